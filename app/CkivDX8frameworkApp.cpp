@@ -1,0 +1,48 @@
+#include "app/CkivDX8frameworkApp.h"
+
+#include <exception>
+#include <string>
+
+#include "app/Global.h"
+#include "engine/core/ErrorManager.h"
+#include "engine/core/Kiv.h"
+#include "engine/core/Logger.h"
+#include "game/frontend/ContextManager.h"
+#include "platform/Clock.h"
+#include "platform/Sys.h"
+
+bool CkivDX8frameworkApp::InitInstance() {
+  if (plat::commandTail().find("-U3stop") != std::string::npos) {
+    if (plat::sys::requestCloseOfWindowTitled(kTitle)) plat::clock::sleepMs(2000);
+    return false;
+  }
+  if (isAlreadyRunning()) return false;
+  plat::Window::createMain(kTitle, true);
+  return true;
+}
+
+bool CkivDX8frameworkApp::isAlreadyRunning() {
+  bool snapshotOk = false;
+  int count = plat::sys::countProcessesNamed(plat::sys::exeBaseName(), &snapshotOk);
+  return snapshotOk && count > 1;
+}
+
+bool CkivDX8frameworkApp::OnIdle(long) {
+  if (global == nullptr) {
+    global = new Global();
+    global->init();
+    Logger::logFrom("CkivDX8frameworkApp::OnIdle", "Entering game loop.");
+  }
+  try {
+    kiv->runFrame(global->pContextManager);
+  } catch (const std::exception& e) {
+    std::string text = e.what();
+    if (text.size() > 1024) text.resize(1024);
+    kivdetail::failExplicit("CkivDX8frameworkApp::OnIdle", "kivDX8framework", __LINE__, "Unhandled exception: %s",
+                            text.c_str());
+  }
+  if (global->pContextManager->bQuit) {
+    if (plat::Window* w = plat::mainWindow()) w->postClose();
+  }
+  return true;
+}

@@ -1,0 +1,42 @@
+#include "app/Global.h"
+
+#include "engine/core/ErrorManager.h"
+#include "engine/core/Kiv.h"
+#include "game/RuntimeClassManager.h"
+#include "game/frontend/ContextManager.h"
+#include "platform/App.h"
+#include "platform/Clock.h"
+#include "platform/Sys.h"
+
+Global* global = nullptr;
+
+Global::Global() = default;
+
+Global::~Global() {
+  delete pContextManager;
+  pContextManager = nullptr;
+  delete pBlankScreen;
+  pBlankScreen = nullptr;
+  delete pResourceNode;
+  pResourceNode = nullptr;
+  delete kiv;
+  kiv = nullptr;
+}
+
+void Global::init() {
+  RuntimeClassManager* m = RuntimeClassManager::getInstance();
+  m->sortClasses();
+  new Kiv();
+  KIV_ASSERT_AS(!m->bBadClasses, "!m->bBadClasses");
+
+  pResourceNode = new KivBase();
+  if (plat::Window* w = plat::mainWindow()) w->show();
+
+  plat::sys::crtSrand(plat::clock::tickMs());
+  pContextManager = new ContextManager();
+
+  auto* blank = new Context();
+  blank->clearColour = 0xFF000000;
+  pBlankScreen = blank;
+  pContextManager->push(blank);
+}

@@ -1,0 +1,31 @@
+// The game-wide object: owns the screen stack, the resources and the hosting machine's server,
+// and points to the network role that runs at the moment. Created by the first idle call.
+#pragma once
+
+#include <string>
+
+class ContextManager;
+class KivBase;
+class NetRole;
+class Server;
+
+class Global {
+ public:
+  Global();
+  ~Global();
+
+  void init();
+
+  ContextManager* pContextManager = nullptr;
+  KivBase* pResourceNode = nullptr;
+  NetRole* netRole = nullptr;
+  Server* server = nullptr;
+  std::string exitURL;
+  double initEndTime = 0.0;
+
+ private:
+  // Until the menus exist, one blank screen keeps the stack from running empty.
+  KivBase* pBlankScreen = nullptr;
+};
+
+extern Global* global;

@@ -1,0 +1,113 @@
+#include "engine/core/ErrorManager.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/core/Kiv.h"
+#include "engine/core/Logger.h"
+#include "platform/App.h"
+#include "platform/Sys.h"
+
+KIV_REGISTER_CLASS(ErrorManager, ErrorManager, Plain, nullptr);
+
+namespace {
+
+ErrorManager::TestHook testHook = nullptr;
+int fatalDepth = 0;
+
+}  // namespace
+
+ErrorManager::ErrorManager() {
+  Logger::logFrom("ErrorManager::ErrorManager", "Starting...");
+  Logger::logFrom("ErrorManager::ErrorManager", "Started.");
+}
+
+ErrorManager::~ErrorManager() = default;
+
+void ErrorManager::setTestHook(TestHook hook) { testHook = hook; }
+
+void ErrorManager::error(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string message = Kiv::vformat(format, args);
+  va_end(args);
+  if (testHook) testHook(message);
+
+  // A fatal error raised while the crash evidence is being taken skips straight to the report.
+  if (++fatalDepth == 1 && kiv != nullptr) kiv->saveCrashScreenshot();
+
+  Logger::logFrom("ErrorManager::error", "%s", message.c_str());
+  plat::sys::messageBox(plat::mainWindow(), message, "Error", plat::sys::Icon::Error);
+  Logger::logFrom("ErrorManager::error", "Forced exit.");
+  if (kiv != nullptr && kiv->pLogger != nullptr) kiv->pLogger->saveCrashLog();
+  plat::sys::terminate(-1);
+}
+
+std::string hresultToString(plat::Result r) {
+  if (!plat::failed(r)) return "S_OK";
+  char buf[1100];
+  std::snprintf(buf, sizeof buf, "%s (0x%08x)", plat::errorText(r), static_cast<unsigned>(r));
+  return buf;
+}
+
+namespace kivdetail {
+
+std::string functionName(const char* pretty) {
+  std::string s(pretty);
+  // The parameter list opens at the first '(' outside template brackets.
+  int depth = 0;
+  size_t open = std::string::npos;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '<') ++depth;
+    if (c == '>') --depth;
+    if (c == '(' && depth == 0) {
+      open = i;
+      break;
+    }
+  }
+  if (open == std::string::npos) return s;
+  depth = 0;
+  size_t start = 0;
+  for (size_t i = open; i-- > 0;) {
+    char c = s[i];
+    if (c == '>') ++depth;
+    if (c == '<') --depth;
+    if ((c == ' ' || c == '*' || c == '&') && depth == 0) {
+      start = i + 1;
+      break;
+    }
+  }
+  return s.substr(start, open - start);
+}
+
+std::string sourceName(const char* file) {
+  std::string path(file);
+  size_t slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos) base.resize(dot);
+  for (const char* root : {"engine", "game", "language"}) {
+    std::string marker = std::string("/") + root + "/";
+    if (path.find(marker) != std::string::npos || path.rfind(std::string(root) + "/", 0) == 0)
+      return std::string(root) + "\\" + base;
+  }
+  return base;
+}
+
+void failStatement(const std::string& errorText, const char* statement, const std::string& function,
+                   const std::string& source, int line) {
+  ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d", errorText.c_str(),
+                      statement, function.c_str(), source.c_str(), line);
+}
+
+void failExplicit(const std::string& function, const std::string& source, int line, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string message = Kiv::vformat(format, args);
+  va_end(args);
+  ErrorManager::error("Error: %s\n Function: %s()\n File: %s\n Line: %d", message.c_str(), function.c_str(),
+                      source.c_str(), line);
+}
+
+}  // namespace kivdetail

@@ -1,0 +1,234 @@
+#include "engine/core/Kiv.h"
+
+#include <cstdio>
+
+#include "engine/core/Config.h"
+#include "engine/core/ErrorManager.h"
+#include "engine/core/Logger.h"
+#include "engine/core/TimeKeeper.h"
+#include "game/frontend/Context.h"
+#include "platform/App.h"
+#include "platform/Clock.h"
+#include "platform/Sys.h"
+
+#ifndef VQ4_DEBUG_ACCESS_CODE
+#define VQ4_DEBUG_ACCESS_CODE 40962
+#endif
+
+KIV_REGISTER_CLASS(Kiv, Kiv, Plain, nullptr);
+
+Kiv* kiv = nullptr;
+
+namespace {
+
+struct OsRow {
+  uint32_t major, minor;
+  int platformId;  // -1: any
+  const char* name;
+};
+
+constexpr OsRow kOsNames[] = {
+    {4, 0, 1, "Windows95"},      {4, 10, -1, "Windows98"},  {4, 90, -1, "WindowsMe"},  {3, 51, -1, "WindowsNT351"},
+    {4, 0, 2, "WindowsNT40"},    {5, 0, -1, "Windows2000"}, {5, 1, -1, "WindowsXP"},
+};
+
+}  // namespace
+
+int Kiv::debugAccessCode() { return VQ4_DEBUG_ACCESS_CODE; }
+
+std::string Kiv::vformat(const char* fmt, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  if (n <= 0) return {};
+  std::string s(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(s.data(), s.size(), fmt, args);
+  s.resize(static_cast<size_t>(n));
+  return s;
+}
+
+std::string Kiv::format(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::string s = vformat(fmt, args);
+  va_end(args);
+  return s;
+}
+
+Kiv::Kiv() {
+  kiv = this;
+
+  const std::string section = classRecord.name;
+  Config::readText(section, "warning", "Do NOT modify this file unless you are explicitly instructed to do so!");
+  debugLevel = Config::readInt(section, "debugLevel", 0);
+  int code = Config::readInt(section, "debugCode", 1);
+  bNotDebug = code != debugAccessCode();
+  if (bNotDebug) debugLevel = 0;
+  double frameRate = Config::readReal(section, "frameRate", 0.015);
+  maxFrameDuration = Config::readReal(section, "maxFrameDuration", 0.5);
+  defaultLanguage = Config::readInt(section, "defaultLanguage", -1);
+
+  pLogger = new Logger();
+  pLogger->log("Kiv engine, the frame, object and device layer of VQ4Yorn");
+  pLogger->log("Version: KivDX8 build %s", __TIMESTAMP__);
+  dumpSystemInfo();
+
+  pErrorManager = new ErrorManager();
+  pTimeKeeper = new TimeKeeper();
+
+  timer.init(frameRate);
+  for (int32_t& f : fpsHistory) f = 0;
+  KIV_LOG("Started.");
+}
+
+Kiv::~Kiv() {
+  const char* fn = "Kiv::~Kiv";
+  Logger::logFrom(fn, "Initiating shutdown...");
+  saveSettings();
+  if (frames > 0)
+    Logger::logFrom(fn, "Rendered %d frames, min=%.1lfms, max=%.1lfms, avg=%.1lfms.", frames, minFrameWork * 1000.0,
+                    maxFrameWork * 1000.0, getAverageFrameTime());
+  // The countdown names every service in reverse order of creation, whether it exists or not.
+  for (int step = 1; step <= 9; ++step) {
+    switch (step) {
+      case 8:
+        delete pTimeKeeper;
+        pTimeKeeper = nullptr;
+        break;
+      case 9:
+        delete pErrorManager;
+        pErrorManager = nullptr;
+        break;
+      default:
+        break;
+    }
+    Logger::logFrom(fn, "%d...", step);
+  }
+  if (!bNotDebug) {
+    Logger::logFrom(fn, "Objects still allocated (memory leaks?):");
+    objects.forEach([fn](KivBase* o) { Logger::logFrom(fn, "%s", o->getRuntimeClass()->name.c_str()); });
+  }
+  Logger::logFrom(fn, "Done. Clean exit.");
+  delete pLogger;
+  pLogger = nullptr;
+}
+
+void Kiv::saveSettings() { Config::writeInt(classRecord.name, "defaultLanguage", defaultLanguage); }
+
+void Kiv::dumpSystemInfo() {
+  const char* fn = "Kiv::dumpSystemInfo";
+  plat::sys::OsVersion v = plat::sys::osVersion();
+  for (const OsRow& row : kOsNames) {
+    if (row.major == v.major && row.minor == v.minor &&
+        (row.platformId < 0 || static_cast<uint32_t>(row.platformId) == v.platformId)) {
+      osName = row.name;
+      break;
+    }
+  }
+  Logger::logFrom(fn, "Operating system version : %s", osName.c_str());
+  Logger::logFrom(fn, "dwMajorVersion: %08x", v.major);
+  Logger::logFrom(fn, "dwMinorVersion: %08x", v.minor);
+  Logger::logFrom(fn, "dwBuildNumber: %08x", v.build);
+  if (v.platformId == 1) Logger::logFrom(fn, "Platform ID: Windows 9x-based");
+  if (v.platformId == 2) Logger::logFrom(fn, "Platform ID: Windows NT-based");
+  Logger::logFrom(fn, "szCSDVersion: %s", v.csd.c_str());
+
+  plat::sys::MemoryStatus m = plat::sys::memoryStatus();
+  Logger::logFrom(fn, "Memory information:");
+  Logger::logFrom(fn, "dwMemoryLoad: %d", m.loadPercent);
+  auto k = [](uint64_t bytes) { return static_cast<unsigned>(bytes / 1024); };
+  Logger::logFrom(fn, "dwTotalPhys: %dK", k(m.totalPhys));
+  Logger::logFrom(fn, "dwAvailPhys: %dK", k(m.availPhys));
+  Logger::logFrom(fn, "dwTotalPageFile: %dK", k(m.totalPage));
+  Logger::logFrom(fn, "dwAvailPageFile: %dK", k(m.availPage));
+  Logger::logFrom(fn, "dwTotalVirtual: %dK", k(m.totalVirt));
+  Logger::logFrom(fn, "dwAvailVirtual: %dK", k(m.availVirt));
+}
+
+void Kiv::saveCrashScreenshot() {
+  if (pKivGraphics == nullptr) return;
+}
+
+double Kiv::getFrameTime() const { return timer.lastTime - timer.previousTime; }
+
+double Kiv::clockNow() { return pTimeKeeper->getTime(); }
+
+void Kiv::clearFrameCounters() {
+  renderablesRendered = renderablesVisible = verticesDrawn = texturesUsed = 0;
+  textureBytesUsed = collisionTests = vertexBufferWrites = visualUpdates = 0;
+}
+
+void Kiv::runFrame(Context* root) {
+  if (!bActive) {
+    waitForFocus();
+    return;
+  }
+  ++frames;
+  clearFrameCounters();
+
+  timeFrameCalled = clockNow();
+  timeFrameStart = clockNow();
+  if (lastFrameEnd == 0.0) lastFrameEnd = timeFrameStart;
+
+  if (root != nullptr) {
+    root->tickFrame(0.0, 0.0);
+    timeTicked = clockNow();
+  }
+  timeConsoleTicked = clockNow();
+
+  if (root != nullptr) root->renderFrame();
+  timeRendered = clockNow();
+
+  updateFrameStatistics(timeRendered);
+  drawDebugOverlays();
+  timeBeforePresent = clockNow();
+  hudDuration = timeBeforePresent - timeRendered;
+
+  timePresented = clockNow();
+  timer.wait();
+  timeWaited = clockNow();
+}
+
+void Kiv::updateFrameStatistics(double rendered) {
+  double interval = rendered - lastFrameEnd;
+  lastFrameEnd = rendered;
+  double work = rendered - timeFrameStart;
+  if (!(work > minFrameWork)) minFrameWork = work;
+  if (!(work < maxFrameWork)) maxFrameWork = work;
+  sumFrameWork += work;
+  if (interval < 0.00001) interval = 0.00001;
+  if (work < 0.00001) work = 0.00001;
+  framesPerSecond = 1.0 / interval;
+  workFramesPerSecond = 1.0 / work;
+  fpsHistory[frames % 512] = static_cast<int32_t>(workFramesPerSecond);
+}
+
+void Kiv::drawDebugOverlays() {
+  if (pFontGDI == nullptr || debugLevel == 0) return;
+}
+
+void Kiv::waitForFocus() {
+  plat::Window* window = plat::mainWindow();
+  if (window != nullptr && window->isForeground()) {
+    onFocusGained();
+    return;
+  }
+  plat::clock::sleepMs(500);
+}
+
+void Kiv::onFocusLost() {
+  const char* fn = "Kiv::onFocusLost";
+  Logger::logFrom(fn, "Note: Application lost focus at %.3lf.", pTimeKeeper->getTime());
+  bActive = false;
+  Logger::logFrom(fn, "Notifying %d objects.", objects.getCount());
+  objects.forEach([](KivBase* o) { o->onApplicationFocusLost(); });
+  Logger::logFrom(fn, "Notification complete.");
+  Logger::logFrom(fn, "Returning...");
+}
+
+void Kiv::onFocusGained() {
+  Logger::logFrom("Kiv::onFocusGained", "Note: Application regained focus at %.3lf.", pTimeKeeper->getTime());
+  bActive = true;
+  objects.forEach([](KivBase* o) { o->onApplicationFocusGained(); });
+}

@@ -1,0 +1,136 @@
+#include "engine/core/KivBase.h"
+
+#include "app/Global.h"
+#include "engine/core/ErrorManager.h"
+#include "engine/core/Kiv.h"
+#include "game/RpcCall.h"
+#include "game/net/NetRole.h"
+
+KIV_REGISTER_CLASS(KivBase, BasicLink, Plain, &RuntimeClass::make<KivBase>);
+
+namespace {
+
+NetRole* runningRole() { return global != nullptr ? global->netRole : nullptr; }
+
+}  // namespace
+
+KIV_RPC_CLASS(RPC_KivBase_clear, 3, KivBase, &KivBase::local_clear);
+KIV_RPC_CLASS(RPC_KivBase_add, 3, KivBase, &KivBase::local_add, KivBase*);
+KIV_RPC_CLASS(RPC_KivBase_remove, 3, KivBase, &KivBase::local_remove, KivBase*);
+KIV_RPC_CLASS(RPC_KivBase_callNetPostReplicate, 3, KivBase, &KivBase::local_callNetPostReplicate);
+KIV_RPC_CLASS(RPC_KivBase_setStateRaw, 3, KivBase, &KivBase::local_setStateRaw, int32_t);
+KIV_RPC_CLASS(RPC_KivBase_setState, 3, KivBase, &KivBase::local_setState, int32_t, AsHalf);
+KIV_REGISTER_RPC(RPC_KivBase_clear);
+KIV_REGISTER_RPC(RPC_KivBase_add);
+KIV_REGISTER_RPC(RPC_KivBase_remove);
+KIV_REGISTER_RPC(RPC_KivBase_callNetPostReplicate);
+KIV_REGISTER_RPC(RPC_KivBase_setStateRaw);
+KIV_REGISTER_RPC(RPC_KivBase_setState);
+
+KivBase::KivBase() {
+  KIV_ASSERT_AS(kiv != nullptr, "kiv");
+  kiv->objects.append(this);
+}
+
+KivBase::~KivBase() {
+  if (UID > 0 && runningRole() != nullptr)
+    KIV_ERROR("Deletion of registered object %d is not allowed (use NETDELETE instead).", UID);
+  deleteChildren();
+  if (kiv != nullptr) kiv->objects.remove(this);
+}
+
+void KivBase::deleteChild(KivBase* child) {
+  NetRole* role = runningRole();
+  if (role != nullptr && child->UID > 0)
+    role->destroyObject(child);
+  else
+    delete child;
+}
+
+void KivBase::tick(double time, double frameTime) {
+  ObjectState::tick(time, frameTime);
+  for (KivBase* child = firstChild(); child != nullptr;) {
+    KivBase* next = child->nextSibling();
+    child->tick(time, frameTime);
+    if (child->bDead) deleteChild(child);
+    child = next;
+  }
+}
+
+void KivBase::render() {
+  for (KivBase* child = firstChild(); child != nullptr;) {
+    KivBase* next = child->nextSibling();
+    child->render();
+    if (child->bDead) deleteChild(child);
+    child = next;
+  }
+}
+
+bool KivBase::queryChildren(uint32_t value) {
+  for (KivBase* child = firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (child->queryChildren(value)) return true;
+  }
+  return false;
+}
+
+void KivBase::deleteChildren() {
+  while (pLast != nullptr) deleteChild(static_cast<KivBase*>(pLast));
+}
+
+void KivBase::local_clear() { deleteChildren(); }
+
+void KivBase::local_add(KivBase* child) { addLast(child); }
+
+void KivBase::local_remove(KivBase* child) { BasicLink::remove(child); }
+
+void KivBase::serialize(Packet& packet) {
+  bool hasChildren = pFirst != nullptr;
+  packet.doBool(hasChildren);
+  if (!hasChildren) return;
+  if (packet.isWriting) {
+    for (KivBase* child = firstChild(); child != nullptr; child = child->nextSibling()) {
+      if (child->UID > 0) packet.doPointer2(child);
+    }
+    KivBase* none = nullptr;
+    packet.doPointer2(none);
+    return;
+  }
+  KivBase* child = nullptr;
+  while (packet.doPointer2(child)) addLast(child);
+}
+
+void KivBase::clear() { RPC_KivBase_clear(this).issue(); }
+
+void KivBase::add(KivBase* child) { RPC_KivBase_add(this, child).issue(); }
+
+void KivBase::remove(KivBase* child) { RPC_KivBase_remove(this, child).issue(); }
+
+void KivBase::callNetPostReplicate() { RPC_KivBase_callNetPostReplicate(this).issue(); }
+
+void KivBase::setStateRaw(int32_t newState) { RPC_KivBase_setStateRaw(this, newState).issue(); }
+
+void KivBase::setState(int32_t newState, double newDelay) {
+  RPC_KivBase_setState(this, newState, AsHalf{newDelay}).issue();
+}
+
+void KivBase::local_setStateRaw(int32_t newState) { state = newState; }
+
+void KivBase::local_setState(int32_t newState, double newDelay) {
+  if (newDelay == 0.0) {
+    ObjectState::setState(newState, 0.0, false);
+    return;
+  }
+  NetRole* role = runningRole();
+  if (role != nullptr && role->isServer) {
+    bool saved = role->bExecutesOnClient;
+    role->bExecutesOnClient = false;
+    ObjectState::setState(newState, newDelay, false);
+    role->bExecutesOnClient = saved;
+  } else {
+    bool saved = role != nullptr && role->bExecutesOnServer;
+    if (role != nullptr) role->bExecutesOnServer = false;
+    // A client never switches on its own: the switch arrives from the server.
+    ObjectState::setState(newState, 999999.0, false);
+    if (role != nullptr) role->bExecutesOnServer = saved;
+  }
+}

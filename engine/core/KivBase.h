@@ -1,0 +1,59 @@
+// The base of every object of the object tree: a list node with a timed state, visibility flags,
+// a network id, the references that point at it and a place in the engine's list of live objects.
+// It ticks and renders its children and deletes those that have marked themselves dead.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/BasicLink.h"
+#include "engine/core/ObjectReferenceList.h"
+#include "engine/core/ObjectState.h"
+
+class KivBase : public BasicLink, public ObjectState {
+  KIV_DECLARE_CLASS()
+
+ public:
+  KivBase();
+  ~KivBase() override;
+
+  void tick(double time, double frameTime) override;
+  virtual void render();
+  virtual void onApplicationFocusLost() {}
+  virtual void onApplicationFocusGained() {}
+  virtual bool queryChildren(uint32_t value);
+  virtual void netPostReplicate() {}
+  virtual void local_clear();
+  virtual void local_add(KivBase* child);
+  virtual void local_remove(KivBase* child);
+  void serialize(Packet& packet) override;
+
+  // Remote calls that change a replicated tree on every machine (flags 3).
+  void clear();
+  void add(KivBase* child);
+  void remove(KivBase* child);
+  void callNetPostReplicate();
+  void setStateRaw(int32_t newState);
+  void setState(int32_t newState, double newDelay);
+
+  void local_callNetPostReplicate() { netPostReplicate(); }
+  void local_setStateRaw(int32_t newState);
+  void local_setState(int32_t newState, double newDelay);
+
+  // Deletes every child by the delete rule, from the last to the first.
+  void deleteChildren();
+  bool isValidUID() const { return UID > 0; }
+
+  KivBase* firstChild() const { return static_cast<KivBase*>(pFirst); }
+  KivBase* nextSibling() const { return static_cast<KivBase*>(pNext); }
+
+  bool bVisible = true;
+  bool bSkipVisibility = false;
+  int32_t UID = -1;
+  ObjectReferenceList references;
+  KivBase* pPrevObject = nullptr;
+  KivBase* pNextObject = nullptr;
+
+ private:
+  // A replicated child goes through the running role, so that it dies on every machine.
+  void deleteChild(KivBase* child);
+};

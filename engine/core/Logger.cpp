@@ -1,0 +1,66 @@
+#include "engine/core/Logger.h"
+
+#include "engine/core/Config.h"
+#include "engine/core/DataPath.h"
+#include "engine/core/Kiv.h"
+#include "platform/Fs.h"
+#include "platform/Sys.h"
+
+KIV_REGISTER_CLASS(Logger, Logger, Plain, nullptr);
+
+namespace {
+
+// Only a plain file name in the working directory: a configured path cannot send the log elsewhere.
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name.find("..") == std::string::npos;
+}
+
+}  // namespace
+
+Logger::Logger() {
+  logFilename = "VQ4Yorn.log";
+  const char* section = classRecord.name.c_str();
+  std::string configured = Config::getText(section, "logFilename", "");
+  if (!configured.empty() && isPlainFileName(configured)) logFilename = configured;
+  Config::writeText(section, "logFilename", logFilename);
+
+  std::string computer = plat::sys::computerName();
+  std::string user = plat::sys::userName();
+  try {
+    file = plat::fs::TextWriter::create(logFilename);
+  } catch (const plat::fs::FileException&) {
+    return;  // the run goes on without a log
+  }
+  log("Application: %s version %s", "VQ4Yorn", "3.20");
+  log("Executing %s->%s->%s", computer.c_str(), user.c_str(), plat::sys::exePath().c_str());
+  log("Log date: %s", plat::sys::localTime("%c").c_str());
+}
+
+Logger::~Logger() = default;
+
+void Logger::log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vlog(format, args);
+  va_end(args);
+}
+
+void Logger::vlog(const char* format, va_list args) {
+  if (!file) return;
+  file->write(Kiv::vformat(format, args) + "\n");
+}
+
+void Logger::saveCrashLog() {
+  file.reset();
+  plat::fs::copyFile(logFilename, getDataPath() + "crash.VQ4Yorn.log");
+}
+
+void Logger::logFrom(const std::string& function, const char* format, ...) {
+  if (kiv == nullptr || kiv->pLogger == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::string message = Kiv::vformat(format, args);
+  va_end(args);
+  kiv->pLogger->log("%s(): %s", function.c_str(), message.c_str());
+}

@@ -1,0 +1,57 @@
+#include "game/frontend/ContextManager.h"
+
+KIV_REGISTER_CLASS(ContextManager, Context, Plain, nullptr);
+
+ContextManager::ContextManager() {
+  pPointerLayer = new Context();
+  pTransitionLayer = new Context();
+}
+
+ContextManager::~ContextManager() {
+  // The stacked screens belong to their owners.
+  while (pLast != nullptr) BasicLink::remove(pLast);
+  delete pPointerLayer;
+  delete pTransitionLayer;
+}
+
+void ContextManager::push(Context* context) {
+  context->bFinished = false;
+  addLast(context);
+}
+
+void ContextManager::tickContents(double, double) {
+  while (top() != nullptr && top()->bFinished) {
+    Context* popped = top();
+    BasicLink::remove(popped);
+    popped->onExit(true);
+    pLastTop = nullptr;
+    if (popped->bDeleteWhenPopped) delete popped;
+  }
+  if (top() == nullptr) {
+    bQuit = true;
+    return;
+  }
+  pCurrent = top();
+  if (pCurrent != pLastTop) {
+    if (pLastTop != nullptr) pLastTop->onExit(false);
+    pCurrent->onEnter(pCurrent->onEnterArgument);
+    pCurrent->onEnterArgument = 0;
+    pLastTop = pCurrent;
+  }
+  if (pCurrent->pCustomPointer != nullptr) pCurrent->pCustomPointer->tick(time, dt);
+  pPointerLayer->tickFrame(0.0, 0.0);
+  pTransitionLayer->tickFrame(0.0, 0.0);
+  pCurrent->tickFrame(0.0, 0.0);
+}
+
+void ContextManager::renderContents() {
+  if (top() == nullptr) return;
+  pCurrent->renderFrame();
+  if (pCurrent->bShowPointer) {
+    if (pCurrent->pCustomPointer != nullptr)
+      pCurrent->pCustomPointer->render();
+    else
+      pPointerLayer->renderFrame();
+  }
+  pTransitionLayer->renderFrame();
+}

@@ -1,0 +1,23 @@
+// The replication role of one side of a session, as far as remote calls and deletions need it:
+// whether it is the server, and the two flags that say whether an RPC body is running.
+#pragma once
+
+#include "engine/core/KivBase.h"
+
+class RPC;
+
+class NetRole : public KivBase {
+ public:
+  explicit NetRole(bool isServer) : isServer(isServer) {}
+
+  bool isClient() const { return !isServer; }
+
+  // Appends the call to the outgoing message for every peer.
+  virtual void sendRPC(RPC& rpc) = 0;
+  // Unregisters a replicated object and deletes it on every machine (through the root object).
+  virtual void destroyObject(KivBase* object) = 0;
+
+  bool isServer;
+  bool bExecutesOnServer = false;
+  bool bExecutesOnClient = false;
+};

@@ -1,0 +1,159 @@
+#include "platform/Fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace plat::fs {
+
+FileException FileException::fromErrno(int err, const std::string& path) {
+  switch (err) {
+    case ENOENT:
+      return {NotFound, path, path + " was not found."};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return {Denied, path, "Access to " + path + " was denied."};
+    case ETXTBSY:
+      return {Sharing, path, "A sharing violation occurred while accessing " + path + "."};
+    case ENAMETOOLONG:
+    case ENOTDIR:
+    case EISDIR:
+      return {BadPath, path, path + " contains an invalid path."};
+    case EMFILE:
+    case ENFILE:
+      return {TooMany, path, "Too many files were open while accessing " + path + "."};
+    case ENOSPC:
+      return {Full, path, "Disk full while accessing " + path + "."};
+    case EIO:
+      return {Io, path, "A hardware I/O error was reported while accessing " + path + "."};
+    default:
+      return {Other, path, "An unknown error occurred while accessing " + path + "."};
+  }
+}
+
+File::~File() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::unique_ptr<File> File::openRead(const std::string& name) {
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileException::fromErrno(errno, name);
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    throw FileException::fromErrno(EISDIR, name);
+  }
+  return std::unique_ptr<File>(new File(fd, name));
+}
+
+std::unique_ptr<File> File::createWrite(const std::string& name) {
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw FileException::fromErrno(errno, name);
+  return std::unique_ptr<File>(new File(fd, name));
+}
+
+uint32_t File::read(void* buffer, uint32_t count) {
+  uint32_t done = 0;
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t n = ::read(fd_, p + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return done;
+}
+
+void File::write(const void* data, uint32_t count) {
+  uint32_t done = 0;
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (done < count) {
+    ssize_t n = ::write(fd_, p + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw FileException::fromErrno(errno, path_);
+    done += static_cast<uint32_t>(n);
+  }
+}
+
+void File::seek(uint32_t offset) { lseek(fd_, offset, SEEK_SET); }
+
+uint64_t File::length() const {
+  struct stat st {};
+  return fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+std::unique_ptr<TextWriter> TextWriter::create(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (f == nullptr) throw FileException::fromErrno(errno, name);
+  return std::unique_ptr<TextWriter>(new TextWriter(f));
+}
+
+TextWriter::~TextWriter() { std::fclose(f_); }
+
+void TextWriter::write(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  std::fwrite(out.data(), 1, out.size(), f_);
+  std::fflush(f_);
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+  std::vector<uint8_t> data;
+  if (!readWholeFile(from, &data)) return false;
+  return writeFileAtomic(to, data.data(), data.size());
+}
+
+bool exists(const std::string& name) {
+  struct stat st {};
+  return stat(name.c_str(), &st) == 0;
+}
+
+bool readWholeFile(const std::string& name, std::vector<uint8_t>* out) {
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  out->clear();
+  uint8_t buf[65536];
+  bool ok = true;
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    out->insert(out->end(), buf, buf + n);
+  }
+  close(fd);
+  return ok;
+}
+
+bool writeFileAtomic(const std::string& name, const void* data, size_t size) {
+  std::string tmp = name + ".tmp" + std::to_string(getpid());
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const auto* p = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  bool ok = true;
+  while (done < size) {
+    ssize_t n = ::write(fd, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(tmp.c_str(), name.c_str()) != 0) ok = false;
+  if (!ok) unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace plat::fs

@@ -1,0 +1,68 @@
+// The file area: binary files that raise a file exception on failure (as the old class library's
+// files did), the log's text writer, whole-file copies and safe replacement of a file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace plat::fs {
+
+struct FileException : std::runtime_error {
+  enum Cause { NotFound, BadPath, TooMany, Denied, Sharing, Io, Full, Other };
+  FileException(Cause cause, const std::string& path, const std::string& message)
+      : std::runtime_error(message), cause(cause), path(path) {}
+  Cause cause;
+  std::string path;
+
+  // The exception for an errno value, with its message ("%s was not found." and the like).
+  static FileException fromErrno(int err, const std::string& path);
+};
+
+class File {
+ public:
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  static std::unique_ptr<File> openRead(const std::string& name);    // throws FileException
+  static std::unique_ptr<File> createWrite(const std::string& name);  // truncates; throws FileException
+
+  uint32_t read(void* buffer, uint32_t count);  // bytes read; short at the end of the file
+  void write(const void* data, uint32_t count);  // throws FileException
+  void seek(uint32_t offset);
+  uint64_t length() const;
+  uint32_t length32() const { return static_cast<uint32_t>(length()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
+  std::string path_;
+};
+
+// A text file that writes every "\n" as "\r\n" and flushes after every write, so that a log
+// survives an abrupt end of the process.
+class TextWriter {
+ public:
+  static std::unique_ptr<TextWriter> create(const std::string& name);  // throws FileException
+  ~TextWriter();
+  void write(const std::string& text);
+
+ private:
+  explicit TextWriter(std::FILE* f) : f_(f) {}
+  std::FILE* f_;
+};
+
+bool copyFile(const std::string& from, const std::string& to);  // replaces `to`
+bool exists(const std::string& name);
+bool readWholeFile(const std::string& name, std::vector<uint8_t>* out);
+
+// Writes to a temporary file in the same folder, syncs it and renames it over `name`, so that a
+// failure at any point leaves the old file as it was.
+bool writeFileAtomic(const std::string& name, const void* data, size_t size);
+
+}  // namespace plat::fs

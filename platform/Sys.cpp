@@ -1,0 +1,272 @@
+#include "platform/Sys.h"
+
+#include <SDL.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/sysinfo.h>
+#include <sys/un.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "platform/App.h"
+#include "platform/Backend.h"
+
+extern char** environ;
+
+namespace plat::sys {
+
+namespace {
+
+std::string baseNameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string withoutExtension(const std::string& name) {
+  size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string readLink(const std::string& path) {
+  char buf[PATH_MAX];
+  ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+  if (n < 0) return {};
+  buf[n] = 0;
+  return buf;
+}
+
+// The abstract socket address under which a running copy listens for close requests. It is named
+// from the user and the window title, like the window lookup by title that it stands in for.
+sockaddr_un closeRequestAddress(const std::string& title, socklen_t* len) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string name = "VQ4-close:" + std::to_string(geteuid()) + ":" + title;
+  if (name.size() > sizeof addr.sun_path - 2) name.resize(sizeof addr.sun_path - 2);
+  std::memcpy(addr.sun_path + 1, name.data(), name.size());  // sun_path[0] = 0: abstract namespace
+  *len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return addr;
+}
+
+int listenFd = -1;
+
+uint32_t crtState = 1;
+
+uint64_t saturate32(uint64_t v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v; }
+
+}  // namespace
+
+std::string exePath() { return readLink("/proc/self/exe"); }
+
+std::string exeBaseName() { return withoutExtension(baseNameOf(exePath())); }
+
+int countProcessesNamed(const std::string& baseName, bool* snapshotOk) {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) {
+    *snapshotOk = false;
+    return 0;
+  }
+  *snapshotOk = true;
+  int count = 0;
+  while (dirent* e = readdir(proc)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+    std::string dir = std::string("/proc/") + e->d_name;
+    std::string exe = readLink(dir + "/exe");
+    std::string name;
+    if (!exe.empty()) {
+      const std::string deleted = " (deleted)";
+      if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+        exe.resize(exe.size() - deleted.size());
+      name = withoutExtension(baseNameOf(exe));
+    } else {
+      // Processes of other users hide their executable; their short command name is all there is.
+      std::ifstream comm(dir + "/comm");
+      if (!std::getline(comm, name)) continue;
+      std::string truncated = baseName.substr(0, 15);
+      if (strcasecmp(name.c_str(), truncated.c_str()) == 0) ++count;
+      continue;
+    }
+    if (strcasecmp(name.c_str(), baseName.c_str()) == 0) ++count;
+  }
+  closedir(proc);
+  return count;
+}
+
+bool requestCloseOfWindowTitled(const std::string& title) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  socklen_t len;
+  sockaddr_un addr = closeRequestAddress(title, &len);
+  bool sent = connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && write(fd, "C", 1) == 1;
+  close(fd);
+  return sent;
+}
+
+void listenForCloseRequests(const std::string& title) {
+  if (listenFd >= 0) return;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  socklen_t len;
+  sockaddr_un addr = closeRequestAddress(title, &len);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 4) != 0) {
+    close(fd);
+    return;
+  }
+  listenFd = fd;
+}
+
+void stopListeningForCloseRequests() {
+  if (listenFd >= 0) close(listenFd);
+  listenFd = -1;
+}
+
+bool takeCloseRequest() {
+  if (listenFd < 0) return false;
+  bool any = false;
+  while (true) {
+    int c = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) break;
+    close(c);
+    any = true;
+  }
+  return any;
+}
+
+std::string computerName() {
+  char buf[256] = {};
+  if (gethostname(buf, sizeof buf - 1) != 0) return {};
+  return buf;
+}
+
+std::string userName() {
+  if (passwd* pw = getpwuid(geteuid()); pw != nullptr && pw->pw_name != nullptr) return pw->pw_name;
+  return getEnv("USER");
+}
+
+std::string getEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+OsVersion osVersion() {
+  OsVersion v;
+  utsname u{};
+  if (uname(&u) == 0) {
+    std::sscanf(u.release, "%u.%u.%u", &v.major, &v.minor, &v.build);
+    v.csd = std::string(u.sysname) + " " + u.release;
+  }
+  return v;
+}
+
+MemoryStatus memoryStatus() {
+  MemoryStatus m;
+  struct sysinfo si {};
+  if (sysinfo(&si) != 0) return m;
+  uint64_t unit = si.mem_unit;
+  uint64_t total = si.totalram * unit;
+  uint64_t avail = (si.freeram + si.bufferram) * unit;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  uint64_t kb;
+  std::string rest;
+  while (meminfo >> key >> kb) {
+    std::getline(meminfo, rest);
+    if (key == "MemAvailable:") avail = kb * 1024;
+  }
+  m.loadPercent = total == 0 ? 0 : static_cast<uint32_t>(100 - avail * 100 / total);
+  m.totalPhys = saturate32(total);
+  m.availPhys = saturate32(avail);
+  m.totalPage = saturate32(total + si.totalswap * unit);
+  m.availPage = saturate32(avail + si.freeswap * unit);
+  m.totalVirt = 0x7FFE0000ull;  // the user address space of a 32-bit process
+  m.availVirt = 0x7FFE0000ull;
+  return m;
+}
+
+bool openUrl(const std::string& urlOrPath) {
+  std::string url = urlOrPath;
+  auto hasScheme = [&](const char* s) { return strncasecmp(url.c_str(), s, std::strlen(s)) == 0; };
+  if (!hasScheme("http://") && !hasScheme("https://") && !hasScheme("file://")) {
+    if (url.find("://") != std::string::npos || url.find(':') != std::string::npos) return false;
+    std::string path = url;
+    if (path.rfind("./", 0) == 0) path = path.substr(2);
+    if (path.empty() || path[0] != '/') {
+      char cwd[PATH_MAX];
+      if (getcwd(cwd, sizeof cwd) == nullptr) return false;
+      path = std::string(cwd) + "/" + path;
+    }
+    url = "file://" + path;
+  }
+  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+  pid_t pid;
+  return posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0;
+}
+
+void messageBox(Window* owner, const std::string& text1252, const std::string& title, Icon icon) {
+  if (!unattended()) {
+    if (owner != nullptr) owner->leaveFullScreen();
+    Uint32 flags = icon == Icon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
+    SDL_Window* w = owner != nullptr ? static_cast<SDL_Window*>(owner->nativeHandle()) : nullptr;
+    if (SDL_ShowSimpleMessageBox(flags, from1252ToUtf8(title).c_str(), from1252ToUtf8(text1252).c_str(), w) == 0)
+      return;
+  }
+  std::fprintf(stderr, "%s: %s\n", title.c_str(), text1252.c_str());
+  std::fflush(stderr);
+}
+
+void terminate(int code) { std::_Exit(code); }
+
+std::string localTime(const char* strftimeFormat) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  if (localtime_r(&now, &tm) == nullptr) return {};
+  char buf[128];
+  size_t n = std::strftime(buf, sizeof buf, strftimeFormat, &tm);
+  return std::string(buf, n);
+}
+
+int crtRand() {
+  crtState = crtState * 214013u + 2531011u;
+  return static_cast<int>((crtState >> 16) & 0x7FFF);
+}
+
+void crtSrand(uint32_t seed) { crtState = seed; }
+
+std::string from1252ToUtf8(const std::string& text) {
+  // Code points of 0x80-0x9F in Windows-1252; 0 where the code page leaves a byte undefined.
+  static const uint16_t k80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    uint32_t cp = c;
+    if (c >= 0x80 && c < 0xA0) cp = k80[c - 0x80] != 0 ? k80[c - 0x80] : '?';
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace plat::sys

@@ -1,0 +1,62 @@
+// The system area: the running executable, other processes, the machine and its user, message
+// boxes, web pages, the old run-time library's random generator and the process exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+class Window;
+}
+
+namespace plat::sys {
+
+std::string exePath();      // full path of the running executable
+std::string exeBaseName();  // its file name without folder and extension
+
+// Number of processes whose executable has the given base name, compared without regard to case.
+// `snapshotOk` is false when the process list cannot be read.
+int countProcessesNamed(const std::string& baseName, bool* snapshotOk);
+
+// The cross-process close request: a running copy listens under its window title, and another
+// process can ask it to close. request... returns true when a running copy took the request.
+bool requestCloseOfWindowTitled(const std::string& title);
+void listenForCloseRequests(const std::string& title);
+void stopListeningForCloseRequests();
+bool takeCloseRequest();  // true once for every request that arrived since the last call
+
+std::string computerName();
+std::string userName();
+std::string getEnv(const char* name);  // empty when not set
+
+struct OsVersion {
+  uint32_t major = 0, minor = 0, build = 0, platformId = 0;
+  std::string csd;
+};
+OsVersion osVersion();
+
+struct MemoryStatus {
+  uint32_t loadPercent = 0;
+  uint64_t totalPhys = 0, availPhys = 0, totalPage = 0, availPage = 0, totalVirt = 0, availVirt = 0;
+};
+MemoryStatus memoryStatus();  // each count saturated at 0xFFFFFFFF, as a 32-bit process saw it
+
+// Opens an http, https or file URL in the user's browser (a relative path becomes a file URL).
+// Started without a shell; returns false for any other scheme or when the opener cannot start.
+bool openUrl(const std::string& urlOrPath);
+
+enum class Icon { Error, Warning };
+// A modal box owned by the window. Unattended runs write the text to standard error instead.
+void messageBox(Window* owner, const std::string& text1252, const std::string& title, Icon icon);
+
+[[noreturn]] void terminate(int code);  // ends the process at once, no destructors
+
+std::string localTime(const char* strftimeFormat);  // empty when formatting fails
+
+// The old run-time library's generator: 0 to 32767, seed x 214013 + 2531011.
+int crtRand();
+void crtSrand(uint32_t seed);
+
+std::string from1252ToUtf8(const std::string& text);
+
+}  // namespace plat::sys

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/BasicLink.h"
+
+TEST(BasicLink, Placeholder) { SUCCEED(); }

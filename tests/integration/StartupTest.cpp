@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "support/Process.h"
+
+TEST(Startup, Placeholder) { SUCCEED(); }

@@ -1,0 +1,37 @@
+// Starting the real executable from integration tests and watching it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+  int exitCode = -1;  // -1 when it did not end in time
+  std::string err;
+};
+
+class Process {
+ public:
+  // Starts the program with the arguments in the folder, with extra environment entries "K=V".
+  Process(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+          const std::vector<std::string>& env = {});
+  ~Process();
+
+  // Waits up to the time-out; kills the process when it does not end.
+  ProcessResult wait(double timeoutSeconds);
+  bool running();
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int errFd_ = -1;
+  bool done_ = false;
+  int status_ = 0;
+};
+
+// The executable under test, and a copy of it under another file name in a folder.
+std::string gameExecutable();
+std::string copyExecutable(const std::string& folder, const std::string& name);
+std::string readTextFile(const std::string& path);
+bool waitForFile(const std::string& path, const std::string& containing, double timeoutSeconds);

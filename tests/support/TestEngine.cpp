@@ -1,0 +1,53 @@
+#include "support/TestEngine.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Global.h"
+#include "engine/core/Kiv.h"
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/vq4test.XXXXXX";
+  char* d = mkdtemp(tmpl);
+  dir = d != nullptr ? d : "/tmp";
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+TestEngine::TestEngine() {
+  char tmpl[] = "/tmp/vq4engine.XXXXXX";
+  char* d = mkdtemp(tmpl);
+  dir = d != nullptr ? d : "/tmp";
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd) != nullptr) oldCwd = cwd;
+  if (chdir(dir.c_str()) != 0) std::abort();
+  setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
+  global = new Global();
+  new Kiv();
+}
+
+TestEngine::~TestEngine() {
+  delete kiv;
+  kiv = nullptr;
+  delete global;
+  global = nullptr;
+  unsetenv("U3_APP_DATA_PATH");
+  if (!oldCwd.empty() && chdir(oldCwd.c_str()) != 0) std::abort();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+std::string TestEngine::readFile(const std::string& name) const {
+  std::ifstream in(dir + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}

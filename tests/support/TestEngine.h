@@ -1,0 +1,32 @@
+// A running engine for unit tests: a fresh temporary folder as working directory and data folder,
+// the engine root, and a game-wide object without its start-up.
+#pragma once
+
+#include <string>
+
+class TestEngine {
+ public:
+  TestEngine();
+  ~TestEngine();
+  TestEngine(const TestEngine&) = delete;
+  TestEngine& operator=(const TestEngine&) = delete;
+
+  // The whole text of a file in the temporary folder; empty when it does not exist.
+  std::string readFile(const std::string& name) const;
+  const std::string& folder() const { return dir; }
+
+ private:
+  std::string dir;
+  std::string oldCwd;
+};
+
+// A temporary folder that is removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return dir; }
+
+ private:
+  std::string dir;
+};

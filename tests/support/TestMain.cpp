@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "game/RuntimeClassManager.h"
+
+int main(int argc, char** argv) {
+  // Tests run headless: no window, boxes go to standard error.
+  setenv("PLAT_VIDEO", "null", 1);
+  setenv("PLAT_MSGBOX", "log", 1);
+  testing::InitGoogleTest(&argc, argv);
+  RuntimeClassManager::getInstance()->sortClasses();
+  return RUN_ALL_TESTS();
+}
