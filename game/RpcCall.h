@@ -28,18 +28,9 @@ inline void wire(Packet& p, float& v) { p.doFloat(v); }
 inline void wire(Packet& p, AsHalf& v) { p.doDoubleAsHalf(v.value); }
 inline void wire(Packet& p, AsFloat& v) { p.doDoubleAsFloat(v.value); }
 
-template <class T>
-void wireObject(Packet& p, T*& object) {
-  p.doPointer2(object);
-  if (!p.isWriting && object != nullptr && !object->getRuntimeClass()->isKindOf(&T::classRecord)) {
-    object = nullptr;
-    p.markFailed();
-  }
-}
-
 template <class T, std::enable_if_t<std::is_base_of_v<KivBase, T>, int> = 0>
 void wire(Packet& p, T*& object) {
-  wireObject(p, object);
+  p.doPointer2(object);
 }
 
 inline int32_t unwrap(int32_t v) { return v; }
@@ -62,7 +53,7 @@ class RpcCall : public RPC {
   explicit RpcCall(Target* target, Args... args) : RPC(CallFlags), target(target), args(args...) {}
 
   void serialize(Packet& packet) override {
-    rpcwire::wireObject(packet, target);
+    packet.doPointer2(target);
     if (!packet.isWriting && target == nullptr) packet.markFailed();
     std::apply([&packet](auto&... a) { (rpcwire::wire(packet, a), ...); }, args);
   }

@@ -4,9 +4,10 @@
 
 #include "game/RuntimeClassManager.h"
 
-RuntimeClass::RuntimeClass(const std::string& name, const RuntimeClass* parent, Factory factory)
+RuntimeClass::RuntimeClass(const std::string& name, const RuntimeClass* parent, Factory factory,
+                           RuntimeClassManager* registry)
     : name(name), factory(factory), pParent(parent == this ? nullptr : parent) {
-  RuntimeClassManager::getInstance()->add(this);
+  (registry != nullptr ? registry : RuntimeClassManager::getInstance())->add(this);
 }
 
 bool RuntimeClass::isKindOf(const RuntimeClass* other) const {

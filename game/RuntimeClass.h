@@ -6,6 +6,7 @@
 #include <string>
 
 class RuntimeClass;
+class RuntimeClassManager;
 
 // Base of every object whose class is registered: the class-record accessor comes first.
 class RuntimeObject {
@@ -19,8 +20,10 @@ class RuntimeClass {
   using Factory = RuntimeObject* (*)();
   enum NameKind { Plain, Hashed };
 
-  // A root class passes its own record as the parent.
-  RuntimeClass(const std::string& name, const RuntimeClass* parent, Factory factory);
+  // A root class passes its own record as the parent. The record joins the program's registry,
+  // or the given one (tests build their own).
+  RuntimeClass(const std::string& name, const RuntimeClass* parent, Factory factory,
+               RuntimeClassManager* registry = nullptr);
   virtual ~RuntimeClass() = default;
   RuntimeClass(const RuntimeClass&) = delete;
   RuntimeClass& operator=(const RuntimeClass&) = delete;

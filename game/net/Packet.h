@@ -41,11 +41,19 @@ class Packet : public KivBase {
   void doHeader();
   // An object reference as its network id, 0 for null; true when the reference is not null.
   bool doPointer2(KivBase*& object);
+  // A typed reference: on reading, an object of another class is refused like an unknown id
+  // (the check runs before the pointer is taken as a T).
   template <class T>
   bool doPointer2(T*& object) {
     KivBase* base = object;
     bool set = doPointer2(base);
-    if (!isWriting) object = static_cast<T*>(base);
+    if (isWriting) return set;
+    if (base != nullptr && !base->getRuntimeClass()->isKindOf(&T::classRecord)) {
+      base = nullptr;
+      set = false;
+      fail();
+    }
+    object = static_cast<T*>(base);
     return set;
   }
   // maxLength < 0: no limit beyond BUFFERSIZE.

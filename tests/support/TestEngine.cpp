@@ -45,9 +45,11 @@ TestEngine::~TestEngine() {
   std::filesystem::remove_all(dir, ec);
 }
 
-std::string TestEngine::readFile(const std::string& name) const {
-  std::ifstream in(dir + "/" + name, std::ios::binary);
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
+
+std::string TestEngine::readFile(const std::string& name) const { return readWhole(dir + "/" + name); }

@@ -20,6 +20,9 @@ class TestEngine {
   std::string oldCwd;
 };
 
+// The whole content of a file; empty when it does not exist.
+std::string readWhole(const std::string& path);
+
 // A temporary folder that is removed with everything in it.
 class TempDir {
  public:

@@ -1,0 +1,175 @@
+#include "engine/core/KivBase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/Global.h"
+#include "engine/core/Kiv.h"
+#include "game/net/Packet.h"
+#include "support/TestEngine.h"
+#include "support/TestRole.h"
+
+namespace {
+
+std::string* journal = nullptr;
+
+// A node that writes "t<name>" when ticked, "r<name>" when rendered, "~<name>" when deleted,
+// and runs an optional action during its tick.
+struct Probe : KivBase {
+  explicit Probe(char n) : name(n) {}
+  ~Probe() override { *journal += std::string("~") + name; }
+  void tick(double t, double dt) override {
+    *journal += std::string("t") + name;
+    if (onTick) onTick();
+    KivBase::tick(t, dt);
+  }
+  void render() override {
+    *journal += std::string("r") + name;
+    KivBase::render();
+  }
+  void onApplicationFocusLost() override { *journal += std::string("L") + name; }
+  char name;
+  std::function<void()> onTick;
+};
+
+class KivBaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override { journal = &text; }
+  void TearDown() override { journal = nullptr; }
+  TestEngine engine;
+  std::string text;
+};
+
+}  // namespace
+
+TEST_F(KivBaseTest, TickWalksChildrenInOrderAndDeletesDeadOnesRightAfterTheirTick) {
+  KivBase root;
+  auto* a = new Probe('a');
+  auto* b = new Probe('b');
+  auto* c = new Probe('c');
+  root.addLast(a);
+  root.addLast(b);
+  root.addLast(c);
+  b->onTick = [b] { b->bDead = true; };
+  root.tick(0.0, 0.1);
+  EXPECT_EQ(text, "tatb~btc");
+  EXPECT_EQ(root.getCount(), 2);
+
+  text.clear();
+  c->bDead = true;
+  root.render();
+  EXPECT_EQ(text, "rarc~c");
+}
+
+TEST_F(KivBaseTest, ASiblingAppendedDuringTickIsTickedUnlessTheLastChildAppendedIt) {
+  KivBase root;
+  auto* a = new Probe('a');
+  auto* b = new Probe('b');
+  root.addLast(a);
+  root.addLast(b);
+  a->onTick = [&root, a] {
+    a->onTick = nullptr;
+    auto* x = new Probe('x');
+    x->onTick = [&root, x] {
+      x->onTick = nullptr;
+      root.addLast(new Probe('y'));
+    };
+    root.addLast(x);
+  };
+  root.tick(0.0, 0.1);
+  // x was appended while a ran, so it ticks in the same walk; y was appended by the child that
+  // was then the last one, whose successor had already been read, so it waits for the next walk.
+  EXPECT_EQ(text, "tatbtx");
+}
+
+TEST_F(KivBaseTest, ObjectListHoldsLiveObjectsInCreationOrder) {
+  int before = kiv->objects.getCount();
+  auto* a = new Probe('a');
+  auto* b = new Probe('b');
+  EXPECT_EQ(kiv->objects.getCount(), before + 2);
+  kiv->objects.forEach([](KivBase* o) { o->onApplicationFocusLost(); });
+  EXPECT_EQ(text, "LaLb");
+  delete a;
+  EXPECT_EQ(kiv->objects.getCount(), before + 1);
+  EXPECT_EQ(kiv->objects.pTail, b);
+  delete b;
+}
+
+TEST_F(KivBaseTest, DeadReplicatedChildGoesThroughTheRunningRole) {
+  TestRole role(true);
+  KivBase root;
+  auto* a = new Probe('a');
+  a->UID = 42;
+  root.addLast(a);
+  a->bDead = true;
+  root.tick(0.0, 0.1);
+  EXPECT_EQ(role.destroyed, std::vector<int>{42});
+  EXPECT_EQ(root.getCount(), 0);
+}
+
+TEST_F(KivBaseTest, DeadReplicatedChildWithoutARoleIsDeletedDirectly) {
+  KivBase root;
+  auto* a = new Probe('a');
+  a->UID = 42;
+  root.addLast(a);
+  a->bDead = true;
+  root.tick(0.0, 0.1);
+  EXPECT_EQ(text, "ta~a");
+}
+
+TEST_F(KivBaseTest, DeletingARegisteredObjectWhileARoleRunsIsFatal) {
+  EXPECT_EXIT(
+      {
+        TestRole role(true);
+        auto* a = new KivBase();
+        a->UID = 7;
+        delete a;
+      },
+      testing::ExitedWithCode(255), "Deletion of registered object 7 is not allowed \\(use NETDELETE instead\\)\\.");
+}
+
+TEST_F(KivBaseTest, SerializeCarriesOnlyRegisteredChildren) {
+  KivBase parent;
+  auto* local = new KivBase();
+  auto* shared = new KivBase();
+  shared->UID = 5;
+  parent.addLast(local);
+  parent.addLast(shared);
+
+  Packet out(64);
+  parent.serialize(out);
+  // has-children bit in a flag byte, then id 5, then the null reference.
+  ASSERT_EQ(out.getLength(), 3);
+  EXPECT_EQ(out.getBuffer()[0], 0x01);
+  EXPECT_EQ(out.getBuffer()[1], 5);
+  EXPECT_EQ(out.getBuffer()[2], 0);
+
+  static KivBase* known = nullptr;
+  known = shared;
+  Packet::setObjectResolver([](uint32_t id) { return id == 5 ? known : nullptr; });
+  parent.BasicLink::remove(shared);
+  KivBase copy;
+  auto in = Packet::forReading(out.getBuffer(), out.getLength());
+  copy.serialize(*in);
+  Packet::setObjectResolver(nullptr);
+  EXPECT_FALSE(in->hasFailed());
+  EXPECT_EQ(copy.getCount(), 1);
+  EXPECT_EQ(copy.firstChild(), shared);
+}
+
+TEST_F(KivBaseTest, SerializeOfOnlyLocalChildrenWritesTrueThenNull) {
+  KivBase parent;
+  parent.addLast(new KivBase());
+  Packet out(16);
+  parent.serialize(out);
+  ASSERT_EQ(out.getLength(), 2);
+  EXPECT_EQ(out.getBuffer()[0], 0x01);
+  EXPECT_EQ(out.getBuffer()[1], 0x00);
+
+  KivBase copy;
+  auto in = Packet::forReading(out.getBuffer(), out.getLength());
+  copy.serialize(*in);
+  EXPECT_EQ(copy.getCount(), 0);
+}

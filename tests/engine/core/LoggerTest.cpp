@@ -1,0 +1,80 @@
+#include "engine/core/Logger.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/Config.h"
+#include "engine/core/Kiv.h"
+#include "platform/Ini.h"
+#include "support/TestEngine.h"
+
+TEST(Logger, OpensWithItsThreeLinesAndWritesCrLfLines) {
+  TestEngine engine;
+  kiv->pLogger->log("%s(): %s", "Test::one", "first\nsecond");
+  std::string log = engine.readFile("VQ4Yorn.log");
+  EXPECT_EQ(log.rfind("Application: VQ4Yorn version 3.20\r\nExecuting ", 0), 0u) << log;
+  EXPECT_NE(log.find("\r\nLog date: "), std::string::npos);
+  EXPECT_NE(log.find("\r\nTest::one(): first\r\nsecond\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("\n\n"), std::string::npos);
+  std::string noCr = log;
+  for (size_t i = 0; i < noCr.size(); ++i) {
+    if (noCr[i] == '\n') {
+      EXPECT_TRUE(i > 0 && noCr[i - 1] == '\r') << "bare LF at " << i;
+    }
+  }
+  EXPECT_EQ(plat::ini::getString("Logger", "logFilename", "", 255, Config::path()), "VQ4Yorn.log");
+}
+
+TEST(Logger, LogFromNamesTheFunction) {
+  TestEngine engine;
+  Logger::logFrom("Some::where", "value %d", 7);
+  EXPECT_NE(engine.readFile("VQ4Yorn.log").find("\r\nSome::where(): value 7\r\n"), std::string::npos);
+}
+
+TEST(Logger, AConfiguredPlainNameIsUsedAndAPathIsRefused) {
+  struct Case {
+    const char* configured;
+    const char* used;
+  };
+  for (Case c : {Case{"other.log", "other.log"}, Case{"../escape.log", "VQ4Yorn.log"},
+                 Case{"sub/dir.log", "VQ4Yorn.log"}}) {
+    TestEngine engine;
+    delete kiv;
+    kiv = nullptr;
+    std::filesystem::remove(engine.folder() + "/VQ4Yorn.log");
+    plat::ini::writeString("Logger", "logFilename", c.configured, Config::path());
+    new Kiv();
+    EXPECT_EQ(kiv->pLogger->getFileName(), c.used) << c.configured;
+    EXPECT_TRUE(std::filesystem::exists(engine.folder() + "/" + c.used)) << c.configured;
+    EXPECT_EQ(plat::ini::getString("Logger", "logFilename", "", 255, Config::path()), c.used);
+  }
+}
+
+TEST(Logger, WithoutAFileEveryCallDoesNothing) {
+  TestEngine engine;
+  delete kiv;
+  kiv = nullptr;
+  std::filesystem::remove(engine.folder() + "/VQ4Yorn.log");
+  std::filesystem::create_directory(engine.folder() + "/VQ4Yorn.log");  // cannot be opened as a file
+  new Kiv();
+  kiv->pLogger->log("nothing");
+  EXPECT_TRUE(std::filesystem::is_directory(engine.folder() + "/VQ4Yorn.log"));
+  kiv->pLogger->saveCrashLog();
+  EXPECT_FALSE(std::filesystem::exists(engine.folder() + "/crash.VQ4Yorn.log"));
+}
+
+TEST(Logger, CrashLogIsACopyInTheDataFolderAndEndsLogging) {
+  TestEngine engine;
+  TempDir data;
+  setenv("U3_APP_DATA_PATH", data.path().c_str(), 1);
+  kiv->pLogger->log("before");
+  kiv->pLogger->saveCrashLog();
+  kiv->pLogger->log("after");
+  std::string log = engine.readFile("VQ4Yorn.log");
+  std::string crash = readWhole(data.path() + "/crash.VQ4Yorn.log");
+  EXPECT_EQ(crash, log);
+  EXPECT_NE(log.find("before\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("after"), std::string::npos);
+  setenv("U3_APP_DATA_PATH", engine.folder().c_str(), 1);
+}
