@@ -1,0 +1,147 @@
+#include "engine/core/Kiv.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Config.h"
+#include "engine/core/Logger.h"
+#include "game/frontend/Context.h"
+#include "platform/Ini.h"
+#include "support/FakeClock.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+std::string kivKey(const char* key) { return plat::ini::getString("Kiv", key, "<missing>", 255, Config::path()); }
+
+// Restarts the engine root over the configuration file as it now stands.
+void restartEngine() {
+  delete kiv;
+  kiv = nullptr;
+  new Kiv();
+}
+
+}  // namespace
+
+TEST(Kiv, AFirstStartWritesEveryKeyWithItsDefault) {
+  TestEngine engine;
+  EXPECT_TRUE(kiv->bNotDebug);
+  EXPECT_EQ(kivKey("warning"), "Do NOT modify this file unless you are explicitly instructed to do so!");
+  EXPECT_EQ(kivKey("debugLevel"), "0");
+  EXPECT_EQ(kivKey("debugCode"), "1");
+  EXPECT_EQ(kivKey("frameRate"), "0.01500000");
+  EXPECT_EQ(kivKey("maxFrameDuration"), "0.50000000");
+  EXPECT_EQ(kivKey("defaultLanguage"), "-1");
+  EXPECT_DOUBLE_EQ(kiv->timer.period, 0.015);
+}
+
+TEST(Kiv, DebugModeNeedsTheAccessCode) {
+  TestEngine engine;
+  plat::ini::writeString("Kiv", "debugLevel", "3", Config::path());
+  plat::ini::writeString("Kiv", "debugCode", "12345", Config::path());
+  restartEngine();
+  EXPECT_TRUE(kiv->bNotDebug);
+  EXPECT_EQ(kiv->debugLevel, 0);
+  EXPECT_EQ(kivKey("debugLevel"), "3");  // the file keeps the value that was read
+
+  plat::ini::writeString("Kiv", "debugCode", std::to_string(Kiv::debugAccessCode()), Config::path());
+  restartEngine();
+  EXPECT_FALSE(kiv->bNotDebug);
+  EXPECT_EQ(kiv->debugLevel, 3);
+}
+
+TEST(Kiv, AFrameRateThatIsNotANumberKeepsTheDefault) {
+  TestEngine engine;
+  plat::ini::writeString("Kiv", "frameRate", "fast", Config::path());
+  restartEngine();
+  EXPECT_DOUBLE_EQ(kiv->timer.period, 0.015);
+  EXPECT_EQ(kivKey("frameRate"), "0.01500000");
+}
+
+TEST(Kiv, AFrameWithoutRootCountsMeasuresAndWaits) {
+  FakeClock clock;
+  TestEngine engine;
+  kiv->renderablesRendered = 9;
+  kiv->runFrame(nullptr);
+  EXPECT_EQ(kiv->frames, 1);
+  EXPECT_EQ(kiv->renderablesRendered, 0);
+  // The fake clock does not move during the work, so the rates are taken at 100000 per second.
+  EXPECT_NEAR(kiv->workFramesPerSecond, 100000.0, 1e-6);
+  EXPECT_GE(kiv->fpsHistory[1], 99999);  // 1 / 0.00001 in doubles, truncated
+  EXPECT_LE(kiv->fpsHistory[1], 100000);
+  EXPECT_NEAR(kiv->timeWaited - kiv->timePresented, 0.015, 0.001);
+  EXPECT_NEAR(kiv->getFrameTime(), 0.015, 0.001);
+}
+
+TEST(Kiv, FramesTickAndRenderTheRootAndStatisticsFollowTheWork) {
+  FakeClock clock;
+  TestEngine engine;
+  struct Root : Context {
+    void tickContents(double, double) override {
+      ++ticks;
+      frameTimes.push_back(kiv->getFrameTime());
+      clock->advance(0.004);
+    }
+    void renderContents() override { ++renders; }
+    int ticks = 0, renders = 0;
+    std::vector<double> frameTimes;
+    FakeClock* clock = nullptr;
+  } root;
+  root.clock = &clock;
+  for (int i = 0; i < 3; ++i) kiv->runFrame(&root);
+  EXPECT_EQ(root.ticks, 3);
+  EXPECT_EQ(root.renders, 3);
+  EXPECT_NEAR(kiv->minFrameWork, 0.004, 1e-9);
+  EXPECT_NEAR(kiv->maxFrameWork, 0.004, 1e-9);
+  EXPECT_NEAR(kiv->getAverageFrameTime(), 4.0, 1e-6);
+  EXPECT_NEAR(kiv->framesPerSecond, 1.0 / 0.015, 1.0);
+  EXPECT_NEAR(root.frameTimes[2], 0.015, 0.001);
+}
+
+TEST(Kiv, FocusLossStopsFramesUntilTheWindowIsBackAndNotifiesEveryObjectOnce) {
+  FakeClock clock;
+  TestEngine engine;
+  struct Counter : KivBase {
+    void onApplicationFocusLost() override { ++lost; }
+    void onApplicationFocusGained() override { ++gained; }
+    int lost = 0, gained = 0;
+  } a, b;
+  kiv->onFocusLost();
+  EXPECT_FALSE(kiv->bActive);
+  int frames = kiv->frames;
+  kiv->runFrame(nullptr);  // no main window here counts as not in front: sleeps half a second
+  kiv->runFrame(nullptr);
+  EXPECT_EQ(kiv->frames, frames);
+  EXPECT_GE(clock.slept, 1000u);
+  kiv->onFocusGained();
+  EXPECT_TRUE(kiv->bActive);
+  EXPECT_EQ(a.lost, 1);
+  EXPECT_EQ(b.gained, 1);
+  std::string log = engine.readFile("VQ4Yorn.log");
+  EXPECT_NE(log.find("Kiv::onFocusLost(): Note: Application lost focus at "), std::string::npos);
+  EXPECT_NE(log.find("Kiv::onFocusLost(): Notifying "), std::string::npos);
+  EXPECT_NE(log.find("Kiv::onFocusGained(): Note: Application regained focus at "), std::string::npos);
+}
+
+TEST(Kiv, TeardownCountsDownAndListsLeaksInDebugMode) {
+  TestEngine engine;
+  plat::ini::writeString("Kiv", "debugCode", std::to_string(Kiv::debugAccessCode()), Config::path());
+  restartEngine();
+  auto* leaked = new KivBase();
+  kiv->frames = 2;
+  delete kiv;
+  kiv = nullptr;
+  std::string log = engine.readFile("VQ4Yorn.log");
+  size_t shutdown = log.find("Kiv::~Kiv(): Initiating shutdown...\r\n");
+  ASSERT_NE(shutdown, std::string::npos);
+  size_t at = shutdown;
+  for (const char* line : {"Kiv::~Kiv(): Rendered 2 frames, ", "Kiv::~Kiv(): 1...", "Kiv::~Kiv(): 2...",
+                           "Kiv::~Kiv(): 8...", "Kiv::~Kiv(): 9...",
+                           "Kiv::~Kiv(): Objects still allocated (memory leaks?):\r\nKiv::~Kiv(): KivBase\r\n",
+                           "Kiv::~Kiv(): Done. Clean exit.\r\n"}) {
+    size_t next = log.find(line, at);
+    EXPECT_NE(next, std::string::npos) << line;
+    if (next != std::string::npos) at = next;
+  }
+  new Kiv();  // the leaked object dies under a live engine
+  delete leaked;
+}
