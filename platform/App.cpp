@@ -16,7 +16,7 @@ std::string tail;
 Window* theWindow = nullptr;
 bool destroyed = false;
 
-enum class EventKind { Close, Focus, Minimised, LeftClick };
+enum class EventKind { Close, LeftClick };
 struct Event {
   EventKind kind;
   int a = 0, b = 0;
@@ -107,16 +107,9 @@ void dispatchPending(AppHandler& handler) {
   while (!destroyed && !pending.empty()) {
     Event e = pending.front();
     pending.pop_front();
-    auto* nw = dynamic_cast<NullWindow*>(theWindow);
     switch (e.kind) {
       case EventKind::Close:
         handler.OnClose();
-        break;
-      case EventKind::Focus:
-        if (nw) nw->focused_ = e.a != 0;
-        break;
-      case EventKind::Minimised:
-        if (nw) nw->minimised_ = e.a != 0;
         break;
       case EventKind::LeftClick:
         handler.OnLButtonDown(e.a, e.b);
@@ -173,8 +166,12 @@ int runApp(AppHandler& handler, int argc, char** argv) {
 }
 
 namespace test {
-void postFocus(bool focused) { pending.push_back({EventKind::Focus, focused ? 1 : 0}); }
-void postMinimised(bool minimised) { pending.push_back({EventKind::Minimised, minimised ? 1 : 0}); }
+void setFocused(bool focused) {
+  if (auto* w = dynamic_cast<NullWindow*>(theWindow)) w->focused_ = focused;
+}
+void setMinimised(bool minimised) {
+  if (auto* w = dynamic_cast<NullWindow*>(theWindow)) w->minimised_ = minimised;
+}
 void postLeftClick(int x, int y) { pending.push_back({EventKind::LeftClick, x, y}); }
 }  // namespace test
 

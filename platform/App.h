@@ -50,9 +50,10 @@ class Window {
 Window* mainWindow();
 
 namespace test {
-// Events for the windowless back end, delivered by the loop before the next idle call.
-void postFocus(bool focused);
-void postMinimised(bool minimised);
+// The windowless back end's window state, set at once.
+void setFocused(bool focused);
+void setMinimised(bool minimised);
+// A click delivered by the loop before the next idle call.
 void postLeftClick(int x, int y);
 }  // namespace test
 

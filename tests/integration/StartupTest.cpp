@@ -1,5 +1,89 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
+
 #include "support/Process.h"
 
-TEST(Startup, Placeholder) { SUCCEED(); }
+namespace {
+
+// A folder that holds a copy of the game under a name of its own, so that the copies of one test
+// are not confused with other programs.
+struct Sandbox {
+  Sandbox() {
+    char tmpl[] = "/tmp/vq4run.XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  ~Sandbox() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string dir;
+};
+
+const std::vector<std::string> kHeadless = {"PLAT_VIDEO=null", "PLAT_MSGBOX=log"};
+
+double secondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+}  // namespace
+
+TEST(Startup, TheGameRunsItsFramesUntilClosedAndLeavesItsFiles) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4Yorn");
+  Process game(exe, {}, box.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
+  Process stopper(exe, {"-U3stop"}, box.dir, kHeadless);
+  EXPECT_EQ(stopper.wait(10).exitCode, 0);
+  ProcessResult r = game.wait(10);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
+  EXPECT_EQ(log.rfind("Application: VQ4Yorn version 3.20\r\n", 0), 0u);
+  EXPECT_NE(log.find("Kiv::~Kiv(): Done. Clean exit.\r\n"), std::string::npos) << log;
+  std::string cfg = readTextFile(box.dir + "/VQ4Yorn.cfg");
+  EXPECT_NE(cfg.find("[Kiv]\r\n"), std::string::npos);
+  EXPECT_NE(cfg.find("[Logger]\r\nlogFilename=VQ4Yorn.log\r\n"), std::string::npos);
+}
+
+TEST(Startup, ASecondCopyEndsSilentlyEvenUnderAnotherLetterCase) {
+  Sandbox first, second;
+  std::string exe = copyExecutable(first.dir, "VQ4YornCopyTest");
+  std::string other = copyExecutable(second.dir, "vq4yorncopytest");
+  Process game(exe, {}, first.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(first.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
+  for (const std::string& copy : {exe, other}) {
+    Process again(copy, {}, second.dir, kHeadless);
+    ProcessResult r = again.wait(10);
+    EXPECT_EQ(r.exitCode, 0) << copy;
+    EXPECT_EQ(r.err, "") << copy;
+    EXPECT_FALSE(std::filesystem::exists(second.dir + "/VQ4Yorn.log")) << copy;
+  }
+  EXPECT_TRUE(game.running());
+  Process(exe, {"-U3stop"}, first.dir, kHeadless).wait(10);
+  EXPECT_EQ(game.wait(10).exitCode, 0);
+}
+
+TEST(Startup, StopRequestAnywhereOnTheCommandLineClosesTheRunningCopy) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4YornStopTest");
+  Process game(exe, {}, box.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
+  auto start = std::chrono::steady_clock::now();
+  Process stopper(exe, {"first", "x-U3stopy"}, box.dir, kHeadless);
+  EXPECT_EQ(stopper.wait(10).exitCode, 0);
+  EXPECT_GE(secondsSince(start), 1.9);  // it waits for the running copy to close
+  EXPECT_EQ(game.wait(5).exitCode, 0);
+}
+
+TEST(Startup, StopRequestWithNothingRunningEndsAtOnce) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4YornLoneStop");
+  auto start = std::chrono::steady_clock::now();
+  Process stopper(exe, {"-U3stop"}, box.dir, kHeadless);
+  ProcessResult r = stopper.wait(10);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_LT(secondsSince(start), 1.5);
+  EXPECT_FALSE(std::filesystem::exists(box.dir + "/VQ4Yorn.log"));
+}

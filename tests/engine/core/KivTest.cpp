@@ -5,6 +5,7 @@
 #include "engine/core/Config.h"
 #include "engine/core/Logger.h"
 #include "game/frontend/Context.h"
+#include "platform/App.h"
 #include "platform/Ini.h"
 #include "support/FakeClock.h"
 #include "support/TestEngine.h"
@@ -105,15 +106,22 @@ TEST(Kiv, FocusLossStopsFramesUntilTheWindowIsBackAndNotifiesEveryObjectOnce) {
     void onApplicationFocusGained() override { ++gained; }
     int lost = 0, gained = 0;
   } a, b;
+  plat::Window::createMain("VQ4YornTest", true);
+  plat::test::setFocused(false);
   kiv->onFocusLost();
   EXPECT_FALSE(kiv->bActive);
   int frames = kiv->frames;
-  kiv->runFrame(nullptr);  // no main window here counts as not in front: sleeps half a second
+  uint64_t slept = clock.slept;
+  kiv->runFrame(nullptr);  // not in front: half a second of sleep per frame, nothing else
   kiv->runFrame(nullptr);
   EXPECT_EQ(kiv->frames, frames);
-  EXPECT_GE(clock.slept, 1000u);
-  kiv->onFocusGained();
+  EXPECT_EQ(clock.slept - slept, 1000u);
+  plat::test::setFocused(true);
+  kiv->runFrame(nullptr);  // in front again: this frame only regains the focus
   EXPECT_TRUE(kiv->bActive);
+  EXPECT_EQ(kiv->frames, frames);
+  kiv->runFrame(nullptr);
+  EXPECT_EQ(kiv->frames, frames + 1);
   EXPECT_EQ(a.lost, 1);
   EXPECT_EQ(b.gained, 1);
   std::string log = engine.readFile("VQ4Yorn.log");

@@ -1,0 +1,66 @@
+#include "app/Global.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "app/CkivDX8frameworkApp.h"
+#include "engine/core/Kiv.h"
+#include "game/RuntimeClass.h"
+#include "game/RuntimeClassManager.h"
+#include "game/frontend/ContextManager.h"
+#include "support/TestEngine.h"
+
+TEST(Global, TwoClassesWithOneNameAreFatalOnceTheEngineExists) {
+  TempDir dir;
+  EXPECT_EXIT(
+      {
+        if (chdir(dir.path().c_str()) != 0) std::abort();
+        setenv("U3_APP_DATA_PATH", dir.path().c_str(), 1);
+        new RuntimeClass("Kiv", nullptr, nullptr);  // a second record named like the engine root's
+        global = new Global();
+        global->init();
+      },
+      testing::ExitedWithCode(255), "Error: Assertion failed\\.\n Statement: !m->bBadClasses\n Function: Global::init\\(\\)\n File: Global\n");
+  EXPECT_NE(readWhole(dir.path() + "/crash.VQ4Yorn.log").find("ErrorManager::error(): Error: Assertion failed."),
+            std::string::npos);
+}
+
+TEST(Global, StartUpShowsTheWindowAndBuildsTheScreenStack) {
+  TempDir dir;
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  setenv("U3_APP_DATA_PATH", dir.path().c_str(), 1);
+  plat::Window* window = plat::Window::createMain("VQ4YornGlobalTest", true);
+  global = new Global();
+  global->init();
+  EXPECT_TRUE(window->isShown());
+  ASSERT_NE(kiv, nullptr);
+  ASSERT_NE(global->pContextManager, nullptr);
+  EXPECT_NE(global->pContextManager->top(), nullptr);
+  kiv->runFrame(global->pContextManager);
+  EXPECT_FALSE(global->pContextManager->bQuit);
+  delete global;
+  global = nullptr;
+  EXPECT_EQ(kiv, nullptr);
+  unsetenv("U3_APP_DATA_PATH");
+  ASSERT_EQ(chdir(cwd), 0);
+}
+
+TEST(CkivDX8frameworkApp, AnExceptionEscapingAFrameIsFatal) {
+  TestEngine engine;
+  struct Throwing : Context {
+    void tickContents(double, double) override { throw std::runtime_error("boom"); }
+  };
+  EXPECT_EXIT(
+      {
+        global->pContextManager = new ContextManager();
+        global->pContextManager->push(new Throwing());
+        CkivDX8frameworkApp app;
+        app.OnIdle(0);
+      },
+      testing::ExitedWithCode(255),
+      "Error: Unhandled exception: boom\n Function: CkivDX8frameworkApp::OnIdle\\(\\)\n File: kivDX8framework\n");
+}
