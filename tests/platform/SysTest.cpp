@@ -1,0 +1,36 @@
+#include "platform/Sys.h"
+
+#include <gtest/gtest.h>
+
+TEST(Sys, TheOldRuntimesRandomSequence) {
+  plat::sys::crtSrand(1);
+  const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
+  for (int e : expected) EXPECT_EQ(plat::sys::crtRand(), e);
+  plat::sys::crtSrand(12345);
+  for (int i = 0; i < 1000; ++i) {
+    int r = plat::sys::crtRand();
+    ASSERT_GE(r, 0);
+    ASSERT_LE(r, 32767);
+  }
+}
+
+TEST(Sys, Windows1252BecomesUtf8) {
+  EXPECT_EQ(plat::sys::from1252ToUtf8("abc"), "abc");
+  EXPECT_EQ(plat::sys::from1252ToUtf8("\xE9t\xE9"), "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(plat::sys::from1252ToUtf8("\x99"), "\xE2\x84\xA2");  // the trademark sign
+  EXPECT_EQ(plat::sys::from1252ToUtf8("\x80"), "\xE2\x82\xAC");
+  EXPECT_EQ(plat::sys::from1252ToUtf8("\x81"), "?");
+}
+
+TEST(Sys, OnlyWebAndFileAddressesAreOpened) {
+  for (const char* refused : {"javascript:alert(1)", "mailto:x@y", "C:\\readme.htm", "ftp://host/x"})
+    EXPECT_FALSE(plat::sys::openUrl(refused)) << refused;
+}
+
+TEST(Sys, ThisProcessIsCountedByItsOwnName) {
+  bool ok = false;
+  int n = plat::sys::countProcessesNamed(plat::sys::exeBaseName(), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_GE(n, 1);
+  EXPECT_EQ(plat::sys::countProcessesNamed("no-such-program-here", &ok), 0);
+}
