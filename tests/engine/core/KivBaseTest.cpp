@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/Global.h"
@@ -97,26 +98,22 @@ TEST_F(KivBaseTest, ObjectListHoldsLiveObjectsInCreationOrder) {
   delete b;
 }
 
-TEST_F(KivBaseTest, DeadReplicatedChildGoesThroughTheRunningRole) {
-  TestRole role(true);
-  KivBase root;
-  auto* a = new Probe('a');
-  a->UID = 42;
-  root.addLast(a);
-  a->bDead = true;
-  root.tick(0.0, 0.1);
-  EXPECT_EQ(role.destroyed, std::vector<int>{42});
-  EXPECT_EQ(root.getCount(), 0);
-}
-
-TEST_F(KivBaseTest, DeadReplicatedChildWithoutARoleIsDeletedDirectly) {
-  KivBase root;
-  auto* a = new Probe('a');
-  a->UID = 42;
-  root.addLast(a);
-  a->bDead = true;
-  root.tick(0.0, 0.1);
-  EXPECT_EQ(text, "ta~a");
+TEST_F(KivBaseTest, ADeadReplicatedChildGoesThroughTheRunningRoleElseItIsDeletedDirectly) {
+  for (bool roleRuns : {true, false}) {
+    text.clear();
+    std::unique_ptr<TestRole> role(roleRuns ? new TestRole(true) : nullptr);
+    KivBase root;
+    auto* a = new Probe('a');
+    a->UID = 42;
+    root.addLast(a);
+    a->bDead = true;
+    root.tick(0.0, 0.1);
+    EXPECT_EQ(text, "ta~a");
+    EXPECT_EQ(root.getCount(), 0);
+    if (role) {
+      EXPECT_EQ(role->destroyed, std::vector<int>{42});
+    }
+  }
 }
 
 TEST_F(KivBaseTest, DeletingARegisteredObjectWhileARoleRunsIsFatal) {
