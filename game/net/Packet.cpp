@@ -1,5 +1,6 @@
 #include "game/net/Packet.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Crc32.h"
@@ -302,7 +303,13 @@ void Packet::doDoubleAsFloat(double& value) {
   }
   uint32_t u = 0;
   for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(b[i]) << (8 * i);
-  value = bitsFloat(u);
+  float read = bitsFloat(u);
+  // Infinities and NaNs never come from a sound writer: the reading fails.
+  if (!std::isfinite(read)) {
+    fail();
+    read = 0.0f;
+  }
+  value = read;
 }
 
 void Packet::doVector3(plat::math::Vec3& vector) {

@@ -335,6 +335,20 @@ TEST_F(PacketTest, MalformedInputFailsTheRead) {
     Bytes wire;
     Read read;
   } cases[] = {
+      {"infinite single",
+       {0x00, 0x00, 0x80, 0x7F},
+       [](Packet& p) {
+         double v = 5;
+         p.doDoubleAsFloat(v);
+         return v == 0.0;
+       }},
+      {"NaN single",
+       {0x00, 0x00, 0xC0, 0x7F},
+       [](Packet& p) {
+         double v = 5;
+         p.doDoubleAsFloat(v);
+         return v == 0.0;
+       }},
       {"varint cut off",
        {0x80},
        [](Packet& p) {
