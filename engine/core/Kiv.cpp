@@ -93,30 +93,25 @@ Kiv::~Kiv() {
   if (frames > 0)
     Logger::logFrom(fn, "Rendered %d frames, min=%.1lfms, max=%.1lfms, avg=%.1lfms.", frames, minFrameWork * 1000.0,
                     maxFrameWork * 1000.0, getAverageFrameTime());
-  // The countdown names every service in reverse order of creation, whether it exists or not.
-  for (int step = 1; step <= 9; ++step) {
-    switch (step) {
-      case 6:
-        delete pResourceManager;
-        pResourceManager = nullptr;
-        break;
-      case 7:
-        delete pFileManager;
-        pFileManager = nullptr;
-        break;
-      case 8:
-        delete pTimeKeeper;
-        pTimeKeeper = nullptr;
-        break;
-      case 9:
-        delete pErrorManager;
-        pErrorManager = nullptr;
-        break;
-      default:
-        break;
-    }
-    Logger::logFrom(fn, "%d...", step);
-  }
+  // Services go in reverse order of creation; every step is logged, whether its service exists or not.
+  auto countdown = [fn](int step) { Logger::logFrom(fn, "%d...", step); };
+  countdown(1);  // Console
+  countdown(2);  // debug text printer
+  countdown(3);  // KivAudio
+  countdown(4);  // KivInput
+  countdown(5);  // KivGraphics
+  delete pResourceManager;
+  pResourceManager = nullptr;
+  countdown(6);
+  delete pFileManager;
+  pFileManager = nullptr;
+  countdown(7);
+  delete pTimeKeeper;
+  pTimeKeeper = nullptr;
+  countdown(8);
+  delete pErrorManager;
+  pErrorManager = nullptr;
+  countdown(9);
   if (!bNotDebug) {
     Logger::logFrom(fn, "Objects still allocated (memory leaks?):");
     objects.forEach([fn](KivBase* o) { Logger::logFrom(fn, "%s", o->getRuntimeClass()->name.c_str()); });
