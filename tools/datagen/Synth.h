@@ -1,0 +1,52 @@
+// Building blocks of the synthesised sounds and instruments.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+constexpr double kTwoPi = 6.28318530717958647692;
+
+// A small fixed-seed generator for noise (the same samples on every run).
+class Noise {
+ public:
+  explicit Noise(uint32_t seed) : state_(seed * 2654435761u + 1) {}
+  double white() {  // -1..1
+    state_ ^= state_ << 13, state_ ^= state_ >> 17, state_ ^= state_ << 5;
+    return static_cast<double>(state_) / 2147483648.0 - 1.0;
+  }
+  double pink() {  // Paul Kellet's economy filter over white noise
+    double w = white();
+    b0_ = 0.99765 * b0_ + w * 0.0990460;
+    b1_ = 0.96300 * b1_ + w * 0.2965164;
+    b2_ = 0.57000 * b2_ + w * 1.0526913;
+    return (b0_ + b1_ + b2_ + w * 0.1848) * 0.25;
+  }
+
+ private:
+  uint32_t state_;
+  double b0_ = 0, b1_ = 0, b2_ = 0;
+};
+
+// A state-variable filter: low, band and high outputs of one input.
+class Svf {
+ public:
+  void step(double in, double cutoff, double q, double rate) {
+    double f = 2 * std::sin(3.14159265358979 * std::fmin(cutoff, rate * 0.24) / rate);
+    double damp = 1 / std::fmax(q, 0.5);
+    low_ += f * band_;
+    high_ = in - low_ - damp * band_;
+    band_ += f * high_;
+  }
+  double low() const { return low_; }
+  double band() const { return band_; }
+  double high() const { return high_; }
+
+ private:
+  double low_ = 0, band_ = 0, high_ = 0;
+};
+
+// Oscillator shapes over a phase in cycles (0..1).
+inline double shapeSine(double ph) { return std::sin(kTwoPi * ph); }
+inline double shapeTri(double ph) { return 1 - 4 * std::fabs(ph - std::floor(ph + 0.5)); }
+inline double shapeSaw(double ph) { return 2 * (ph - std::floor(ph + 0.5)); }
+inline double shapePulse(double ph, double duty) { return ph - std::floor(ph) < duty ? 1 : -1; }
