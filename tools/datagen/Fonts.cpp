@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 #include <sstream>
 #include <stdexcept>
 
@@ -309,21 +310,27 @@ FontTexture renderFont(const FontSpec& spec) {
   out.layout.height = spec.height;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.width, spec.height);
   cairo_t* cr = cairo_create(surface);
-  // Shelves as high as the tallest glyph, one pixel apart so that filtering keeps them apart.
+  // Shelves as high as the tallest glyph, one pixel apart so that filtering keeps them apart;
+  // each glyph goes on the first shelf with room left.
   const int shelf = maker.cell() + 1;
-  int x = 0, y = 0;
+  std::vector<int> shelfEnd((spec.height + shelf - 1) / shelf, 0);
   std::ostringstream ini;
   for (int code = first; code <= last; ++code) {
     Glyph g = maker.make(code, withComposites);
     SkinSpec skin{0, 0, g.width, g.height};
     if (g.bitmap) {
-      if (x + g.width > spec.width) x = 0, y += shelf;
-      if (y + g.height > spec.height) throw std::runtime_error(spec.file + ": the glyphs do not fit");
-      cairo_set_source_surface(cr, g.bitmap, x, y);
+      size_t row = 0;
+      auto full = [&](size_t r) {
+        return shelfEnd[r] + g.width > spec.width || static_cast<int>(r) * shelf + g.height > spec.height;
+      };
+      while (row < shelfEnd.size() && full(row)) ++row;
+      if (row == shelfEnd.size())
+        throw std::runtime_error(spec.file + ": the glyphs do not fit (at code " + std::to_string(code) + ")");
+      skin.left = shelfEnd[row], skin.top = static_cast<int>(row) * shelf;
+      cairo_set_source_surface(cr, g.bitmap, skin.left, skin.top);
       cairo_paint(cr);
       cairo_surface_destroy(g.bitmap);
-      skin.left = x, skin.top = y;
-      x += g.width + 1;
+      shelfEnd[row] += g.width + 1;
     }
     out.layout.skins.push_back(skin);
     ini << "[Skin " << code - first << "]\nleft=" << skin.left << "\ntop=" << skin.top
