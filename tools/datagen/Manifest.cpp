@@ -71,13 +71,7 @@ Manifest readManifest(const std::string& path) {
   enum class Block { None, Image, Sound } block = Block::None;
   int cursorY = 0;
   for (std::string line; std::getline(in, line);) {
-    // A comment starts with "#" at the start of a line or after a blank ("=#" is a colour).
-    for (size_t hash = 0; (hash = line.find('#', hash)) != std::string::npos; ++hash) {
-      if (hash == 0 || line[hash - 1] == ' ') {
-        line.erase(hash);
-        break;
-      }
-    }
+    stripComment(line);
     auto words = tokens(line);
     if (words.empty()) continue;
     Params params;

@@ -144,8 +144,7 @@ Score readScore(const std::string& path) {
   Score score;
   Section* section = nullptr;
   for (std::string line; std::getline(in, line);) {
-    auto hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
+    stripComment(line);
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string x; words >> x;) w.push_back(x);

@@ -13,6 +13,15 @@ std::vector<std::string> split(const std::string& text, char separator) {
   }
 }
 
+void stripComment(std::string& line) {
+  for (size_t hash = 0; (hash = line.find('#', hash)) != std::string::npos; ++hash) {
+    if (hash == 0 || line[hash - 1] == ' ' || line[hash - 1] == '\t') {
+      line.erase(hash);
+      return;
+    }
+  }
+}
+
 uint32_t parseColour(const std::string& text) {
   if (text.size() != 7 && text.size() != 9) throw std::runtime_error("bad colour '" + text + "'");
   uint32_t rgb = std::stoul(text.substr(1, 6), nullptr, 16);

@@ -26,3 +26,5 @@ class Params {
 // Splits text at a separator, keeping empty fields.
 std::vector<std::string> split(const std::string& text, char separator);
 uint32_t parseColour(const std::string& text);
+// Cuts a comment: "#" at the start of a line or after a blank ("=#80ff00" is a colour, "F#4" a note).
+void stripComment(std::string& line);

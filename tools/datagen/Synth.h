@@ -27,22 +27,27 @@ class Noise {
   double b0_ = 0, b1_ = 0, b2_ = 0;
 };
 
-// A state-variable filter: low, band and high outputs of one input.
+// A state-variable filter (the trapezoidal form, stable at any cutoff): low, band and high
+// outputs of one input.
 class Svf {
  public:
   void step(double in, double cutoff, double q, double rate) {
-    double f = 2 * std::sin(3.14159265358979 * std::fmin(cutoff, rate * 0.24) / rate);
-    double damp = 1 / std::fmax(q, 0.5);
-    low_ += f * band_;
-    high_ = in - low_ - damp * band_;
-    band_ += f * high_;
+    double g = std::tan(3.14159265358979 * std::fmin(cutoff, rate * 0.45) / rate);
+    double k = 1 / std::fmax(q, 0.3);
+    double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
+    double v3 = in - ic2_;
+    double v1 = a1 * ic1_ + a2 * v3;
+    double v2 = ic2_ + a2 * ic1_ + a3 * v3;
+    ic1_ = 2 * v1 - ic1_;
+    ic2_ = 2 * v2 - ic2_;
+    low_ = v2, band_ = v1, high_ = in - k * v1 - v2;
   }
   double low() const { return low_; }
   double band() const { return band_; }
   double high() const { return high_; }
 
  private:
-  double low_ = 0, band_ = 0, high_ = 0;
+  double ic1_ = 0, ic2_ = 0, low_ = 0, band_ = 0, high_ = 0;
 };
 
 // Oscillator shapes over a phase in cycles (0..1).
