@@ -1,6 +1,7 @@
 #include "app/Global.h"
 
 #include "engine/core/ErrorManager.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
 #include "game/RuntimeClassManager.h"
 #include "game/frontend/ContextManager.h"
@@ -31,6 +32,9 @@ void Global::init() {
 
   pResourceNode = new KivBase();
   if (plat::Window* w = plat::mainWindow()) w->show();
+
+  // DATA-SET: until the build makes the archive, a run without it reads loose files; then drop the test.
+  if (kiv->pFileManager->fileExistsDisk("VQ4Yorn.dat")) kiv->pFileManager->useWad("VQ4Yorn.dat");
 
   plat::sys::crtSrand(plat::clock::tickMs());
   pContextManager = new ContextManager();

@@ -28,13 +28,10 @@ inline void wire(Packet& p, float& v) { p.doFloat(v); }
 inline void wire(Packet& p, AsHalf& v) { p.doDoubleAsHalf(v.value); }
 inline void wire(Packet& p, AsFloat& v) { p.doDoubleAsFloat(v.value); }
 
+// The packet refuses a received object of another class.
 template <class T>
 void wireObject(Packet& p, T*& object) {
   p.doPointer2(object);
-  if (!p.isWriting && object != nullptr && !object->getRuntimeClass()->isKindOf(&T::classRecord)) {
-    object = nullptr;
-    p.markFailed();
-  }
 }
 
 template <class T, std::enable_if_t<std::is_base_of_v<KivBase, T>, int> = 0>

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace plat::fs {
 
@@ -40,7 +41,7 @@ File::~File() {
 }
 
 std::unique_ptr<File> File::openRead(const std::string& name) {
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(resolveCase(name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw FileException::fromErrno(errno, name);
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -115,6 +116,68 @@ bool exists(const std::string& name) {
   struct stat st {};
   return stat(name.c_str(), &st) == 0;
 }
+
+namespace {
+
+bool pathExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The entry of the folder that matches the part without regard to case; empty when none does.
+std::string findInFolder(const std::string& folder, const std::string& part) {
+  std::string best;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (sameIgnoringCase(entry, part) && (best.empty() || entry < best)) best = entry;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::string resolveCase(const std::string& name) {
+  std::string path = name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.empty() || pathExists(path)) return path;
+
+  std::string resolved = path[0] == '/' ? "/" : "";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    bool last = end == path.size();
+    if (!part.empty()) {
+      std::string exact = resolved + part;
+      if (!pathExists(exact)) {
+        std::string found = findInFolder(resolved, part);
+        if (found.empty()) return path;
+        exact = resolved + found;
+      }
+      resolved = exact;
+      if (!last) resolved += '/';
+    }
+    start = end + 1;
+  }
+  return resolved;
+}
+
+bool existsLikeWindows(const std::string& name) { return !name.empty() && pathExists(resolveCase(name)); }
 
 bool readWholeFile(const std::string& name, std::vector<uint8_t>* out) {
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);

@@ -28,7 +28,8 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  static std::unique_ptr<File> openRead(const std::string& name);    // throws FileException
+  // Resolves the name as resolveCase does; throws FileException naming the file as given.
+  static std::unique_ptr<File> openRead(const std::string& name);
   static std::unique_ptr<File> createWrite(const std::string& name);  // truncates; throws FileException
 
   uint32_t read(void* buffer, uint32_t count);  // bytes read; short at the end of the file
@@ -59,6 +60,13 @@ class TextWriter {
 
 bool copyFile(const std::string& from, const std::string& to);  // replaces `to`
 bool exists(const std::string& name);
+
+// Loose data files are named as on the old platform: a backslash separates like "/", each part of the
+// path matches without regard to (ASCII) case. The exact spelling wins; among several that differ
+// only in case, the first in byte order. A name that matches nothing comes back with "/" only.
+std::string resolveCase(const std::string& name);
+// True when the resolved name is a file or a folder.
+bool existsLikeWindows(const std::string& name);
 bool readWholeFile(const std::string& name, std::vector<uint8_t>* out);
 
 // Writes to a temporary file in the same folder, syncs it and renames it over `name`, so that a

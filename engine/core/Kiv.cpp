@@ -4,7 +4,9 @@
 
 #include "engine/core/Config.h"
 #include "engine/core/ErrorManager.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/TimeKeeper.h"
 #include "game/frontend/Context.h"
 #include "platform/App.h"
@@ -76,6 +78,8 @@ Kiv::Kiv() {
 
   pErrorManager = new ErrorManager();
   pTimeKeeper = new TimeKeeper();
+  pFileManager = new FileManager();
+  pResourceManager = new ResourceManager();
 
   timer.init(frameRate);
   for (int32_t& f : fpsHistory) f = 0;
@@ -92,6 +96,14 @@ Kiv::~Kiv() {
   // The countdown names every service in reverse order of creation, whether it exists or not.
   for (int step = 1; step <= 9; ++step) {
     switch (step) {
+      case 6:
+        delete pResourceManager;
+        pResourceManager = nullptr;
+        break;
+      case 7:
+        delete pFileManager;
+        pFileManager = nullptr;
+        break;
       case 8:
         delete pTimeKeeper;
         pTimeKeeper = nullptr;

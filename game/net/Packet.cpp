@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/Crc32.h"
 #include "engine/core/ErrorManager.h"
 
 namespace {
@@ -56,6 +57,52 @@ void Packet::copyHeaderTo(Packet& other) const {
   other.timestamp = timestamp;
   other.sequence = sequence;
   other.moreFragments = moreFragments;
+}
+
+uint32_t Packet::crc(int offset, int length) const {
+  if (length < 0) length = getLength();
+  KIV_ASSERT_AS(offset >= 0 && static_cast<int64_t>(offset) + length <= capacity, "offset+length<=capacity");
+  return calcCRC32(buffer.get() + offset, length);
+}
+
+std::unique_ptr<Packet> Packet::extract(int n) {
+  bool fits = true;
+  if (isWriting)
+    ensureRoom(n);
+  else
+    fits = canRead(n);
+  auto piece = std::make_unique<Packet>(fits ? n : 0);
+  copyHeaderTo(*piece);
+  if (fits && n > 0) {
+    std::memcpy(piece->buffer.get(), cursor, static_cast<size_t>(n));
+    cursor += n;
+  }
+  piece->reset();
+  return piece;
+}
+
+std::unique_ptr<Packet> Packet::appendPart(const Packet& source, int offset, int length) const {
+  KIV_ASSERT_AS(offset >= 0 && length >= 0 && static_cast<int64_t>(offset) + length <= source.getLength(),
+                "offset+length<=source.getLength()");
+  int own = getLength();
+  auto joined = std::make_unique<Packet>(own + length);
+  copyHeaderTo(*joined);
+  if (own > 0) std::memcpy(joined->buffer.get(), buffer.get(), static_cast<size_t>(own));
+  if (length > 0)
+    std::memcpy(joined->buffer.get() + own, source.buffer.get() + offset, static_cast<size_t>(length));
+  joined->cursor = joined->buffer.get() + own + length;
+  return joined;
+}
+
+void Packet::appendTo(Packet& target) const {
+  if (target.getPosition() == 0) {
+    copyHeaderTo(target);
+    target.isWriting = true;
+  }
+  int n = getLength();
+  target.ensureRoom(n);
+  if (n > 0) std::memcpy(target.cursor, buffer.get(), static_cast<size_t>(n));
+  target.cursor += n;
 }
 
 int Packet::getLength() const { return isWriting ? getPosition() : readableLength; }
@@ -234,14 +281,15 @@ void Packet::doFloat(float& value) {
   if (!isWriting) value = halfToFloat(static_cast<uint16_t>(b[0] | (b[1] << 8)));
 }
 
+// Reading never converts the caller's old value: it may be anything, even out of a float's range.
 void Packet::doDoubleAsHalf(double& value) {
-  float f = static_cast<float>(value);
+  float f = isWriting ? static_cast<float>(value) : 0.0f;
   doFloat(f);
   value = isWriting ? static_cast<double>(static_cast<float>(value)) : f;
 }
 
 void Packet::doDoubleAsFloat(double& value) {
-  float f = static_cast<float>(value);
+  float f = isWriting ? static_cast<float>(value) : 0.0f;
   uint8_t b[4];
   if (isWriting) {
     uint32_t u = floatBits(f);
@@ -255,6 +303,18 @@ void Packet::doDoubleAsFloat(double& value) {
   uint32_t u = 0;
   for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(b[i]) << (8 * i);
   value = bitsFloat(u);
+}
+
+void Packet::doVector3(plat::math::Vec3& vector) {
+  doFloat(vector.x);
+  doFloat(vector.y);
+  doFloat(vector.z);
+}
+
+void Packet::doVector2(plat::math::Vec3& vector) {
+  doFloat(vector.x);
+  doFloat(vector.y);
+  vector.z = 0.0f;
 }
 
 void Packet::doAddress(NetAddress& address) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/KivBase.h"
 #include "game/net/NetAddress.h"
+#include "platform/Math.h"
 
 class Node;
 
@@ -28,6 +29,18 @@ class Packet : public KivBase {
   void markFailed() { fail(); }
   void copyHeaderTo(Packet& other) const;
 
+  // The CRC-32 of `length` bytes of the buffer from `offset`; a negative length: the packet's length.
+  uint32_t crc(int offset, int length) const;
+  // A new packet of the next n bytes, with this packet's header, reset (so a piece of a received
+  // datagram reads). The cursor moves past them. Past the readable data: a failed read and an
+  // empty piece.
+  std::unique_ptr<Packet> extract(int n);
+  // A new packet of this packet's bytes followed by `length` bytes of `source` from `offset`,
+  // with this packet's header and the cursor after the last byte.
+  std::unique_ptr<Packet> appendPart(const Packet& source, int offset, int length) const;
+  // This packet's bytes at the target's cursor; an empty target first takes the header and writes.
+  void appendTo(Packet& target) const;
+
   void doBytes(void* data, int n);
   void doBit(uint8_t& variable, int bitNumber);
   void doBits(uint8_t& variable, int count);
@@ -37,15 +50,25 @@ class Packet : public KivBase {
   void doFloat(float& value);
   void doDoubleAsHalf(double& value);
   void doDoubleAsFloat(double& value);
+  void doVector3(plat::math::Vec3& vector);
+  // x and y only; z becomes 0 on both sides.
+  void doVector2(plat::math::Vec3& vector);
   void doAddress(NetAddress& address);
   void doHeader();
   // An object reference as its network id, 0 for null; true when the reference is not null.
   bool doPointer2(KivBase*& object);
+  // A received object that is not a T fails the read instead of being cast to one.
   template <class T>
   bool doPointer2(T*& object) {
     KivBase* base = object;
     bool set = doPointer2(base);
-    if (!isWriting) object = static_cast<T*>(base);
+    if (isWriting) return set;
+    if (base != nullptr && !base->getRuntimeClass()->isKindOf(&T::classRecord)) {
+      fail();
+      base = nullptr;
+      set = false;
+    }
+    object = static_cast<T*>(base);
     return set;
   }
   // maxLength < 0: no limit beyond BUFFERSIZE.

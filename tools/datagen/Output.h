@@ -2,16 +2,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "Picture.h"
 
 // Writes a picture as the image file its name asks for (".tga", or ".jpg" at the given quality).
 void writeImageFile(const std::string& path, const Picture& picture, int jpegQuality);
 
-struct Member {
-  std::string name;  // the name in the archive
-  std::string path;  // the made file on disk
-};
-// Packs the members, in this order, into the archive.
-void packArchive(const std::string& archivePath, const std::vector<Member>& members);
+// Packs every file below the folder, under its relative path, into the archive.
+void packArchive(const std::string& archivePath, const std::string& folder);

@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 void writeText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
   out << text;
   if (!out) throw std::runtime_error("cannot write " + path.string());
@@ -93,13 +92,16 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < manifest.images.size(); ++i) jobs.push_back([&, i] { image(i); });
     for (const auto& spec : manifest.sounds)
       jobs.push_back([&] { writeText(stage / spec.file, encodeOgg(renderSound(spec), spec.params.num("quality", 0.4), spec.file)); });
+    // Folders first: the jobs write into them side by side.
+    for (const auto& spec : manifest.images) fs::create_directories((stage / spec.file).parent_path());
+    for (const auto& spec : manifest.fonts) fs::create_directories((stage / spec.file).parent_path());
+    for (const auto& spec : manifest.sounds) fs::create_directories((stage / spec.file).parent_path());
+    for (const auto& spec : manifest.music) fs::create_directories((stage / spec.file).parent_path());
     runAll(jobs);
 
-    std::vector<Member> members;
     std::set<std::string> seen;
     auto add = [&](const std::string& name) {
       if (!seen.insert(name).second) throw std::runtime_error("member twice: " + name);
-      members.push_back({name, (stage / name).string()});
     };
     std::vector<SheetEntry> sheet;
     for (size_t i = 0; i < fonts.size(); ++i) {
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& spec : manifest.music) add(spec.file);
     for (const auto& spec : manifest.sounds) add(spec.file);
-    packArchive((out / "VQ4Yorn.dat").string(), members);
+    packArchive((out / "VQ4Yorn.dat").string(), stage.string());
     writeContactSheet((out / "contact-sheet.png").string(), sheet);
   } catch (const std::exception& e) {
     std::cerr << "vq4data: " << e.what() << "\n";

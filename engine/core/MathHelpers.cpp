@@ -1,0 +1,88 @@
+#include "engine/core/MathHelpers.h"
+
+#include <cmath>
+
+using plat::math::Vec3;
+
+namespace {
+
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kPi = 3.1415927f;
+constexpr float kThreeHalfPi = 4.712389f;
+
+long double clamp01(long double f) {
+  if (f < 0) return 0;
+  if (f > 1) return 1;
+  return f;
+}
+
+float easing(float t, int curve) {
+  switch (curve) {
+    case 0:
+      return t;
+    case 1:
+      return t * t;
+    case 2:
+      return 1.0f - (1.0f - t) * (1.0f - t);
+    case 3:
+      return static_cast<float>(std::sin(t * kHalfPi));
+    case 4:
+      return static_cast<float>(std::sin(t * kHalfPi + kThreeHalfPi) + 1.0);
+    case 5:
+      return static_cast<float>((std::sin(t * kPi + kThreeHalfPi) + 1.0) * 0.5);
+    case 6:
+      return static_cast<float>(std::sin(t * kPi));
+    case 7:
+      return t < 0.5f ? 2.0f * t : 2.0f * (1.0f - t);
+    case 8:
+      return 1.0f - (1.0f - 2.0f * t) * (1.0f - 2.0f * t);
+    default:
+      return 0.0f;
+  }
+}
+
+}  // namespace
+
+float lerpClamped(float a, float b, float t) {
+  long double la = a;
+  return static_cast<float>(la + (b - la) * clamp01(t));
+}
+
+float inverseLerpClamped(float a, float b, float x) {
+  long double la = a;
+  return static_cast<float>(clamp01((x - la) / (b - la)));
+}
+
+float remapClamped(float outA, float outB, float inA, float inB, float x) {
+  long double lin = inA;
+  float f = static_cast<float>(clamp01((x - lin) / (inB - lin)));
+  long double lout = outA;
+  return static_cast<float>(lout + (outB - lout) * f);
+}
+
+uint32_t lerpColor(uint32_t a, uint32_t b, float t) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    auto channel = static_cast<int64_t>(static_cast<float>(ca) + static_cast<float>(cb - ca) * t);
+    out |= (static_cast<uint32_t>(channel) & 0xFF) << shift;
+  }
+  return out;
+}
+
+Vec3 interpolateVector(const Vec3& from, const Vec3& to, float t, int curve) {
+  if (t < 0.0f) t = 0.0f;
+  if (t > 1.0f) t = 1.0f;
+  float f = easing(t, curve);
+  return {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f, from.z + (to.z - from.z) * f};
+}
+
+Vec3 interpolateCubic(const Vec3& p0, const Vec3& t0, const Vec3& p1, const Vec3& t1, float u) {
+  Vec3 c1 = p0 + t0, c2 = p1 - t1;
+  Vec3 a = interpolateVector(p0, c1, u, 0);
+  Vec3 b = interpolateVector(c1, c2, u, 0);
+  Vec3 c = interpolateVector(c2, p1, u, 0);
+  Vec3 ab = interpolateVector(a, b, u, 0);
+  Vec3 bc = interpolateVector(b, c, u, 0);
+  return interpolateVector(ab, bc, u, 0);
+}

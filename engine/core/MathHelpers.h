@@ -1,0 +1,28 @@
+// Small shared maths: clamped scalar interpolation, a colour blend, the vector blend with its nine
+// easing curves and the cubic Bezier point built on it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Math.h"
+
+using plat::math::transformCoord;
+
+// Computed in extended precision. A fraction that is not a number passes the clamp unchanged.
+float lerpClamped(float a, float b, float t);
+float inverseLerpClamped(float a, float b, float x);
+float remapClamped(float outA, float outB, float inA, float inB, float x);
+
+// Each 8-bit channel of the ARGB colours blended separately and truncated; t is not clamped,
+// so outside 0..1 channels wrap around.
+uint32_t lerpColor(uint32_t a, uint32_t b, float t);
+
+// t clamped to [0, 1], then eased by the curve: 0 linear, 1 ease in, 2 ease out, 3 sine out,
+// 4 sine in, 5 sine in and out, 6 sine out and back, 7 linear out and back, 8 quadratic out and
+// back. An unknown curve stays at `from`.
+plat::math::Vec3 interpolateVector(const plat::math::Vec3& from, const plat::math::Vec3& to, float t,
+                                   int curve);
+
+// The point at u of the cubic Bezier with control points p0, p0 + t0, p1 - t1, p1.
+plat::math::Vec3 interpolateCubic(const plat::math::Vec3& p0, const plat::math::Vec3& t0,
+                                  const plat::math::Vec3& p1, const plat::math::Vec3& t1, float u);

@@ -1,0 +1,32 @@
+// The dictionary of named resources (textures, skins, sounds, music, fonts). While resources are
+// registered it shows the loading progress, one frame per resource, scaled by the count that the
+// previous run registered ("totalLoaded"). It owns none of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "game/RuntimeClass.h"
+
+class KivBase;
+
+class ResourceManager : public RuntimeObject {
+  KIV_DECLARE_CLASS()
+
+ public:
+  ResourceManager();
+  ~ResourceManager() override;
+
+  // A name is registered once (fatal otherwise); one object may stand under several names.
+  void addResource(const std::string& name, KivBase* object, bool bShowProgress);
+  // Null when not registered and not required; fatal when required.
+  KivBase* find(const std::string& name, bool required);
+  void showProgress();
+
+  int32_t progressCount = 0;
+  int32_t totalLoaded = 100;
+
+ private:
+  std::unordered_map<std::string, KivBase*> map;
+};

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/MathHelpers.h"
+
+using plat::math::Vec3;
+
+namespace {
+
+TEST(MathHelpers, ClampedScalars) {
+  EXPECT_EQ(lerpClamped(2, 4, 1.5f), 4.0f);
+  EXPECT_EQ(lerpClamped(2, 4, -1.0f), 2.0f);
+  EXPECT_EQ(lerpClamped(2, 4, 0.25f), 2.5f);
+  EXPECT_EQ(inverseLerpClamped(2, 4, 3), 0.5f);
+  EXPECT_EQ(inverseLerpClamped(2, 4, 5), 1.0f);
+  EXPECT_EQ(inverseLerpClamped(2, 4, 1), 0.0f);
+  EXPECT_EQ(remapClamped(0, 100, 2, 4, 5), 100.0f);
+  EXPECT_EQ(remapClamped(0, 100, 2, 4, 3), 50.0f);
+  EXPECT_EQ(remapClamped(0, -0.5f, 0.5f, 1.5f, 0.0f), 0.0f);
+  EXPECT_TRUE(std::isnan(inverseLerpClamped(2, 2, 2)));  // 0 / 0 passes the clamp
+}
+
+TEST(MathHelpers, LerpColorTruncatesAndWrapsEachChannel) {
+  EXPECT_EQ(lerpColor(0xFF000000u, 0xFFFFFFFFu, 0.5f), 0xFF7F7F7Fu);
+  EXPECT_EQ(lerpColor(0xFFFFFFFFu, 0xFFFF00FFu, 1.0f), 0xFFFF00FFu);
+  EXPECT_EQ(lerpColor(0x11223344u, 0x11223344u, 0.3f), 0x11223344u);
+  EXPECT_EQ(lerpColor(0x00000000u, 0x000000FFu, 2.0f), 0x000000FEu);  // 510 keeps its low byte
+  EXPECT_EQ(lerpColor(0x00001000u, 0x00000000u, 2.0f), 0x0000F000u);  // -16 keeps its low byte
+}
+
+TEST(MathHelpers, EveryCurveAtAQuarter) {
+  const float expected[9] = {0.25f,      0.0625f,    0.4375f, 0.3826834f, 0.0761205f,
+                             0.1464466f, 0.7071068f, 0.5f,    0.75f};
+  for (int curve = 0; curve < 9; ++curve) {
+    Vec3 v = interpolateVector({0, 0, 0}, {1, 2, -4}, 0.25f, curve);
+    EXPECT_NEAR(v.x, expected[curve], 1e-6f) << curve;
+    EXPECT_NEAR(v.y, 2 * expected[curve], 2e-6f) << curve;
+    EXPECT_NEAR(v.z, -4 * expected[curve], 4e-6f) << curve;
+  }
+}
+
+TEST(MathHelpers, CurveEndsAndClamping) {
+  const Vec3 from{1, 2, 3}, to{5, 6, 7};
+  EXPECT_EQ(interpolateVector(from, to, 0.5f, 6), to);
+  for (float t : {0.0f, 1.0f}) {
+    Vec3 v = interpolateVector(from, to, t, 6);
+    EXPECT_NEAR(v.x, from.x, 1e-5f);
+    EXPECT_NEAR(v.z, from.z, 1e-5f);
+  }
+  for (int curve = 0; curve < 9; ++curve) EXPECT_EQ(interpolateVector(from, to, -1.0f, curve), from) << curve;
+  EXPECT_EQ(interpolateVector(from, to, 2.0f, 0), to);
+  EXPECT_EQ(interpolateVector(from, to, 0.5f, 9), from);  // an unknown curve stays put
+}
+
+TEST(MathHelpers, CubicBezier) {
+  const Vec3 p0{0, 0, 0}, t0{0, 4, 0}, p1{8, 0, 0}, t1{0, -4, 0};
+  EXPECT_EQ(interpolateCubic(p0, t0, p1, t1, 0.0f), p0);
+  EXPECT_EQ(interpolateCubic(p0, t0, p1, t1, 1.0f), p1);
+  EXPECT_EQ(interpolateCubic(p0, t0, p1, t1, 2.0f), p1);
+  // Control points (0,0), (0,4), (8,4), (8,0): at 0.5, (p0 + 3 c1 + 3 c2 + p1) / 8.
+  EXPECT_EQ(interpolateCubic(p0, t0, p1, t1, 0.5f), (Vec3{4, 3, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// The writing side of the data archive, the one the game reads (engine/core/WadEntry.h): used by
+// the packer and by the tests that need archives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct WadMember {
+  std::string name;
+  std::vector<uint8_t> data;
+  bool masked = true;
+};
+
+// The directory in the given order, then each member's data in the same order. A name must be
+// shorter than 80 bytes (std::invalid_argument otherwise). A name whose first byte has bit 7 set is
+// always stored masked, since a plain one would read as masked.
+std::vector<uint8_t> buildWad(const std::vector<WadMember>& members);
+
+// Every file below the folder under its relative path with "/", in byte order of the names, masked.
+// std::runtime_error when the folder or a file cannot be read.
+std::vector<uint8_t> packFolder(const std::string& folder);
