@@ -46,6 +46,10 @@ const ArtFn& findArt(const std::string& name) {
   return it->second;
 }
 
+thread_local uint32_t currentInk = kInk;
+uint32_t ink() { return currentInk; }
+void setInk(uint32_t colour) { currentInk = colour; }
+
 const std::string& dataDir() { return dataFolder(); }
 void setDataDir(const std::string& dir) { dataFolder() = dir; }
 
@@ -121,7 +125,7 @@ void toon(cairo_t* cr, uint32_t body, double line) {
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(light);
   if (line > 0) {
-    setColour(cr, kInk);
+    setColour(cr, ink());
     cairo_set_line_width(cr, line);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke_preserve(cr);
@@ -133,7 +137,7 @@ void flat(cairo_t* cr, uint32_t body, double line) {
   setColour(cr, body);
   cairo_fill_preserve(cr);
   if (line > 0) {
-    setColour(cr, kInk);
+    setColour(cr, ink());
     cairo_set_line_width(cr, line);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke_preserve(cr);

@@ -35,6 +35,9 @@ void setDataDir(const std::string& dir);
 
 // ---- colours --------------------------------------------------------------------------------
 constexpr uint32_t kInk = 0xFF1B1033;  // the outline colour of every cartoon shape
+// The outline colour of the skin being drawn: kInk, or a neutral one for art that the game tints.
+uint32_t ink();
+void setInk(uint32_t colour);
 
 void setColour(cairo_t* cr, uint32_t argb);
 void setColour(cairo_t* cr, uint32_t argb, double alpha);  // alpha scales the colour's own

@@ -14,6 +14,7 @@ Picture renderImage(const ImageSpec& spec) {
     cairo_clip(cr);
     Cell cell{skin.index, skin.count, static_cast<double>(skin.width), static_cast<double>(skin.height),
               skin.params};
+    setInk(skin.params.colour("ink", kInk));
     findArt(skin.art)(cr, cell);
     cairo_restore(cr);
   }

@@ -107,7 +107,7 @@ Pcm renderSound(const SoundSpec& spec) {
     for (size_t i = 0; i < in; ++i) pcm.samples[i] *= static_cast<float>(i) / in;
     for (size_t i = 0; i < fadeOut; ++i) pcm.samples[frames - 1 - i] *= static_cast<float>(i) / fadeOut;
   }
-  normalise(pcm, p.num("peak", 0.9));
+  normalise(pcm, p.num("peak", 0.8));  // lossy coding overshoots a little
   return pcm;
 }
 
