@@ -204,9 +204,9 @@ void rocket(cairo_t* cr, const Cell& c) {
 }
 
 void ufo(cairo_t* cr, const Cell& c) {
-  double x = c.w / 2, y = c.h / 2 + 6;
-  for (double side : {-1.0, 1.0}) {
-    ellipse(cr, x + side * 55, y + 4, 24, 16);
+  double x = c.w / 2, y = c.h / 2 + 2;
+  for (double side : {-1.0, 1.0}) {  // the side pods, where the gun arms hang
+    ellipse(cr, x + side * 58, y + 16, 22, 14);
     toon(cr, 0xFF70C060, 2);
   }
   ellipse(cr, x, y - 14, 34, 28);
@@ -338,9 +338,9 @@ void zelmCore(cairo_t* cr, const Cell& c) {
 void zelmWhite(cairo_t* cr, const Cell& c) {
   double x = c.w / 2, y = c.h / 2;
   cairo_new_path(cr);
-  Rng rng("zelm-white");
-  for (int i = 0; i <= 12; ++i) {
-    double a = 2 * kPi * i / 12, r = c.w * (i % 12 == 0 ? 0.46 : rng.range(0.42, 0.48));
+  // A soft wavy outline: the radius swells and shrinks a few times round the edge.
+  for (int i = 0; i <= 96; ++i) {
+    double a = 2 * kPi * i / 96, r = c.w * (0.44 + 0.025 * std::sin(5 * a) + 0.012 * std::sin(9 * a + 1));
     cairo_line_to(cr, x + r * std::cos(a), y + r * std::sin(a));
   }
   cairo_close_path(cr);

@@ -532,6 +532,7 @@ void worldmap(cairo_t* cr, const Cell& c) {
   cairo_set_source_rgba(cr, 0.4, 0.7, 1, 0.18);
   cairo_fill(cr);
   for (const auto& shape : kLand) {
+    cairo_new_sub_path(cr);
     for (const auto& [lon, lat] : shape) cairo_line_to(cr, (lon + 180) / 360 * c.w, (90 - lat) / 180 * c.h);
     cairo_close_path(cr);
   }

@@ -384,7 +384,9 @@ TEST_F(DataSet, WrappingBandsSpanTheWholeTexture) {
     const auto& t = texture(band.name);
     MemoryImageFile image(t.file);
     EXPECT_TRUE(powerOfTwo(image.width));
-    if (band.width) EXPECT_EQ(image.width, band.width);
+    if (band.width) {
+      EXPECT_EQ(image.width, band.width);
+    }
     for (const auto& r : skins(t.file, image.width, image.height)) EXPECT_TRUE(r.left == 0 && r.width == image.width);
   }
   // The route line's ribbon repeats every texture width from the top row.
@@ -462,13 +464,17 @@ TEST_F(DataSet, FontTexturesHoldEveryGlyphTheTextsNeed) {
     }
     for (int code : {96, 136, 152, 168, 176, 180}) {  // accents cropped tight to the mark
       int i = code - font.first;
-      if (i >= 0 && i < static_cast<int>(rects.size()) && font.first == 0) EXPECT_LT(rects[i].height, tallest / 2);
+      if (i >= 0 && i < static_cast<int>(rects.size()) && font.first == 0) {
+        EXPECT_LT(rects[i].height, tallest / 2) << "code " << code;
+      }
     }
+    int wrongFill = 0;
     for (int y = 0; y < image.height; ++y)
       for (int x = 0; x < image.width; ++x) {
         uint32_t p = pixel(image, x, y);
-        if ((p >> 24) == 0) ASSERT_EQ(p & 0xFFFFFF, font.whiteFill ? 0xFFFFFFu : 0u) << x << "," << y;
+        wrongFill += (p >> 24) == 0 && (p & 0xFFFFFF) != (font.whiteFill ? 0xFFFFFFu : 0u);
       }
+    EXPECT_EQ(wrongFill, 0) << "transparent pixels of the wrong colour";
   }
 }
 
