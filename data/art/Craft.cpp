@@ -74,8 +74,8 @@ void orb(cairo_t* cr, const Cell& c) {
 void ray(cairo_t* cr, const Cell& c) {
   uint32_t col = c.p.colour("colour", 0xFF60C0FF);
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, c.w, 0);
-  cairo_pattern_add_color_stop_rgba(g, 0, (col >> 16 & 255) / 255.0, (col >> 8 & 255) / 255.0, (col & 255) / 255.0, 0);
-  cairo_pattern_add_color_stop_rgba(g, 0.8, (col >> 16 & 255) / 255.0, (col >> 8 & 255) / 255.0, (col & 255) / 255.0, 0.9);
+  addStop(g, 0, col, 0);
+  addStop(g, 0.8, col, 0.9);
   cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 1);
   ellipse(cr, c.w / 2, c.h / 2, c.w / 2, c.h * 0.35);
   cairo_set_source(cr, g);

@@ -16,9 +16,7 @@ void band(cairo_t* cr, const Cell& c, uint32_t colour, Profile profile) {
   for (int i = 0; i <= 16; ++i) {
     double v = i / 16.0;
     auto [a, whiten] = profile(v);
-    uint32_t col = lighter(colour, whiten);
-    cairo_pattern_add_color_stop_rgba(g, v, (col >> 16 & 255) / 255.0, (col >> 8 & 255) / 255.0,
-                                      (col & 255) / 255.0, a);
+    addStop(g, v, lighter(colour, whiten) | 0xFF000000, a);
   }
   cairo_set_source(cr, g);
   cairo_paint(cr);
@@ -29,6 +27,22 @@ void band(cairo_t* cr, const Cell& c, uint32_t colour, Profile profile) {
 std::pair<double, double> beamProfile(double v) {
   double d = std::fabs(v - 0.5) * 2;  // 0 centre, 1 edge
   return {std::pow(1 - d, 1.4), std::pow(1 - d, 3)};
+}
+
+// A thin ray of light through the centre, fading towards its ends.
+void spike(cairo_t* cr, double x, double y, double angle, double length, double thickness, double alpha) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, angle);
+  cairo_scale(cr, length, thickness);
+  cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+  cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, alpha);
+  cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+  cairo_set_source(cr, g);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  cairo_restore(cr);
 }
 
 void blur(cairo_t* cr, const Cell& c) { glow(cr, cx(c), cy(c), c.w / 2, 0xFFFFFFFF, 1.6); }
@@ -68,20 +82,7 @@ void ringBand(cairo_t* cr, const Cell& c) {
 
 void glint(cairo_t* cr, const Cell& c) {
   glow(cr, cx(c), cy(c), c.w * 0.3, 0xC0FFFFFF, 2);
-  for (int k = 0; k < 2; ++k) {
-    cairo_save(cr);
-    cairo_translate(cr, cx(c), cy(c));
-    cairo_rotate(cr, k * kPi / 2);
-    cairo_scale(cr, c.w / 2, c.w * 0.06);
-    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
-    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
-    cairo_set_source(cr, g);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    cairo_restore(cr);
-  }
+  for (int k = 0; k < 2; ++k) spike(cr, cx(c), cy(c), k * kPi / 2, c.w / 2, c.w * 0.06, 1);
 }
 
 // Diagonal stripes that tile left to right across the whole width.
@@ -128,8 +129,8 @@ void puff(cairo_t* cr, const Cell& c) { glow(cr, cx(c), cy(c), c.w / 2, 0xFFE0F0
 void streak(cairo_t* cr, const Cell& c) {
   uint32_t from = c.p.colour("from", 0xFFFFFFFF), to = c.p.colour("to", 0xFFFFFFFF);
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, c.w, 0);
-  cairo_pattern_add_color_stop_rgba(g, 0, (from >> 16 & 255) / 255.0, (from >> 8 & 255) / 255.0, (from & 255) / 255.0, 0);
-  cairo_pattern_add_color_stop_rgba(g, 1, (to >> 16 & 255) / 255.0, (to >> 8 & 255) / 255.0, (to & 255) / 255.0, 1);
+  addStop(g, 0, from, 0);
+  addStop(g, 1, to);
   cairo_move_to(cr, 0, cy(c));
   cairo_line_to(cr, c.w - c.h / 2, cy(c) - c.h * 0.4);
   cairo_arc(cr, c.w - c.h / 2, cy(c), c.h * 0.4, -kPi / 2, kPi / 2);
@@ -143,20 +144,7 @@ void flare(cairo_t* cr, const Cell& c) {
   uint32_t col = c.p.colour("colour", 0xFFFFFFFF);
   glow(cr, cx(c), cy(c), c.w / 2, withAlpha(col, 0.8), 1.8);
   glow(cr, cx(c), cy(c), c.w * 0.22, 0xFFFFFFFF, 1.5);
-  for (int k = 0; k < 4; ++k) {
-    cairo_save(cr);
-    cairo_translate(cr, cx(c), cy(c));
-    cairo_rotate(cr, k * kPi / 4);
-    cairo_scale(cr, c.w / 2, c.w * 0.035);
-    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, k % 2 == 0 ? 0.9 : 0.5);
-    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
-    cairo_set_source(cr, g);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    cairo_restore(cr);
-  }
+  for (int k = 0; k < 4; ++k) spike(cr, cx(c), cy(c), k * kPi / 4, c.w / 2, c.w * 0.035, k % 2 == 0 ? 0.9 : 0.5);
 }
 
 // A blob with droplets round it, for the egg white on the glass.
@@ -327,12 +315,9 @@ void flame(cairo_t* cr, const Cell& c) {
   cairo_curve_to(cr, c.w * 0.6, c.h * 0.75, c.w * 0.9, c.h * 0.45, c.w * 0.9, 2);
   cairo_close_path(cr);
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, c.h);
-  auto stop = [&](double at, uint32_t v, double a) {
-    cairo_pattern_add_color_stop_rgba(g, at, (v >> 16 & 255) / 255.0, (v >> 8 & 255) / 255.0, (v & 255) / 255.0, a);
-  };
-  stop(0, 0xFFFFFFFF, 1);
-  stop(0.3, lighter(col, 0.4), 0.95);
-  stop(1, col, 0);
+  addStop(g, 0, 0xFFFFFFFF);
+  addStop(g, 0.3, lighter(col, 0.4), 0.95);
+  addStop(g, 1, col, 0);
   cairo_set_source(cr, g);
   cairo_fill(cr);
   cairo_pattern_destroy(g);

@@ -40,8 +40,8 @@ void barFrame(cairo_t* cr, const Cell& c) {
 void barFill(cairo_t* cr, const Cell& c) {
   uint32_t a = c.p.colour("from", 0xFF30C0FF), b = c.p.colour("to", 0xFFA0FFFF);
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, c.w, 0);
-  cairo_pattern_add_color_stop_rgb(g, 0, (a >> 16 & 255) / 255.0, (a >> 8 & 255) / 255.0, (a & 255) / 255.0);
-  cairo_pattern_add_color_stop_rgb(g, 1, (b >> 16 & 255) / 255.0, (b >> 8 & 255) / 255.0, (b & 255) / 255.0);
+  addStop(g, 0, a);
+  addStop(g, 1, b);
   cairo_set_source(cr, g);
   cairo_paint(cr);
   cairo_pattern_destroy(g);

@@ -108,22 +108,14 @@ void star(cairo_t* cr, double cx, double cy, int points, double outer, double in
   cairo_close_path(cr);
 }
 
-void toon(cairo_t* cr, uint32_t body, double line) {
-  double x0, y0, x1, y1;
-  cairo_path_extents(cr, &x0, &y0, &x1, &y1);
-  double r = std::max(x1 - x0, y1 - y0);
-  cairo_pattern_t* light = cairo_pattern_create_radial(x0 + (x1 - x0) * 0.35, y0 + (y1 - y0) * 0.3,
-                                                       0, x0 + (x1 - x0) * 0.35, y0 + (y1 - y0) * 0.3, r);
-  auto stop = [&](double at, uint32_t c) {
-    cairo_pattern_add_color_stop_rgba(light, at, channel(c, 16), channel(c, 8), channel(c, 0),
-                                      channel(c, 24));
-  };
-  stop(0, lighter(body, 0.35));
-  stop(0.55, body);
-  stop(1, darker(body, 0.35));
-  cairo_set_source(cr, light);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(light);
+void addStop(cairo_pattern_t* gradient, double at, uint32_t c, double alpha) {
+  cairo_pattern_add_color_stop_rgba(gradient, at, channel(c, 16), channel(c, 8), channel(c, 0), channel(c, 24) * alpha);
+}
+
+namespace {
+
+// Strokes the current path in the ink colour and clears it.
+void inkOutline(cairo_t* cr, double line) {
   if (line > 0) {
     setColour(cr, ink());
     cairo_set_line_width(cr, line);
@@ -133,16 +125,27 @@ void toon(cairo_t* cr, uint32_t body, double line) {
   cairo_new_path(cr);
 }
 
+}  // namespace
+
+void toon(cairo_t* cr, uint32_t body, double line) {
+  double x0, y0, x1, y1;
+  cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+  double r = std::max(x1 - x0, y1 - y0);
+  cairo_pattern_t* light = cairo_pattern_create_radial(x0 + (x1 - x0) * 0.35, y0 + (y1 - y0) * 0.3,
+                                                       0, x0 + (x1 - x0) * 0.35, y0 + (y1 - y0) * 0.3, r);
+  addStop(light, 0, lighter(body, 0.35));
+  addStop(light, 0.55, body);
+  addStop(light, 1, darker(body, 0.35));
+  cairo_set_source(cr, light);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(light);
+  inkOutline(cr, line);
+}
+
 void flat(cairo_t* cr, uint32_t body, double line) {
   setColour(cr, body);
   cairo_fill_preserve(cr);
-  if (line > 0) {
-    setColour(cr, ink());
-    cairo_set_line_width(cr, line);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke_preserve(cr);
-  }
-  cairo_new_path(cr);
+  inkOutline(cr, line);
 }
 
 void glow(cairo_t* cr, double cx, double cy, double r, uint32_t colour, double softness) {
@@ -150,8 +153,7 @@ void glow(cairo_t* cr, double cx, double cy, double r, uint32_t colour, double s
   for (int i = 0; i <= 8; ++i) {
     double t = i / 8.0;
     double a = std::pow(1 - t, softness);
-    cairo_pattern_add_color_stop_rgba(g, t, channel(colour, 16), channel(colour, 8), channel(colour, 0),
-                                      channel(colour, 24) * a);
+    addStop(g, t, colour, a);
   }
   cairo_set_source(cr, g);
   cairo_arc(cr, cx, cy, r, 0, 2 * kPi);

@@ -47,6 +47,9 @@ uint32_t darker(uint32_t c, double t);   // towards black
 uint32_t withAlpha(uint32_t c, double alpha);
 uint32_t hsv(double hueDegrees, double saturation, double value);
 
+// A colour stop of a gradient, from a 0xAARRGGBB colour (its alpha scaled by `alpha`).
+void addStop(cairo_pattern_t* gradient, double at, uint32_t argb, double alpha = 1);
+
 // ---- paths ----------------------------------------------------------------------------------
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);

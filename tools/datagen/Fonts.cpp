@@ -152,9 +152,18 @@ struct Glyph {
 class GlyphMaker {
  public:
   GlyphMaker(const std::string& fontFile, const Style& style) : style_(style) {
-    if (FT_Init_FreeType(&library_) || FT_New_Face(library_, fontFile.c_str(), 0, &face_))
-      throw std::runtime_error("cannot load font " + fontFile);
-    cairoFace_ = cairo_ft_font_face_create_for_ft_face(face_, 0);
+    // cairo keeps font faces past their last use, keyed by the FreeType face: the FreeType face must
+    // live as long as cairo's, or a later face at the same address would find the old glyphs.
+    static FT_Library library = [] {
+      FT_Library l = nullptr;
+      if (FT_Init_FreeType(&l)) throw std::runtime_error("cannot start FreeType");
+      return l;
+    }();
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, fontFile.c_str(), 0, &face)) throw std::runtime_error("cannot load font " + fontFile);
+    cairoFace_ = cairo_ft_font_face_create_for_ft_face(face, 0);
+    static cairo_user_data_key_t faceKey;
+    cairo_font_face_set_user_data(cairoFace_, &faceKey, face, [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); });
     options_ = cairo_font_options_create();
     cairo_font_options_set_antialias(options_, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_SLIGHT);
@@ -174,8 +183,6 @@ class GlyphMaker {
   ~GlyphMaker() {
     cairo_font_options_destroy(options_);
     cairo_font_face_destroy(cairoFace_);
-    FT_Done_Face(face_);
-    FT_Done_FreeType(library_);
   }
   int cell() const { return cell_; }
   int baseline() const { return baseline_; }
@@ -287,8 +294,6 @@ class GlyphMaker {
   }
 
   Style style_;
-  FT_Library library_ = nullptr;
-  FT_Face face_ = nullptr;
   cairo_font_face_t* cairoFace_ = nullptr;
   cairo_font_options_t* options_ = nullptr;
   int baseline_ = 0, cell_ = 0;

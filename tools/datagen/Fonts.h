@@ -12,4 +12,5 @@ struct FontTexture {
   ImageSpec layout;  // the skins as rectangles, for the contact sheet
 };
 
+// Not from two threads at once (FreeType shares its library between faces).
 FontTexture renderFont(const FontSpec& spec);

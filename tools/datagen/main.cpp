@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
     // Music first: the longest jobs start early.
     for (const auto& spec : manifest.music)
       jobs.push_back([&] { writeText(stage / spec.file, encodeOgg(renderMusic(spec), spec.params.num("quality", 0), spec.file)); });
-    for (size_t i = 0; i < manifest.fonts.size(); ++i) jobs.push_back([&, i] { font(i); });
+    jobs.push_back([&] {
+      for (size_t i = 0; i < manifest.fonts.size(); ++i) font(i);
+    });
     for (size_t i = 0; i < manifest.images.size(); ++i) jobs.push_back([&, i] { image(i); });
     for (const auto& spec : manifest.sounds)
       jobs.push_back([&] { writeText(stage / spec.file, encodeOgg(renderSound(spec), spec.params.num("quality", 0.4), spec.file)); });
