@@ -265,11 +265,21 @@ struct Render {
 
 double midiHz(double pitch) { return 440.0 * std::pow(2.0, (pitch - 69) / 12); }
 
-// Writes one note of an instrument; returns nothing, adds into the buffers.
+enum class Voice { Bell, Glock, Marimba, Pluck, Lead, Pad, Strings, Organ, Brass, Bass, Kick, Snare, Hat, Ohat, Clap, Sleigh, Crash, Tom };
+
+Voice voiceOf(const std::string& name) {
+  static const std::map<std::string, Voice> voices = {{"bell", Voice::Bell}, {"glock", Voice::Glock}, {"marimba", Voice::Marimba}, {"pluck", Voice::Pluck}, {"lead", Voice::Lead}, {"pad", Voice::Pad}, {"strings", Voice::Strings}, {"organ", Voice::Organ}, {"brass", Voice::Brass}, {"bass", Voice::Bass}, {"kick", Voice::Kick}, {"snare", Voice::Snare}, {"hat", Voice::Hat}, {"ohat", Voice::Ohat}, {"clap", Voice::Clap}, {"sleigh", Voice::Sleigh}, {"crash", Voice::Crash}, {"tom", Voice::Tom}};
+  auto it = voices.find(name);
+  if (it == voices.end()) throw ScoreError("unknown voice " + name);
+  return it->second;
+}
+
+// Writes one note of an instrument into the buffers.
 void playNote(const Instrument& inst, const Note& note, double startSec, double lenSec, Render& r,
               uint32_t seed) {
   const Params& p = inst.params;
   const std::string& v = inst.voice;
+  const Voice voice = voiceOf(v);
   double vol = p.num("vol", 0.5) * note.velocity;
   double pan = p.num("pan", 0);
   double rev = p.num("rev", 0.3);
@@ -277,21 +287,26 @@ void playNote(const Instrument& inst, const Note& note, double startSec, double 
   double f = midiHz(note.pitch + p.num("detune", 0));
   double release = p.num("release", 0.08);
   double ring = lenSec + release;  // how long the note sounds
-  if (v == "bell" || v == "glock" || v == "pluck" || v == "kick" || v == "snare" || v == "hat" ||
-      v == "ohat" || v == "clap" || v == "sleigh" || v == "crash" || v == "tom" || v == "marimba")
-    ring = std::max(ring, p.num("ring", 1.2));
+  // Struck voices ring on after the note, until they have died away.
+  static const std::map<std::string, double> decays = {
+      {"bell", 2.5}, {"glock", 1.8}, {"marimba", 0.9}, {"pluck", 0.6}, {"kick", 0.6}, {"snare", 0.35},
+      {"hat", 0.12}, {"ohat", 0.6}, {"clap", 0.3}, {"sleigh", 0.25}, {"crash", 2.5}, {"tom", 0.8}};
+  auto struck = decays.find(v);
+  if (struck != decays.end()) ring = std::max(ring, p.num("ring", struck->second));
   size_t first = static_cast<size_t>(startSec * r.rate);
   size_t count = static_cast<size_t>(ring * r.rate);
   Noise noise(seed);
   Svf filter, filter2;
   std::vector<double> ks;  // Karplus-Strong delay line
   size_t ksAt = 0;
-  if (v == "pluck") {
+  if (voice == Voice::Pluck) {
     ks.resize(std::max<size_t>(2, static_cast<size_t>(r.rate / f)));
     for (auto& s : ks) s = noise.white();
   }
   double phase = 0, phase2 = 0, phase3 = 0, mod = 0, last = 0;
   const double cutoff = p.num("cutoff", 2500);
+  const double decay = p.num("decay", 2.2), duty = p.num("duty", 0.3), damp = p.num("damp", 0.996);
+  const double attack = p.num("attack", voice == Voice::Strings ? 0.12 : 0.35);
   for (size_t i = 0; i < count; ++i) {
     double t = static_cast<double>(i) / r.rate;
     double s = 0;
@@ -301,83 +316,81 @@ void playNote(const Instrument& inst, const Note& note, double startSec, double 
       if (t > lenSec) e *= std::max(0.0, 1 - (t - lenSec) / release);
       return e;
     };
-    if (v == "bell") {
+    if (voice == Voice::Bell) {
       double index = 3.2 * std::exp(-t * 3);
-      s = std::sin(kTwoPi * phase + index * std::sin(kTwoPi * mod)) * std::exp(-t * p.num("decay", 2.2));
+      s = std::sin(kTwoPi * phase + index * std::sin(kTwoPi * mod)) * std::exp(-t * decay);
       s += 0.25 * std::sin(kTwoPi * phase * 2.0) * std::exp(-t * 5);
       mod += f * 3.5 / r.rate;
       s *= std::min(1.0, t / 0.002);
-    } else if (v == "glock" || v == "marimba") {
-      bool wood = v == "marimba";
+    } else if (voice == Voice::Glock || voice == Voice::Marimba) {
+      bool wood = voice == Voice::Marimba;
       s = std::sin(kTwoPi * phase) * std::exp(-t * (wood ? 5 : 2.5)) +
           (wood ? 0.3 : 0.35) * std::sin(kTwoPi * phase * (wood ? 4.0 : 2.756)) * std::exp(-t * (wood ? 25 : 7)) +
           (wood ? 0.0 : 0.15) * std::sin(kTwoPi * phase * 5.404) * std::exp(-t * 14);
       s *= std::min(1.0, t / 0.001);
-    } else if (v == "pluck") {
+    } else if (voice == Voice::Pluck) {
       size_t nextAt = (ksAt + 1) % ks.size();
       double out = ks[ksAt];
-      ks[ksAt] = (ks[ksAt] + ks[nextAt]) * 0.5 * p.num("damp", 0.996);
+      ks[ksAt] = (ks[ksAt] + ks[nextAt]) * 0.5 * damp;
       ksAt = nextAt;
       s = out * (t > lenSec + 0.3 ? std::max(0.0, 1 - (t - lenSec - 0.3) / 0.3) : 1);
-    } else if (v == "lead") {
+    } else if (voice == Voice::Lead) {
       double vib = t > 0.18 ? 0.004 * std::sin(kTwoPi * 5.5 * t) * std::min(1.0, (t - 0.18) * 4) : 0;
-      s = 0.6 * shapePulse(phase, p.num("duty", 0.3)) + 0.4 * shapeSaw(phase2);
+      s = 0.6 * shapePulse(phase, duty) + 0.4 * shapeSaw(phase2);
       phase2 += f * (1 + vib) * 1.003 / r.rate;
       phase += f * vib / r.rate;
       filter.step(s, cutoff, 0.8, r.rate);
       s = filter.low() * sustained(0.01) * (0.75 + 0.25 * std::exp(-t * 6));
-    } else if (v == "pad" || v == "strings") {
-      bool str = v == "strings";
+    } else if (voice == Voice::Pad || voice == Voice::Strings) {
+      bool str = voice == Voice::Strings;
       double vib = str ? 0.003 * std::sin(kTwoPi * 5 * t) : 0;
       s = (shapeSaw(phase) + shapeSaw(phase2) + shapeSaw(phase3)) / 3;
       phase2 += f * (1.0045 + vib) / r.rate;
       phase3 += f * (0.9955 - vib) / r.rate;
       phase += f * vib / r.rate;
       filter.step(s, cutoff * (str ? 1.2 : 0.6), 0.7, r.rate);
-      s = filter.low() * sustained(str ? p.num("attack", 0.12) : p.num("attack", 0.35));
-    } else if (v == "organ") {
+      s = filter.low() * sustained(attack);
+    } else if (voice == Voice::Organ) {
       s = (std::sin(kTwoPi * phase) + 0.5 * std::sin(2 * kTwoPi * phase) + 0.3 * std::sin(3 * kTwoPi * phase) +
            0.2 * std::sin(4 * kTwoPi * phase)) / 2 * sustained(0.01);
-    } else if (v == "brass") {
+    } else if (voice == Voice::Brass) {
       s = shapeSaw(phase);
       double env = std::min(1.0, t / 0.04);
       filter.step(s, 400 + cutoff * env * (0.6 + 0.4 * std::exp(-t * 4)), 0.9, r.rate);
       s = filter.low() * sustained(0.03);
-    } else if (v == "bass") {
+    } else if (voice == Voice::Bass) {
       s = 0.6 * shapeSaw(phase) + 0.6 * shapeTri(phase);
       filter.step(s, 250 + cutoff * 0.4 * std::exp(-t * 8), 0.9, r.rate);
       s = filter.low() * sustained(0.004) * (0.7 + 0.3 * std::exp(-t * 5));
-    } else if (v == "kick") {
+    } else if (voice == Voice::Kick) {
       double fk = 45 + 110 * std::exp(-t * 28);
       s = std::sin(kTwoPi * phase) * std::exp(-t * 9) + 0.3 * noise.white() * std::exp(-t * 200);
       phase += fk / r.rate - f / r.rate;
-    } else if (v == "snare") {
+    } else if (voice == Voice::Snare) {
       filter.step(noise.white(), 1900, 0.6, r.rate);
       s = filter.band() * 1.4 * std::exp(-t * 16) + 0.5 * std::sin(kTwoPi * 185 * t) * std::exp(-t * 25);
-    } else if (v == "hat" || v == "ohat") {
+    } else if (voice == Voice::Hat || voice == Voice::Ohat) {
       filter.step(noise.white(), 7500, 0.7, r.rate);
-      s = filter.high() * std::exp(-t * (v == "hat" ? 45 : 9));
-    } else if (v == "clap") {
+      s = filter.high() * std::exp(-t * (voice == Voice::Hat ? 45 : 9));
+    } else if (voice == Voice::Clap) {
       filter.step(noise.white(), 1300, 0.8, r.rate);
       double env = 0;
       for (double b : {0.0, 0.011, 0.022}) if (t >= b) env += std::exp(-(t - b) * (b < 0.02 ? 140 : 20));
       s = filter.band() * env;
-    } else if (v == "sleigh") {
+    } else if (voice == Voice::Sleigh) {
       // Little jingles: clusters of inharmonic high partials, shaken twice.
       double shake = std::exp(-t * 30) + 0.6 * (t > 0.03 ? std::exp(-(t - 0.03) * 25) : 0);
       s = (std::sin(kTwoPi * 5100 * t) + std::sin(kTwoPi * 6340 * t + 1) + std::sin(kTwoPi * 7810 * t + 2) +
            std::sin(kTwoPi * 9260 * t + 3)) * 0.2 * shake;
       filter.step(noise.white(), 8000, 0.7, r.rate);
       s = (s + filter.high() * 0.6 * shake) * (0.8 + 0.2 * noise.white());
-    } else if (v == "crash") {
+    } else if (voice == Voice::Crash) {
       filter.step(noise.white(), 5000, 0.7, r.rate);
       s = filter.high() * std::exp(-t * 2.2);
-    } else if (v == "tom") {
+    } else if (voice == Voice::Tom) {
       double ft = f * (1 + 0.6 * std::exp(-t * 20));
       s = std::sin(kTwoPi * phase) * std::exp(-t * 7);
       phase += (ft - f) / r.rate;
-    } else {
-      throw ScoreError("unknown voice " + v);
     }
     if (v != "pluck") phase += f / r.rate;
     (void)last;
@@ -403,13 +416,13 @@ class Reverb {
       float y = c.buffer[c.at];
       c.low = y * 0.75f + c.low * 0.25f;
       c.buffer[c.at] = in + c.low * 0.8f;
-      c.at = (c.at + 1) % c.buffer.size();
+      if (++c.at == c.buffer.size()) c.at = 0;
       out += y;
     }
     for (auto& a : allpasses_) {
       float y = a.buffer[a.at];
       a.buffer[a.at] = out + y * 0.5f;
-      a.at = (a.at + 1) % a.buffer.size();
+      if (++a.at == a.buffer.size()) a.at = 0;
       out = y - out;
     }
     return out * 0.25f;

@@ -32,9 +32,13 @@ class Noise {
 class Svf {
  public:
   void step(double in, double cutoff, double q, double rate) {
-    double g = std::tan(3.14159265358979 * std::fmin(cutoff, rate * 0.45) / rate);
-    double k = 1 / std::fmax(q, 0.3);
-    double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
+    if (cutoff != cutoff_ || q != q_) {  // the tangent is dear: only when the cutoff moves
+      cutoff_ = cutoff, q_ = q;
+      double g = std::tan(3.14159265358979 * std::fmin(cutoff, rate * 0.45) / rate);
+      k_ = 1 / std::fmax(q, 0.3);
+      a1_ = 1 / (1 + g * (g + k_)), a2_ = g * a1_, a3_ = g * a2_;
+    }
+    double k = k_, a1 = a1_, a2 = a2_, a3 = a3_;
     double v3 = in - ic2_;
     double v1 = a1 * ic1_ + a2 * v3;
     double v2 = ic2_ + a2 * ic1_ + a3 * v3;
@@ -48,6 +52,7 @@ class Svf {
 
  private:
   double ic1_ = 0, ic2_ = 0, low_ = 0, band_ = 0, high_ = 0;
+  double cutoff_ = -1, q_ = -1, k_ = 0, a1_ = 0, a2_ = 0, a3_ = 0;
 };
 
 // Oscillator shapes over a phase in cycles (0..1).
