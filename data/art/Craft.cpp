@@ -12,13 +12,13 @@ void drawShip(cairo_t* cr, double bank) {
   double squeeze = std::cos(roll);
   cairo_save(cr);
   cairo_scale(cr, squeeze, 1);
-  // wings
+  // Wings: rolling right lowers the right wing into shade and lifts the left one into the light.
   cairo_move_to(cr, -4, -2), cairo_line_to(cr, -20, 10), cairo_line_to(cr, -19, 15), cairo_line_to(cr, -4, 10);
   cairo_close_path(cr);
-  toon(cr, bank > 0 ? 0xFF3080D0 : 0xFF40A0FF, 1.6);
+  toon(cr, lighter(0xFF40A0FF, 0.35 * bank), 1.6);
   cairo_move_to(cr, 4, -2), cairo_line_to(cr, 20, 10), cairo_line_to(cr, 19, 15), cairo_line_to(cr, 4, 10);
   cairo_close_path(cr);
-  toon(cr, 0xFF40A0FF, 1.6);
+  toon(cr, darker(0xFF40A0FF, 0.45 * bank), 1.6);
   cairo_restore(cr);
   // body, shifted as it rolls so its side shows
   double shift = std::sin(roll) * 3;

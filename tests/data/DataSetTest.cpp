@@ -464,7 +464,7 @@ TEST_F(DataSet, FontTexturesHoldEveryGlyphTheTextsNeed) {
     }
     for (int code : {96, 136, 152, 168, 176, 180}) {  // accents cropped tight to the mark
       int i = code - font.first;
-      if (i >= 0 && i < static_cast<int>(rects.size()) && font.first == 0) {
+      if (i >= 0 && i < static_cast<int>(rects.size()) && font.first != 33) {
         EXPECT_LT(rects[i].height, tallest / 2) << "code " << code;
       }
     }
