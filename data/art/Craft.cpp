@@ -13,7 +13,8 @@ void drawShip(cairo_t* cr, double bank) {
   cairo_save(cr);
   cairo_scale(cr, squeeze, 1);
   // Wings: rolling right lowers the right wing into shade and lifts the left one into the light.
-  cairo_move_to(cr, -4, -2), cairo_line_to(cr, -20, 10), cairo_line_to(cr, -19, 15), cairo_line_to(cr, -4, 10);
+  cairo_move_to(cr, -4, -2), cairo_line_to(cr, -20, 10), cairo_line_to(cr, -19, 15),
+      cairo_line_to(cr, -4, 10);
   cairo_close_path(cr);
   toon(cr, lighter(0xFF40A0FF, 0.35 * bank), 1.6);
   cairo_move_to(cr, 4, -2), cairo_line_to(cr, 20, 10), cairo_line_to(cr, 19, 15), cairo_line_to(cr, 4, 10);
@@ -114,10 +115,12 @@ void missile(cairo_t* cr, const Cell& c) {
   glow(cr, 6, c.h / 2, 6 * flick, 0xFFFFC040, 1.2);
   roundedRect(cr, 6, c.h / 2 - 3.5, c.w - 12, 7, 3.5);
   toon(cr, 0xFFE8E8F0, 1.2);
-  cairo_move_to(cr, c.w - 7, c.h / 2 - 3.5), cairo_line_to(cr, c.w - 1, c.h / 2), cairo_line_to(cr, c.w - 7, c.h / 2 + 3.5);
+  cairo_move_to(cr, c.w - 7, c.h / 2 - 3.5), cairo_line_to(cr, c.w - 1, c.h / 2),
+      cairo_line_to(cr, c.w - 7, c.h / 2 + 3.5);
   cairo_close_path(cr);
   toon(cr, 0xFFFF4040, 1.2);
-  cairo_move_to(cr, 8, 1), cairo_line_to(cr, 13, c.h / 2 - 2), cairo_line_to(cr, 13, c.h / 2 + 2), cairo_line_to(cr, 8, c.h - 1);
+  cairo_move_to(cr, 8, 1), cairo_line_to(cr, 13, c.h / 2 - 2), cairo_line_to(cr, 13, c.h / 2 + 2),
+      cairo_line_to(cr, 8, c.h - 1);
   cairo_close_path(cr);
   toon(cr, 0xFFFF4040, 1);
 }
@@ -197,7 +200,8 @@ void rocket(cairo_t* cr, const Cell& c) {
   cairo_move_to(cr, c.w - 11, y - 5), cairo_line_to(cr, c.w - 1, y), cairo_line_to(cr, c.w - 11, y + 5);
   cairo_close_path(cr);
   toon(cr, 0xFFFF5030, 1.5);
-  cairo_move_to(cr, 8, 1), cairo_line_to(cr, 18, y - 3), cairo_line_to(cr, 18, y + 3), cairo_line_to(cr, 8, c.h - 1);
+  cairo_move_to(cr, 8, 1), cairo_line_to(cr, 18, y - 3), cairo_line_to(cr, 18, y + 3),
+      cairo_line_to(cr, 8, c.h - 1);
   cairo_close_path(cr);
   toon(cr, 0xFFFF5030, 1.2);
   glow(cr, 5, y, 5, 0xFFFFC040, 1.2);
@@ -452,19 +456,37 @@ void starliner(cairo_t* cr, const Cell& c) {
     setColour(cr, 0xFFFFE070);
     cairo_fill(cr);
   }
-  cairo_move_to(cr, 40, y - 18), cairo_line_to(cr, 60, y - 40), cairo_line_to(cr, 90, y - 40), cairo_line_to(cr, 80, y - 19);
+  cairo_move_to(cr, 40, y - 18), cairo_line_to(cr, 60, y - 40), cairo_line_to(cr, 90, y - 40),
+      cairo_line_to(cr, 80, y - 19);
   cairo_close_path(cr);
   toon(cr, 0xFFE04040, 2);
   for (double dy : {-10.0, 10.0}) glow(cr, 10, y + dy, 10, 0xFFFFB040, 1.2);
 }
 
 const bool registered = registerArt({
-    {"ship", ship},           {"shipTurn", shipTurn},   {"bolt", bolt},           {"orb", orb},
-    {"ray", ray},             {"zigzag", zigzag},       {"fork", fork},           {"missile", missile},
-    {"pan", pan},             {"saucer", saucer},       {"eggShip", eggShip},     {"bugle", bugle},
-    {"rocket", rocket},       {"ufo", ufo},             {"laserGun", laserGun},   {"sphereship", sphereship},
-    {"zelmSurface", zelmSurface}, {"zelmRaygun", zelmRaygun}, {"zelmCore", zelmCore},
-    {"zelmWhite", zelmWhite}, {"zelmStar", zelmStar},   {"burger", burger},       {"starliner", starliner},
+    {"ship", ship},
+    {"shipTurn", shipTurn},
+    {"bolt", bolt},
+    {"orb", orb},
+    {"ray", ray},
+    {"zigzag", zigzag},
+    {"fork", fork},
+    {"missile", missile},
+    {"pan", pan},
+    {"saucer", saucer},
+    {"eggShip", eggShip},
+    {"bugle", bugle},
+    {"rocket", rocket},
+    {"ufo", ufo},
+    {"laserGun", laserGun},
+    {"sphereship", sphereship},
+    {"zelmSurface", zelmSurface},
+    {"zelmRaygun", zelmRaygun},
+    {"zelmCore", zelmCore},
+    {"zelmWhite", zelmWhite},
+    {"zelmStar", zelmStar},
+    {"burger", burger},
+    {"starliner", starliner},
 });
 
 }  // namespace

@@ -77,7 +77,8 @@ void vorpletLids(cairo_t* cr, const Cell& c) {
     cairo_arc(cr, side * kEyeDx, kEyeY, kEyeR + 0.4, 0, 2 * kPi);
     flat(cr, 0xFFE8C8D8, 1.2);
     cairo_move_to(cr, side * kEyeDx - 3.5, kEyeY + 0.5);
-    cairo_curve_to(cr, side * kEyeDx - 1.5, kEyeY + 2.5, side * kEyeDx + 1.5, kEyeY + 2.5, side * kEyeDx + 3.5, kEyeY + 0.5);
+    cairo_curve_to(cr, side * kEyeDx - 1.5, kEyeY + 2.5, side * kEyeDx + 1.5, kEyeY + 2.5,
+                   side * kEyeDx + 3.5, kEyeY + 0.5);
     setColour(cr, kInk);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
@@ -148,7 +149,8 @@ void eggBreak(cairo_t* cr, const Cell& c) {
     ellipse(cr, x, y - 4, 6, 8);
     toon(cr, 0xFFFFFBF0, 1.2);
     if (t > 0.1) {
-      cairo_move_to(cr, x - 5, y - 4), cairo_line_to(cr, x - 2, y - 6), cairo_line_to(cr, x + 1, y - 3), cairo_line_to(cr, x + 5, y - 5);
+      cairo_move_to(cr, x - 5, y - 4), cairo_line_to(cr, x - 2, y - 6), cairo_line_to(cr, x + 1, y - 3),
+          cairo_line_to(cr, x + 5, y - 5);
       setColour(cr, kInk);
       cairo_set_line_width(cr, 1);
       cairo_stroke(cr);
@@ -377,7 +379,8 @@ void garment(cairo_t* cr, const Cell& c) {
         cairo_arc(cr, 0, y, 4, 0, 2 * kPi);
         flat(cr, 0xFFFFD040, 1.5);
       }
-      cairo_move_to(cr, -18, -h / 2 + 6), cairo_line_to(cr, 0, -h / 2 + 30), cairo_line_to(cr, 18, -h / 2 + 6);
+      cairo_move_to(cr, -18, -h / 2 + 6), cairo_line_to(cr, 0, -h / 2 + 30),
+          cairo_line_to(cr, 18, -h / 2 + 6);
       setColour(cr, kInk);
       cairo_set_line_width(cr, 2);
       cairo_stroke(cr);
@@ -430,11 +433,21 @@ void motherHen(cairo_t* cr, const Cell& c) {
 }
 
 const bool registered = registerArt({
-    {"vorplet", vorplet},         {"vorpletLids", vorpletLids}, {"vorpletWings", vorpletWings},
-    {"balloonVorplet", balloonVorplet}, {"egg", egg},           {"eggBreak", eggBreak},
-    {"bigEgg", bigEgg},           {"bossBody", bossBody},       {"bossFoot", bossFoot},
-    {"bossHead", bossHead},       {"bossWing", bossWing},       {"glove", glove},
-    {"boot", boot},               {"garment", garment},         {"motherHen", motherHen},
+    {"vorplet", vorplet},
+    {"vorpletLids", vorpletLids},
+    {"vorpletWings", vorpletWings},
+    {"balloonVorplet", balloonVorplet},
+    {"egg", egg},
+    {"eggBreak", eggBreak},
+    {"bigEgg", bigEgg},
+    {"bossBody", bossBody},
+    {"bossFoot", bossFoot},
+    {"bossHead", bossHead},
+    {"bossWing", bossWing},
+    {"glove", glove},
+    {"boot", boot},
+    {"garment", garment},
+    {"motherHen", motherHen},
 });
 
 }  // namespace

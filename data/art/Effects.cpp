@@ -6,8 +6,12 @@
 
 namespace {
 
-double cx(const Cell& c) { return c.w / 2; }
-double cy(const Cell& c) { return c.h / 2; }
+double cx(const Cell& c) {
+  return c.w / 2;
+}
+double cy(const Cell& c) {
+  return c.h / 2;
+}
 
 // A horizontal band whose alpha follows `profile` across its height (0 top, 1 bottom).
 template <typename Profile>
@@ -45,7 +49,9 @@ void spike(cairo_t* cr, double x, double y, double angle, double length, double 
   cairo_restore(cr);
 }
 
-void blur(cairo_t* cr, const Cell& c) { glow(cr, cx(c), cy(c), c.w / 2, 0xFFFFFFFF, 1.6); }
+void blur(cairo_t* cr, const Cell& c) {
+  glow(cr, cx(c), cy(c), c.w / 2, 0xFFFFFFFF, 1.6);
+}
 
 void smoke(cairo_t* cr, const Cell& c) {
   Rng rng("smoke" + std::to_string(c.index));
@@ -121,9 +127,13 @@ void feather(cairo_t* cr, const Cell& c) {
   cairo_stroke(cr);
 }
 
-void dot(cairo_t* cr, const Cell& c) { glow(cr, cx(c), cy(c), c.w / 2, 0xFFFFFFFF, 1.2); }
+void dot(cairo_t* cr, const Cell& c) {
+  glow(cr, cx(c), cy(c), c.w / 2, 0xFFFFFFFF, 1.2);
+}
 
-void puff(cairo_t* cr, const Cell& c) { glow(cr, cx(c), cy(c), c.w / 2, 0xFFE0F0FF, 1.4); }
+void puff(cairo_t* cr, const Cell& c) {
+  glow(cr, cx(c), cy(c), c.w / 2, 0xFFE0F0FF, 1.4);
+}
 
 // A horizontal streak, its bright head at the right end.
 void streak(cairo_t* cr, const Cell& c) {
@@ -144,7 +154,8 @@ void flare(cairo_t* cr, const Cell& c) {
   uint32_t col = c.p.colour("colour", 0xFFFFFFFF);
   glow(cr, cx(c), cy(c), c.w / 2, withAlpha(col, 0.8), 1.8);
   glow(cr, cx(c), cy(c), c.w * 0.22, 0xFFFFFFFF, 1.5);
-  for (int k = 0; k < 4; ++k) spike(cr, cx(c), cy(c), k * kPi / 4, c.w / 2, c.w * 0.035, k % 2 == 0 ? 0.9 : 0.5);
+  for (int k = 0; k < 4; ++k)
+    spike(cr, cx(c), cy(c), k * kPi / 4, c.w / 2, c.w * 0.035, k % 2 == 0 ? 0.9 : 0.5);
 }
 
 // A blob with droplets round it, for the egg white on the glass.
@@ -158,8 +169,9 @@ void blobShape(cairo_t* cr, Rng& rng, double x, double y, double r, int lobes) {
     if (i == 0) cairo_move_to(cr, x + r0 * std::cos(a0), y + r0 * std::sin(a0));
     if (i == lobes) break;
     double am = (a0 + a1) / 2, k = 1.2;
-    cairo_curve_to(cr, x + r0 * k * std::cos(a0 + 0.3), y + r0 * k * std::sin(a0 + 0.3), x + r1 * k * std::cos(a1 - 0.3),
-                   y + r1 * k * std::sin(a1 - 0.3), x + r1 * std::cos(a1), y + r1 * std::sin(a1));
+    cairo_curve_to(cr, x + r0 * k * std::cos(a0 + 0.3), y + r0 * k * std::sin(a0 + 0.3),
+                   x + r1 * k * std::cos(a1 - 0.3), y + r1 * k * std::sin(a1 - 0.3), x + r1 * std::cos(a1),
+                   y + r1 * std::sin(a1));
     (void)am;
   }
   cairo_close_path(cr);
@@ -208,7 +220,8 @@ void blackHole(cairo_t* cr, const Cell& c) {
 void sun(cairo_t* cr, const Cell& c) {
   glow(cr, cx(c), cy(c), c.w / 2, 0x80FFC040, 1.5);
   cairo_arc(cr, cx(c), cy(c), c.w * 0.36, 0, 2 * kPi);
-  cairo_pattern_t* g = cairo_pattern_create_radial(cx(c) - c.w * 0.08, cy(c) - c.w * 0.08, 0, cx(c), cy(c), c.w * 0.36);
+  cairo_pattern_t* g =
+      cairo_pattern_create_radial(cx(c) - c.w * 0.08, cy(c) - c.w * 0.08, 0, cx(c), cy(c), c.w * 0.36);
   cairo_pattern_add_color_stop_rgb(g, 0, 1, 1, 0.85);
   cairo_pattern_add_color_stop_rgb(g, 0.6, 1, 0.85, 0.25);
   cairo_pattern_add_color_stop_rgb(g, 1, 1, 0.55, 0.1);
@@ -264,7 +277,8 @@ void laserBand(cairo_t* cr, const Cell& c) {
   uint32_t col = c.p.colour("colour", 0xFFFF4040);
   band(cr, c, col, beamProfile);
   // Faint pulses along the beam show its scrolling; 4 per width keeps the tiling seamless.
-  for (int k = 0; k < 4; ++k) glow(cr, (k + 0.5) * c.w / 4, cy(c), c.h * 0.45, withAlpha(0xFFFFFFFF, 0.25), 2);
+  for (int k = 0; k < 4; ++k)
+    glow(cr, (k + 0.5) * c.w / 4, cy(c), c.h * 0.45, withAlpha(0xFFFFFFFF, 0.25), 2);
 }
 
 void thickRay(cairo_t* cr, const Cell& c) {
@@ -290,7 +304,8 @@ void taperBand(cairo_t* cr, const Cell& c) {
   band(cr, c, col, beamProfile);
   for (int k = 0; k < 3; ++k) {
     double x = (k + 0.5) * c.w / 3;
-    for (double dx : {-c.w, 0.0, c.w}) glow(cr, x + dx, cy(c), c.h * 0.5, withAlpha(lighter(col, 0.6), 0.35), 2);
+    for (double dx : {-c.w, 0.0, c.w})
+      glow(cr, x + dx, cy(c), c.h * 0.5, withAlpha(lighter(col, 0.6), 0.35), 2);
   }
 }
 
@@ -370,13 +385,31 @@ void solid(cairo_t* cr, const Cell& c) {
 }
 
 const bool registered = registerArt({
-    {"blur", blur},           {"smoke", smoke},       {"fireball", fireball},   {"ringBand", ringBand},
-    {"glint", glint},         {"warningStripes", warningStripes},               {"feather", feather},
-    {"dot", dot},             {"puff", puff},         {"streak", streak},       {"flare", flare},
-    {"splat", splat},         {"yolk", yolk},         {"blackHole", blackHole}, {"sun", sun},
-    {"corona", corona},       {"lightning", lightning}, {"laserBand", laserBand}, {"thickRay", thickRay},
-    {"taperBand", taperBand}, {"plasma", plasma},     {"flame", flame},         {"tentacle", tentacle},
-    {"snowflake", snowflake}, {"solid", solid},
+    {"blur", blur},
+    {"smoke", smoke},
+    {"fireball", fireball},
+    {"ringBand", ringBand},
+    {"glint", glint},
+    {"warningStripes", warningStripes},
+    {"feather", feather},
+    {"dot", dot},
+    {"puff", puff},
+    {"streak", streak},
+    {"flare", flare},
+    {"splat", splat},
+    {"yolk", yolk},
+    {"blackHole", blackHole},
+    {"sun", sun},
+    {"corona", corona},
+    {"lightning", lightning},
+    {"laserBand", laserBand},
+    {"thickRay", thickRay},
+    {"taperBand", taperBand},
+    {"plasma", plasma},
+    {"flame", flame},
+    {"tentacle", tentacle},
+    {"snowflake", snowflake},
+    {"solid", solid},
 });
 
 }  // namespace

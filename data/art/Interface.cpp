@@ -10,7 +10,8 @@ constexpr uint32_t kPanel = 0xD8142048;  // translucent navy
 constexpr uint32_t kRim = 0xFF58C8FF;    // bright cyan
 constexpr uint32_t kHover = 0xFFFFE060;  // warm yellow
 
-void panel(cairo_t* cr, double x, double y, double w, double h, double r, uint32_t fill, uint32_t rim, double line) {
+void panel(cairo_t* cr, double x, double y, double w, double h, double r, uint32_t fill, uint32_t rim,
+           double line) {
   roundedRect(cr, x + line / 2, y + line / 2, w - line, h - line, r);
   setColour(cr, fill);
   cairo_fill_preserve(cr);
@@ -20,7 +21,8 @@ void panel(cairo_t* cr, double x, double y, double w, double h, double r, uint32
 }
 
 void text(cairo_t* cr, const std::string& s, double x, double y, double size, bool bold, uint32_t colour) {
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
   cairo_move_to(cr, x, y);
   setColour(cr, colour);
@@ -195,8 +197,11 @@ void bannerPlate(cairo_t* cr, const Cell& c) {
 void emblem(cairo_t* cr, int id, double r) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   switch (id) {
-    case 0: star(cr, 0, 0, 8, r, r * 0.45, 0); flat(cr, 0xFFFFE060, 1.5); break;  // burst
-    case 1:  // cross
+    case 0:
+      star(cr, 0, 0, 8, r, r * 0.45, 0);
+      flat(cr, 0xFFFFE060, 1.5);
+      break;  // burst
+    case 1:   // cross
       cairo_rectangle(cr, -r * 0.25, -r * 0.8, r * 0.5, r * 1.6);
       cairo_rectangle(cr, -r * 0.8, -r * 0.25, r * 1.6, r * 0.5);
       flat(cr, 0xFF40E060, 1.5);
@@ -232,8 +237,10 @@ void emblem(cairo_t* cr, int id, double r) {
       flat(cr, 0xFFFF4080, 1.5);
       break;
     case 7:  // lightning
-      cairo_move_to(cr, r * 0.2, -r * 0.8), cairo_line_to(cr, -r * 0.4, r * 0.1), cairo_line_to(cr, 0, r * 0.1);
-      cairo_line_to(cr, -r * 0.2, r * 0.8), cairo_line_to(cr, r * 0.4, -r * 0.1), cairo_line_to(cr, 0, -r * 0.1);
+      cairo_move_to(cr, r * 0.2, -r * 0.8), cairo_line_to(cr, -r * 0.4, r * 0.1),
+          cairo_line_to(cr, 0, r * 0.1);
+      cairo_line_to(cr, -r * 0.2, r * 0.8), cairo_line_to(cr, r * 0.4, -r * 0.1),
+          cairo_line_to(cr, 0, -r * 0.1);
       cairo_close_path(cr);
       flat(cr, 0xFFFFF040, 1.5);
       break;
@@ -243,7 +250,8 @@ void emblem(cairo_t* cr, int id, double r) {
       text(cr, "$", -r * 0.22, r * 0.25, r * 0.7, true, 0xFF805010);
       break;
     default:  // crown
-      cairo_move_to(cr, -r * 0.7, r * 0.4), cairo_line_to(cr, -r * 0.7, -r * 0.4), cairo_line_to(cr, -r * 0.35, 0);
+      cairo_move_to(cr, -r * 0.7, r * 0.4), cairo_line_to(cr, -r * 0.7, -r * 0.4),
+          cairo_line_to(cr, -r * 0.35, 0);
       cairo_line_to(cr, 0, -r * 0.6), cairo_line_to(cr, r * 0.35, 0), cairo_line_to(cr, r * 0.7, -r * 0.4);
       cairo_line_to(cr, r * 0.7, r * 0.4);
       cairo_close_path(cr);
@@ -261,7 +269,8 @@ void medal(cairo_t* cr, const Cell& c) {
     cairo_line_to(cr, 72, 14);
     cairo_curve_to(cr, 72, 44, 60, 56, 52, 58);
     cairo_line_to(cr, 52, 70), cairo_line_to(cr, 64, 78), cairo_line_to(cr, 64, 86);
-    cairo_line_to(cr, 32, 86), cairo_line_to(cr, 32, 78), cairo_line_to(cr, 44, 70), cairo_line_to(cr, 44, 58);
+    cairo_line_to(cr, 32, 86), cairo_line_to(cr, 32, 78), cairo_line_to(cr, 44, 70),
+        cairo_line_to(cr, 44, 58);
     cairo_curve_to(cr, 36, 56, 24, 44, 24, 14);
     cairo_close_path(cr);
     toon(cr, metal, 2.5);
@@ -496,27 +505,57 @@ void studioLogo(cairo_t* cr, const Cell& c) {
 // ---- maps ----
 // Coarse outlines of the continents (longitude, latitude), for the equirectangular world map.
 const std::vector<std::vector<std::pair<double, double>>> kLand = {
-    {{-168, 65}, {-140, 70}, {-95, 72}, {-80, 65}, {-60, 55}, {-55, 50}, {-66, 44}, {-76, 35}, {-81, 25},
-     {-90, 29}, {-97, 26}, {-105, 20}, {-95, 16}, {-85, 10}, {-78, 8}, {-83, 15}, {-90, 15}, {-105, 22},
+    {{-168, 65}, {-140, 70}, {-95, 72},  {-80, 65},  {-60, 55},  {-55, 50},  {-66, 44}, {-76, 35}, {-81, 25},
+     {-90, 29},  {-97, 26},  {-105, 20}, {-95, 16},  {-85, 10},  {-78, 8},   {-83, 15}, {-90, 15}, {-105, 22},
      {-112, 30}, {-118, 34}, {-124, 40}, {-125, 48}, {-135, 58}, {-150, 60}, {-165, 60}},
     {{-55, 60}, {-45, 60}, {-20, 70}, {-20, 80}, {-60, 82}, {-70, 76}, {-55, 70}},
-    {{-80, 10}, {-60, 10}, {-50, 0}, {-35, -5}, {-38, -15}, {-48, -25}, {-58, -35}, {-65, -42},
-     {-70, -55}, {-75, -50}, {-72, -35}, {-70, -18}, {-80, -5}},
-    {{-10, 36}, {-10, 44}, {-2, 48}, {-5, 58}, {5, 62}, {15, 70}, {30, 71}, {60, 70}, {80, 73}, {100, 78},
-     {140, 72}, {180, 68}, {180, 62}, {160, 60}, {140, 55}, {135, 45}, {122, 40}, {122, 30}, {110, 20},
-     {108, 12}, {100, 14}, {98, 8}, {104, 1}, {100, 6}, {92, 22}, {80, 15}, {77, 8}, {72, 20}, {60, 25},
-     {57, 22}, {50, 28}, {44, 13}, {35, 28}, {34, 32}, {27, 37}, {20, 40}, {12, 45}, {12, 38}, {5, 43}, {-5, 36}},
-    {{-17, 21}, {-17, 14}, {-8, 5}, {5, 6}, {10, 4}, {9, -2}, {13, -12}, {12, -18}, {18, -34}, {26, -34},
-     {33, -27}, {40, -15}, {40, -5}, {51, 12}, {43, 12}, {35, 28}, {32, 31}, {20, 32}, {10, 37}, {-5, 36}, {-10, 30}},
-    {{114, -22}, {122, -18}, {130, -12}, {137, -12}, {142, -11}, {146, -18}, {153, -26}, {150, -37}, {140, -38},
-     {131, -31}, {115, -34}},
+    {{-80, 10},
+     {-60, 10},
+     {-50, 0},
+     {-35, -5},
+     {-38, -15},
+     {-48, -25},
+     {-58, -35},
+     {-65, -42},
+     {-70, -55},
+     {-75, -50},
+     {-72, -35},
+     {-70, -18},
+     {-80, -5}},
+    {{-10, 36}, {-10, 44}, {-2, 48},  {-5, 58},  {5, 62},   {15, 70},  {30, 71},  {60, 70},
+     {80, 73},  {100, 78}, {140, 72}, {180, 68}, {180, 62}, {160, 60}, {140, 55}, {135, 45},
+     {122, 40}, {122, 30}, {110, 20}, {108, 12}, {100, 14}, {98, 8},   {104, 1},  {100, 6},
+     {92, 22},  {80, 15},  {77, 8},   {72, 20},  {60, 25},  {57, 22},  {50, 28},  {44, 13},
+     {35, 28},  {34, 32},  {27, 37},  {20, 40},  {12, 45},  {12, 38},  {5, 43},   {-5, 36}},
+    {{-17, 21}, {-17, 14}, {-8, 5},   {5, 6},    {10, 4},   {9, -2},  {13, -12},
+     {12, -18}, {18, -34}, {26, -34}, {33, -27}, {40, -15}, {40, -5}, {51, 12},
+     {43, 12},  {35, 28},  {32, 31},  {20, 32},  {10, 37},  {-5, 36}, {-10, 30}},
+    {{114, -22},
+     {122, -18},
+     {130, -12},
+     {137, -12},
+     {142, -11},
+     {146, -18},
+     {153, -26},
+     {150, -37},
+     {140, -38},
+     {131, -31},
+     {115, -34}},
     {{-5, 50}, {1, 51}, {-2, 56}, {-5, 58}, {-6, 54}},
     {{130, 31}, {141, 36}, {142, 43}, {139, 40}, {134, 34}},
     {{44, -25}, {50, -15}, {48, -13}, {44, -20}},
     {{95, 5}, {106, -6}, {115, -8}, {119, -4}, {110, 2}, {100, 3}},
     {{131, -1}, {141, -3}, {150, -10}, {140, -8}},
     {{166, -46}, {174, -41}, {178, -38}, {172, -34}, {170, -42}},
-    {{-180, -70}, {-120, -73}, {-60, -64}, {0, -70}, {60, -67}, {120, -66}, {180, -70}, {180, -90}, {-180, -90}},
+    {{-180, -70},
+     {-120, -73},
+     {-60, -64},
+     {0, -70},
+     {60, -67},
+     {120, -66},
+     {180, -70},
+     {180, -90},
+     {-180, -90}},
 };
 
 void worldmap(cairo_t* cr, const Cell& c) {
@@ -545,13 +584,31 @@ void worldmap(cairo_t* cr, const Cell& c) {
 }
 
 const bool registered = registerArt({
-    {"barFrame", barFrame},       {"barFill", barFill},     {"frame", frame},       {"bubble", bubble},
-    {"scoreboard", scoreboard},   {"hudScore", hudScore},   {"hudCounters", hudCounters},
-    {"bannerPlate", bannerPlate}, {"medal", medal},         {"pointer", pointer},   {"ring", ring},
-    {"crosshair", crosshair},     {"pushpin", pushpin},     {"marker", marker},     {"dashes", dashes},
-    {"arrowHead", arrowHead},     {"debugMark", debugMark}, {"probe", probe},       {"flag", flag},
-    {"titleGlow", titleGlow},     {"title", title},         {"lineGlow", lineGlow}, {"line", line},
-    {"studioLogo", studioLogo},   {"worldmap", worldmap},
+    {"barFrame", barFrame},
+    {"barFill", barFill},
+    {"frame", frame},
+    {"bubble", bubble},
+    {"scoreboard", scoreboard},
+    {"hudScore", hudScore},
+    {"hudCounters", hudCounters},
+    {"bannerPlate", bannerPlate},
+    {"medal", medal},
+    {"pointer", pointer},
+    {"ring", ring},
+    {"crosshair", crosshair},
+    {"pushpin", pushpin},
+    {"marker", marker},
+    {"dashes", dashes},
+    {"arrowHead", arrowHead},
+    {"debugMark", debugMark},
+    {"probe", probe},
+    {"flag", flag},
+    {"titleGlow", titleGlow},
+    {"title", title},
+    {"lineGlow", lineGlow},
+    {"line", line},
+    {"studioLogo", studioLogo},
+    {"worldmap", worldmap},
 });
 
 }  // namespace

@@ -66,8 +66,12 @@ void giftShape(cairo_t* cr, const Cell& c, bool bow) {
   toon(cr, 0xFFE0E0E0, 1);
 }
 
-void giftbox(cairo_t* cr, const Cell& c) { giftShape(cr, c, false); }
-void giftbow(cairo_t* cr, const Cell& c) { giftShape(cr, c, true); }
+void giftbox(cairo_t* cr, const Cell& c) {
+  giftShape(cr, c, false);
+}
+void giftbow(cairo_t* cr, const Cell& c) {
+  giftShape(cr, c, true);
+}
 
 void present(cairo_t* cr, const Cell& c) {
   bool ribbon = c.p.str("part") == "ribbon";
@@ -114,7 +118,8 @@ void food(cairo_t* cr, const Cell& c) {
       flat(cr, 0xFF308020, 1);
       break;
     case 2:  // cupcake
-      cairo_move_to(cr, 7, 17), cairo_line_to(cr, 25, 17), cairo_line_to(cr, 22, 29), cairo_line_to(cr, 10, 29);
+      cairo_move_to(cr, 7, 17), cairo_line_to(cr, 25, 17), cairo_line_to(cr, 22, 29),
+          cairo_line_to(cr, 10, 29);
       cairo_close_path(cr);
       toon(cr, 0xFF40A0FF, 1.4);
       ellipse(cr, 16, 14, 11, 7);
@@ -177,7 +182,12 @@ void food(cairo_t* cr, const Cell& c) {
 }
 
 const bool registered = registerArt({
-    {"coin", coin}, {"atom", atom}, {"giftbox", giftbox}, {"giftbow", giftbow}, {"present", present}, {"food", food},
+    {"coin", coin},
+    {"atom", atom},
+    {"giftbox", giftbox},
+    {"giftbow", giftbow},
+    {"present", present},
+    {"food", food},
 });
 
 }  // namespace

@@ -56,7 +56,8 @@ void galaxy(cairo_t* cr, const Cell& c) {
   cairo_paint(cr);
   double x0 = c.w / 2, y0 = c.h / 2;
   Rng rng("galaxy");
-  for (int i = 0; i < 350; ++i) glow(cr, rng.range(0, c.w), rng.range(0, c.h), rng.range(0.8, 2), 0xC0FFFFFF, 2);
+  for (int i = 0; i < 350; ++i)
+    glow(cr, rng.range(0, c.w), rng.range(0, c.h), rng.range(0.8, 2), 0xC0FFFFFF, 2);
   glow(cr, x0, y0, c.h * 0.55, 0x60402090, 1.2);
   for (int arm = 0; arm < 2; ++arm) {
     for (int i = 0; i < 1400; ++i) {
@@ -153,8 +154,12 @@ void rock(cairo_t* cr, const Cell& c, const std::string& seed, uint32_t body, ui
   shine(cr, -R * 0.35, -R * 0.4, R * 0.25, R * 0.14, snow ? 0.9 : 0.5);
 }
 
-void snowball(cairo_t* cr, const Cell& c) { rock(cr, c, "snowball", 0xFFE8F4FF, 0xFFB8D0F0, true); }
-void lavaRock(cairo_t* cr, const Cell& c) { rock(cr, c, "lava", 0xFF5A3A30, 0xFFFF8020, false); }
+void snowball(cairo_t* cr, const Cell& c) {
+  rock(cr, c, "snowball", 0xFFE8F4FF, 0xFFB8D0F0, true);
+}
+void lavaRock(cairo_t* cr, const Cell& c) {
+  rock(cr, c, "lava", 0xFF5A3A30, 0xFFFF8020, false);
+}
 
 void comet(cairo_t* cr, const Cell& c) {
   double x = c.w / 2, y = c.h / 2;
@@ -189,8 +194,14 @@ void cometTail(cairo_t* cr, const Cell& c) {
 }
 
 const bool registered = registerArt({
-    {"starfield", starfield}, {"hyperspace", hyperspace}, {"galaxy", galaxy},     {"earth", earth},
-    {"saturn", saturn},       {"snowball", snowball},     {"lavaRock", lavaRock}, {"comet", comet},
+    {"starfield", starfield},
+    {"hyperspace", hyperspace},
+    {"galaxy", galaxy},
+    {"earth", earth},
+    {"saturn", saturn},
+    {"snowball", snowball},
+    {"lavaRock", lavaRock},
+    {"comet", comet},
     {"cometTail", cometTail},
 });
 

@@ -291,29 +291,35 @@ struct Band {
   const char* name;
   int width;  // 0: any power of two
 };
-const Band kBands[] = {{"ring", 0},         {"ring2", 0},        {"warningStrip", 256},   {"laser", 0},
-                       {"laserGreen", 0},   {"lightning", 0},    {"plasmaSmooth", 0},     {"plasmaNoise", 0},
-                       {"taperBeamRed", 256}, {"taperBeamGreen", 256}, {"taperBeamZelm", 256}};
+const Band kBands[] = {{"ring", 0},           {"ring2", 0},
+                       {"warningStrip", 256}, {"laser", 0},
+                       {"laserGreen", 0},     {"lightning", 0},
+                       {"plasmaSmooth", 0},   {"plasmaNoise", 0},
+                       {"taperBeamRed", 256}, {"taperBeamGreen", 256},
+                       {"taperBeamZelm", 256}};
 
 // Textures that the game tints: their visible pixels must be grey for the tint to show true.
-const char* const kTinted[] = {"ring2", "warningStrip", "mapMarker", "glint", "particle1", "coin", "giftbox",
-                               "giftbow", "present", "smoke", "circleBlur", "debugCircle", "fontTinyTex",
-                               "fontSmallTex", "fontMediumTex"};
+const char* const kTinted[] = {"ring2",      "warningStrip", "mapMarker",   "glint",        "particle1",
+                               "coin",       "giftbox",      "giftbow",     "present",      "smoke",
+                               "circleBlur", "debugCircle",  "fontTinyTex", "fontSmallTex", "fontMediumTex"};
 
 struct Font {
   const char* texture;
   int first;
   bool whiteFill;  // transparent pixels white (else black), as the font's cache is cleared
 };
-const Font kFonts[] = {{"fontTinyTex", 33, true},     {"fontSmallTex", 0, true},   {"fontSmallOutlineTex", 0, false},
-                       {"fontMediumTex", 0, true},    {"fontLargeTex1", 0, true},  {"fontLargeTex2", 75, true},
+const Font kFonts[] = {{"fontTinyTex", 33, true},         {"fontSmallTex", 0, true},
+                       {"fontSmallOutlineTex", 0, false}, {"fontMediumTex", 0, true},
+                       {"fontLargeTex1", 0, true},        {"fontLargeTex2", 75, true},
                        {"fontLargeTex3", 121, true}};
 
 struct Rect {
   int left, top, width, height;
 };
 
-bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+bool powerOfTwo(int n) {
+  return n > 0 && (n & (n - 1)) == 0;
+}
 
 const TextureEntry& texture(const std::string& name) {
   for (const auto& t : kTextures)
@@ -334,7 +340,8 @@ class DataSet : public testing::Test {
     for (int i = 0; i < ini.sectionCount; ++i) {
       std::string section = "Skin " + std::to_string(i);
       bool complete = true;
-      for (const char* key : {"left", "top", "width", "height"}) complete = complete && ini.hasKey(section, key);
+      for (const char* key : {"left", "top", "width", "height"})
+        complete = complete && ini.hasKey(section, key);
       if (!complete) {
         ADD_FAILURE() << file << ": section '" << section << "' is missing or incomplete";
         continue;
@@ -372,8 +379,8 @@ TEST_F(DataSet, TexturesReadAndHoldTheSkinsTheGameUses) {
     else
       EXPECT_GE(static_cast<int>(rects.size()), t.skins.count);
     for (const auto& r : rects)
-      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.width >= 0 && r.height > 0 && r.left + r.width <= image.width &&
-                  r.top + r.height <= image.height)
+      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.width >= 0 && r.height > 0 &&
+                  r.left + r.width <= image.width && r.top + r.height <= image.height)
           << r.left << "," << r.top << " " << r.width << "x" << r.height;
   }
 }
@@ -387,7 +394,8 @@ TEST_F(DataSet, WrappingBandsSpanTheWholeTexture) {
     if (band.width) {
       EXPECT_EQ(image.width, band.width);
     }
-    for (const auto& r : skins(t.file, image.width, image.height)) EXPECT_TRUE(r.left == 0 && r.width == image.width);
+    for (const auto& r : skins(t.file, image.width, image.height))
+      EXPECT_TRUE(r.left == 0 && r.width == image.width);
   }
   // The route line's ribbon repeats every texture width from the top row.
   MemoryImageFile ladder(texture("ladder").file);
@@ -436,7 +444,8 @@ TEST_F(DataSet, AutoConfigurationPatternSuitsTheDriverTests) {
   // Skin 0: black with one white texel 3 right and 3 down of its corner.
   for (int y = 0; y < rects[0].height; ++y)
     for (int x = 0; x < rects[0].width; ++x)
-      EXPECT_EQ(pixel(image, rects[0].left + x, rects[0].top + y), x == 3 && y == 3 ? 0xFFFFFFFFu : 0xFF000000u)
+      EXPECT_EQ(pixel(image, rects[0].left + x, rects[0].top + y),
+                x == 3 && y == 3 ? 0xFFFFFFFFu : 0xFF000000u)
           << x << "," << y;
   // Skin 1 red, skin 3 blue: the alpha test reads red below blue only when blending fails.
   auto centre = [&](const Rect& r) { return pixel(image, r.left + r.width / 2, r.top + r.height / 2); };
@@ -547,10 +556,12 @@ TEST_F(DataSet, SoundsDecodeAtTheirRateAndLength) {
       if (s.kind == Kind::Effect) {
         size_t window = d.rate / 20;
         double head = rms(d, 0, window), tail = rms(d, d.frames() - window, window);
-        EXPECT_TRUE(head > 0.01 && tail > 0.01 && head / tail < 2 && tail / head < 2) << head << " / " << tail;
+        EXPECT_TRUE(head > 0.01 && tail > 0.01 && head / tail < 2 && tail / head < 2)
+            << head << " / " << tail;
       }
       double step = 0;
-      for (size_t i = 1; i < d.frames(); ++i) step += std::fabs(d.samples[i * d.channels] - d.samples[(i - 1) * d.channels]);
+      for (size_t i = 1; i < d.frames(); ++i)
+        step += std::fabs(d.samples[i * d.channels] - d.samples[(i - 1) * d.channels]);
       step /= d.frames() - 1;
       float seam = std::fabs(d.samples[0] - d.samples[(d.frames() - 1) * d.channels]);
       EXPECT_LE(seam, 6 * step + 0.02) << "a jump at the loop point";
@@ -562,12 +573,14 @@ TEST_F(DataSet, OneShotSoundsEndInSilence) {
   for (const auto& s : kSounds) {
     if (s.loops) continue;
     // The streams that loop are heard once only from musicWinNoLoop, which shares the win theme.
-    if (s.kind == Kind::Music && std::string(s.name) != "musicWinNoLoop" && std::strncmp(s.name, "sound", 5) != 0)
+    if (s.kind == Kind::Music && std::string(s.name) != "musicWinNoLoop" &&
+        std::strncmp(s.name, "sound", 5) != 0)
       continue;
     Decoded d = decode(s.file);
     ASSERT_GT(d.frames(), 0u) << s.name;
     float last = 0;
-    for (int c = 0; c < d.channels; ++c) last = std::max(last, std::fabs(d.samples[d.samples.size() - 1 - c]));
+    for (int c = 0; c < d.channels; ++c)
+      last = std::max(last, std::fabs(d.samples[d.samples.size() - 1 - c]));
     EXPECT_LT(last, 0.01f) << s.name << " ends with a click";
     EXPECT_LT(rms(d, d.frames() - d.rate / 100, d.rate / 100), 0.02) << s.name;
   }

@@ -24,7 +24,9 @@ uint64_t fnv1a(const std::string& text) {
   return h;
 }
 
-double channel(uint32_t c, int shift) { return (c >> shift & 255) / 255.0; }
+double channel(uint32_t c, int shift) {
+  return (c >> shift & 255) / 255.0;
+}
 
 uint32_t pack(double a, double r, double g, double b) {
   auto q = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
@@ -47,13 +49,23 @@ const ArtFn& findArt(const std::string& name) {
 }
 
 thread_local uint32_t currentInk = kInk;
-uint32_t ink() { return currentInk; }
-void setInk(uint32_t colour) { currentInk = colour; }
+uint32_t ink() {
+  return currentInk;
+}
+void setInk(uint32_t colour) {
+  currentInk = colour;
+}
 
-const std::string& dataDir() { return dataFolder(); }
-void setDataDir(const std::string& dir) { dataFolder() = dir; }
+const std::string& dataDir() {
+  return dataFolder();
+}
+void setDataDir(const std::string& dir) {
+  dataFolder() = dir;
+}
 
-void setColour(cairo_t* cr, uint32_t c) { setColour(cr, c, 1); }
+void setColour(cairo_t* cr, uint32_t c) {
+  setColour(cr, c, 1);
+}
 
 void setColour(cairo_t* cr, uint32_t c, double alpha) {
   cairo_set_source_rgba(cr, channel(c, 16), channel(c, 8), channel(c, 0), channel(c, 24) * alpha);
@@ -64,8 +76,12 @@ uint32_t mix(uint32_t a, uint32_t b, double t) {
   return pack(m(24), m(16), m(8), m(0));
 }
 
-uint32_t lighter(uint32_t c, double t) { return mix(c, c | 0xFFFFFF, t); }
-uint32_t darker(uint32_t c, double t) { return mix(c, c & 0xFF000000, t); }
+uint32_t lighter(uint32_t c, double t) {
+  return mix(c, c | 0xFFFFFF, t);
+}
+uint32_t darker(uint32_t c, double t) {
+  return mix(c, c & 0xFF000000, t);
+}
 uint32_t withAlpha(uint32_t c, double alpha) {
   return pack(alpha, channel(c, 16), channel(c, 8), channel(c, 0));
 }
@@ -109,7 +125,8 @@ void star(cairo_t* cr, double cx, double cy, int points, double outer, double in
 }
 
 void addStop(cairo_pattern_t* gradient, double at, uint32_t c, double alpha) {
-  cairo_pattern_add_color_stop_rgba(gradient, at, channel(c, 16), channel(c, 8), channel(c, 0), channel(c, 24) * alpha);
+  cairo_pattern_add_color_stop_rgba(gradient, at, channel(c, 16), channel(c, 8), channel(c, 0),
+                                    channel(c, 24) * alpha);
 }
 
 namespace {
@@ -131,8 +148,8 @@ void toon(cairo_t* cr, uint32_t body, double line) {
   double x0, y0, x1, y1;
   cairo_path_extents(cr, &x0, &y0, &x1, &y1);
   double r = std::max(x1 - x0, y1 - y0);
-  cairo_pattern_t* light = cairo_pattern_create_radial(x0 + (x1 - x0) * 0.35, y0 + (y1 - y0) * 0.3,
-                                                       0, x0 + (x1 - x0) * 0.35, y0 + (y1 - y0) * 0.3, r);
+  cairo_pattern_t* light = cairo_pattern_create_radial(x0 + (x1 - x0) * 0.35, y0 + (y1 - y0) * 0.3, 0,
+                                                       x0 + (x1 - x0) * 0.35, y0 + (y1 - y0) * 0.3, r);
   addStop(light, 0, lighter(body, 0.35));
   addStop(light, 0.55, body);
   addStop(light, 1, darker(body, 0.35));

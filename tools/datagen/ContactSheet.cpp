@@ -24,7 +24,8 @@ void checkerboard(cairo_t* cr, double w, double h) {
   cairo_fill(cr);
   cairo_set_source_rgb(cr, 0.14, 0.14, 0.22);
   for (int y = 0; y < h; y += 8)
-    for (int x = (y / 8) % 2 * 8; x < w; x += 16) cairo_rectangle(cr, x, y, std::min(8.0, w - x), std::min(8.0, h - y));
+    for (int x = (y / 8) % 2 * 8; x < w; x += 16)
+      cairo_rectangle(cr, x, y, std::min(8.0, w - x), std::min(8.0, h - y));
   cairo_fill(cr);
 }
 

@@ -6,19 +6,19 @@
 
 #include <cmath>
 #include <set>
-#include <vector>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "Art.h"
 
 namespace {
 
 // Windows-1252 code points of the codes 128 to 159 (0 = no character).
-constexpr uint32_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr uint32_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // The accent marks that composed letters borrow: cropped tight to the mark.
 const std::set<int> kAccents = {96, 136, 152, 168, 176, 180};
@@ -160,10 +160,12 @@ class GlyphMaker {
       return l;
     }();
     FT_Face face = nullptr;
-    if (FT_New_Face(library, fontFile.c_str(), 0, &face)) throw std::runtime_error("cannot load font " + fontFile);
+    if (FT_New_Face(library, fontFile.c_str(), 0, &face))
+      throw std::runtime_error("cannot load font " + fontFile);
     cairoFace_ = cairo_ft_font_face_create_for_ft_face(face, 0);
     static cairo_user_data_key_t faceKey;
-    cairo_font_face_set_user_data(cairoFace_, &faceKey, face, [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); });
+    cairo_font_face_set_user_data(cairoFace_, &faceKey, face,
+                                  [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); });
     options_ = cairo_font_options_create();
     cairo_font_options_set_antialias(options_, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_SLIGHT);
@@ -330,7 +332,8 @@ FontTexture renderFont(const FontSpec& spec) {
       };
       while (row < shelfEnd.size() && full(row)) ++row;
       if (row == shelfEnd.size())
-        throw std::runtime_error(spec.file + ": the glyphs do not fit (at code " + std::to_string(code) + ")");
+        throw std::runtime_error(spec.file + ": the glyphs do not fit (at code " + std::to_string(code) +
+                                 ")");
       skin.left = shelfEnd[row], skin.top = static_cast<int>(row) * shelf;
       cairo_set_source_surface(cr, g.bitmap, skin.left, skin.top);
       cairo_paint(cr);

@@ -37,8 +37,7 @@ std::pair<int, int> pair(const std::string& text) {
 }
 
 // A "skins" line: a group of equal cells laid out in rows from a start point.
-void addCells(ImageSpec& image, const std::vector<std::string>& words, const Params& params,
-              int& cursorY) {
+void addCells(ImageSpec& image, const std::vector<std::string>& words, const Params& params, int& cursorY) {
   int count = std::stoi(words[1]), w = std::stoi(words[2]), h = std::stoi(words[3]);
   auto [x0, y0] = params.has("at") ? pair(params.str("at")) : std::pair<int, int>{0, cursorY};
   int columns = static_cast<int>(params.num("cols", std::max(1, (image.width - x0) / w)));
@@ -53,8 +52,7 @@ void addCells(ImageSpec& image, const std::vector<std::string>& words, const Par
   cursorY = std::max(cursorY, y0 + (count + columns - 1) / columns * h);
 }
 
-void addSkin(ImageSpec& image, const std::vector<std::string>& words, const Params& params,
-             int& cursorY) {
+void addSkin(ImageSpec& image, const std::vector<std::string>& words, const Params& params, int& cursorY) {
   SkinSpec skin{std::stoi(words[1]), std::stoi(words[2]), std::stoi(words[3]), std::stoi(words[4])};
   skin.art = words[5];
   skin.params = params;

@@ -25,7 +25,7 @@ struct Instrument {
 };
 
 struct Chord {
-  int root = 0;  // pitch class
+  int root = 0;            // pitch class
   std::vector<int> tones;  // semitones above the root
   int bass = -1;           // pitch class of a slash bass, else -1
 };
@@ -63,9 +63,9 @@ Chord parseChord(const std::string& text) {
     rest = rest.substr(0, slash);
   }
   static const std::map<std::string, std::vector<int>> qualities = {
-      {"", {0, 4, 7}},        {"m", {0, 3, 7}},         {"7", {0, 4, 7, 10}},   {"maj7", {0, 4, 7, 11}},
-      {"m7", {0, 3, 7, 10}},  {"dim", {0, 3, 6}},       {"dim7", {0, 3, 6, 9}}, {"aug", {0, 4, 8}},
-      {"sus4", {0, 5, 7}},    {"sus2", {0, 2, 7}},      {"6", {0, 4, 7, 9}},    {"m6", {0, 3, 7, 9}},
+      {"", {0, 4, 7}},         {"m", {0, 3, 7}},         {"7", {0, 4, 7, 10}},   {"maj7", {0, 4, 7, 11}},
+      {"m7", {0, 3, 7, 10}},   {"dim", {0, 3, 6}},       {"dim7", {0, 3, 6, 9}}, {"aug", {0, 4, 8}},
+      {"sus4", {0, 5, 7}},     {"sus2", {0, 2, 7}},      {"6", {0, 4, 7, 9}},    {"m6", {0, 3, 7, 9}},
       {"add9", {0, 4, 7, 14}}, {"9", {0, 4, 7, 10, 14}}, {"5", {0, 7}}};
   auto q = qualities.find(rest);
   if (q == qualities.end()) throw ScoreError("unknown chord " + text);
@@ -92,7 +92,8 @@ class MelodyReader {
       if (slash != std::string::npos) length_ = parseLength(word.substr(slash + 1));
       if (head == "~") {
         if (!out.empty()) {
-          for (auto it = out.rbegin(); it != out.rend() && it->beat == lastStart_; ++it) it->length += length_;
+          for (auto it = out.rbegin(); it != out.rend() && it->beat == lastStart_; ++it)
+            it->length += length_;
         }
       } else if (head != "r") {
         lastStart_ = beat;
@@ -150,15 +151,24 @@ Score readScore(const std::string& path) {
     for (std::string x; words >> x;) w.push_back(x);
     if (w.empty()) continue;
     const std::string& key = w[0];
-    if (key == "tempo") score.tempo = std::stod(w.at(1));
-    else if (key == "beats") score.beatsPerBar = std::stoi(w.at(1));
-    else if (key == "transpose") score.transpose = std::stoi(w.at(1));
-    else if (key == "reverb") score.reverb = std::stod(w.at(1));
-    else if (key == "swing") score.swing = std::stod(w.at(1));
-    else if (key == "tail") score.tail = std::stod(w.at(1));
-    else if (key == "gain") score.gain = std::stod(w.at(1));
-    else if (key == "loop") score.loop = w.at(1) == "yes";
-    else if (key == "song") score.song.assign(w.begin() + 1, w.end());
+    if (key == "tempo")
+      score.tempo = std::stod(w.at(1));
+    else if (key == "beats")
+      score.beatsPerBar = std::stoi(w.at(1));
+    else if (key == "transpose")
+      score.transpose = std::stoi(w.at(1));
+    else if (key == "reverb")
+      score.reverb = std::stod(w.at(1));
+    else if (key == "swing")
+      score.swing = std::stod(w.at(1));
+    else if (key == "tail")
+      score.tail = std::stod(w.at(1));
+    else if (key == "gain")
+      score.gain = std::stod(w.at(1));
+    else if (key == "loop")
+      score.loop = w.at(1) == "yes";
+    else if (key == "song")
+      score.song.assign(w.begin() + 1, w.end());
     else if (key == "instrument") {
       Instrument inst;
       inst.voice = w.at(2);
@@ -212,7 +222,9 @@ void autoPart(const std::string& style, const Params& params, const Section& sec
       int bass = chord.bass >= 0 ? nearest(chord.bass + transpose, centre) : root;
       std::vector<int> tones;
       for (int t : chord.tones) tones.push_back(root + t);
-      auto add = [&](double at, double len, int pitch, double vel = 1) { out.push_back({at, len, pitch, vel}); };
+      auto add = [&](double at, double len, int pitch, double vel = 1) {
+        out.push_back({at, len, pitch, vel});
+      };
       std::string pattern = params.str("pattern", "");
       if (style == "bass") {
         std::string kind = params.str("kind", "root");
@@ -221,14 +233,17 @@ void autoPart(const std::string& style, const Params& params, const Section& sec
         } else if (kind == "pump") {
           for (double x = 0; x < segment - 1e-6; x += 0.5) add(t0 + x, 0.45, bass, x == 0 ? 1 : 0.8);
         } else if (kind == "oompah") {
-          for (int k = 0; k < segment - 1e-6; ++k) add(t0 + k, 0.9, k % 2 == 0 ? bass : root + 7 - 12 * (root + 7 > centre + 7));
+          for (int k = 0; k < segment - 1e-6; ++k)
+            add(t0 + k, 0.9, k % 2 == 0 ? bass : root + 7 - 12 * (root + 7 > centre + 7));
         } else if (kind == "walk") {
           const auto& next = b + 1 < section.bars.size() || c + 1 < bar.size()
                                  ? (c + 1 < bar.size() ? bar[c + 1] : section.bars[b + 1][0])
                                  : section.bars[0][0];
           int target = nearest(next.root + transpose, centre);
-          int steps[4] = {bass, root + chord.tones[1 % chord.tones.size()], root + 7, target + (target > root ? -1 : 1)};
-          for (int k = 0; k < segment - 1e-6; ++k) add(t0 + k, 0.9, steps[std::min(k, 3)] - (k == 2 && root + 7 > centre + 6 ? 12 : 0));
+          int steps[4] = {bass, root + chord.tones[1 % chord.tones.size()], root + 7,
+                          target + (target > root ? -1 : 1)};
+          for (int k = 0; k < segment - 1e-6; ++k)
+            add(t0 + k, 0.9, steps[std::min(k, 3)] - (k == 2 && root + 7 > centre + 6 ? 12 : 0));
         }
       } else if (style == "pad") {
         for (int t : tones) add(t0, segment, t);
@@ -263,12 +278,39 @@ struct Render {
   std::vector<float>& send;  // reverb input (mono)
 };
 
-double midiHz(double pitch) { return 440.0 * std::pow(2.0, (pitch - 69) / 12); }
+double midiHz(double pitch) {
+  return 440.0 * std::pow(2.0, (pitch - 69) / 12);
+}
 
-enum class Voice { Bell, Glock, Marimba, Pluck, Lead, Pad, Strings, Organ, Brass, Bass, Kick, Snare, Hat, Ohat, Clap, Sleigh, Crash, Tom };
+enum class Voice {
+  Bell,
+  Glock,
+  Marimba,
+  Pluck,
+  Lead,
+  Pad,
+  Strings,
+  Organ,
+  Brass,
+  Bass,
+  Kick,
+  Snare,
+  Hat,
+  Ohat,
+  Clap,
+  Sleigh,
+  Crash,
+  Tom
+};
 
 Voice voiceOf(const std::string& name) {
-  static const std::map<std::string, Voice> voices = {{"bell", Voice::Bell}, {"glock", Voice::Glock}, {"marimba", Voice::Marimba}, {"pluck", Voice::Pluck}, {"lead", Voice::Lead}, {"pad", Voice::Pad}, {"strings", Voice::Strings}, {"organ", Voice::Organ}, {"brass", Voice::Brass}, {"bass", Voice::Bass}, {"kick", Voice::Kick}, {"snare", Voice::Snare}, {"hat", Voice::Hat}, {"ohat", Voice::Ohat}, {"clap", Voice::Clap}, {"sleigh", Voice::Sleigh}, {"crash", Voice::Crash}, {"tom", Voice::Tom}};
+  static const std::map<std::string, Voice> voices = {
+      {"bell", Voice::Bell},       {"glock", Voice::Glock}, {"marimba", Voice::Marimba},
+      {"pluck", Voice::Pluck},     {"lead", Voice::Lead},   {"pad", Voice::Pad},
+      {"strings", Voice::Strings}, {"organ", Voice::Organ}, {"brass", Voice::Brass},
+      {"bass", Voice::Bass},       {"kick", Voice::Kick},   {"snare", Voice::Snare},
+      {"hat", Voice::Hat},         {"ohat", Voice::Ohat},   {"clap", Voice::Clap},
+      {"sleigh", Voice::Sleigh},   {"crash", Voice::Crash}, {"tom", Voice::Tom}};
   auto it = voices.find(name);
   if (it == voices.end()) throw ScoreError("unknown voice " + name);
   return it->second;
@@ -289,8 +331,8 @@ void playNote(const Instrument& inst, const Note& note, double startSec, double 
   double ring = lenSec + release;  // how long the note sounds
   // Struck voices ring on after the note, until they have died away.
   static const std::map<std::string, double> decays = {
-      {"bell", 2.5}, {"glock", 1.8}, {"marimba", 0.9}, {"pluck", 0.6}, {"kick", 0.6}, {"snare", 0.35},
-      {"hat", 0.12}, {"ohat", 0.6}, {"clap", 0.3}, {"sleigh", 0.25}, {"crash", 2.5}, {"tom", 0.8}};
+      {"bell", 2.5}, {"glock", 1.8}, {"marimba", 0.9}, {"pluck", 0.6},   {"kick", 0.6},  {"snare", 0.35},
+      {"hat", 0.12}, {"ohat", 0.6},  {"clap", 0.3},    {"sleigh", 0.25}, {"crash", 2.5}, {"tom", 0.8}};
   auto struck = decays.find(v);
   if (struck != decays.end()) ring = std::max(ring, p.num("ring", struck->second));
   size_t first = static_cast<size_t>(startSec * r.rate);
@@ -325,7 +367,8 @@ void playNote(const Instrument& inst, const Note& note, double startSec, double 
     } else if (voice == Voice::Glock || voice == Voice::Marimba) {
       bool wood = voice == Voice::Marimba;
       s = std::sin(kTwoPi * phase) * std::exp(-t * (wood ? 5 : 2.5)) +
-          (wood ? 0.3 : 0.35) * std::sin(kTwoPi * phase * (wood ? 4.0 : 2.756)) * std::exp(-t * (wood ? 25 : 7)) +
+          (wood ? 0.3 : 0.35) * std::sin(kTwoPi * phase * (wood ? 4.0 : 2.756)) *
+              std::exp(-t * (wood ? 25 : 7)) +
           (wood ? 0.0 : 0.15) * std::sin(kTwoPi * phase * 5.404) * std::exp(-t * 14);
       s *= std::min(1.0, t / 0.001);
     } else if (voice == Voice::Pluck) {
@@ -351,8 +394,9 @@ void playNote(const Instrument& inst, const Note& note, double startSec, double 
       filter.step(s, cutoff * (str ? 1.2 : 0.6), 0.7, r.rate);
       s = filter.low() * sustained(attack);
     } else if (voice == Voice::Organ) {
-      s = (std::sin(kTwoPi * phase) + 0.5 * std::sin(2 * kTwoPi * phase) + 0.3 * std::sin(3 * kTwoPi * phase) +
-           0.2 * std::sin(4 * kTwoPi * phase)) / 2 * sustained(0.01);
+      s = (std::sin(kTwoPi * phase) + 0.5 * std::sin(2 * kTwoPi * phase) +
+           0.3 * std::sin(3 * kTwoPi * phase) + 0.2 * std::sin(4 * kTwoPi * phase)) /
+          2 * sustained(0.01);
     } else if (voice == Voice::Brass) {
       s = shapeSaw(phase);
       double env = std::min(1.0, t / 0.04);
@@ -375,13 +419,15 @@ void playNote(const Instrument& inst, const Note& note, double startSec, double 
     } else if (voice == Voice::Clap) {
       filter.step(noise.white(), 1300, 0.8, r.rate);
       double env = 0;
-      for (double b : {0.0, 0.011, 0.022}) if (t >= b) env += std::exp(-(t - b) * (b < 0.02 ? 140 : 20));
+      for (double b : {0.0, 0.011, 0.022})
+        if (t >= b) env += std::exp(-(t - b) * (b < 0.02 ? 140 : 20));
       s = filter.band() * env;
     } else if (voice == Voice::Sleigh) {
       // Little jingles: clusters of inharmonic high partials, shaken twice.
       double shake = std::exp(-t * 30) + 0.6 * (t > 0.03 ? std::exp(-(t - 0.03) * 25) : 0);
       s = (std::sin(kTwoPi * 5100 * t) + std::sin(kTwoPi * 6340 * t + 1) + std::sin(kTwoPi * 7810 * t + 2) +
-           std::sin(kTwoPi * 9260 * t + 3)) * 0.2 * shake;
+           std::sin(kTwoPi * 9260 * t + 3)) *
+          0.2 * shake;
       filter.step(noise.white(), 8000, 0.7, r.rate);
       s = (s + filter.high() * 0.6 * shake) * (0.8 + 0.2 * noise.white());
     } else if (voice == Voice::Crash) {
@@ -407,7 +453,8 @@ void playNote(const Instrument& inst, const Note& note, double startSec, double 
 class Reverb {
  public:
   Reverb(int rate, int spread) {
-    for (int d : {1116, 1188, 1277, 1356}) combs_.push_back({std::vector<float>((d + spread) * rate / 44100), 0});
+    for (int d : {1116, 1188, 1277, 1356})
+      combs_.push_back({std::vector<float>((d + spread) * rate / 44100), 0});
     for (int d : {556, 441}) allpasses_.push_back({std::vector<float>((d + spread) * rate / 44100), 0});
   }
   float step(float in) {
@@ -473,7 +520,8 @@ Pcm renderMusic(const MusicSpec& spec) {
           double step = static_cast<double>(score.beatsPerBar) / pattern.size();
           for (size_t k = 0; k < pattern.size(); ++k)
             if (pattern[k] != '.')
-              notes.push_back({beat + b * score.beatsPerBar + k * step, step, 60, pattern[k] == 'x' ? 1.0 : 0.5});
+              notes.push_back(
+                  {beat + b * score.beatsPerBar + k * step, step, 60, pattern[k] == 'x' ? 1.0 : 0.5});
         }
       } else {
         MelodyReader reader(score.beatsPerBar, score.transpose);
@@ -513,7 +561,9 @@ Pcm renderMusic(const MusicSpec& spec) {
   for (int pass = score.loop ? 0 : 1; pass < 2; ++pass) {
     for (size_t i = 0; i < n; ++i) {
       float wl = revL.step(send[i]), wr = revR.step(send[i]);
-      if (pass == 1) left[i] += wl * static_cast<float>(score.reverb * 4), right[i] += wr * static_cast<float>(score.reverb * 4);
+      if (pass == 1)
+        left[i] += wl * static_cast<float>(score.reverb * 4),
+            right[i] += wr * static_cast<float>(score.reverb * 4);
     }
   }
   Pcm pcm;

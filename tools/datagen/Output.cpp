@@ -19,7 +19,8 @@ void writeImageFile(const std::string& path, const Picture& picture, int jpegQua
   for (int y = 0; y < picture.height; ++y)
     std::copy_n(&picture.pixels[static_cast<size_t>(picture.height - 1 - y) * picture.width], picture.width,
                 &flipped[static_cast<size_t>(y) * picture.width]);
-  MemoryImageFile::saveTGA(path, reinterpret_cast<const uint8_t*>(flipped.data()), picture.width, picture.height);
+  MemoryImageFile::saveTGA(path, reinterpret_cast<const uint8_t*>(flipped.data()), picture.width,
+                           picture.height);
 }
 
 void packArchive(const std::string& archivePath, const std::string& folder) {

@@ -29,7 +29,7 @@ void renderLayer(const Params& p, std::vector<double>& out, int rate, double len
   const double q = p.num("q", 0.7);
   const double drive = p.num("drive", 0);
   const double density = p.num("density", 40);  // crackle impulses per second
-  const double stepHz = p.num("steps", 0);       // sample-and-hold noise for a bit-crushed buzz
+  const double stepHz = p.num("steps", 0);      // sample-and-hold noise for a bit-crushed buzz
   const int reps = static_cast<int>(p.num("rep", 1));
   const double every = p.num("every", 0.1);
   const double repGain = p.num("repgain", 1);
@@ -61,18 +61,26 @@ void renderLayer(const Params& p, std::vector<double>& out, int rate, double len
         modPhase += f * fmRatio / rate;
       }
       double s = 0;
-      if (wave == "sine") s = shapeSine(ph);
-      else if (wave == "tri") s = shapeTri(ph);
-      else if (wave == "saw") s = shapeSaw(ph);
-      else if (wave == "square") s = shapePulse(ph, duty);
-      else if (wave == "noise") s = noise.white();
-      else if (wave == "pink") s = noise.pink() * 3;
-      else if (wave == "crackle") s = noise.white() < density / rate * 2 - 1 ? noise.white() * 2 : 0;
+      if (wave == "sine")
+        s = shapeSine(ph);
+      else if (wave == "tri")
+        s = shapeTri(ph);
+      else if (wave == "saw")
+        s = shapeSaw(ph);
+      else if (wave == "square")
+        s = shapePulse(ph, duty);
+      else if (wave == "noise")
+        s = noise.white();
+      else if (wave == "pink")
+        s = noise.pink() * 3;
+      else if (wave == "crackle")
+        s = noise.white() < density / rate * 2 - 1 ? noise.white() * 2 : 0;
       else if (wave == "hold") {
         holdPhase += f / rate;
         if (holdPhase >= 1) holdPhase -= std::floor(holdPhase), held = noise.white();
         s = held;
-      } else throw std::runtime_error("unknown wave " + wave);
+      } else
+        throw std::runtime_error("unknown wave " + wave);
       if (stepHz > 0) s = std::round(s * stepHz) / stepHz;
       phase += f / rate;
       if (lp0 > 0) lp.step(s, lp0 * std::pow(lp1 / lp0, u), q, rate), s = lp.low();

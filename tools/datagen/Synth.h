@@ -56,7 +56,15 @@ class Svf {
 };
 
 // Oscillator shapes over a phase in cycles (0..1).
-inline double shapeSine(double ph) { return std::sin(kTwoPi * ph); }
-inline double shapeTri(double ph) { return 1 - 4 * std::fabs(ph - std::floor(ph + 0.5)); }
-inline double shapeSaw(double ph) { return 2 * (ph - std::floor(ph + 0.5)); }
-inline double shapePulse(double ph, double duty) { return ph - std::floor(ph) < duty ? 1 : -1; }
+inline double shapeSine(double ph) {
+  return std::sin(kTwoPi * ph);
+}
+inline double shapeTri(double ph) {
+  return 1 - 4 * std::fabs(ph - std::floor(ph + 0.5));
+}
+inline double shapeSaw(double ph) {
+  return 2 * (ph - std::floor(ph + 0.5));
+}
+inline double shapePulse(double ph, double duty) {
+  return ph - std::floor(ph) < duty ? 1 : -1;
+}

@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
       const ImageSpec& spec = manifest.images[i];
       checkSkinsInside(spec);
       pictures[i] = renderImage(spec);
-      writeImageFile((stage / spec.file).string(), pictures[i], static_cast<int>(spec.params.num("jpeg", 90)));
+      writeImageFile((stage / spec.file).string(), pictures[i],
+                     static_cast<int>(spec.params.num("jpeg", 90)));
       std::string ini = skinDescription(spec);
       if (!ini.empty()) writeText(stage / (spec.file + ".ini"), ini);
     };
@@ -87,13 +88,18 @@ int main(int argc, char** argv) {
     };
     // Music first: the longest jobs start early.
     for (const auto& spec : manifest.music)
-      jobs.push_back([&] { writeText(stage / spec.file, encodeOgg(renderMusic(spec), spec.params.num("quality", 0), spec.file)); });
+      jobs.push_back([&] {
+        writeText(stage / spec.file, encodeOgg(renderMusic(spec), spec.params.num("quality", 0), spec.file));
+      });
     jobs.push_back([&] {
       for (size_t i = 0; i < manifest.fonts.size(); ++i) font(i);
     });
     for (size_t i = 0; i < manifest.images.size(); ++i) jobs.push_back([&, i] { image(i); });
     for (const auto& spec : manifest.sounds)
-      jobs.push_back([&] { writeText(stage / spec.file, encodeOgg(renderSound(spec), spec.params.num("quality", 0.4), spec.file)); });
+      jobs.push_back([&] {
+        writeText(stage / spec.file,
+                  encodeOgg(renderSound(spec), spec.params.num("quality", 0.4), spec.file));
+      });
     // Folders first: the jobs write into them side by side.
     for (const auto& spec : manifest.images) fs::create_directories((stage / spec.file).parent_path());
     for (const auto& spec : manifest.fonts) fs::create_directories((stage / spec.file).parent_path());
