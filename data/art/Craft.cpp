@@ -79,9 +79,7 @@ void ray(cairo_t* cr, const Cell& c) {
   addStop(g, 0.8, col, 0.9);
   cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 1);
   ellipse(cr, c.w / 2, c.h / 2, c.w / 2, c.h * 0.35);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  fillWith(cr, g);
 }
 
 void zigzag(cairo_t* cr, const Cell& c) {
@@ -279,9 +277,7 @@ void zelmSurface(cairo_t* cr, const Cell& c) {
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, cy + 30);
   cairo_pattern_add_color_stop_rgb(g, 0, 0.75, 0.7, 0.6);
   cairo_pattern_add_color_stop_rgb(g, 1, 1, 0.97, 0.88);
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
+  fillWith(cr, g, true);
   setColour(cr, kInk);
   cairo_set_line_width(cr, 4);
   cairo_stroke(cr);

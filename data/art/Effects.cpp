@@ -22,9 +22,7 @@ void band(cairo_t* cr, const Cell& c, uint32_t colour, Profile profile) {
     auto [a, whiten] = profile(v);
     addStop(g, v, lighter(colour, whiten) | 0xFF000000, a);
   }
-  cairo_set_source(cr, g);
-  cairo_paint(cr);
-  cairo_pattern_destroy(g);
+  paintWith(cr, g);
 }
 
 // Bright core, coloured rim: the look of every beam across its width.
@@ -145,9 +143,7 @@ void streak(cairo_t* cr, const Cell& c) {
   cairo_line_to(cr, c.w - c.h / 2, cy(c) - c.h * 0.4);
   cairo_arc(cr, c.w - c.h / 2, cy(c), c.h * 0.4, -kPi / 2, kPi / 2);
   cairo_close_path(cr);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  fillWith(cr, g);
 }
 
 void flare(cairo_t* cr, const Cell& c) {
@@ -225,9 +221,7 @@ void sun(cairo_t* cr, const Cell& c) {
   cairo_pattern_add_color_stop_rgb(g, 0, 1, 1, 0.85);
   cairo_pattern_add_color_stop_rgb(g, 0.6, 1, 0.85, 0.25);
   cairo_pattern_add_color_stop_rgb(g, 1, 1, 0.55, 0.1);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  fillWith(cr, g);
 }
 
 void corona(cairo_t* cr, const Cell& c) {
@@ -245,9 +239,7 @@ void corona(cairo_t* cr, const Cell& c) {
     cairo_pattern_t* g = cairo_pattern_create_linear(c.w * 0.2, 0, len, 0);
     cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.85, 0.4, 0.55);
     cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.6, 0.2, 0);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    fillWith(cr, g);
     cairo_restore(cr);
   }
   glow(cr, cx(c), cy(c), c.w * 0.45, 0x90FFB040, 1.3);
@@ -293,9 +285,7 @@ void thickRay(cairo_t* cr, const Cell& c) {
   cairo_pattern_add_color_stop_rgba(g, 0.5, 1, 1, 0.9, 1);
   cairo_pattern_add_color_stop_rgba(g, 0.7, 1, 0.4, 0.3, 0.9);
   cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.3, 0.2, 0);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  fillWith(cr, g);
 }
 
 // Fan and spindle beams: v runs across the beam, u along it and wraps every texture width.
@@ -333,9 +323,7 @@ void flame(cairo_t* cr, const Cell& c) {
   addStop(g, 0, 0xFFFFFFFF);
   addStop(g, 0.3, lighter(col, 0.4), 0.95);
   addStop(g, 1, col, 0);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  fillWith(cr, g);
 }
 
 // A UFO gun arm: segmented, its root at the left end.

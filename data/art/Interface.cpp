@@ -44,9 +44,7 @@ void barFill(cairo_t* cr, const Cell& c) {
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, c.w, 0);
   addStop(g, 0, a);
   addStop(g, 1, b);
-  cairo_set_source(cr, g);
-  cairo_paint(cr);
-  cairo_pattern_destroy(g);
+  paintWith(cr, g);
   cairo_rectangle(cr, 0, 0, c.w, c.h * 0.35);
   cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
   cairo_fill(cr);
@@ -185,9 +183,7 @@ void bannerPlate(cairo_t* cr, const Cell& c) {
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, c.h);
   cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
   cairo_pattern_add_color_stop_rgba(g, 1, 0.6, 0.6, 0.6, 1);
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
+  fillWith(cr, g, true);
   cairo_set_source_rgba(cr, 0.3, 0.3, 0.3, 1);
   cairo_set_line_width(cr, 1.5);
   cairo_stroke(cr);
@@ -458,9 +454,7 @@ void title(cairo_t* cr, const Cell& c) {
   cairo_pattern_add_color_stop_rgb(g, 0, 1, 0.97, 0.6);
   cairo_pattern_add_color_stop_rgb(g, 0.5, 1, 0.75, 0.15);
   cairo_pattern_add_color_stop_rgb(g, 1, 1, 0.35, 0.2);
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
+  fillWith(cr, g, true);
   cairo_clip(cr);
   cairo_rectangle(cr, 0, 0, c.w, c.h * 0.42);
   cairo_set_source_rgba(cr, 1, 1, 1, 0.3);
@@ -563,9 +557,7 @@ void worldmap(cairo_t* cr, const Cell& c) {
   cairo_pattern_add_color_stop_rgb(sea, 0, 0.05, 0.12, 0.3);
   cairo_pattern_add_color_stop_rgb(sea, 0.5, 0.08, 0.2, 0.45);
   cairo_pattern_add_color_stop_rgb(sea, 1, 0.05, 0.12, 0.3);
-  cairo_set_source(cr, sea);
-  cairo_paint(cr);
-  cairo_pattern_destroy(sea);
+  paintWith(cr, sea);
   for (int k = 1; k < 12; ++k) cairo_rectangle(cr, k * c.w / 12, 0, 1, c.h);
   for (int k = 1; k < 6; ++k) cairo_rectangle(cr, 0, k * c.h / 6, c.w, 1);
   cairo_set_source_rgba(cr, 0.4, 0.7, 1, 0.18);

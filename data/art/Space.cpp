@@ -82,9 +82,7 @@ void earth(cairo_t* cr, const Cell& c) {
   cairo_pattern_t* g = cairo_pattern_create_radial(x - r * 0.3, y - r * 0.6, 0, x, y, r);
   cairo_pattern_add_color_stop_rgb(g, 0, 0.35, 0.7, 1);
   cairo_pattern_add_color_stop_rgb(g, 1, 0.05, 0.25, 0.6);
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
+  fillWith(cr, g, true);
   cairo_clip(cr);
   Rng rng("earth");
   for (int k = 0; k < 7; ++k) {
@@ -188,9 +186,7 @@ void cometTail(cairo_t* cr, const Cell& c) {
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, c.w, 0);
   cairo_pattern_add_color_stop_rgba(g, 0, 0.9, 0.97, 1, 0.9);
   cairo_pattern_add_color_stop_rgba(g, 1, 0.4, 0.6, 1, 0);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  fillWith(cr, g);
 }
 
 const bool registered = registerArt({

@@ -129,6 +129,21 @@ void addStop(cairo_pattern_t* gradient, double at, uint32_t c, double alpha) {
                                     channel(c, 24) * alpha);
 }
 
+void fillWith(cairo_t* cr, cairo_pattern_t* pattern, bool keepPath) {
+  cairo_set_source(cr, pattern);
+  if (keepPath)
+    cairo_fill_preserve(cr);
+  else
+    cairo_fill(cr);
+  cairo_pattern_destroy(pattern);
+}
+
+void paintWith(cairo_t* cr, cairo_pattern_t* pattern) {
+  cairo_set_source(cr, pattern);
+  cairo_paint(cr);
+  cairo_pattern_destroy(pattern);
+}
+
 namespace {
 
 // Strokes the current path in the ink colour and clears it.
@@ -153,9 +168,7 @@ void toon(cairo_t* cr, uint32_t body, double line) {
   addStop(light, 0, lighter(body, 0.35));
   addStop(light, 0.55, body);
   addStop(light, 1, darker(body, 0.35));
-  cairo_set_source(cr, light);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(light);
+  fillWith(cr, light, true);
   inkOutline(cr, line);
 }
 

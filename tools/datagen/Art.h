@@ -50,6 +50,11 @@ uint32_t hsv(double hueDegrees, double saturation, double value);
 // A colour stop of a gradient, from a 0xAARRGGBB colour (its alpha scaled by `alpha`).
 void addStop(cairo_pattern_t* gradient, double at, uint32_t argb, double alpha = 1);
 
+// Fills the current path with the pattern (keeping the path when asked) and releases the pattern.
+void fillWith(cairo_t* cr, cairo_pattern_t* pattern, bool keepPath = false);
+// Paints the whole clip with the pattern and releases it.
+void paintWith(cairo_t* cr, cairo_pattern_t* pattern);
+
 // ---- paths ----------------------------------------------------------------------------------
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
