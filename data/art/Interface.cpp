@@ -10,14 +10,19 @@ constexpr uint32_t kPanel = 0xD8142048;  // translucent navy
 constexpr uint32_t kRim = 0xFF58C8FF;    // bright cyan
 constexpr uint32_t kHover = 0xFFFFE060;  // warm yellow
 
-void panel(cairo_t* cr, double x, double y, double w, double h, double r, uint32_t fill, uint32_t rim,
-           double line) {
-  roundedRect(cr, x + line / 2, y + line / 2, w - line, h - line, r);
+// Fills the current path and strokes its rim.
+void fillAndRim(cairo_t* cr, uint32_t fill, uint32_t rim, double line) {
   setColour(cr, fill);
   cairo_fill_preserve(cr);
   setColour(cr, rim);
   cairo_set_line_width(cr, line);
   cairo_stroke(cr);
+}
+
+void panel(cairo_t* cr, double x, double y, double w, double h, double r, uint32_t fill, uint32_t rim,
+           double line) {
+  roundedRect(cr, x + line / 2, y + line / 2, w - line, h - line, r);
+  fillAndRim(cr, fill, rim, line);
 }
 
 void text(cairo_t* cr, const std::string& s, double x, double y, double size, bool bold, uint32_t colour) {
@@ -143,18 +148,10 @@ void hudScore(cairo_t* cr, const Cell& c) {
   cairo_curve_to(cr, c.w - 4, 0, c.w - 4, c.h - 4, c.w - 16, c.h - 4);
   cairo_line_to(cr, 0, c.h - 4);
   cairo_close_path(cr);
-  setColour(cr, kPanel);
-  cairo_fill_preserve(cr);
-  setColour(cr, kRim);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  fillAndRim(cr, kPanel, kRim, 2);
   // The heat bar's groove: centred at x 172, 14 rows down, 120 wide.
   roundedRect(cr, 172 - 62, 14 - 7, 124, 14, 4);
-  setColour(cr, 0xFF050818);
-  cairo_fill_preserve(cr);
-  setColour(cr, 0xFF305080);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  fillAndRim(cr, 0xFF050818, 0xFF305080, 1);
   cairo_rectangle(cr, 102, 4, 1, c.h - 12);
   setColour(cr, 0x8058C8FF);
   cairo_fill(cr);
@@ -166,11 +163,7 @@ void hudCounters(cairo_t* cr, const Cell& c) {
   cairo_curve_to(cr, c.w - 2, 4, c.w - 2, c.h, c.w - 2, c.h);
   cairo_line_to(cr, 0, c.h);
   cairo_close_path(cr);
-  setColour(cr, kPanel);
-  cairo_fill_preserve(cr);
-  setColour(cr, kRim);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  fillAndRim(cr, kPanel, kRim, 2);
   for (int k = 0; k < 4; ++k) icon(cr, k, 76 + 40 * k, 10, 17);
 }
 
