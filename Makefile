@@ -22,6 +22,7 @@ build: deps
 
 play: build
 	@mkdir -p $(RUN)
+	@ln -sf ../release/data/VQ4Yorn.dat $(RUN)/VQ4Yorn.dat
 	@cd $(RUN) && ../release/VQ4Yorn
 
 test: test-release test-asan test-fuzz
@@ -29,8 +30,10 @@ test: test-release test-asan test-fuzz
 test-release: build
 	@ctest --test-dir $(RELEASE) -j $(JOBS) --output-on-failure --no-tests=error
 
-test-asan: deps
-	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ4_SANITIZE=ON >/dev/null
+# The sanitizer and fuzz builds take the release build's data set instead of making their own.
+test-asan: build
+	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ4_SANITIZE=ON \
+	  -DVQ4_PREBUILT_DATA=$(CURDIR)/$(RELEASE)/data >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -40,7 +43,7 @@ test-asan: deps
 # absolute: the targets work in a temporary folder of their own.
 test-fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ4_FUZZ=ON \
-	  -DBUILD_TESTING=OFF >/dev/null
+	  -DBUILD_TESTING=OFF -DVQ4_PREBUILT_DATA=$(CURDIR)/$(RELEASE)/data >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ)/corpus/$$t; \
