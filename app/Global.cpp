@@ -33,8 +33,7 @@ void Global::init() {
   pResourceNode = new KivBase();
   if (plat::Window* w = plat::mainWindow()) w->show();
 
-  // DATA-SET: until the build makes the archive, a run without it reads loose files; then drop the test.
-  if (kiv->pFileManager->fileExistsDisk("VQ4Yorn.dat")) kiv->pFileManager->useWad("VQ4Yorn.dat");
+  kiv->pFileManager->useWad("VQ4Yorn.dat");
 
   plat::sys::crtSrand(plat::clock::tickMs());
   pContextManager = new ContextManager();

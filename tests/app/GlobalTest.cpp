@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/CkivDX8frameworkApp.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
 #include "game/RuntimeClass.h"
 #include "game/RuntimeClassManager.h"
@@ -33,10 +35,12 @@ TEST(Global, StartUpShowsTheWindowAndBuildsTheScreenStack) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   setenv("U3_APP_DATA_PATH", dir.path().c_str(), 1);
+  std::filesystem::create_symlink(VQ4_DATA_ARCHIVE, dir.path() + "/VQ4Yorn.dat");
   plat::Window* window = plat::Window::createMain("VQ4YornGlobalTest", true);
   global = new Global();
   global->init();
   EXPECT_TRUE(window->isShown());
+  EXPECT_TRUE(kiv->pFileManager->bUsingWad);
   ASSERT_NE(kiv, nullptr);
   ASSERT_NE(global->pContextManager, nullptr);
   EXPECT_NE(global->pContextManager->top(), nullptr);
@@ -47,6 +51,18 @@ TEST(Global, StartUpShowsTheWindowAndBuildsTheScreenStack) {
   EXPECT_EQ(kiv, nullptr);
   unsetenv("U3_APP_DATA_PATH");
   ASSERT_EQ(chdir(cwd), 0);
+}
+
+TEST(Global, StartingWithoutTheArchiveIsFatal) {
+  TempDir dir;
+  EXPECT_EXIT(
+      {
+        if (chdir(dir.path().c_str()) != 0) std::abort();
+        setenv("U3_APP_DATA_PATH", dir.path().c_str(), 1);
+        global = new Global();
+        global->init();
+      },
+      testing::ExitedWithCode(255), "File 'VQ4Yorn.dat' does not exist\\.");
 }
 
 TEST(CkivDX8frameworkApp, AnExceptionEscapingAFrameIsFatal) {

@@ -78,6 +78,8 @@ std::string copyExecutable(const std::string& folder, const std::string& name) {
   std::string to = folder + "/" + name;
   std::filesystem::copy_file(gameExecutable(), to, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+  std::error_code ec;
+  std::filesystem::create_symlink(VQ4_DATA_ARCHIVE, folder + "/VQ4Yorn.dat", ec);
   return to;
 }
 

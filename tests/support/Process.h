@@ -30,7 +30,8 @@ class Process {
   int status_ = 0;
 };
 
-// The executable under test, and a copy of it under another file name in a folder.
+// The executable under test, and a copy of it under another file name in a folder, beside a link
+// to the data archive that the build made.
 std::string gameExecutable();
 std::string copyExecutable(const std::string& folder, const std::string& name);
 std::string readTextFile(const std::string& path);
