@@ -154,6 +154,7 @@ void Kiv::dumpSystemInfo() {
 }
 
 void Kiv::saveCrashScreenshot() {
+  // Without a graphics device there is no back buffer to save and nothing to release.
   if (pKivGraphics == nullptr) return;
 }
 
@@ -188,7 +189,6 @@ void Kiv::runFrame(Context* root) {
   timeRendered = clockNow();
 
   updateFrameStatistics(timeRendered);
-  drawDebugOverlays();
   timeBeforePresent = clockNow();
   hudDuration = timeBeforePresent - timeRendered;
 
@@ -209,10 +209,6 @@ void Kiv::updateFrameStatistics(double rendered) {
   framesPerSecond = 1.0 / interval;
   workFramesPerSecond = 1.0 / work;
   fpsHistory[frames % 512] = static_cast<int32_t>(workFramesPerSecond);
-}
-
-void Kiv::drawDebugOverlays() {
-  if (pFontGDI == nullptr || debugLevel == 0) return;
 }
 
 void Kiv::waitForFocus() {

@@ -100,7 +100,6 @@ class Kiv : public RuntimeObject {
  private:
   void clearFrameCounters();
   void updateFrameStatistics(double rendered);
-  void drawDebugOverlays();
   double clockNow();
 };
 
