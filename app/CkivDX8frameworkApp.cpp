@@ -38,8 +38,8 @@ bool CkivDX8frameworkApp::OnIdle(long) {
   } catch (const std::exception& e) {
     std::string text = e.what();
     if (text.size() > 1024) text.resize(1024);
-    kivdetail::failExplicit("CkivDX8frameworkApp::OnIdle", "kivDX8framework", __LINE__, "Unhandled exception: %s",
-                            text.c_str());
+    kivdetail::failExplicit("CkivDX8frameworkApp::OnIdle", "kivDX8framework", __LINE__,
+                            "Unhandled exception: %s", text.c_str());
   }
   if (global->pContextManager->bQuit) {
     if (plat::Window* w = plat::mainWindow()) w->postClose();

@@ -21,24 +21,48 @@ struct AsFloat {
 
 namespace rpcwire {
 
-inline void wire(Packet& p, int32_t& v) { p.doInt(v); }
-inline void wire(Packet& p, uint32_t& v) { p.doUInt(v); }
-inline void wire(Packet& p, bool& v) { p.doBool(v); }
-inline void wire(Packet& p, float& v) { p.doFloat(v); }
-inline void wire(Packet& p, AsHalf& v) { p.doDoubleAsHalf(v.value); }
-inline void wire(Packet& p, AsFloat& v) { p.doDoubleAsFloat(v.value); }
+inline void wire(Packet& p, int32_t& v) {
+  p.doInt(v);
+}
+inline void wire(Packet& p, uint32_t& v) {
+  p.doUInt(v);
+}
+inline void wire(Packet& p, bool& v) {
+  p.doBool(v);
+}
+inline void wire(Packet& p, float& v) {
+  p.doFloat(v);
+}
+inline void wire(Packet& p, AsHalf& v) {
+  p.doDoubleAsHalf(v.value);
+}
+inline void wire(Packet& p, AsFloat& v) {
+  p.doDoubleAsFloat(v.value);
+}
 
 template <class T, std::enable_if_t<std::is_base_of_v<KivBase, T>, int> = 0>
 void wire(Packet& p, T*& object) {
   p.doPointer2(object);
 }
 
-inline int32_t unwrap(int32_t v) { return v; }
-inline uint32_t unwrap(uint32_t v) { return v; }
-inline bool unwrap(bool v) { return v; }
-inline float unwrap(float v) { return v; }
-inline double unwrap(AsHalf v) { return v.value; }
-inline double unwrap(AsFloat v) { return v.value; }
+inline int32_t unwrap(int32_t v) {
+  return v;
+}
+inline uint32_t unwrap(uint32_t v) {
+  return v;
+}
+inline bool unwrap(bool v) {
+  return v;
+}
+inline float unwrap(float v) {
+  return v;
+}
+inline double unwrap(AsHalf v) {
+  return v.value;
+}
+inline double unwrap(AsFloat v) {
+  return v.value;
+}
 template <class T>
 T* unwrap(T* v) {
   return v;
@@ -68,13 +92,13 @@ class RpcCall : public RPC {
   std::tuple<Args...> args;
 };
 
-// Declares a call class: KIV_RPC_CLASS(RPC_KivBase_setState, 3, KivBase, &KivBase::local_setState, int32_t, AsHalf);
-// and in the source file KIV_REGISTER_RPC(RPC_KivBase_setState).
-#define KIV_RPC_CLASS(Name, Flags, Target, Body, ...)                          \
-  class Name : public RpcCall<Name, Flags, Target, Body __VA_OPT__(, ) __VA_ARGS__> {      \
-    KIV_DECLARE_CLASS()                                                         \
-                                                                                \
-   public:                                                                      \
-    using RpcCall::RpcCall;                                                     \
+// Declares a call class: KIV_RPC_CLASS(RPC_KivBase_setState, 3, KivBase, &KivBase::local_setState, int32_t,
+// AsHalf); and in the source file KIV_REGISTER_RPC(RPC_KivBase_setState).
+#define KIV_RPC_CLASS(Name, Flags, Target, Body, ...)                                 \
+  class Name : public RpcCall<Name, Flags, Target, Body __VA_OPT__(, ) __VA_ARGS__> { \
+    KIV_DECLARE_CLASS()                                                               \
+                                                                                      \
+   public:                                                                            \
+    using RpcCall::RpcCall;                                                           \
   }
 #define KIV_REGISTER_RPC(Name) KIV_REGISTER_CLASS(Name, RPC, Hashed, &Name::make)

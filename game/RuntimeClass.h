@@ -48,15 +48,16 @@ class RuntimeClass {
 };
 
 // In the class body: the record and its accessor.
-#define KIV_DECLARE_CLASS()                                        \
- public:                                                           \
-  static RuntimeClass classRecord;                                 \
-  const RuntimeClass* getRuntimeClass() const override { return &classRecord; }
+#define KIV_DECLARE_CLASS()                              \
+ public:                                                 \
+  static RuntimeClass classRecord;                       \
+  const RuntimeClass* getRuntimeClass() const override { \
+    return &classRecord;                                 \
+  }
 
 // In the source file, next to the class: one record for the class, registered before main().
 // Kind is Plain or Hashed; the factory is RuntimeClass::make<Class> or nullptr.
-#define KIV_REGISTER_CLASS(Class, Parent, Kind, Factory)                                        \
-  RuntimeClass Class::classRecord((RuntimeClass::Kind == RuntimeClass::Plain)                   \
-                                      ? std::string(#Class)                                     \
-                                      : RuntimeClass::hashName(#Class),                         \
-                                  &Parent::classRecord, Factory)
+#define KIV_REGISTER_CLASS(Class, Parent, Kind, Factory)                                                  \
+  RuntimeClass Class::classRecord(                                                                        \
+      (RuntimeClass::Kind == RuntimeClass::Plain) ? std::string(#Class) : RuntimeClass::hashName(#Class), \
+      &Parent::classRecord, Factory)

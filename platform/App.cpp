@@ -120,16 +120,21 @@ void dispatchPending(AppHandler& handler) {
 
 }  // namespace
 
-std::string commandTail() { return tail; }
+std::string commandTail() {
+  return tail;
+}
 
-Window* mainWindow() { return theWindow; }
+Window* mainWindow() {
+  return theWindow;
+}
 
 Window* Window::createMain(const std::string& title, bool popup) {
   if (theWindow) return theWindow;
   if (videoBackend() == VideoBackend::Sdl) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
       Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | (popup ? SDL_WINDOW_BORDERLESS : 0);
-      SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600, flags);
+      SDL_Window* w =
+          SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600, flags);
       if (w) theWindow = new SdlWindow(title, w);
     }
     if (!theWindow) {
@@ -172,7 +177,9 @@ void setFocused(bool focused) {
 void setMinimised(bool minimised) {
   if (auto* w = dynamic_cast<NullWindow*>(theWindow)) w->minimised_ = minimised;
 }
-void postLeftClick(int x, int y) { pending.push_back({EventKind::LeftClick, x, y}); }
+void postLeftClick(int x, int y) {
+  pending.push_back({EventKind::LeftClick, x, y});
+}
 }  // namespace test
 
 }  // namespace plat

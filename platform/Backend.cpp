@@ -14,7 +14,9 @@ bool envIs(const char* name, const char* value) {
 }
 }  // namespace
 
-VideoBackend videoBackend() { return envIs("PLAT_VIDEO", "null") ? VideoBackend::Null : VideoBackend::Sdl; }
+VideoBackend videoBackend() {
+  return envIs("PLAT_VIDEO", "null") ? VideoBackend::Null : VideoBackend::Sdl;
+}
 
 bool unattended() {
   if (displayUnavailable || envIs("PLAT_MSGBOX", "log") || videoBackend() == VideoBackend::Null) return true;
@@ -23,6 +25,8 @@ bool unattended() {
   return (display == nullptr || *display == 0) && (wayland == nullptr || *wayland == 0);
 }
 
-void markDisplayUnavailable() { displayUnavailable = true; }
+void markDisplayUnavailable() {
+  displayUnavailable = true;
+}
 
 }  // namespace plat

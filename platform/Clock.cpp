@@ -21,12 +21,17 @@ int64_t monotonicNs() {
 
 }  // namespace
 
-int64_t perfCounter() { return testSource ? testSource->counter() : monotonicNs(); }
+int64_t perfCounter() {
+  return testSource ? testSource->counter() : monotonicNs();
+}
 
-int64_t perfFrequency() { return testSource ? testSource->frequency() : 1000000000; }
+int64_t perfFrequency() {
+  return testSource ? testSource->frequency() : 1000000000;
+}
 
 uint32_t tickMs() {
-  return testSource ? testSource->ms() : static_cast<uint32_t>(static_cast<uint64_t>(monotonicNs()) / 1000000);
+  return testSource ? testSource->ms()
+                    : static_cast<uint32_t>(static_cast<uint64_t>(monotonicNs()) / 1000000);
 }
 
 void timerCaps(int* minPeriodMs, int* maxPeriodMs) {
@@ -48,9 +53,13 @@ void sleepMs(uint32_t ms) {
   }
 }
 
-void setSourceForTests(Source* source) { testSource = source; }
+void setSourceForTests(Source* source) {
+  testSource = source;
+}
 
-OneShotEvent::OneShotEvent() { fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK); }
+OneShotEvent::OneShotEvent() {
+  fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+}
 
 OneShotEvent::~OneShotEvent() {
   if (fd_ >= 0) close(fd_);

@@ -80,7 +80,9 @@ void File::write(const void* data, uint32_t count) {
   }
 }
 
-void File::seek(uint32_t offset) { lseek(fd_, offset, SEEK_SET); }
+void File::seek(uint32_t offset) {
+  lseek(fd_, offset, SEEK_SET);
+}
 
 uint64_t File::length() const {
   struct stat st {};
@@ -93,7 +95,9 @@ std::unique_ptr<TextWriter> TextWriter::create(const std::string& name) {
   return std::unique_ptr<TextWriter>(new TextWriter(f));
 }
 
-TextWriter::~TextWriter() { std::fclose(f_); }
+TextWriter::~TextWriter() {
+  std::fclose(f_);
+}
 
 void TextWriter::write(const std::string& text) {
   std::string out;
@@ -177,7 +181,9 @@ std::string resolveCase(const std::string& name) {
   return resolved;
 }
 
-bool existsLikeWindows(const std::string& name) { return !name.empty() && pathExists(resolveCase(name)); }
+bool existsLikeWindows(const std::string& name) {
+  return !name.empty() && pathExists(resolveCase(name));
+}
 
 bool readWholeFile(const std::string& name, std::vector<uint8_t>* out) {
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);

@@ -32,7 +32,7 @@ class File {
   static std::unique_ptr<File> openRead(const std::string& name);
   static std::unique_ptr<File> createWrite(const std::string& name);  // truncates; throws FileException
 
-  uint32_t read(void* buffer, uint32_t count);  // bytes read; short at the end of the file
+  uint32_t read(void* buffer, uint32_t count);   // bytes read; short at the end of the file
   void write(const void* data, uint32_t count);  // throws FileException
   void seek(uint32_t offset);
   uint64_t length() const;

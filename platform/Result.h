@@ -30,7 +30,9 @@ constexpr Result kErrInputLost = static_cast<Result>(0x8007001E);
 constexpr Result kErrOtherAppHasPrio = static_cast<Result>(0x80070005);
 constexpr Result kErrDeviceNotReg = static_cast<Result>(0x80040154);
 
-inline bool failed(Result r) { return r < 0; }
+inline bool failed(Result r) {
+  return r < 0;
+}
 
 // The name of a failure code ("DDERR_SURFACELOST"), or "Unknown error" for a code the layer never returns.
 const char* errorText(Result r);

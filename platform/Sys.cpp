@@ -64,13 +64,19 @@ int listenFd = -1;
 
 uint32_t crtState = 1;
 
-uint64_t saturate32(uint64_t v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v; }
+uint64_t saturate32(uint64_t v) {
+  return v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v;
+}
 
 }  // namespace
 
-std::string exePath() { return readLink("/proc/self/exe"); }
+std::string exePath() {
+  return readLink("/proc/self/exe");
+}
 
-std::string exeBaseName() { return withoutExtension(baseNameOf(exePath())); }
+std::string exeBaseName() {
+  return withoutExtension(baseNameOf(exePath()));
+}
 
 int countProcessesNamed(const std::string& baseName, bool* snapshotOk) {
   DIR* proc = opendir("/proc");
@@ -87,7 +93,8 @@ int countProcessesNamed(const std::string& baseName, bool* snapshotOk) {
     std::string name;
     if (!exe.empty()) {
       const std::string deleted = " (deleted)";
-      if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+      if (exe.size() > deleted.size() &&
+          exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
         exe.resize(exe.size() - deleted.size());
       name = withoutExtension(baseNameOf(exe));
     } else {
@@ -219,14 +226,17 @@ void messageBox(Window* owner, const std::string& text1252, const std::string& t
     if (owner != nullptr) owner->leaveFullScreen();
     Uint32 flags = icon == Icon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
     SDL_Window* w = owner != nullptr ? static_cast<SDL_Window*>(owner->nativeHandle()) : nullptr;
-    if (SDL_ShowSimpleMessageBox(flags, from1252ToUtf8(title).c_str(), from1252ToUtf8(text1252).c_str(), w) == 0)
+    if (SDL_ShowSimpleMessageBox(flags, from1252ToUtf8(title).c_str(), from1252ToUtf8(text1252).c_str(), w) ==
+        0)
       return;
   }
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text1252.c_str());
   std::fflush(stderr);
 }
 
-void terminate(int code) { std::_Exit(code); }
+void terminate(int code) {
+  std::_Exit(code);
+}
 
 std::string localTime(const char* strftimeFormat) {
   std::time_t now = std::time(nullptr);
@@ -242,7 +252,9 @@ int crtRand() {
   return static_cast<int>((crtState >> 16) & 0x7FFF);
 }
 
-void crtSrand(uint32_t seed) { crtState = seed; }
+void crtSrand(uint32_t seed) {
+  crtState = seed;
+}
 
 std::string from1252ToUtf8(const std::string& text) {
   // Code points of 0x80-0x9F in Windows-1252; 0 where the code page leaves a byte undefined.

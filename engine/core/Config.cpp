@@ -12,7 +12,9 @@ namespace {
 constexpr size_t kMaxText = 255;
 }
 
-std::string path() { return getDataPath() + "VQ4Yorn.cfg"; }
+std::string path() {
+  return getDataPath() + "VQ4Yorn.cfg";
+}
 
 std::string getText(const std::string& section, const std::string& key, const std::string& def) {
   return plat::ini::getString(section, key, def, kMaxText, path());
@@ -69,7 +71,9 @@ void writeText(const std::string& section, const std::string& key, const std::st
 
 bool readsAsDouble(const std::string& text, double* value) {
   size_t i = 0, n = text.size();
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
   while (i < n && blank(text[i])) ++i;
   size_t start = i;
   if (i < n && (text[i] == '+' || text[i] == '-')) ++i;

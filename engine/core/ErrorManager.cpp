@@ -24,7 +24,9 @@ ErrorManager::ErrorManager() {
 
 ErrorManager::~ErrorManager() = default;
 
-void ErrorManager::setTestHook(TestHook hook) { testHook = hook; }
+void ErrorManager::setTestHook(TestHook hook) {
+  testHook = hook;
+}
 
 void ErrorManager::error(const char* format, ...) {
   va_list args;

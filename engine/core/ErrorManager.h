@@ -32,10 +32,10 @@ std::string functionName(const char* prettyFunction);
 // "engine\Name", "game\Name" or "Name" out of a source path.
 std::string sourceName(const char* file);
 
-[[noreturn]] void failStatement(const std::string& errorText, const char* statement, const std::string& function,
-                                const std::string& source, int line);
-[[noreturn]] void failExplicit(const std::string& function, const std::string& source, int line, const char* format,
-                               ...) __attribute__((format(printf, 4, 5)));
+[[noreturn]] void failStatement(const std::string& errorText, const char* statement,
+                                const std::string& function, const std::string& source, int line);
+[[noreturn]] void failExplicit(const std::string& function, const std::string& source, int line,
+                               const char* format, ...) __attribute__((format(printf, 4, 5)));
 }  // namespace kivdetail
 
 #define KIV_FUNCTION (kivdetail::functionName(__PRETTY_FUNCTION__))
@@ -43,14 +43,14 @@ std::string sourceName(const char* file);
 
 // Assertions stay active in every build. KIV_ASSERT_AS names the statement as the error text shows it.
 #define KIV_ASSERT_AS(cond, statementText)                                                              \
-  do {                                                                                                 \
-    if (!(cond)) kivdetail::failStatement("Assertion failed.", statementText, KIV_FUNCTION, KIV_SOURCE, \
-                                          __LINE__);                                                   \
+  do {                                                                                                  \
+    if (!(cond))                                                                                        \
+      kivdetail::failStatement("Assertion failed.", statementText, KIV_FUNCTION, KIV_SOURCE, __LINE__); \
   } while (0)
 #define KIV_ASSERT(cond) KIV_ASSERT_AS(cond, #cond)
 
 // A platform call whose result must not be a failure; the statement text is what the error shows.
-#define KIV_CHECK(result, statementText)                                                              \
+#define KIV_CHECK(result, statementText)                                                             \
   do {                                                                                               \
     plat::Result kivResult_ = (result);                                                              \
     if (plat::failed(kivResult_))                                                                    \

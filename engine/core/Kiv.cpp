@@ -30,13 +30,16 @@ struct OsRow {
 };
 
 constexpr OsRow kOsNames[] = {
-    {4, 0, 1, "Windows95"},      {4, 10, -1, "Windows98"},  {4, 90, -1, "WindowsMe"},  {3, 51, -1, "WindowsNT351"},
-    {4, 0, 2, "WindowsNT40"},    {5, 0, -1, "Windows2000"}, {5, 1, -1, "WindowsXP"},
+    {4, 0, 1, "Windows95"},      {4, 10, -1, "Windows98"}, {4, 90, -1, "WindowsMe"},
+    {3, 51, -1, "WindowsNT351"}, {4, 0, 2, "WindowsNT40"}, {5, 0, -1, "Windows2000"},
+    {5, 1, -1, "WindowsXP"},
 };
 
 }  // namespace
 
-int Kiv::debugAccessCode() { return VQ4_DEBUG_ACCESS_CODE; }
+int Kiv::debugAccessCode() {
+  return VQ4_DEBUG_ACCESS_CODE;
+}
 
 std::string Kiv::vformat(const char* fmt, va_list args) {
   va_list copy;
@@ -62,7 +65,8 @@ Kiv::Kiv() {
   kiv = this;
 
   const std::string section = classRecord.name;
-  Config::readText(section, "warning", "Do NOT modify this file unless you are explicitly instructed to do so!");
+  Config::readText(section, "warning",
+                   "Do NOT modify this file unless you are explicitly instructed to do so!");
   debugLevel = Config::readInt(section, "debugLevel", 0);
   int code = Config::readInt(section, "debugCode", 1);
   bNotDebug = code != debugAccessCode();
@@ -91,8 +95,8 @@ Kiv::~Kiv() {
   Logger::logFrom(fn, "Initiating shutdown...");
   saveSettings();
   if (frames > 0)
-    Logger::logFrom(fn, "Rendered %d frames, min=%.1lfms, max=%.1lfms, avg=%.1lfms.", frames, minFrameWork * 1000.0,
-                    maxFrameWork * 1000.0, getAverageFrameTime());
+    Logger::logFrom(fn, "Rendered %d frames, min=%.1lfms, max=%.1lfms, avg=%.1lfms.", frames,
+                    minFrameWork * 1000.0, maxFrameWork * 1000.0, getAverageFrameTime());
   // Services go in reverse order of creation; every step is logged, whether its service exists or not.
   auto countdown = [fn](int step) { Logger::logFrom(fn, "%d...", step); };
   countdown(1);  // Console
@@ -121,7 +125,9 @@ Kiv::~Kiv() {
   pLogger = nullptr;
 }
 
-void Kiv::saveSettings() { Config::writeInt(classRecord.name, "defaultLanguage", defaultLanguage); }
+void Kiv::saveSettings() {
+  Config::writeInt(classRecord.name, "defaultLanguage", defaultLanguage);
+}
 
 void Kiv::dumpSystemInfo() {
   const char* fn = "Kiv::dumpSystemInfo";
@@ -158,9 +164,13 @@ void Kiv::saveCrashScreenshot() {
   if (pKivGraphics == nullptr) return;
 }
 
-double Kiv::getFrameTime() const { return timer.lastTime - timer.previousTime; }
+double Kiv::getFrameTime() const {
+  return timer.lastTime - timer.previousTime;
+}
 
-double Kiv::clockNow() { return pTimeKeeper->getTime(); }
+double Kiv::clockNow() {
+  return pTimeKeeper->getTime();
+}
 
 void Kiv::clearFrameCounters() {
   renderablesRendered = renderablesVisible = verticesDrawn = texturesUsed = 0;

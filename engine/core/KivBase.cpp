@@ -10,7 +10,9 @@ KIV_REGISTER_CLASS(KivBase, BasicLink, Plain, &RuntimeClass::make<KivBase>);
 
 namespace {
 
-NetRole* runningRole() { return global != nullptr ? global->netRole : nullptr; }
+NetRole* runningRole() {
+  return global != nullptr ? global->netRole : nullptr;
+}
 
 }  // namespace
 
@@ -77,11 +79,17 @@ void KivBase::deleteChildren() {
   while (pLast != nullptr) deleteChild(static_cast<KivBase*>(pLast));
 }
 
-void KivBase::local_clear() { deleteChildren(); }
+void KivBase::local_clear() {
+  deleteChildren();
+}
 
-void KivBase::local_add(KivBase* child) { addLast(child); }
+void KivBase::local_add(KivBase* child) {
+  addLast(child);
+}
 
-void KivBase::local_remove(KivBase* child) { BasicLink::remove(child); }
+void KivBase::local_remove(KivBase* child) {
+  BasicLink::remove(child);
+}
 
 void KivBase::serialize(Packet& packet) {
   bool hasChildren = pFirst != nullptr;
@@ -99,21 +107,33 @@ void KivBase::serialize(Packet& packet) {
   while (packet.doPointer2(child)) addLast(child);
 }
 
-void KivBase::clear() { RPC_KivBase_clear(this).issue(); }
+void KivBase::clear() {
+  RPC_KivBase_clear(this).issue();
+}
 
-void KivBase::add(KivBase* child) { RPC_KivBase_add(this, child).issue(); }
+void KivBase::add(KivBase* child) {
+  RPC_KivBase_add(this, child).issue();
+}
 
-void KivBase::remove(KivBase* child) { RPC_KivBase_remove(this, child).issue(); }
+void KivBase::remove(KivBase* child) {
+  RPC_KivBase_remove(this, child).issue();
+}
 
-void KivBase::callNetPostReplicate() { RPC_KivBase_callNetPostReplicate(this).issue(); }
+void KivBase::callNetPostReplicate() {
+  RPC_KivBase_callNetPostReplicate(this).issue();
+}
 
-void KivBase::setStateRaw(int32_t newState) { RPC_KivBase_setStateRaw(this, newState).issue(); }
+void KivBase::setStateRaw(int32_t newState) {
+  RPC_KivBase_setStateRaw(this, newState).issue();
+}
 
 void KivBase::setState(int32_t newState, double newDelay) {
   RPC_KivBase_setState(this, newState, AsHalf{newDelay}).issue();
 }
 
-void KivBase::local_setStateRaw(int32_t newState) { state = newState; }
+void KivBase::local_setStateRaw(int32_t newState) {
+  state = newState;
+}
 
 void KivBase::local_setState(int32_t newState, double newDelay) {
   if (newDelay == 0.0) {

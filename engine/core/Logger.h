@@ -28,7 +28,8 @@ class Logger : public RuntimeObject {
 
   // "%s(): %s" with the function name and the formatted message, through the engine's logger
   // when there is one.
-  static void logFrom(const std::string& function, const char* format, ...) __attribute__((format(printf, 2, 3)));
+  static void logFrom(const std::string& function, const char* format, ...)
+      __attribute__((format(printf, 2, 3)));
 
  private:
   std::string logFilename;

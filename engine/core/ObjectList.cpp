@@ -1,6 +1,8 @@
 #include "engine/core/ObjectList.h"
 
-void ObjectList::clear() { pHead = pTail = nullptr; }
+void ObjectList::clear() {
+  pHead = pTail = nullptr;
+}
 
 void ObjectList::append(KivBase* object) {
   object->pNextObject = nullptr;

@@ -3,7 +3,9 @@
 #include "engine/core/KivBase.h"
 #include "game/net/Packet.h"
 
-ObjectReference::~ObjectReference() { set(nullptr); }
+ObjectReference::~ObjectReference() {
+  set(nullptr);
+}
 
 void ObjectReference::set(KivBase* target) {
   if (pTarget != nullptr) pTarget->references.remove(this);

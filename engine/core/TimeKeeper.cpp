@@ -40,7 +40,9 @@ TimeKeeper::TimeKeeper() {
   KIV_LOG("Started.");
 }
 
-TimeKeeper::~TimeKeeper() { plat::clock::endPeriod(granularity); }
+TimeKeeper::~TimeKeeper() {
+  plat::clock::endPeriod(granularity);
+}
 
 double TimeKeeper::getPhysicalTime() {
   if (!bHighResolution) return plat::clock::tickMs() * 0.001;
@@ -72,7 +74,9 @@ double TimeKeeper::getPhysicalTime() {
   return t;
 }
 
-void TimeKeeper::onApplicationFocusLost() { focusLostTime = getPhysicalTime(); }
+void TimeKeeper::onApplicationFocusLost() {
+  focusLostTime = getPhysicalTime();
+}
 
 void TimeKeeper::onApplicationFocusGained() {
   KIV_ASSERT_AS(focusLostTime != 0, "focusLostTime!=0");

@@ -106,9 +106,13 @@ void Packet::appendTo(Packet& target) const {
   target.cursor += n;
 }
 
-int Packet::getLength() const { return isWriting ? getPosition() : readableLength; }
+int Packet::getLength() const {
+  return isWriting ? getPosition() : readableLength;
+}
 
-void Packet::setObjectResolver(ObjectResolver resolver) { objectResolver = resolver; }
+void Packet::setObjectResolver(ObjectResolver resolver) {
+  objectResolver = resolver;
+}
 
 void Packet::fail() {
   readFailed = true;

@@ -1,5 +1,3 @@
-#include "app/Global.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/CkivDX8frameworkApp.h"
+#include "app/Global.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
 #include "game/RuntimeClass.h"
@@ -24,9 +23,12 @@ TEST(Global, TwoClassesWithOneNameAreFatalOnceTheEngineExists) {
         global = new Global();
         global->init();
       },
-      testing::ExitedWithCode(255), "Error: Assertion failed\\.\n Statement: !m->bBadClasses\n Function: Global::init\\(\\)\n File: Global\n");
-  EXPECT_NE(readWhole(dir.path() + "/crash.VQ4Yorn.log").find("ErrorManager::error(): Error: Assertion failed."),
-            std::string::npos);
+      testing::ExitedWithCode(255),
+      "Error: Assertion failed\\.\n Statement: !m->bBadClasses\n Function: Global::init\\(\\)\n File: "
+      "Global\n");
+  EXPECT_NE(
+      readWhole(dir.path() + "/crash.VQ4Yorn.log").find("ErrorManager::error(): Error: Assertion failed."),
+      std::string::npos);
 }
 
 TEST(Global, StartUpShowsTheWindowAndBuildsTheScreenStack) {
@@ -78,5 +80,6 @@ TEST(CkivDX8frameworkApp, AnExceptionEscapingAFrameIsFatal) {
         app.OnIdle(0);
       },
       testing::ExitedWithCode(255),
-      "Error: Unhandled exception: boom\n Function: CkivDX8frameworkApp::OnIdle\\(\\)\n File: kivDX8framework\n");
+      "Error: Unhandled exception: boom\n Function: CkivDX8frameworkApp::OnIdle\\(\\)\n File: "
+      "kivDX8framework\n");
 }

@@ -1,10 +1,9 @@
-#include "game/RPC.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/Global.h"
+#include "game/RPC.h"
 #include "game/RpcCall.h"
 #include "support/TestEngine.h"
 #include "support/TestRole.h"
@@ -32,7 +31,9 @@ KIV_RPC_CLASS(RPC_Target_hit2, 2, Target, &Target::local_hit, int32_t);
 KIV_RPC_CLASS(RPC_Target_hit5, 5, Target, &Target::local_hit, int32_t);
 KIV_RPC_CLASS(RPC_Target_nested, 3, Target, &Target::local_nested);
 
-void Target::nested() { RPC_Target_nested(this).issue(); }
+void Target::nested() {
+  RPC_Target_nested(this).issue();
+}
 
 void issue(int flags, Target* t) {
   if (flags == 3) RPC_Target_hit3(t, 1).issue();
@@ -58,9 +59,9 @@ KIV_REGISTER_RPC(RPC_Target_nested);
 
 TEST(RPC, SendAndRunRulesForEveryRoleFlagAndContext) {
   const Row rows[] = {
-      {true, 0, SentAndRuns, SentOnly, RunsOnly},  {true, 3, RunsOnly, Nothing, RunsOnly},
-      {true, 5, SentAndRuns, SentOnly, RunsOnly},  {false, 0, Fatal, RunsOnly, SentOnly},
-      {false, 3, RunsOnly, RunsOnly, Nothing},     {false, 2, Fatal, RunsOnly, SentOnly},
+      {true, 0, SentAndRuns, SentOnly, RunsOnly}, {true, 3, RunsOnly, Nothing, RunsOnly},
+      {true, 5, SentAndRuns, SentOnly, RunsOnly}, {false, 0, Fatal, RunsOnly, SentOnly},
+      {false, 3, RunsOnly, RunsOnly, Nothing},    {false, 2, Fatal, RunsOnly, SentOnly},
   };
   for (const Row& row : rows) {
     for (int flags : {3, 2, 5}) {
@@ -73,7 +74,8 @@ TEST(RPC, SendAndRunRulesForEveryRoleFlagAndContext) {
       role.bExecutesOnClient = (row.inside & RPC::ExecutesOnClient) != 0;
       Target t;
       if (expected == Fatal) {
-        EXPECT_EXIT(issue(flags, &t), testing::ExitedWithCode(255), "Can't call '_[0-9a-f]{8}' client-side\\.");
+        EXPECT_EXIT(issue(flags, &t), testing::ExitedWithCode(255),
+                    "Can't call '_[0-9a-f]{8}' client-side\\.");
         continue;
       }
       issue(flags, &t);
@@ -126,7 +128,9 @@ TEST(RPC, ArgumentsRoundTripAndAWrongTargetClassFailsTheRead) {
   static KivBase* known[2];
   known[0] = &target;
   known[1] = &stranger;
-  Packet::setObjectResolver([](uint32_t id) -> KivBase* { return id == 3 ? known[0] : id == 4 ? known[1] : nullptr; });
+  Packet::setObjectResolver([](uint32_t id) -> KivBase* {
+    return id == 3 ? known[0] : id == 4 ? known[1] : nullptr;
+  });
 
   Packet out(32);
   RPC_Target_hit3(&target, -70).serialize(out);

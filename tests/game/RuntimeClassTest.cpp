@@ -1,5 +1,3 @@
-#include "game/RuntimeClass.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 
 #include "engine/core/KivBase.h"
 #include "game/RPC.h"
+#include "game/RuntimeClass.h"
 #include "game/RuntimeClassManager.h"
 
 TEST(RuntimeClass, HashedNames) {

@@ -1,9 +1,8 @@
-#include "platform/Ini.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "platform/Ini.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -39,11 +38,13 @@ TEST(Ini, LookupRules) {
     const char* key;
     const char* expected;
   };
-  for (Case c : {Case{"Kiv", "debugLevel", "3"}, Case{"KIV", "DEBUGLEVEL", "3"}, Case{"Kiv", "quoted", "a b"},
-                 Case{"Kiv", "single", "x"}, Case{"Kiv", "empty", ""}, Case{"Kiv", ";comment", "default"},
-                 Case{"Kiv", "dup", "first"}, Case{"Kiv", "later", "default"}, Case{"Other", "debugLevel", "9"},
-                 Case{"Kiv", "top", "default"}, Case{"Missing", "debugLevel", "default"}})
-    EXPECT_EQ(plat::ini::getString(c.section, c.key, "default", 255, path), c.expected) << c.section << "/" << c.key;
+  for (Case c :
+       {Case{"Kiv", "debugLevel", "3"}, Case{"KIV", "DEBUGLEVEL", "3"}, Case{"Kiv", "quoted", "a b"},
+        Case{"Kiv", "single", "x"}, Case{"Kiv", "empty", ""}, Case{"Kiv", ";comment", "default"},
+        Case{"Kiv", "dup", "first"}, Case{"Kiv", "later", "default"}, Case{"Other", "debugLevel", "9"},
+        Case{"Kiv", "top", "default"}, Case{"Missing", "debugLevel", "default"}})
+    EXPECT_EQ(plat::ini::getString(c.section, c.key, "default", 255, path), c.expected)
+        << c.section << "/" << c.key;
   EXPECT_EQ(plat::ini::getString("Kiv", "quoted", "", 2, path), "a ");
   EXPECT_EQ(plat::ini::getString("Kiv", "x", "d", 255, dir.path() + "/none.ini"), "d");
 
@@ -60,10 +61,9 @@ TEST(Ini, WritingCreatesAndKeepsTheRestOfTheFile) {
   std::string path = dir.path() + "/sub.ini";
   ASSERT_TRUE(plat::ini::writeString("Kiv", "a", "1", path));
   ASSERT_TRUE(plat::ini::writeString("Logger", "logFilename", "x.log", path));
-  ASSERT_TRUE(plat::ini::writeString("kiv", "B", "2", path));   // same section, other case
+  ASSERT_TRUE(plat::ini::writeString("kiv", "B", "2", path));    // same section, other case
   ASSERT_TRUE(plat::ini::writeString("KIV", "A", "one", path));  // replaces, keeps the stored key's case
-  EXPECT_EQ(readWhole(path),
-            "[Kiv]\r\na=one\r\nB=2\r\n\r\n[Logger]\r\nlogFilename=x.log\r\n");
+  EXPECT_EQ(readWhole(path), "[Kiv]\r\na=one\r\nB=2\r\n\r\n[Logger]\r\nlogFilename=x.log\r\n");
   EXPECT_EQ(plat::ini::getString("Logger", "logFilename", "", 255, path), "x.log");
 }
 

@@ -1,6 +1,6 @@
-#include "platform/Sys.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Sys.h"
 
 TEST(Sys, TheOldRuntimesRandomSequence) {
   plat::sys::crtSrand(1);

@@ -72,7 +72,9 @@ ProcessResult Process::wait(double timeoutSeconds) {
   return r;
 }
 
-std::string gameExecutable() { return VQ4_EXE; }
+std::string gameExecutable() {
+  return VQ4_EXE;
+}
 
 std::string copyExecutable(const std::string& folder, const std::string& name) {
   std::string to = folder + "/" + name;

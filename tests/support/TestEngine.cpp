@@ -52,4 +52,6 @@ std::string readWhole(const std::string& path) {
   return ss.str();
 }
 
-std::string TestEngine::readFile(const std::string& name) const { return readWhole(dir + "/" + name); }
+std::string TestEngine::readFile(const std::string& name) const {
+  return readWhole(dir + "/" + name);
+}

@@ -1,9 +1,9 @@
-#include "engine/core/BasicLink.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/core/BasicLink.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ TEST(BasicLink, LinkOperationsKeepBothDirectionsConsistent) {
   auto* e = new Named("e", &log);
   list.addLast(b);
   list.addFirst(a);
-  list.insertAfter(d, b);     // after the last: same as addLast
-  list.insertBefore(c, d);    // in the middle
-  list.insertBefore(e, a);    // before the first: same as addFirst
+  list.insertAfter(d, b);   // after the last: same as addLast
+  list.insertBefore(c, d);  // in the middle
+  list.insertBefore(e, a);  // before the first: same as addFirst
   EXPECT_EQ(order(list), "eabcd");
   EXPECT_EQ(list.getCount(), 5);
   EXPECT_EQ(list.getAt(0), e);

@@ -1,12 +1,13 @@
-#include "engine/core/Config.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/core/Config.h"
 #include "platform/Ini.h"
 #include "support/TestEngine.h"
 
 namespace {
-std::string stored(const char* key) { return plat::ini::getString("Test", key, "<missing>", 255, Config::path()); }
+std::string stored(const char* key) {
+  return plat::ini::getString("Test", key, "<missing>", 255, Config::path());
+}
 }  // namespace
 
 TEST(Config, ReadingWritesTheValueInForceBack) {
@@ -44,9 +45,9 @@ TEST(Config, NumbersReadAsTheOldRuntimeReadThem) {
     bool reads;
     double value;
   };
-  for (Case c : {Case{"1.5", true, 1.5}, Case{"  -2e2xyz", true, -200.0}, Case{".5", true, 0.5}, Case{"7.", true, 7.0},
-                 Case{"1e", true, 1.0}, Case{"inf", false, 0}, Case{"nan", false, 0}, Case{"0x10", true, 0.0},
-                 Case{"", false, 0}, Case{".", false, 0}, Case{"-", false, 0}}) {
+  for (Case c : {Case{"1.5", true, 1.5}, Case{"  -2e2xyz", true, -200.0}, Case{".5", true, 0.5},
+                 Case{"7.", true, 7.0}, Case{"1e", true, 1.0}, Case{"inf", false, 0}, Case{"nan", false, 0},
+                 Case{"0x10", true, 0.0}, Case{"", false, 0}, Case{".", false, 0}, Case{"-", false, 0}}) {
     double v = -1;
     EXPECT_EQ(readsAsDouble(c.text, &v), c.reads) << c.text;
     if (c.reads) {

@@ -1,10 +1,9 @@
-#include "engine/core/ErrorManager.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "support/TestEngine.h"
 
@@ -39,9 +38,10 @@ TEST(ErrorManager, ExplicitErrorLeavesTheCrashLogWithItsLastTwoLines) {
       testing::ExitedWithCode(255), "Could not find resource 'nothing'\\.");
   std::string crash = readWhole(data.path() + "/crash.VQ4Yorn.log");
   // The message spans several physical lines; the last two log lines are the message and the exit.
-  size_t message = crash.rfind("ErrorManager::error(): Error: Could not find resource 'nothing'.\r\n"
-                               " Function: ErrorManager_ExplicitErrorLeavesTheCrashLogWithItsLastTwoLines_Test::"
-                               "TestBody()\r\n File: engine\\ErrorManagerTest\r\n Line: ");
+  size_t message = crash.rfind(
+      "ErrorManager::error(): Error: Could not find resource 'nothing'.\r\n"
+      " Function: ErrorManager_ExplicitErrorLeavesTheCrashLogWithItsLastTwoLines_Test::"
+      "TestBody()\r\n File: engine\\ErrorManagerTest\r\n Line: ");
   ASSERT_NE(message, std::string::npos) << crash;
   size_t lineEnd = crash.find("\r\n", crash.find(" Line: ", message));
   EXPECT_EQ(crash.substr(lineEnd + 2), "ErrorManager::error(): Forced exit.\r\n");
@@ -73,8 +73,9 @@ TEST(ErrorManager, NamesOfFunctionsAndSources) {
                  Case{"static void ErrorManager::error(const char*, ...)", "ErrorManager::error"},
                  Case{"std::vector<int> A<B, C>::f(int)", "A<B, C>::f"}})
     EXPECT_EQ(kivdetail::functionName(c.in), c.out);
-  for (Case c : {Case{"/src/engine/graphics/KivGraphics.cpp", "engine\\KivGraphics"},
-                 Case{"/src/game/core/GameController.cpp", "game\\GameController"}, Case{"app/Global.cpp", "Global"}})
+  for (Case c :
+       {Case{"/src/engine/graphics/KivGraphics.cpp", "engine\\KivGraphics"},
+        Case{"/src/game/core/GameController.cpp", "game\\GameController"}, Case{"app/Global.cpp", "Global"}})
     EXPECT_EQ(kivdetail::sourceName(c.in), c.out);
 }
 

@@ -1,5 +1,3 @@
-#include "engine/core/KivBase.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/KivBase.h"
 #include "game/net/Packet.h"
 #include "support/TestEngine.h"
 #include "support/TestRole.h"
@@ -124,7 +123,8 @@ TEST_F(KivBaseTest, DeletingARegisteredObjectWhileARoleRunsIsFatal) {
         a->UID = 7;
         delete a;
       },
-      testing::ExitedWithCode(255), "Deletion of registered object 7 is not allowed \\(use NETDELETE instead\\)\\.");
+      testing::ExitedWithCode(255),
+      "Deletion of registered object 7 is not allowed \\(use NETDELETE instead\\)\\.");
 }
 
 TEST_F(KivBaseTest, SerializeCarriesOnlyRegisteredChildren) {

@@ -1,8 +1,7 @@
-#include "engine/core/Kiv.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Config.h"
+#include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "game/frontend/Context.h"
 #include "platform/App.h"
@@ -12,7 +11,9 @@
 
 namespace {
 
-std::string kivKey(const char* key) { return plat::ini::getString("Kiv", key, "<missing>", 255, Config::path()); }
+std::string kivKey(const char* key) {
+  return plat::ini::getString("Kiv", key, "<missing>", 255, Config::path());
+}
 
 // Restarts the engine root over the configuration file as it now stands.
 void restartEngine() {
@@ -142,10 +143,11 @@ TEST(Kiv, TeardownCountsDownAndListsLeaksInDebugMode) {
   size_t shutdown = log.find("Kiv::~Kiv(): Initiating shutdown...\r\n");
   ASSERT_NE(shutdown, std::string::npos);
   size_t at = shutdown;
-  for (const char* line : {"Kiv::~Kiv(): Rendered 2 frames, ", "Kiv::~Kiv(): 1...", "Kiv::~Kiv(): 2...",
-                           "Kiv::~Kiv(): 8...", "Kiv::~Kiv(): 9...",
-                           "Kiv::~Kiv(): Objects still allocated (memory leaks?):\r\nKiv::~Kiv(): KivBase\r\n",
-                           "Kiv::~Kiv(): Done. Clean exit.\r\n"}) {
+  for (const char* line :
+       {"Kiv::~Kiv(): Rendered 2 frames, ", "Kiv::~Kiv(): 1...", "Kiv::~Kiv(): 2...", "Kiv::~Kiv(): 8...",
+        "Kiv::~Kiv(): 9...",
+        "Kiv::~Kiv(): Objects still allocated (memory leaks?):\r\nKiv::~Kiv(): KivBase\r\n",
+        "Kiv::~Kiv(): Done. Clean exit.\r\n"}) {
     size_t next = log.find(line, at);
     EXPECT_NE(next, std::string::npos) << line;
     if (next != std::string::npos) at = next;

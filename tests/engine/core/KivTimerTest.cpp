@@ -1,8 +1,7 @@
-#include "engine/core/KivTimer.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Kiv.h"
+#include "engine/core/KivTimer.h"
 #include "engine/core/TimeKeeper.h"
 #include "support/FakeClock.h"
 #include "support/TestEngine.h"
@@ -62,7 +61,8 @@ TEST(TimeKeeper, UnfocusedTimeIsDiscarded) {
   tk->onApplicationFocusGained();
   EXPECT_NEAR(tk->getTime(), before, 1e-9);
   EXPECT_NEAR(tk->discardedTime, 10.0, 1e-9);
-  EXPECT_NE(engine.readFile("VQ4Yorn.log").find("TimeKeeper::onApplicationFocusGained(): Discarded time is now 10.000."),
+  EXPECT_NE(engine.readFile("VQ4Yorn.log")
+                .find("TimeKeeper::onApplicationFocusGained(): Discarded time is now 10.000."),
             std::string::npos);
 }
 
@@ -89,7 +89,8 @@ TEST(TimeKeeper, AFastCounterIsCorrectedOnceAfterTenSeconds) {
   clock.advance(5.0);
   EXPECT_NEAR(tk->getPhysicalTime() - justAfter, 5.0, 0.01);  // the reference rate from now on
   std::string log = engine.readFile("VQ4Yorn.log");
-  EXPECT_NE(log.find("TimeKeeper::getPhysicalTime(): WARNING: Skew is too great. Calibrating..."), std::string::npos);
+  EXPECT_NE(log.find("TimeKeeper::getPhysicalTime(): WARNING: Skew is too great. Calibrating..."),
+            std::string::npos);
 }
 
 TEST(TimeKeeper, ASmallDriftIsOnlyLogged) {

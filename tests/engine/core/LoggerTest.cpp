@@ -1,11 +1,10 @@
-#include "engine/core/Logger.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "engine/core/Config.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/Logger.h"
 #include "platform/Ini.h"
 #include "support/TestEngine.h"
 

@@ -1,8 +1,7 @@
-#include "engine/core/ObjectReference.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/KivBase.h"
+#include "engine/core/ObjectReference.h"
 #include "support/TestEngine.h"
 
 TEST(ObjectReference, TargetDeathClearsEveryReferenceToIt) {

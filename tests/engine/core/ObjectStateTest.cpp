@@ -1,8 +1,7 @@
-#include "engine/core/ObjectState.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/KivBase.h"
+#include "engine/core/ObjectState.h"
 #include "support/TestEngine.h"
 #include "support/TestRole.h"
 

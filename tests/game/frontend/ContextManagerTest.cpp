@@ -1,10 +1,9 @@
-#include "game/frontend/ContextManager.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/core/Kiv.h"
+#include "game/frontend/ContextManager.h"
 #include "support/FakeClock.h"
 #include "support/TestEngine.h"
 
