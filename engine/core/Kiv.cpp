@@ -35,6 +35,12 @@ constexpr OsRow kOsNames[] = {
     {5, 1, -1, "WindowsXP"},
 };
 
+template <class T>
+void deleteService(T*& service) {
+  delete service;
+  service = nullptr;
+}
+
 }  // namespace
 
 int Kiv::debugAccessCode() {
@@ -104,25 +110,20 @@ Kiv::~Kiv() {
   countdown(3);  // KivAudio
   countdown(4);  // KivInput
   countdown(5);  // KivGraphics
-  delete pResourceManager;
-  pResourceManager = nullptr;
+  deleteService(pResourceManager);
   countdown(6);
-  delete pFileManager;
-  pFileManager = nullptr;
+  deleteService(pFileManager);
   countdown(7);
-  delete pTimeKeeper;
-  pTimeKeeper = nullptr;
+  deleteService(pTimeKeeper);
   countdown(8);
-  delete pErrorManager;
-  pErrorManager = nullptr;
+  deleteService(pErrorManager);
   countdown(9);
   if (!bNotDebug) {
     Logger::logFrom(fn, "Objects still allocated (memory leaks?):");
     objects.forEach([fn](KivBase* o) { Logger::logFrom(fn, "%s", o->getRuntimeClass()->name.c_str()); });
   }
   Logger::logFrom(fn, "Done. Clean exit.");
-  delete pLogger;
-  pLogger = nullptr;
+  deleteService(pLogger);
 }
 
 void Kiv::saveSettings() {
