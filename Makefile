@@ -9,7 +9,7 @@ FUZZ := $(CURDIR)/build/fuzz
 FUZZ_TARGETS := packet wad ini image
 FUZZ_SECONDS ?= 4
 
-.PHONY: all deps build play test test-release test-asan test-fuzz bench clean
+.PHONY: all deps build play test check-layers test-release test-asan test-fuzz bench clean
 
 all: build
 
@@ -25,7 +25,10 @@ play: build
 	@ln -sf ../release/data/VQ4Yorn.dat $(RUN)/VQ4Yorn.dat
 	@cd $(RUN) && ../release/VQ4Yorn
 
-test: test-release test-asan test-fuzz
+test: check-layers test-release test-asan test-fuzz
+
+check-layers:
+	@scripts/check-layers
 
 test-release: build
 	@ctest --test-dir $(RELEASE) -j $(JOBS) --output-on-failure --no-tests=error

@@ -7,7 +7,7 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
-#include "game/frontend/ContextManager.h"
+#include "engine/screen/ContextManager.h"
 #include "platform/Clock.h"
 #include "platform/Sys.h"
 

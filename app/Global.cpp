@@ -3,15 +3,16 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
-#include "game/RuntimeClassManager.h"
-#include "game/frontend/ContextManager.h"
+#include "engine/core/RuntimeClassManager.h"
+#include "engine/net/NetRole.h"
+#include "engine/screen/ContextManager.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Sys.h"
 
 Global* global = nullptr;
 
-Global::Global() = default;
+Global::Global() : netRole(currentNetRole) {}
 
 Global::~Global() {
   delete pContextManager;

@@ -18,7 +18,8 @@ class Global {
 
   ContextManager* pContextManager = nullptr;
   KivBase* pResourceNode = nullptr;
-  NetRole* netRole = nullptr;
+  // The engine's slot for the running role (engine code reads it without this header).
+  NetRole*& netRole;
   Server* server = nullptr;
   std::string exitURL;
   double initEndTime = 0.0;

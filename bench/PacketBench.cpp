@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/RuntimeClassManager.h"
-#include "game/net/Packet.h"
+#include "engine/core/RuntimeClassManager.h"
+#include "engine/net/Packet.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // owner of those children: deleting a node deletes its children, from the last to the first.
 #pragma once
 
-#include "game/RuntimeClass.h"
+#include "engine/core/RuntimeClass.h"
 
 class BasicLink : public RuntimeObject {
   KIV_DECLARE_CLASS()

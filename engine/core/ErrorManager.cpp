@@ -84,16 +84,19 @@ std::string functionName(const char* pretty) {
 }
 
 std::string sourceName(const char* file) {
+  // The folder a source was kept in when the texts were fixed; the first match wins.
+  static const std::pair<const char*, const char*> kFolders[] = {
+      {"engine/core/RPC", "game"},    {"engine/core/RpcCall", "game"}, {"engine/core/RuntimeClass", "game"},
+      {"engine/net/", "game"},        {"engine/screen/", "game"},      {"game/frontend/Language", "language"},
+      {"engine/", "engine"},          {"game/", "game"},
+  };
   std::string path(file);
   size_t slash = path.find_last_of('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   size_t dot = base.find_last_of('.');
   if (dot != std::string::npos) base.resize(dot);
-  for (const char* root : {"engine", "game", "language"}) {
-    std::string marker = std::string("/") + root + "/";
-    if (path.find(marker) != std::string::npos || path.rfind(std::string(root) + "/", 0) == 0)
-      return std::string(root) + "\\" + base;
-  }
+  for (const auto& [prefix, folder] : kFolders)
+    if (path.rfind(prefix, 0) == 0) return std::string(folder) + "\\" + base;
   return base;
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/RuntimeClass.h"
+#include "engine/core/RuntimeClass.h"
 #include "platform/Result.h"
 
 class ErrorManager : public RuntimeObject {
@@ -29,7 +29,8 @@ std::string hresultToString(plat::Result r);
 namespace kivdetail {
 // "Class::method" out of the compiler's full function signature.
 std::string functionName(const char* prettyFunction);
-// "engine\Name", "game\Name" or "Name" out of a source path.
+// "engine\Name", "game\Name", "language\Name" or "Name" out of a source path relative to the
+// source root (the build strips the root from __FILE__).
 std::string sourceName(const char* file);
 
 [[noreturn]] void failStatement(const std::string& errorText, const char* statement,

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/WadEntry.h"
-#include "game/RuntimeClass.h"
+#include "engine/core/RuntimeClass.h"
 
 namespace plat::fs {
 class File;

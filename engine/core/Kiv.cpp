@@ -8,7 +8,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/TimeKeeper.h"
-#include "game/frontend/Context.h"
+#include "engine/screen/Context.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Sys.h"

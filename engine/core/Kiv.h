@@ -9,7 +9,7 @@
 
 #include "engine/core/KivTimer.h"
 #include "engine/core/ObjectList.h"
-#include "game/RuntimeClass.h"
+#include "engine/core/RuntimeClass.h"
 
 class Logger;
 class ErrorManager;

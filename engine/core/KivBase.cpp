@@ -1,17 +1,16 @@
 #include "engine/core/KivBase.h"
 
-#include "app/Global.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
-#include "game/RpcCall.h"
-#include "game/net/NetRole.h"
+#include "engine/core/RpcCall.h"
+#include "engine/net/NetRole.h"
 
 KIV_REGISTER_CLASS(KivBase, BasicLink, Plain, &RuntimeClass::make<KivBase>);
 
 namespace {
 
 NetRole* runningRole() {
-  return global != nullptr ? global->netRole : nullptr;
+  return currentNetRole;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "engine/core/KivBasePointer.h"
 
-#include "game/net/Packet.h"
+#include "engine/net/Packet.h"
 
 KIV_REGISTER_CLASS(KivBasePointer, KivBase, Plain, &RuntimeClass::make<KivBasePointer>);
 

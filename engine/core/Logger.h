@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "game/RuntimeClass.h"
+#include "engine/core/RuntimeClass.h"
 
 namespace plat::fs {
 class TextWriter;

@@ -1,7 +1,7 @@
 #include "engine/core/ObjectReference.h"
 
 #include "engine/core/KivBase.h"
-#include "game/net/Packet.h"
+#include "engine/net/Packet.h"
 
 ObjectReference::~ObjectReference() {
   set(nullptr);

@@ -1,6 +1,6 @@
 #include "engine/core/ObjectState.h"
 
-#include "game/net/Packet.h"
+#include "engine/net/Packet.h"
 
 void ObjectState::setState(int32_t newState, double newDelay, bool force) {
   if (newState == pending && !force) return;

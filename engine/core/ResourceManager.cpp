@@ -6,7 +6,7 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
-#include "game/frontend/Context.h"
+#include "engine/screen/Context.h"
 
 KIV_REGISTER_CLASS(ResourceManager, ResourceManager, Plain, nullptr);
 

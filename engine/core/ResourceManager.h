@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "game/RuntimeClass.h"
+#include "engine/core/RuntimeClass.h"
 
 class KivBase;
 

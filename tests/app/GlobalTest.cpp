@@ -8,9 +8,9 @@
 #include "app/Global.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
-#include "game/RuntimeClass.h"
-#include "game/RuntimeClassManager.h"
-#include "game/frontend/ContextManager.h"
+#include "engine/core/RuntimeClass.h"
+#include "engine/core/RuntimeClassManager.h"
+#include "engine/screen/ContextManager.h"
 #include "support/TestEngine.h"
 
 TEST(Global, TwoClassesWithOneNameAreFatalOnceTheEngineExists) {

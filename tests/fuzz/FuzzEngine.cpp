@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "game/RuntimeClassManager.h"
+#include "engine/core/RuntimeClassManager.h"
 #include "support/TestEngine.h"
 
 void startFuzzEngine() {

@@ -4,8 +4,8 @@
 
 #include "engine/core/Kiv.h"
 #include "fuzz/FuzzEngine.h"
-#include "game/frontend/Context.h"
-#include "game/net/Packet.h"
+#include "engine/screen/Context.h"
+#include "engine/net/Packet.h"
 
 namespace {
 

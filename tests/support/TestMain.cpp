@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "game/RuntimeClassManager.h"
+#include "engine/core/RuntimeClassManager.h"
 
 int main(int argc, char** argv) {
   // Tests run headless: no window, boxes go to standard error.

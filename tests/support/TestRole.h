@@ -7,8 +7,8 @@
 
 #include "app/Global.h"
 #include "engine/core/KivBase.h"
-#include "game/RPC.h"
-#include "game/net/NetRole.h"
+#include "engine/core/RPC.h"
+#include "engine/net/NetRole.h"
 
 class TestRole : public NetRole {
  public:

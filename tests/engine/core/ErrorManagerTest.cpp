@@ -24,7 +24,7 @@ TEST(ErrorManager, AssertionUsesTheStatementFormatAndExits255) {
   TestEngine engine;
   EXPECT_EXIT(failAssertion(), testing::ExitedWithCode(255),
               "Error: Assertion failed\\.\n Statement: answer==42\n Function: failAssertion\\(\\)\n"
-              " File: engine.ErrorManagerTest\n Line: [0-9]+");
+              " File: ErrorManagerTest\n Line: [0-9]+");
 }
 
 TEST(ErrorManager, ExplicitErrorLeavesTheCrashLogWithItsLastTwoLines) {
@@ -41,7 +41,7 @@ TEST(ErrorManager, ExplicitErrorLeavesTheCrashLogWithItsLastTwoLines) {
   size_t message = crash.rfind(
       "ErrorManager::error(): Error: Could not find resource 'nothing'.\r\n"
       " Function: ErrorManager_ExplicitErrorLeavesTheCrashLogWithItsLastTwoLines_Test::"
-      "TestBody()\r\n File: engine\\ErrorManagerTest\r\n Line: ");
+      "TestBody()\r\n File: ErrorManagerTest\r\n Line: ");
   ASSERT_NE(message, std::string::npos) << crash;
   size_t lineEnd = crash.find("\r\n", crash.find(" Line: ", message));
   EXPECT_EQ(crash.substr(lineEnd + 2), "ErrorManager::error(): Forced exit.\r\n");
@@ -63,6 +63,8 @@ TEST(ErrorManager, ResultTexts) {
 }
 
 TEST(ErrorManager, NamesOfFunctionsAndSources) {
+  // The build strips the source root, so this file's own name is relative.
+  EXPECT_EQ(std::string(__FILE__), "tests/engine/core/ErrorManagerTest.cpp");
   struct Case {
     const char* in;
     const char* out;
@@ -74,8 +76,13 @@ TEST(ErrorManager, NamesOfFunctionsAndSources) {
                  Case{"std::vector<int> A<B, C>::f(int)", "A<B, C>::f"}})
     EXPECT_EQ(kivdetail::functionName(c.in), c.out);
   for (Case c :
-       {Case{"/src/engine/graphics/KivGraphics.cpp", "engine\\KivGraphics"},
-        Case{"/src/game/core/GameController.cpp", "game\\GameController"}, Case{"app/Global.cpp", "Global"}})
+       {Case{"engine/graphics/KivGraphics.cpp", "engine\\KivGraphics"},
+        Case{"game/core/GameController.cpp", "game\\GameController"}, Case{"app/Global.cpp", "Global"},
+        Case{"engine/net/Packet.cpp", "game\\Packet"}, Case{"engine/screen/Context.cpp", "game\\Context"},
+        Case{"engine/core/RPC.cpp", "game\\RPC"}, Case{"engine/core/RuntimeClassManager.cpp", "game\\RuntimeClassManager"},
+        Case{"game/frontend/Language.cpp", "language\\Language"},
+        // A path the build did not strip keeps only the base name, whatever folders it crosses.
+        Case{"/home/game/engine/clone/app/Global.cpp", "Global"}})
     EXPECT_EQ(kivdetail::sourceName(c.in), c.out);
 }
 

@@ -7,7 +7,7 @@
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/KivBase.h"
-#include "game/net/Packet.h"
+#include "engine/net/Packet.h"
 #include "support/TestEngine.h"
 #include "support/TestRole.h"
 

@@ -3,7 +3,7 @@
 #include "engine/core/Config.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
-#include "game/frontend/Context.h"
+#include "engine/screen/Context.h"
 #include "platform/App.h"
 #include "platform/Ini.h"
 #include "support/FakeClock.h"

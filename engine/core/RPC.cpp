@@ -1,15 +1,14 @@
-#include "game/RPC.h"
+#include "engine/core/RPC.h"
 
-#include "app/Global.h"
 #include "engine/core/ErrorManager.h"
-#include "game/net/NetRole.h"
+#include "engine/net/NetRole.h"
 
 KIV_REGISTER_CLASS(RPC, RPC, Plain, &RuntimeClass::make<RPC>);
 
 namespace {
 
 NetRole* currentRole() {
-  NetRole* role = global != nullptr ? global->netRole : nullptr;
+  NetRole* role = currentNetRole;
   KIV_ASSERT_AS(role != nullptr, "global->netRole");
   return role;
 }

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <type_traits>
 
-#include "game/RPC.h"
-#include "game/net/Packet.h"
+#include "engine/core/RPC.h"
+#include "engine/net/Packet.h"
 
 // A double that travels as the 16-bit float of the wire.
 struct AsHalf {

@@ -1,4 +1,4 @@
-#include "game/frontend/ContextManager.h"
+#include "engine/screen/ContextManager.h"
 
 KIV_REGISTER_CLASS(ContextManager, Context, Plain, nullptr);
 

@@ -2,7 +2,7 @@
 // frozen until uncovered; finished screens are popped, and an empty stack ends the program.
 #pragma once
 
-#include "game/frontend/Context.h"
+#include "engine/screen/Context.h"
 
 class ContextManager : public Context {
   KIV_DECLARE_CLASS()

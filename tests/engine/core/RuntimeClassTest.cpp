@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/KivBase.h"
-#include "game/RPC.h"
-#include "game/RuntimeClass.h"
-#include "game/RuntimeClassManager.h"
+#include "engine/core/RPC.h"
+#include "engine/core/RuntimeClass.h"
+#include "engine/core/RuntimeClassManager.h"
 
 TEST(RuntimeClass, HashedNames) {
   struct Case {

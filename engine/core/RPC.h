@@ -2,7 +2,7 @@
 // it, and the rule of when an issued call is sent and when it runs on this machine.
 #pragma once
 
-#include "game/RuntimeClass.h"
+#include "engine/core/RuntimeClass.h"
 
 class Packet;
 

@@ -1,4 +1,4 @@
-#include "game/frontend/Context.h"
+#include "engine/screen/Context.h"
 
 #include "engine/core/Kiv.h"
 

@@ -1,4 +1,4 @@
-#include "game/net/Packet.h"
+#include "engine/net/Packet.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "game/RuntimeClass.h"
+#include "engine/core/RuntimeClass.h"
 
 #include <cstdio>
 
-#include "game/RuntimeClassManager.h"
+#include "engine/core/RuntimeClassManager.h"
 
 RuntimeClass::RuntimeClass(const std::string& name, const RuntimeClass* parent, Factory factory,
                            RuntimeClassManager* registry)

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/Global.h"
-#include "game/RPC.h"
-#include "game/RpcCall.h"
+#include "engine/core/RPC.h"
+#include "engine/core/RpcCall.h"
 #include "support/TestEngine.h"
 #include "support/TestRole.h"
 

@@ -1,6 +1,6 @@
-#include "game/RuntimeClassManager.h"
+#include "engine/core/RuntimeClassManager.h"
 
-#include "game/RuntimeClass.h"
+#include "engine/core/RuntimeClass.h"
 
 RuntimeClassManager* RuntimeClassManager::getInstance() {
   static RuntimeClassManager instance;

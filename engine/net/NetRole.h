@@ -21,3 +21,7 @@ class NetRole : public KivBase {
   bool bExecutesOnServer = false;
   bool bExecutesOnClient = false;
 };
+
+// The role that runs at the moment (while it ticks, renders or processes messages), else null.
+// The game object names it `netRole`; the engine keeps the slot so that it needs no game header.
+extern NetRole* currentNetRole;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/KivBase.h"
-#include "game/net/NetAddress.h"
+#include "engine/net/NetAddress.h"
 #include "platform/Math.h"
 
 class Node;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Kiv.h"
-#include "game/frontend/ContextManager.h"
+#include "engine/screen/ContextManager.h"
 #include "support/FakeClock.h"
 #include "support/TestEngine.h"
 

@@ -1,0 +1,3 @@
+#include "engine/net/NetRole.h"
+
+NetRole* currentNetRole = nullptr;
