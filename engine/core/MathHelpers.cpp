@@ -7,7 +7,6 @@ using plat::math::Vec3;
 namespace {
 
 constexpr float kHalfPi = 1.5707964f;
-constexpr float kPi = 3.1415927f;
 constexpr float kThreeHalfPi = 4.712389f;
 
 long double clamp01(long double f) {
@@ -16,7 +15,9 @@ long double clamp01(long double f) {
   return f;
 }
 
-float easing(float t, int curve) {
+}  // namespace
+
+float easingFactor(float t, int curve) {
   switch (curve) {
     case 0:
       return t;
@@ -41,7 +42,20 @@ float easing(float t, int curve) {
   }
 }
 
-}  // namespace
+// In double the remainder is exact and one turn off lands where a single float step of 2 pi
+// lands, so angles near the range wrap as the step-by-step form wraps them.
+float wrapAngle(float angle) {
+  double r = std::fmod(static_cast<double>(angle), static_cast<double>(kTwoPi));
+  if (r < 0.0) r += kTwoPi;
+  auto wrapped = static_cast<float>(r);
+  return wrapped >= kTwoPi ? 0.0f : wrapped;
+}
+
+float nearestTurn(float angle, float reference) {
+  double d = static_cast<double>(angle) - reference;
+  if (d <= kPi && d >= -kPi) return angle;
+  return static_cast<float>(reference + std::remainder(d, static_cast<double>(kTwoPi)));
+}
 
 float lerpClamped(float a, float b, float t) {
   long double la = a;
@@ -73,7 +87,7 @@ uint32_t lerpColor(uint32_t a, uint32_t b, float t) {
 Vec3 interpolateVector(const Vec3& from, const Vec3& to, float t, int curve) {
   if (t < 0.0f) t = 0.0f;
   if (t > 1.0f) t = 1.0f;
-  float f = easing(t, curve);
+  float f = easingFactor(t, curve);
   return {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f, from.z + (to.z - from.z) * f};
 }
 

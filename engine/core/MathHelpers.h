@@ -1,5 +1,5 @@
 // Small shared maths: clamped scalar interpolation, a colour blend, the vector blend with its nine
-// easing curves and the cubic Bezier point built on it.
+// easing curves, angle wrapping and the cubic Bezier point built on the blend.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,10 @@
 #include "platform/Math.h"
 
 using plat::math::transformCoord;
+
+// The single-precision pi and 2 pi of every angle rule.
+inline constexpr float kPi = 3.1415927f;
+inline constexpr float kTwoPi = 6.2831855f;
 
 // Computed in extended precision. A fraction that is not a number passes the clamp unchanged.
 float lerpClamped(float a, float b, float t);
@@ -22,6 +26,15 @@ uint32_t lerpColor(uint32_t a, uint32_t b, float t);
 // back. An unknown curve stays at `from`.
 plat::math::Vec3 interpolateVector(const plat::math::Vec3& from, const plat::math::Vec3& to, float t,
                                    int curve);
+
+// The factor of a curve of interpolateVector at t, not clamped; 0 for an unknown curve.
+float easingFactor(float t, int curve);
+
+// The angle brought into [0, 2 pi) by whole turns of the single-precision 2 pi. One remainder
+// instead of a step per turn, so a huge angle costs no more than a small one.
+float wrapAngle(float angle);
+// The angle moved by whole turns until it lies within pi of the reference.
+float nearestTurn(float angle, float reference);
 
 // The point at u of the cubic Bezier with control points p0, p0 + t0, p1 - t1, p1.
 plat::math::Vec3 interpolateCubic(const plat::math::Vec3& p0, const plat::math::Vec3& t0,

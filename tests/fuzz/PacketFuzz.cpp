@@ -3,9 +3,10 @@
 #include <string>
 
 #include "engine/core/Kiv.h"
-#include "fuzz/FuzzEngine.h"
-#include "engine/screen/Context.h"
 #include "engine/net/Packet.h"
+#include "engine/screen/Context.h"
+#include "fuzz/FuzzEngine.h"
+#include "game/core/BezierPath.h"
 
 namespace {
 
@@ -101,6 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t raw[7];
         in->doBytes(raw, sizeof raw);
         out.doBytes(raw, sizeof raw);
+        break;
+      }
+      case 11: {
+        BezierPath path;
+        path.serialize(*in);
+        if (in->hasFailed()) break;
+        float angle;
+        (void)path.evaluateFraction(0.5f, &angle);
+        path.serialize(out);
         break;
       }
       default: {

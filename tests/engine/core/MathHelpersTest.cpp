@@ -62,4 +62,25 @@ TEST(MathHelpers, CubicBezier) {
   EXPECT_EQ(interpolateCubic(p0, t0, p1, t1, 0.5f), (Vec3{4, 3, 0}));
 }
 
+TEST(MathHelpers, AnglesMoveByWholeTurns) {
+  // One turn out, the result is that of a single float step of 2 pi.
+  const struct {
+    float angle, wrapped;
+  } wraps[] = {{0.0f, 0.0f},   {1.0f, 1.0f},    {-1.0f, -1.0f + kTwoPi}, {7.0f, 7.0f - kTwoPi},
+               {kTwoPi, 0.0f}, {-1e-30f, 0.0f}, {-kTwoPi, 0.0f},         {6.2831850f, 6.2831850f}};
+  for (const auto& w : wraps) EXPECT_EQ(wrapAngle(w.angle), w.wrapped) << w.angle;
+  EXPECT_NEAR(wrapAngle(0.5f + 3 * kTwoPi), 0.5f, 1e-5f);
+  for (float huge : {1e30f, -3e38f, 3e38f}) {
+    float w = wrapAngle(huge);
+    EXPECT_TRUE(w >= 0.0f && w < kTwoPi) << huge << " -> " << w;
+  }
+
+  EXPECT_EQ(nearestTurn(1.0f, 0.5f), 1.0f);
+  EXPECT_EQ(nearestTurn(7.0f, 0.5f), 7.0f - kTwoPi);
+  EXPECT_EQ(nearestTurn(-6.0f, 0.5f), -6.0f + kTwoPi);
+  EXPECT_NEAR(nearestTurn(0.5f + 5 * kTwoPi, 0.2f), 0.5f, 1e-5f);
+  EXPECT_NEAR(nearestTurn(-0.5f, 4 * kTwoPi), 4 * kTwoPi - 0.5f, 1e-5f);
+  for (float huge : {1e30f, -3e38f}) EXPECT_LE(std::abs(nearestTurn(huge, 1.0f) - 1.0f), kPi) << huge;
+}
+
 }  // namespace

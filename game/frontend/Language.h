@@ -1,0 +1,37 @@
+// The user-interface texts by id, one table per built-in language (English only), the names of
+// the input keys by key code, and the digit-group separator (string 1). Owned by the game-wide
+// object; users read strings[currentLanguage][id].
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class Language {
+ public:
+  static constexpr int LANGUAGE_MAX = 1;
+  static constexpr int STRING_COUNT = 401;
+  static constexpr int KEY_COUNT = 312;
+  static constexpr int SEPARATOR = 1;
+
+  struct Entry {
+    int id;
+    const char* text;
+  };
+
+  // The built-in English table.
+  Language();
+  // English from the given entries; an id left without a text is fatal.
+  explicit Language(std::span<const Entry> english);
+
+  // Fatal outside 0..LANGUAGE_MAX-1; then hands the key names to the input service.
+  void setCurrentLanguage(int i);
+  // The current language's name of every key code: "UNKNOWN-%d" for a code without a name,
+  // empty for code 0.
+  void fillKeyNames(std::string (&names)[KEY_COUNT]) const;
+
+  const char* get(int id) const { return strings[currentLanguage][id]; }
+
+  const char* strings[LANGUAGE_MAX][STRING_COUNT] = {};
+  int32_t currentLanguage = -1;
+};
