@@ -13,7 +13,7 @@
 
 Global* global = nullptr;
 
-Global::Global() : netRole(currentNetRole) {}
+Global::Global() : profileManager(*this), netRole(currentNetRole) {}
 
 Global::~Global() {
   delete pContextManager;
@@ -25,6 +25,7 @@ Global::~Global() {
   NetConnection::deinitWSA();
   delete kiv;
   kiv = nullptr;
+  // The profiles, then the settings with this run's play time, are saved as the members go.
 }
 
 void Global::init() {

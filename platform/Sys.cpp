@@ -63,6 +63,7 @@ sockaddr_un closeRequestAddress(const std::string& title, socklen_t* len) {
 int listenFd = -1;
 
 uint32_t crtState = 1;
+int64_t fixedCrtTime = 0;
 
 uint64_t saturate32(uint64_t v) {
   return v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v;
@@ -254,6 +255,14 @@ int crtRand() {
 
 void crtSrand(uint32_t seed) {
   crtState = seed;
+}
+
+int64_t crtTime() {
+  return fixedCrtTime != 0 ? fixedCrtTime : static_cast<int64_t>(std::time(nullptr));
+}
+
+void setCrtTimeForTests(int64_t seconds) {
+  fixedCrtTime = seconds;
 }
 
 std::string from1252ToUtf8(const std::string& text) {

@@ -56,6 +56,9 @@ std::string localTime(const char* strftimeFormat);  // empty when formatting fai
 // The old run-time library's generator: 0 to 32767, seed x 214013 + 2531011.
 int crtRand();
 void crtSrand(uint32_t seed);
+// The run-time library's clock: seconds since 1970. Tests can fix it (0 gives the real clock back).
+int64_t crtTime();
+void setCrtTimeForTests(int64_t seconds);
 
 std::string from1252ToUtf8(const std::string& text);
 

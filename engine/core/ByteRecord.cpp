@@ -11,7 +11,9 @@ uint8_t* ByteRecord::at(size_t offset, size_t n) const {
 }
 
 ByteRecord ByteRecord::sub(size_t offset, size_t length) const {
-  return ByteRecord(at(offset, length), length, writing);
+  ByteRecord part(at(offset, length), length, writing);
+  part.rawTexts = rawTexts;
+  return part;
 }
 
 void ByteRecord::u32(size_t offset, uint32_t& value) {
@@ -71,5 +73,6 @@ void ByteRecord::bytes(size_t offset, void* data, size_t n) {
 
 void ByteRecord::text(size_t offset, char* field, size_t n) {
   bytes(offset, field, n);
-  if (!writing && n > 0) field[n - 1] = '\0';
+  // A terminated field keeps every byte, so that a record read and written again is unchanged.
+  if (!writing && !rawTexts && n > 0 && std::memchr(field, 0, n) == nullptr) field[n - 1] = '\0';
 }

@@ -11,6 +11,9 @@ class ByteRecord {
   ByteRecord(uint8_t* image, size_t size, bool writing) : image(image), size(size), writing(writing) {}
 
   bool isWriting() const { return writing; }
+  // Reading takes text fields byte for byte, terminated or not (for an image the program made itself
+  // and completes afterwards).
+  void setRawTexts(bool raw) { rawTexts = raw; }
   // The part of the image from `offset` on, of `length` bytes, as a record of its own.
   ByteRecord sub(size_t offset, size_t length) const;
 
@@ -21,8 +24,8 @@ class ByteRecord {
   void f64(size_t offset, double& value);
   void boolean(size_t offset, bool& value);
   void bytes(size_t offset, void* data, size_t n);
-  // A NUL-terminated text of a fixed field: the whole field travels, and a field read always ends
-  // in a terminator, even when the image held none.
+  // A NUL-terminated text of a fixed field: the whole field travels, and a field read always holds
+  // a terminator (its last byte becomes one when the image had none).
   void text(size_t offset, char* field, size_t n);
 
  private:
@@ -31,4 +34,5 @@ class ByteRecord {
   uint8_t* image;
   size_t size;
   bool writing;
+  bool rawTexts = false;
 };
