@@ -19,7 +19,8 @@ std::string exeBaseName();  // its file name without folder and extension
 int countProcessesNamed(const std::string& baseName, bool* snapshotOk);
 
 // The cross-process close request: a running copy listens under its window title, and another
-// process can ask it to close. request... returns true when a running copy took the request.
+// process can ask it to close. request... returns true when a running copy took the request. While
+// it listens, the system's termination signals (SIGTERM, SIGINT) are close requests too.
 bool requestCloseOfWindowTitled(const std::string& title);
 void listenForCloseRequests(const std::string& title);
 void stopListeningForCloseRequests();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstring>
 #include <filesystem>
@@ -56,15 +57,18 @@ bool sealedRight(const Bytes& b) {
   return std::memcmp(b.data() + 4, d.data(), 16) == 0;
 }
 
-// One run of the game in the sandbox, until it has started and been asked to close.
+// One run of the game in the sandbox, until it has started and been asked to close. The request is
+// the system's termination signal, which reaches this copy alone (a "-U3stop" goes to whichever
+// copy holds the title, and other tests run copies too).
 void runOnce(const Sandbox& box, const std::string& exe) {
   std::vector<std::string> env = {"PLAT_VIDEO=null", "PLAT_MSGBOX=log", "U3_APP_DATA_PATH=" + box.data};
   std::filesystem::remove(box.dir + "/VQ4Yorn.log");
   Process game(exe, {}, box.dir, env);
   ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
-  EXPECT_EQ(Process(exe, {"-U3stop"}, box.dir, env).wait(10).exitCode, 0);
+  ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
   ProcessResult r = game.wait(10);
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(readTextFile(box.dir + "/VQ4Yorn.log").find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);
 }
 
 TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
