@@ -53,6 +53,6 @@ class NetAddress {
   uint16_t family = FAMILY_INET;
   uint8_t port[2] = {};
   uint8_t ip[4] = {};
-  uint8_t zero[8] = {};
+  [[maybe_unused]] uint8_t zero[8] = {};  // the rest of the socket address
 };
 static_assert(sizeof(NetAddress) == NetAddress::SIZE);
