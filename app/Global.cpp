@@ -4,6 +4,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/net/NetConnection.h"
 #include "engine/net/NetRole.h"
 #include "engine/screen/ContextManager.h"
 #include "platform/App.h"
@@ -12,7 +13,7 @@
 
 Global* global = nullptr;
 
-Global::Global() : netRole(currentNetRole) {}
+Global::Global() : profileManager(*this), netRole(currentNetRole) {}
 
 Global::~Global() {
   delete pContextManager;
@@ -21,14 +22,17 @@ Global::~Global() {
   pBlankScreen = nullptr;
   delete pResourceNode;
   pResourceNode = nullptr;
+  NetConnection::deinitWSA();
   delete kiv;
   kiv = nullptr;
+  // The profiles, then the settings with this run's play time, are saved as the members go.
 }
 
 void Global::init() {
   RuntimeClassManager* m = RuntimeClassManager::getInstance();
   m->sortClasses();
   new Kiv();
+  NetConnection::initWSA();
   KIV_ASSERT_AS(!m->bBadClasses, "!m->bBadClasses");
 
   pResourceNode = new KivBase();

@@ -1,21 +1,28 @@
-// The game-wide object: owns the screen stack, the resources and the hosting machine's server,
-// and points to the network role that runs at the moment. Created by the first idle call.
+// The game-wide object: begins with the saved settings, owns the profiles, the screen stack, the
+// resources and the hosting machine's server, and points to the network role that runs at the
+// moment. Created by the first idle call; deleting it tears everything down and saves the profiles
+// and then the settings.
 #pragma once
 
 #include <string>
+
+#include "game/core/ProfileManager.h"
+#include "game/core/SavedSettings.h"
 
 class ContextManager;
 class KivBase;
 class NetRole;
 class Server;
 
-class Global {
+class Global : public SavedSettings {
  public:
+  // The settings (defaults, then their file) and the profiles (loaded); no engine yet.
   Global();
   ~Global();
 
   void init();
 
+  ProfileManager profileManager;
   ContextManager* pContextManager = nullptr;
   KivBase* pResourceNode = nullptr;
   // The engine's slot for the running role (engine code reads it without this header).

@@ -202,27 +202,42 @@ bool readWholeFile(const std::string& name, std::vector<uint8_t>* out) {
   return ok;
 }
 
-bool writeFileAtomic(const std::string& name, const void* data, size_t size) {
+namespace {
+
+BeforeRenameHook beforeRename = nullptr;
+
+}  // namespace
+
+void setBeforeRenameHookForTests(BeforeRenameHook hook) {
+  beforeRename = hook;
+}
+
+bool writeFileAtomic(const std::string& name, const void* data, size_t size, int* error) {
   std::string tmp = name + ".tmp" + std::to_string(getpid());
+  int err = 0;
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (error != nullptr) *error = errno;
+    return false;
+  }
   const auto* p = static_cast<const uint8_t*>(data);
   size_t done = 0;
-  bool ok = true;
   while (done < size) {
     ssize_t n = ::write(fd, p + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      ok = false;
+      err = errno;
       break;
     }
     done += static_cast<size_t>(n);
   }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), name.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && beforeRename != nullptr) err = beforeRename(tmp);
+  if (err == 0 && rename(tmp.c_str(), name.c_str()) != 0) err = errno;
+  if (err != 0) unlink(tmp.c_str());
+  if (error != nullptr) *error = err;
+  return err == 0;
 }
 
 }  // namespace plat::fs

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,8 +62,14 @@ sockaddr_un closeRequestAddress(const std::string& title, socklen_t* len) {
 }
 
 int listenFd = -1;
+volatile std::sig_atomic_t terminationRequested = 0;
+
+void onTerminationSignal(int) {
+  terminationRequested = 1;
+}
 
 uint32_t crtState = 1;
+int64_t fixedCrtTime = 0;
 
 uint64_t saturate32(uint64_t v) {
   return v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v;
@@ -122,6 +129,11 @@ bool requestCloseOfWindowTitled(const std::string& title) {
 }
 
 void listenForCloseRequests(const std::string& title) {
+  struct sigaction action {};
+  action.sa_handler = onTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
   if (listenFd >= 0) return;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
@@ -137,11 +149,14 @@ void listenForCloseRequests(const std::string& title) {
 void stopListeningForCloseRequests() {
   if (listenFd >= 0) close(listenFd);
   listenFd = -1;
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
 }
 
 bool takeCloseRequest() {
-  if (listenFd < 0) return false;
-  bool any = false;
+  bool any = terminationRequested != 0;
+  terminationRequested = 0;
+  if (listenFd < 0) return any;
   while (true) {
     int c = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (c < 0) break;
@@ -254,6 +269,14 @@ int crtRand() {
 
 void crtSrand(uint32_t seed) {
   crtState = seed;
+}
+
+int64_t crtTime() {
+  return fixedCrtTime != 0 ? fixedCrtTime : static_cast<int64_t>(std::time(nullptr));
+}
+
+void setCrtTimeForTests(int64_t seconds) {
+  fixedCrtTime = seconds;
 }
 
 std::string from1252ToUtf8(const std::string& text) {

@@ -19,7 +19,8 @@ std::string exeBaseName();  // its file name without folder and extension
 int countProcessesNamed(const std::string& baseName, bool* snapshotOk);
 
 // The cross-process close request: a running copy listens under its window title, and another
-// process can ask it to close. request... returns true when a running copy took the request.
+// process can ask it to close. request... returns true when a running copy took the request. While
+// it listens, the system's termination signals (SIGTERM, SIGINT) are close requests too.
 bool requestCloseOfWindowTitled(const std::string& title);
 void listenForCloseRequests(const std::string& title);
 void stopListeningForCloseRequests();
@@ -56,6 +57,9 @@ std::string localTime(const char* strftimeFormat);  // empty when formatting fai
 // The old run-time library's generator: 0 to 32767, seed x 214013 + 2531011.
 int crtRand();
 void crtSrand(uint32_t seed);
+// The run-time library's clock: seconds since 1970. Tests can fix it (0 gives the real clock back).
+int64_t crtTime();
+void setCrtTimeForTests(int64_t seconds);
 
 std::string from1252ToUtf8(const std::string& text);
 

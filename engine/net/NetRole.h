@@ -17,7 +17,10 @@ class NetRole : public KivBase {
   // Unregisters a replicated object and deletes it on every machine (through the root object).
   virtual void destroyObject(KivBase* object) = 0;
 
+  static constexpr int32_t GAME_LOCAL = 0;
+
   bool isServer;
+  int32_t gameType = GAME_LOCAL;  // 0 local, 1 LAN, 2 Internet, 3 playback
   bool bExecutesOnServer = false;
   bool bExecutesOnClient = false;
 };

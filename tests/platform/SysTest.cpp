@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "platform/Sys.h"
 
 TEST(Sys, TheOldRuntimesRandomSequence) {
@@ -33,4 +35,16 @@ TEST(Sys, ThisProcessIsCountedByItsOwnName) {
   EXPECT_TRUE(ok);
   EXPECT_GE(n, 1);
   EXPECT_EQ(plat::sys::countProcessesNamed("no-such-program-here", &ok), 0);
+}
+
+TEST(Sys, ATerminationSignalIsACloseRequestWhileTheWindowListens) {
+  plat::sys::listenForCloseRequests("VQ4YornSignalTest");
+  EXPECT_FALSE(plat::sys::takeCloseRequest());
+  ASSERT_EQ(raise(SIGTERM), 0);  // handled: the process goes on
+  EXPECT_TRUE(plat::sys::takeCloseRequest());
+  EXPECT_FALSE(plat::sys::takeCloseRequest());  // once per signal
+  ASSERT_EQ(raise(SIGINT), 0);
+  EXPECT_TRUE(plat::sys::takeCloseRequest());
+  plat::sys::stopListeningForCloseRequests();
+  EXPECT_EQ(signal(SIGTERM, SIG_DFL), SIG_DFL);  // the default action is back
 }

@@ -52,6 +52,16 @@ std::string readWhole(const std::string& path) {
   return ss.str();
 }
 
+std::vector<uint8_t> readBytes(const std::string& path) {
+  std::string s = readWhole(path);
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 std::string TestEngine::readFile(const std::string& name) const {
   return readWhole(dir + "/" + name);
 }

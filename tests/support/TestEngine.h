@@ -2,7 +2,9 @@
 // the engine root, and a game-wide object without its start-up.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TestEngine {
  public:
@@ -22,6 +24,9 @@ class TestEngine {
 
 // The whole content of a file; empty when it does not exist.
 std::string readWhole(const std::string& path);
+std::vector<uint8_t> readBytes(const std::string& path);
+// Creates or replaces the file with the bytes.
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // A temporary folder that is removed with everything in it.
 class TempDir {

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/MD5.h"
+#include "game/core/ProfileData.h"
+#include "support/Process.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Sandbox {
+  Sandbox() {
+    char tmpl[] = "/tmp/vq4files.XXXXXX";
+    dir = mkdtemp(tmpl);
+    data = dir + "/appdata";
+    std::filesystem::create_directory(data);
+  }
+  ~Sandbox() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string dir, data;
+};
+
+Bytes readBytes(const std::string& path) {
+  std::string s = readTextFile(path);
+  return Bytes(s.begin(), s.end());
+}
+
+void writeBytes(const std::string& path, const Bytes& b) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+int32_t int32At(const Bytes& b, size_t offset) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(b[offset + i]) << (8 * i);
+  return static_cast<int32_t>(v);
+}
+
+// The digest field of the profile file is the digest of the prefix value and the file with that
+// field zero.
+MD5::Digest profileDigest(Bytes b) {
+  std::memset(b.data() + 4, 0, 16);
+  return MD5::digest(ProfileData::DIGEST_PREFIX, b.data(), static_cast<uint32_t>(b.size()));
+}
+
+bool sealedRight(const Bytes& b) {
+  MD5::Digest d = profileDigest(b);
+  return std::memcmp(b.data() + 4, d.data(), 16) == 0;
+}
+
+// One run of the game in the sandbox, until it has started and been asked to close. The request is
+// the system's termination signal, which reaches this copy alone (a "-U3stop" goes to whichever
+// copy holds the title, and other tests run copies too).
+void runOnce(const Sandbox& box, const std::string& exe) {
+  std::vector<std::string> env = {"PLAT_VIDEO=null", "PLAT_MSGBOX=log", "U3_APP_DATA_PATH=" + box.data};
+  std::filesystem::remove(box.dir + "/VQ4Yorn.log");
+  Process game(exe, {}, box.dir, env);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
+  ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+  ProcessResult r = game.wait(10);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(readTextFile(box.dir + "/VQ4Yorn.log").find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);
+}
+
+TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4YornSavedFiles");
+  runOnce(box, exe);
+
+  Bytes settings = readBytes(box.data + "/VQ4Yorn.hst");
+  Bytes profiles = readBytes(box.data + "/VQ4Yorn.pro");
+  ASSERT_EQ(settings.size(), 908u);
+  ASSERT_EQ(profiles.size(), 2264u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data())), "VQ4Yorn");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data() + 32)), "3.20");
+  EXPECT_EQ(int32At(settings, 88 + 16), 100000);  // the best default high score
+  EXPECT_EQ(int32At(settings, 752), 15);          // music volume
+  EXPECT_EQ(int32At(settings, 864), 57);          // fire on the space bar
+  EXPECT_EQ(settings[888], 1);                    // no profile yet
+  EXPECT_TRUE(sealedRight(profiles));
+  EXPECT_EQ(int32At(profiles, 0), -1);
+  EXPECT_EQ(int32At(profiles, 20), 0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(profiles[24 + 224 * i + 8], 0) << i;
+
+  // What a player changes in one run is there in the next.
+  settings[752] = 7;
+  std::memcpy(profiles.data() + 24 + 8, "Pilot", 6);
+  MD5::Digest d = profileDigest(profiles);
+  std::memcpy(profiles.data() + 4, d.data(), 16);
+  writeBytes(box.data + "/VQ4Yorn.hst", settings);
+  writeBytes(box.data + "/VQ4Yorn.pro", profiles);
+  runOnce(box, exe);
+
+  Bytes settingsAgain = readBytes(box.data + "/VQ4Yorn.hst");
+  Bytes profilesAgain = readBytes(box.data + "/VQ4Yorn.pro");
+  ASSERT_EQ(settingsAgain.size(), 908u);
+  ASSERT_EQ(profilesAgain.size(), 2264u);
+  EXPECT_EQ(int32At(settingsAgain, 752), 7);
+  EXPECT_GE(int32At(settingsAgain, 884), int32At(settings, 884));  // play time only grows
+  EXPECT_TRUE(sealedRight(profilesAgain));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(profilesAgain.data() + 24 + 8)), "Pilot");
+  EXPECT_FALSE(std::filesystem::exists(box.dir + "/VQ4Yorn.hst"));  // the data folder, not the working one
+}
+
+}  // namespace
