@@ -32,7 +32,7 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
 
 TEST(Startup, TheGameRunsItsFramesUntilClosedAndLeavesItsFiles) {
   Sandbox box;
-  std::string exe = copyExecutable(box.dir, "VQ4Yorn");
+  std::string exe = copyExecutable(box.dir, "VQ4YornRunTest");
   Process game(exe, {}, box.dir, kHeadless);
   ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
   Process stopper(exe, {"-U3stop"}, box.dir, kHeadless);
@@ -63,6 +63,20 @@ TEST(Startup, ASecondCopyEndsSilentlyEvenUnderAnotherLetterCase) {
   EXPECT_TRUE(game.running());
   Process(exe, {"-U3stop"}, first.dir, kHeadless).wait(10);
   EXPECT_EQ(game.wait(10).exitCode, 0);
+}
+
+// A copy that has ended but that its parent has not reaped yet (common where the first process of a
+// container never reaps) is no running copy.
+TEST(Startup, AnEndedButUnreapedCopyDoesNotStopTheNextStart) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4YornZombieTest");
+  Process ended(exe, {"-U3stop"}, box.dir, kHeadless);  // nothing to stop: it ends at once
+  ASSERT_TRUE(ended.waitUntilEndedUnreaped(10));
+  Process game(exe, {}, box.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
+  EXPECT_EQ(Process(exe, {"-U3stop"}, box.dir, kHeadless).wait(10).exitCode, 0);
+  EXPECT_EQ(game.wait(10).exitCode, 0);
+  EXPECT_EQ(ended.wait(1).exitCode, 0);
 }
 
 TEST(Startup, StopRequestAnywhereOnTheCommandLineClosesTheRunningCopy) {
