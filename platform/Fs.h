@@ -70,7 +70,7 @@ bool existsLikeWindows(const std::string& name);
 bool readWholeFile(const std::string& name, std::vector<uint8_t>* out);
 
 // Writes to a temporary file in the same folder, syncs it and renames it over `name`, so that a
-// failure at any point leaves the old file as it was.
+// failure at any point leaves the old file as it was. A replaced file keeps its permissions.
 bool writeFileAtomic(const std::string& name, const void* data, size_t size);
 
 }  // namespace plat::fs

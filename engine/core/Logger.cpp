@@ -56,6 +56,23 @@ void Logger::saveCrashLog() {
   plat::fs::copyFile(logFilename, getDataPath() + "crash.VQ4Yorn.log");
 }
 
+void Logger::noteConfigNotSaved() {
+  if (kiv != nullptr && kiv->pLogger != nullptr) kiv->pLogger->logConfigNotSaved();
+}
+
+void Logger::logConfigNotSaved() {
+  if (configNoted) return;
+  configNoted = true;
+  std::string path = Config::path();
+  if (plat::fs::exists(path))
+    log("Config::writeText(): Configuration file '%s' cannot be read or replaced: it is left as it is, and "
+        "this run's settings are not saved.",
+        path.c_str());
+  else
+    log("Config::writeText(): Configuration file '%s' cannot be created: this run's settings are not saved.",
+        path.c_str());
+}
+
 void Logger::logFrom(const std::string& function, const char* format, ...) {
   if (kiv == nullptr || kiv->pLogger == nullptr) return;
   va_list args;
