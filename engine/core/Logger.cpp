@@ -1,5 +1,9 @@
 #include "engine/core/Logger.h"
 
+#include <strings.h>
+
+#include <cstring>
+
 #include "engine/core/Config.h"
 #include "engine/core/DataPath.h"
 #include "engine/core/Kiv.h"
@@ -16,13 +20,26 @@ bool isPlainFileName(const std::string& name) {
          name.find("..") == std::string::npos;
 }
 
+// The files of the program itself, which the log must never overwrite, and anything named after them
+// (savegames "VQ4Yorn.pro.W...", temporary files). Loose files are found without regard to case.
+bool isOwnFileName(const std::string& name) {
+  static const char* const kOwn[] = {"VQ4Yorn.dat", "VQ4Yorn.cfg", "VQ4Yorn.hst", "VQ4Yorn.pro",
+                                     "crash.VQ4Yorn.log", "crash.VQ4Yorn.net", "crash.VQ4Yorn.jpg"};
+  for (const char* own : kOwn) {
+    size_t n = std::strlen(own);
+    if (name.size() >= n && strncasecmp(name.c_str(), own, n) == 0 && (name.size() == n || name[n] == '.'))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Logger::Logger() {
   logFilename = "VQ4Yorn.log";
   const char* section = classRecord.name.c_str();
   std::string configured = Config::getText(section, "logFilename", "");
-  if (!configured.empty() && isPlainFileName(configured)) logFilename = configured;
+  if (!configured.empty() && isPlainFileName(configured) && !isOwnFileName(configured)) logFilename = configured;
   Config::writeText(section, "logFilename", logFilename);
 
   std::string computer = plat::sys::computerName();
