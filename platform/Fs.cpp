@@ -207,7 +207,8 @@ bool writeFileAtomic(const std::string& name, const void* data, size_t size) {
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   struct stat old {};
-  if (stat(name.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);  // the replacement keeps the permissions
+  if (stat(name.c_str(), &old) == 0)
+    fchmod(fd, old.st_mode & 07777);  // the replacement keeps the permissions
   const auto* p = static_cast<const uint8_t*>(data);
   size_t done = 0;
   bool ok = true;

@@ -62,8 +62,9 @@ void my_error_exit(j_common_ptr cinfo) {
   JpegError* err = errorOf(cinfo);
   int code = cinfo->err->msg_code;
   if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)  // over the memory limit
-    std::snprintf(err->message, sizeof err->message, "Image '%s' is damaged: decoding it needs more than %ld MB.",
-                  err->imageName, kJpegMemoryLimit / (1024 * 1024));
+    std::snprintf(err->message, sizeof err->message,
+                  "Image '%s' is damaged: decoding it needs more than %ld MB.", err->imageName,
+                  kJpegMemoryLimit / (1024 * 1024));
   else
     (*cinfo->err->format_message)(cinfo, err->message);
   err->method = "my_error_exit";
@@ -73,7 +74,8 @@ void my_error_exit(j_common_ptr cinfo) {
 
 // Called while the scans are read: a file with more scans than any sound one is refused.
 void kb_progress_monitor(j_common_ptr cinfo) {
-  if (!cinfo->is_decompressor || reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegMaxScans)
+  if (!cinfo->is_decompressor ||
+      reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegMaxScans)
     return;
   JpegError* err = errorOf(cinfo);
   std::snprintf(err->message, sizeof err->message, "Image '%s' is damaged: it has more than %d scans.",

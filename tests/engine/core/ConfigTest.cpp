@@ -95,8 +95,9 @@ TEST(Config, AFileThatCannotBeReadIsLeftAsItIs) {
   TestEngine engine;
   const std::string original = "[Other]\r\nkeep=1\r\n";
   std::ofstream(Config::path(), std::ios::binary) << original;
-  const std::string note = "Config::writeText(): Configuration file '" + Config::path() +
-                           "' cannot be read or replaced: it is left as it is, and this run's settings are not saved.";
+  const std::string note =
+      "Config::writeText(): Configuration file '" + Config::path() +
+      "' cannot be read or replaced: it is left as it is, and this run's settings are not saved.";
   {
     UnreadableConfig unreadable(engine.folder());
     EXPECT_FALSE(Config::writeText("Test", "a", "1"));

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <strings.h>
 
 #include <filesystem>
@@ -51,7 +50,8 @@ TEST(Logger, AConfiguredPlainNameIsUsedAndAPathOrAnOwnFileIsRefused) {
     delete kiv;
     kiv = nullptr;
     std::filesystem::remove(engine.folder() + "/VQ4Yorn.log");
-    const bool own = std::string(c.used) != c.configured && std::string(c.configured).find('/') == std::string::npos;
+    const bool own =
+        std::string(c.used) != c.configured && std::string(c.configured).find('/') == std::string::npos;
     const bool isConfig = strcasecmp(c.configured, "VQ4Yorn.cfg") == 0;
     if (own && !isConfig) std::ofstream(engine.folder() + "/" + c.configured) << "keep";
     plat::ini::writeString("Logger", "logFilename", c.configured, Config::path());

@@ -84,7 +84,8 @@ Bytes progressiveJpeg(int scans) {
   jpeg_set_defaults(&c);
   std::vector<jpeg_scan_info> script(static_cast<size_t>(scans));
   script[0] = {3, {0, 1, 2, 0}, 0, 0, 0, 0};
-  for (int i = 1; i < scans; ++i) script[i] = {1, {(i - 1) / 63, 0, 0, 0}, (i - 1) % 63 + 1, (i - 1) % 63 + 1, 0, 0};
+  for (int i = 1; i < scans; ++i)
+    script[i] = {1, {(i - 1) / 63, 0, 0, 0}, (i - 1) % 63 + 1, (i - 1) % 63 + 1, 0, 0};
   c.scan_info = script.data();
   c.num_scans = scans;
   jpeg_start_compress(&c, TRUE);
@@ -296,8 +297,10 @@ TEST_F(MemoryImageFileTest, TheFuzzersHugeProgressiveJpegIsRefused) {
   Bytes input;
   ASSERT_TRUE(plat::fs::readWholeFile(VQ4_FUZZ_CORPUS "/image/regress-jpg-too-large", &input));
   ASSERT_EQ(input.at(0) % 3, 2);
-  std::string message = fatalMessage([&] { MemoryImageFile("fuzz.jpg", Bytes(input.begin() + 1, input.end())); });
-  EXPECT_NE(message.find("Image 'fuzz.jpg' has an unsupported size (65300x33019)."), std::string::npos) << message;
+  std::string message =
+      fatalMessage([&] { MemoryImageFile("fuzz.jpg", Bytes(input.begin() + 1, input.end())); });
+  EXPECT_NE(message.find("Image 'fuzz.jpg' has an unsupported size (65300x33019)."), std::string::npos)
+      << message;
 }
 
 }  // namespace

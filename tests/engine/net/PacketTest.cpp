@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/Crc32.h"
-#include "engine/screen/Context.h"
 #include "engine/net/Packet.h"
+#include "engine/screen/Context.h"
 #include "support/FatalError.h"
 #include "support/TestEngine.h"
 

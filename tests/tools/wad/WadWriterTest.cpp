@@ -11,8 +11,8 @@ namespace {
 // are stored as they are.
 TEST(WadWriter, NamesThatCannotReadBackAreRefused) {
   for (bool masked : {true, false}) {
-    for (const std::string& name : {std::string("\x80gfx"), std::string("\xE9t\xE9.tga"), std::string(80, 'x'),
-                                    std::string("a\0b", 3)})
+    for (const std::string& name :
+         {std::string("\x80gfx"), std::string("\xE9t\xE9.tga"), std::string(80, 'x'), std::string("a\0b", 3)})
       EXPECT_THROW(buildWad({{name, {1}, masked}}), std::invalid_argument) << name << " " << masked;
     std::vector<uint8_t> wad = buildWad({{"caf\xE9", {1}, masked}});
     const uint8_t mask = masked ? WadEntry::NAME_MASK : 0;
