@@ -42,8 +42,9 @@ void putLE32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// A greyscale JPEG, which the reader refuses.
-Bytes greyJpeg() {
+// A JPEG of a gradient, by libjpeg itself: grey (1 component) or colour (3), with the scans of a
+// progressive file when a script is given.
+Bytes encodeJpeg(int side, int components, const std::vector<jpeg_scan_info>* scans = nullptr) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -51,15 +52,20 @@ Bytes greyJpeg() {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&c, &out, &size);
-  c.image_width = 8;
-  c.image_height = 8;
-  c.input_components = 1;
-  c.in_color_space = JCS_GRAYSCALE;
+  c.image_width = static_cast<JDIMENSION>(side);
+  c.image_height = static_cast<JDIMENSION>(side);
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
+  if (scans != nullptr) {
+    c.scan_info = scans->data();
+    c.num_scans = static_cast<int>(scans->size());
+  }
   jpeg_start_compress(&c, TRUE);
-  unsigned char line[8] = {0, 30, 60, 90, 120, 150, 180, 210};
-  JSAMPROW row[1] = {line};
-  for (int y = 0; y < 8; ++y) jpeg_write_scanlines(&c, row, 1);
+  std::vector<unsigned char> line(static_cast<size_t>(side) * components);
+  for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<unsigned char>(i * 5);
+  JSAMPROW row[1] = {line.data()};
+  for (int y = 0; y < side; ++y) jpeg_write_scanlines(&c, row, 1);
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
   Bytes b(out, out + size);
@@ -67,37 +73,19 @@ Bytes greyJpeg() {
   return b;
 }
 
+// A greyscale JPEG, which the reader refuses.
+Bytes greyJpeg() {
+  return encodeJpeg(8, 1);
+}
+
 // A colour JPEG in progressive mode with the given number of scans: the DC scan, then one scan per
 // AC coefficient and component (the coefficients left out stay zero, as the format allows).
 Bytes progressiveJpeg(int scans) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = 16;
-  c.image_height = 16;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
   std::vector<jpeg_scan_info> script(static_cast<size_t>(scans));
   script[0] = {3, {0, 1, 2, 0}, 0, 0, 0, 0};
   for (int i = 1; i < scans; ++i)
     script[i] = {1, {(i - 1) / 63, 0, 0, 0}, (i - 1) % 63 + 1, (i - 1) % 63 + 1, 0, 0};
-  c.scan_info = script.data();
-  c.num_scans = scans;
-  jpeg_start_compress(&c, TRUE);
-  unsigned char line[16 * 3];
-  for (int i = 0; i < 16 * 3; ++i) line[i] = static_cast<unsigned char>(i * 5);
-  JSAMPROW row[1] = {line};
-  for (int y = 0; y < 16; ++y) jpeg_write_scanlines(&c, row, 1);
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes b(out, out + size);
-  std::free(out);
-  return b;
+  return encodeJpeg(16, 3, &script);
 }
 
 // The same file claiming another size in its frame header.
