@@ -1,15 +1,20 @@
 # make play: install what is missing, build, make the data set and start the game.
-# make test: the same build and every test, then the tests again under ASan and UBSan, then each
-# fuzz target for a few seconds.
+# make test: the same build and every test, then the tests again under ASan and UBSan, then the fuzz
+# targets on their corpus and a fixed number of runs from a fixed seed (the same on every machine).
+# make fuzz: the fuzz targets exploring for FUZZ_SECONDS each; what they find is kept under build/fuzz.
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 ASAN := build/asan
 RUN := build/run
 FUZZ := $(CURDIR)/build/fuzz
 FUZZ_TARGETS := packet wad ini image settings profile savegame
-FUZZ_SECONDS ?= 4
+FUZZ_RUNS ?= 30000
+FUZZ_SEED ?= 1
+FUZZ_SECONDS ?= 60
+# Memory per input; -reload=0: a run never picks up files that appear in its corpus folder.
+FUZZ_FLAGS := -rss_limit_mb=4096 -malloc_limit_mb=4096 -reload=0
 
-.PHONY: all deps build play test check-layers test-release test-asan test-fuzz bench clean
+.PHONY: all deps build play test check-layers test-release test-asan fuzz-build test-fuzz fuzz bench clean
 
 all: build
 
@@ -42,20 +47,46 @@ test-asan: build
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure --no-tests=error
 
-# New inputs go to build/fuzz/corpus; the seeds in tests/fuzz/corpus stay as they are. Paths are
-# absolute: the targets work in a temporary folder of their own.
-test-fuzz: deps
+# Paths are absolute: the targets work in a temporary folder of their own.
+fuzz-build: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ4_FUZZ=ON \
 	  -DBUILD_TESTING=OFF -DVQ4_PREBUILT_DATA=$(CURDIR)/$(RELEASE)/data >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS)
+
+# Every seed and regression input of tests/fuzz/corpus once, then FUZZ_RUNS runs in all from
+# FUZZ_SEED, each time from an empty working corpus. The same runs every time: the address space is
+# not randomised and compared values (addresses among them) do not steer the mutations.
+test-fuzz: fuzz-build
 	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ)/corpus/$$t; \
-	  if ! $(FUZZ)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -malloc_limit_mb=4096 \
-	      -artifact_prefix=$(FUZZ)/crash-$$t- $(FUZZ)/corpus/$$t $(CURDIR)/tests/fuzz/corpus/$$t >$(FUZZ)/$$t.log 2>&1; then \
-	    tail -n 60 $(FUZZ)/$$t.log; echo "fuzz_$$t: FAILED"; exit 1; \
+	  rm -rf $(FUZZ)/check/$$t; mkdir -p $(FUZZ)/check/$$t/corpus; \
+	  if ! setarch $$(uname -m) -R $(FUZZ)/tests/fuzz/fuzz_$$t -seed=$(FUZZ_SEED) -runs=$(FUZZ_RUNS) -use_cmp=0 $(FUZZ_FLAGS) \
+	      -artifact_prefix=$(FUZZ)/check/$$t/ $(FUZZ)/check/$$t/corpus $(CURDIR)/tests/fuzz/corpus/$$t \
+	      >$(FUZZ)/check/$$t/log 2>&1; then \
+	    tail -n 60 $(FUZZ)/check/$$t/log; \
+	    echo "fuzz_$$t: FAILED; the input is in $(FUZZ)/check/$$t/"; exit 1; \
 	  fi; \
-	  echo "fuzz_$$t: $$(grep -o 'Done [0-9]* runs in [0-9]* second' $(FUZZ)/$$t.log)"; \
+	  echo "fuzz_$$t: $$(ls $(CURDIR)/tests/fuzz/corpus/$$t | wc -l) corpus inputs, $(FUZZ_RUNS) runs from seed $(FUZZ_SEED): passed"; \
 	done
+
+# Exploration: the working corpus in build/fuzz/corpus grows from run to run; a failing input goes
+# to build/fuzz/findings.
+fuzz: fuzz-build
+	@mkdir -p $(FUZZ)/findings
+	@found=0; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ)/corpus/$$t; \
+	  if $(FUZZ)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) \
+	      -artifact_prefix=$(FUZZ)/findings/$$t- $(FUZZ)/corpus/$$t $(CURDIR)/tests/fuzz/corpus/$$t \
+	      >$(FUZZ)/$$t.log 2>&1; then \
+	    echo "fuzz_$$t: nothing found ($$(grep -o 'Done [0-9]* runs in [0-9]* second' $(FUZZ)/$$t.log))"; \
+	  else \
+	    found=1; tail -n 30 $(FUZZ)/$$t.log; \
+	    echo "fuzz_$$t: FOUND a failing input: $$(sed -n 's/.*Test unit written to //p' $(FUZZ)/$$t.log)"; \
+	  fi; \
+	done; \
+	echo "Inputs that reached new code are in $(FUZZ)/corpus/<target>, failing ones in $(FUZZ)/findings."; \
+	echo "Once the fault is mended, copy a failing input to tests/fuzz/corpus/<target>/regress-<what>:"; \
+	echo "make test then runs it every time."; \
+	exit $$found
 
 bench: build
 	@$(RELEASE)/bench/vq4_bench

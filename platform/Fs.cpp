@@ -220,6 +220,9 @@ bool writeFileAtomic(const std::string& name, const void* data, size_t size, int
     if (error != nullptr) *error = errno;
     return false;
   }
+  struct stat old {};
+  if (stat(name.c_str(), &old) == 0)
+    fchmod(fd, old.st_mode & 07777);  // the replacement keeps the permissions
   const auto* p = static_cast<const uint8_t*>(data);
   size_t done = 0;
   while (done < size) {

@@ -22,10 +22,15 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-std::vector<std::string> readLines(const std::string& path) {
+// The lines of the file; none when it is missing. `readable` is false when it exists but cannot be read.
+std::vector<std::string> readLines(const std::string& path, bool* readable = nullptr) {
   std::vector<uint8_t> bytes;
   std::vector<std::string> lines;
-  if (!fs::readWholeFile(path, &bytes)) return lines;
+  if (readable) *readable = true;
+  if (!fs::readWholeFile(path, &bytes)) {
+    if (readable) *readable = !fs::exists(path);
+    return lines;
+  }
   std::string line;
   for (uint8_t b : bytes) {
     if (b == '\n') {
@@ -124,7 +129,9 @@ int getInt(const std::string& section, const std::string& key, int def, const st
 
 bool writeString(const std::string& section, const std::string& key, const std::string& value,
                  const std::string& path) {
-  std::vector<std::string> lines = readLines(path);
+  bool readable;
+  std::vector<std::string> lines = readLines(path, &readable);
+  if (!readable) return false;  // rewriting it would lose what it holds
   int sectionLine, sectionEnd;
   std::string old;
   int at = findKey(lines, section, key, &sectionLine, &sectionEnd, &old);

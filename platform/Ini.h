@@ -17,7 +17,8 @@ std::string getString(const std::string& section, const std::string& key, const 
 // that does not begin with a number.
 int getInt(const std::string& section, const std::string& key, int def, const std::string& path);
 
-// Writes key=value into the section, replacing the file safely. False when the file cannot be written.
+// Writes key=value into the section, replacing the file safely. False when the file cannot be written,
+// and when it exists but cannot be read: it is then left as it is.
 bool writeString(const std::string& section, const std::string& key, const std::string& value,
                  const std::string& path);
 

@@ -71,6 +71,18 @@ void onTerminationSignal(int) {
 uint32_t crtState = 1;
 int64_t fixedCrtTime = 0;
 
+// An exited process that its parent has not reaped yet (Z) or that is being removed (X) still has its
+// /proc entry, but it runs no more. The state follows the command name, which may hold ")" itself.
+bool isDead(const std::string& procDir) {
+  std::ifstream statFile(procDir + "/stat");
+  std::string stat;
+  if (!std::getline(statFile, stat)) return true;  // gone since the folder was listed
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return false;
+  char state = stat[close + 2];
+  return state == 'Z' || state == 'X';
+}
+
 uint64_t saturate32(uint64_t v) {
   return v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v;
 }
@@ -96,6 +108,7 @@ int countProcessesNamed(const std::string& baseName, bool* snapshotOk) {
   while (dirent* e = readdir(proc)) {
     if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
     std::string dir = std::string("/proc/") + e->d_name;
+    if (isDead(dir)) continue;
     std::string exe = readLink(dir + "/exe");
     std::string name;
     if (!exe.empty()) {

@@ -14,8 +14,9 @@ namespace plat::sys {
 std::string exePath();      // full path of the running executable
 std::string exeBaseName();  // its file name without folder and extension
 
-// Number of processes whose executable has the given base name, compared without regard to case.
-// `snapshotOk` is false when the process list cannot be read.
+// Number of live processes whose executable has the given base name, compared without regard to
+// case; exited ones that wait to be reaped do not count. `snapshotOk` is false when the process
+// list cannot be read.
 int countProcessesNamed(const std::string& baseName, bool* snapshotOk);
 
 // The cross-process close request: a running copy listens under its window title, and another

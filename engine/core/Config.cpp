@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/DataPath.h"
+#include "engine/core/Logger.h"
 #include "platform/Ini.h"
 
 namespace Config {
@@ -63,8 +64,10 @@ void writeReal(const std::string& section, const std::string& key, double value)
   writeText(section, key, buf);
 }
 
-void writeText(const std::string& section, const std::string& key, const std::string& value) {
-  plat::ini::writeString(section, key, value, path());
+bool writeText(const std::string& section, const std::string& key, const std::string& value) {
+  if (plat::ini::writeString(section, key, value, path())) return true;
+  Logger::noteConfigNotSaved();
+  return false;
 }
 
 }  // namespace Config

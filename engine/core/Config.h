@@ -22,7 +22,9 @@ std::string readText(const std::string& section, const std::string& key, const s
 void writeBool(const std::string& section, const std::string& key, bool value);
 void writeInt(const std::string& section, const std::string& key, int value);
 void writeReal(const std::string& section, const std::string& key, double value);
-void writeText(const std::string& section, const std::string& key, const std::string& value);
+// False when the value could not be saved; a file that exists but cannot be read is left as it is,
+// and the log says so once.
+bool writeText(const std::string& section, const std::string& key, const std::string& value);
 
 // The raw text of a key (up to 255 characters), the default when missing; writes nothing.
 std::string getText(const std::string& section, const std::string& key, const std::string& def);

@@ -1,5 +1,9 @@
 #include "engine/core/Logger.h"
 
+#include <strings.h>
+
+#include <cstring>
+
 #include "engine/core/Config.h"
 #include "engine/core/DataPath.h"
 #include "engine/core/Kiv.h"
@@ -16,13 +20,28 @@ bool isPlainFileName(const std::string& name) {
          name.find("..") == std::string::npos;
 }
 
+// The files of the program itself, which the log must never overwrite, and anything named after them
+// (savegames "VQ4Yorn.pro.W...", temporary files). Loose files are found without regard to case.
+bool isOwnFileName(const std::string& name) {
+  static const char* const kOwn[] = {"VQ4Yorn.dat",      "VQ4Yorn.cfg",       "VQ4Yorn.hst",
+                                     "VQ4Yorn.pro",      "crash.VQ4Yorn.log", "crash.VQ4Yorn.net",
+                                     "crash.VQ4Yorn.jpg"};
+  for (const char* own : kOwn) {
+    size_t n = std::strlen(own);
+    if (name.size() >= n && strncasecmp(name.c_str(), own, n) == 0 && (name.size() == n || name[n] == '.'))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Logger::Logger() {
   logFilename = "VQ4Yorn.log";
   const char* section = classRecord.name.c_str();
   std::string configured = Config::getText(section, "logFilename", "");
-  if (!configured.empty() && isPlainFileName(configured)) logFilename = configured;
+  if (!configured.empty() && isPlainFileName(configured) && !isOwnFileName(configured))
+    logFilename = configured;
   Config::writeText(section, "logFilename", logFilename);
 
   std::string computer = plat::sys::computerName();
@@ -54,6 +73,23 @@ void Logger::vlog(const char* format, va_list args) {
 void Logger::saveCrashLog() {
   file.reset();
   plat::fs::copyFile(logFilename, getDataPath() + "crash.VQ4Yorn.log");
+}
+
+void Logger::noteConfigNotSaved() {
+  if (kiv != nullptr && kiv->pLogger != nullptr) kiv->pLogger->logConfigNotSaved();
+}
+
+void Logger::logConfigNotSaved() {
+  if (configNoted) return;
+  configNoted = true;
+  std::string path = Config::path();
+  if (plat::fs::exists(path))
+    log("Config::writeText(): Configuration file '%s' cannot be read or replaced: it is left as it is, and "
+        "this run's settings are not saved.",
+        path.c_str());
+  else
+    log("Config::writeText(): Configuration file '%s' cannot be created: this run's settings are not saved.",
+        path.c_str());
 }
 
 void Logger::logFrom(const std::string& function, const char* format, ...) {

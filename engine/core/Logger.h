@@ -26,14 +26,21 @@ class Logger : public RuntimeObject {
 
   const std::string& getFileName() const { return logFilename; }
 
+  // Once per log: the configuration file could not be read or written, so this run's settings are
+  // not saved. Through the engine's logger when there is one.
+  static void noteConfigNotSaved();
+
   // "%s(): %s" with the function name and the formatted message, through the engine's logger
   // when there is one.
   static void logFrom(const std::string& function, const char* format, ...)
       __attribute__((format(printf, 2, 3)));
 
  private:
+  void logConfigNotSaved();
+
   std::string logFilename;
   std::unique_ptr<plat::fs::TextWriter> file;
+  bool configNoted = false;
 };
 
 // Logs under the name of the function it stands in.

@@ -78,7 +78,10 @@ uint32_t lerpColor(uint32_t a, uint32_t b, float t) {
   uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-    auto channel = static_cast<int64_t>(static_cast<float>(ca) + static_cast<float>(cb - ca) * t);
+    float f = static_cast<float>(ca) + static_cast<float>(cb - ca) * t;
+    // Converting NaN or a value beyond the integer's range is undefined, so such a value gives what
+    // the old processors' 32-bit conversion gave, 0x80000000; within the range a channel wraps.
+    int32_t channel = f >= -2147483648.0f && f < 2147483648.0f ? static_cast<int32_t>(f) : INT32_MIN;
     out |= (static_cast<uint32_t>(channel) & 0xFF) << shift;
   }
   return out;

@@ -2,6 +2,8 @@
 
 // libjpeg needs FILE and size_t declared before its header.
 #include <jpeglib.h>
+// After it: the library's error codes.
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -38,12 +40,18 @@ int bmpPadding(int64_t width) {
 // calls; that function and the library frames in between hold nothing with a destructor. The fatal
 // error is raised afterwards, from C++.
 
+// What a file may ask of the library: a progressive or multi-scan file keeps every coefficient of
+// the image in memory, and each scan decodes the whole image again.
+constexpr long kJpegMemoryLimit = 256L * 1024 * 1024;
+constexpr int kJpegMaxScans = 100;
+
 struct JpegError {
   jpeg_error_mgr manager;  // first, so that the library's pointer is a pointer to this
   jmp_buf jump;
   const char* method = "";
   int line = 0;
-  char message[JMSG_LENGTH_MAX] = {};
+  const char* imageName = "";
+  char message[JMSG_LENGTH_MAX + 128] = {};
 };
 
 JpegError* errorOf(j_common_ptr cinfo) {
@@ -52,8 +60,27 @@ JpegError* errorOf(j_common_ptr cinfo) {
 
 void my_error_exit(j_common_ptr cinfo) {
   JpegError* err = errorOf(cinfo);
-  (*cinfo->err->format_message)(cinfo, err->message);
+  int code = cinfo->err->msg_code;
+  if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)  // over the memory limit
+    std::snprintf(err->message, sizeof err->message,
+                  "Image '%s' is damaged: decoding it needs more than %ld MB.", err->imageName,
+                  kJpegMemoryLimit / (1024 * 1024));
+  else
+    (*cinfo->err->format_message)(cinfo, err->message);
   err->method = "my_error_exit";
+  err->line = __LINE__;
+  std::longjmp(err->jump, 1);
+}
+
+// Called while the scans are read: a file with more scans than any sound one is refused.
+void kb_progress_monitor(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor ||
+      reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegMaxScans)
+    return;
+  JpegError* err = errorOf(cinfo);
+  std::snprintf(err->message, sizeof err->message, "Image '%s' is damaged: it has more than %d scans.",
+                err->imageName, kJpegMaxScans);
+  err->method = "kb_progress_monitor";
   err->line = __LINE__;
   std::longjmp(err->jump, 1);
 }
@@ -83,6 +110,7 @@ void kb_skip_input_data(j_decompress_ptr cinfo, long count) {
 struct JpegReader {
   jpeg_decompress_struct cinfo{};
   jpeg_source_mgr source{};
+  jpeg_progress_mgr progress{};
   JpegError error;
   ~JpegReader() { jpeg_destroy_decompress(&cinfo); }
 };
@@ -91,11 +119,16 @@ struct JpegReader {
   kivdetail::failExplicit(err.method, KIV_SOURCE, err.line, "%s", err.message);
 }
 
-bool jpegStartDecompress(JpegReader& r, const uint8_t* data, uint32_t size) {
+// The header alone, and the size and components of the output it promises.
+bool jpegReadHeader(JpegReader& r, const uint8_t* data, uint32_t size, const char* imageName) {
   r.cinfo.err = jpeg_std_error(&r.error.manager);
   r.error.manager.error_exit = my_error_exit;
+  r.error.imageName = imageName;
   if (setjmp(r.error.jump)) return false;
   jpeg_create_decompress(&r.cinfo);
+  r.cinfo.mem->max_memory_to_use = kJpegMemoryLimit;
+  r.progress.progress_monitor = kb_progress_monitor;
+  r.cinfo.progress = &r.progress;
   r.source.init_source = kb_init_source;
   r.source.fill_input_buffer = kb_fill_input_buffer;
   r.source.skip_input_data = kb_skip_input_data;
@@ -105,6 +138,13 @@ bool jpegStartDecompress(JpegReader& r, const uint8_t* data, uint32_t size) {
   r.source.bytes_in_buffer = size;
   r.cinfo.src = &r.source;
   jpeg_read_header(&r.cinfo, TRUE);
+  jpeg_calc_output_dimensions(&r.cinfo);
+  return true;
+}
+
+// Sets up the decoder; a progressive file is read whole here, scan by scan.
+bool jpegStartDecompress(JpegReader& r) {
+  if (setjmp(r.error.jump)) return false;
   jpeg_start_decompress(&r.cinfo);
   return true;
 }
@@ -200,10 +240,14 @@ void MemoryImageFile::decode(const std::string& fileName) {
                             "Unknown image format (%s).", name.c_str());
 }
 
-void MemoryImageFile::allocatePixels(int64_t newWidth, int64_t newHeight) {
+void MemoryImageFile::checkSize(int64_t newWidth, int64_t newHeight) const {
   if (newWidth < 1 || newWidth > MAX_SIZE || newHeight < 1 || newHeight > MAX_SIZE)
     KIV_ERROR("Image '%s' has an unsupported size (%lldx%lld).", name.c_str(),
               static_cast<long long>(newWidth), static_cast<long long>(newHeight));
+}
+
+void MemoryImageFile::allocatePixels(int64_t newWidth, int64_t newHeight) {
+  checkSize(newWidth, newHeight);
   width = static_cast<int32_t>(newWidth);
   height = static_cast<int32_t>(newHeight);
   pixels.reset(new uint8_t[static_cast<size_t>(width) * height * 4]);
@@ -253,8 +297,11 @@ void MemoryImageFile::loadBMP() {
 
 void MemoryImageFile::loadJPG() {
   JpegReader reader;
-  if (!jpegStartDecompress(reader, pData.get(), size)) raiseJpegError(reader.error);
+  if (!jpegReadHeader(reader, pData.get(), size, name.c_str())) raiseJpegError(reader.error);
   if (reader.cinfo.output_components != 3) KIV_ERROR("Not implemented.");
+  // Refused before the library allocates for the promised size.
+  checkSize(reader.cinfo.output_width, reader.cinfo.output_height);
+  if (!jpegStartDecompress(reader)) raiseJpegError(reader.error);
   allocatePixels(reader.cinfo.output_width, reader.cinfo.output_height);
   if (!jpegReadRows(reader, pixels.get())) raiseJpegError(reader.error);
   bHasAlpha = false;

@@ -1,7 +1,8 @@
 // An image file decoded into one pixel array: width x height pixels, top row first, each pixel the
 // bytes B, G, R, A (0xAARRGGBB as a little-endian number). Uncompressed 32-bit TGA, 24-bit BMP and
 // JPEG are read, chosen by the name; BMP, TGA and JPEG are written. A file that does not hold what
-// its header promises is fatal.
+// its header promises is fatal, and so is a JPEG that would make the library use too much memory or
+// time (too large, too many scans).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,8 @@ class MemoryImageFile : public MemoryFile {
 
  private:
   void decode(const std::string& fileName);
+  // Fatal unless both sides are 1 to MAX_SIZE.
+  void checkSize(int64_t newWidth, int64_t newHeight) const;
   // Checks the size and allocates the array.
   void allocatePixels(int64_t newWidth, int64_t newHeight);
 

@@ -1,5 +1,6 @@
 #include "engine/net/Packet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -203,6 +204,8 @@ void Packet::doUInt(uint32_t& value) {
       return;
     }
     uint8_t b = *cursor++;
+    // The fifth byte holds bits 28 to 31: more is no 32-bit value.
+    if (i == 4 && (b & 0x70)) break;
     result |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
     if (!(b & 0x80)) {
       value = result;
@@ -245,10 +248,22 @@ void Packet::doInt(int32_t& value) {
       return;
     }
     uint8_t b = *cursor++;
+    // The fifth byte holds bits 27 to 31 of the magnitude: more is no 32-bit value.
+    if (i == 3 && (b & 0x60)) {
+      fail();
+      value = 0;
+      return;
+    }
     magnitude |= static_cast<uint32_t>(b & 0x7F) << (6 + 7 * i);
     more = (b & 0x80) != 0;
   }
-  value = (first & 0x40) ? static_cast<int32_t>(0u - magnitude) : static_cast<int32_t>(magnitude);
+  bool negative = (first & 0x40) != 0;
+  if (magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu)) {  // would come out with the other sign
+    fail();
+    value = 0;
+    return;
+  }
+  value = negative ? static_cast<int32_t>(0u - magnitude) : static_cast<int32_t>(magnitude);
 }
 
 uint16_t Packet::floatToHalf(float value) {
@@ -376,7 +391,8 @@ bool Packet::doPointer2(KivBase*& object) {
 
 void Packet::doCString(std::string& text, int maxLength) {
   if (isWriting) {
-    uint32_t length = static_cast<uint32_t>(text.size());
+    // The text as a reader sees it: up to its first NUL.
+    uint32_t length = static_cast<uint32_t>(std::min(text.size(), text.find('\0')));
     KIV_ASSERT_AS(length < BUFFERSIZE, "length<BUFFERSIZE");
     doUInt(length);
     ensureRoom(static_cast<int>(length));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +23,11 @@ struct Sandbox {
   std::string dir;
 };
 
+// The test process's id keeps the copies of a test apart from those of the same test run elsewhere.
+std::string ownName(std::string base) {
+  return base + std::to_string(getpid());
+}
+
 const std::vector<std::string> kHeadless = {"PLAT_VIDEO=null", "PLAT_MSGBOX=log"};
 
 double secondsSince(std::chrono::steady_clock::time_point t) {
@@ -32,7 +38,7 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
 
 TEST(Startup, TheGameRunsItsFramesUntilClosedAndLeavesItsFiles) {
   Sandbox box;
-  std::string exe = copyExecutable(box.dir, "VQ4Yorn");
+  std::string exe = copyExecutable(box.dir, ownName("VQ4YornRunTest"));
   Process game(exe, {}, box.dir, kHeadless);
   ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
   Process stopper(exe, {"-U3stop"}, box.dir, kHeadless);
@@ -49,8 +55,8 @@ TEST(Startup, TheGameRunsItsFramesUntilClosedAndLeavesItsFiles) {
 
 TEST(Startup, ASecondCopyEndsSilentlyEvenUnderAnotherLetterCase) {
   Sandbox first, second;
-  std::string exe = copyExecutable(first.dir, "VQ4YornCopyTest");
-  std::string other = copyExecutable(second.dir, "vq4yorncopytest");
+  std::string exe = copyExecutable(first.dir, ownName("VQ4YornCopyTest"));
+  std::string other = copyExecutable(second.dir, ownName("vq4yorncopytest"));
   Process game(exe, {}, first.dir, kHeadless);
   ASSERT_TRUE(waitForFile(first.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
   for (const std::string& copy : {exe, other}) {
@@ -65,9 +71,23 @@ TEST(Startup, ASecondCopyEndsSilentlyEvenUnderAnotherLetterCase) {
   EXPECT_EQ(game.wait(10).exitCode, 0);
 }
 
+// A copy that has ended but that its parent has not reaped yet (common where the first process of a
+// container never reaps) is no running copy.
+TEST(Startup, AnEndedButUnreapedCopyDoesNotStopTheNextStart) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, ownName("VQ4YornZombieTest"));
+  Process ended(exe, {"-U3stop"}, box.dir, kHeadless);  // nothing to stop: it ends at once
+  ASSERT_TRUE(ended.waitUntilEndedUnreaped(10));
+  Process game(exe, {}, box.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
+  EXPECT_EQ(Process(exe, {"-U3stop"}, box.dir, kHeadless).wait(10).exitCode, 0);
+  EXPECT_EQ(game.wait(10).exitCode, 0);
+  EXPECT_EQ(ended.wait(1).exitCode, 0);
+}
+
 TEST(Startup, StopRequestAnywhereOnTheCommandLineClosesTheRunningCopy) {
   Sandbox box;
-  std::string exe = copyExecutable(box.dir, "VQ4YornStopTest");
+  std::string exe = copyExecutable(box.dir, ownName("VQ4YornStopTest"));
   Process game(exe, {}, box.dir, kHeadless);
   ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
   auto start = std::chrono::steady_clock::now();
@@ -79,7 +99,7 @@ TEST(Startup, StopRequestAnywhereOnTheCommandLineClosesTheRunningCopy) {
 
 TEST(Startup, StopRequestWithNothingRunningEndsAtOnce) {
   Sandbox box;
-  std::string exe = copyExecutable(box.dir, "VQ4YornLoneStop");
+  std::string exe = copyExecutable(box.dir, ownName("VQ4YornLoneStop"));
   auto start = std::chrono::steady_clock::now();
   Process stopper(exe, {"-U3stop"}, box.dir, kHeadless);
   ProcessResult r = stopper.wait(10);

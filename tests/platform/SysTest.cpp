@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include "platform/Sys.h"
+#include "support/TestEngine.h"
 
 TEST(Sys, TheOldRuntimesRandomSequence) {
   plat::sys::crtSrand(1);
@@ -47,4 +53,35 @@ TEST(Sys, ATerminationSignalIsACloseRequestWhileTheWindowListens) {
   EXPECT_TRUE(plat::sys::takeCloseRequest());
   plat::sys::stopListeningForCloseRequests();
   EXPECT_EQ(signal(SIGTERM, SIG_DFL), SIG_DFL);  // the default action is back
+}
+
+// A copy that has exited but is not reaped yet (a zombie) no longer counts as running.
+TEST(Sys, AnExitedUnreapedProcessIsNotCounted) {
+  TempDir dir;
+  const std::string name = "vq4zombie" + std::to_string(getpid());
+  const std::string exe = dir.path() + "/" + name;
+  std::filesystem::copy_file("/bin/sleep", exe);
+  std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+  int ready[2];
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(exe.c_str(), name.c_str(), "600", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  char byte;
+  EXPECT_EQ(read(ready[0], &byte, 1), 0);  // the end closes at the exec
+  close(ready[0]);
+  bool ok = false;
+  EXPECT_EQ(plat::sys::countProcessesNamed(name, &ok), 1);
+  EXPECT_TRUE(ok);
+
+  kill(child, SIGKILL);
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);  // stays a zombie
+  EXPECT_EQ(plat::sys::countProcessesNamed(name, &ok), 0);
+  EXPECT_TRUE(ok);
+  waitpid(child, nullptr, 0);
 }

@@ -48,6 +48,19 @@ bool Process::running() {
   return !done_;
 }
 
+bool Process::waitUntilEndedUnreaped(double timeoutSeconds) {
+  if (done_ || pid_ <= 0) return false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 ProcessResult Process::wait(double timeoutSeconds) {
   ProcessResult r;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);

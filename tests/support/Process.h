@@ -21,6 +21,8 @@ class Process {
   // Waits up to the time-out; kills the process when it does not end.
   ProcessResult wait(double timeoutSeconds);
   bool running();
+  // Waits up to the time-out for the process to end but leaves it unreaped (a zombie) until wait().
+  bool waitUntilEndedUnreaped(double timeoutSeconds);
   pid_t pid() const { return pid_; }
 
  private:

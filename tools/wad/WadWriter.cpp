@@ -28,9 +28,12 @@ std::vector<uint8_t> buildWad(const std::vector<WadMember>& members) {
   for (const WadMember& m : members) {
     if (m.name.size() >= WadEntry::NAME_SIZE || m.name.find('\0') != std::string::npos)
       throw std::invalid_argument("archive member name too long: " + m.name);
+    // The reader takes bit 7 of the stored first byte as the mark of a masked name, so such a name
+    // reads back wrong either way.
+    if (!m.name.empty() && (static_cast<uint8_t>(m.name[0]) & 0x80))
+      throw std::invalid_argument("archive member name begins with a byte over 127: " + m.name);
     std::copy(m.name.begin(), m.name.end(), out.begin() + static_cast<std::ptrdiff_t>(entry));
-    bool mask = m.masked || (!m.name.empty() && (static_cast<uint8_t>(m.name[0]) & 0x80));
-    if (mask)
+    if (m.masked)
       for (int k = 0; k < WadEntry::NAME_SIZE; ++k) out[entry + k] ^= WadEntry::NAME_MASK;
     putLE32(out, entry + WadEntry::NAME_SIZE, static_cast<uint32_t>(out.size()));
     putLE32(out, entry + WadEntry::NAME_SIZE + 4, static_cast<uint32_t>(m.data.size()));

@@ -13,8 +13,8 @@ struct WadMember {
 };
 
 // The directory in the given order, then each member's data in the same order. A name must be
-// shorter than 80 bytes (std::invalid_argument otherwise). A name whose first byte has bit 7 set is
-// always stored masked, since a plain one would read as masked.
+// shorter than 80 bytes, hold no NUL and begin with a byte below 128 (std::invalid_argument
+// otherwise): bit 7 of the stored first byte marks a masked name.
 std::vector<uint8_t> buildWad(const std::vector<WadMember>& members);
 
 // Every file below the folder under its relative path with "/", in byte order of the names, masked.

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/Config.h"
+#include "engine/core/Kiv.h"
 #include "platform/Ini.h"
 #include "support/TestEngine.h"
 
@@ -55,4 +62,72 @@ TEST(Config, NumbersReadAsTheOldRuntimeReadThem) {
     }
     EXPECT_DOUBLE_EQ(stringToDouble(c.text), c.reads ? c.value : 0.0) << c.text;
   }
+}
+
+namespace {
+
+// Makes the configuration file unreadable for this thread: by its permissions, and when the tests
+// run as root (who reads anything) by acting as another user meanwhile.
+class UnreadableConfig {
+ public:
+  explicit UnreadableConfig(const std::string& folder) {
+    chmod(folder.c_str(), 0777);
+    chmod(Config::path().c_str(), 0200);
+    if (geteuid() == 0) setfsuid(65534);
+  }
+  ~UnreadableConfig() {
+    if (geteuid() == 0) setfsuid(0);
+    chmod(Config::path().c_str(), 0600);
+  }
+};
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Another user's file or a write-only one: it keeps every section and its permissions, and the log
+// says once that this run's settings are not saved, also when it is so from the start.
+TEST(Config, AFileThatCannotBeReadIsLeftAsItIs) {
+  TestEngine engine;
+  const std::string original = "[Other]\r\nkeep=1\r\n";
+  std::ofstream(Config::path(), std::ios::binary) << original;
+  const std::string note =
+      "Config::writeText(): Configuration file '" + Config::path() +
+      "' cannot be read or replaced: it is left as it is, and this run's settings are not saved.";
+  {
+    UnreadableConfig unreadable(engine.folder());
+    EXPECT_FALSE(Config::writeText("Test", "a", "1"));
+    Config::writeInt("Test", "b", 2);
+    struct stat st {};
+    ASSERT_EQ(stat(Config::path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0200u);
+  }
+  EXPECT_EQ(readWhole(Config::path()), original);
+  EXPECT_EQ(count(engine.readFile("VQ4Yorn.log"), note), 1u);
+
+  delete kiv;
+  kiv = nullptr;
+  std::filesystem::remove(engine.folder() + "/VQ4Yorn.log");
+  std::ofstream(Config::path(), std::ios::binary) << original;
+  {
+    UnreadableConfig unreadable(engine.folder());
+    new Kiv();  // the first settings fail before the log is open, the services' ones after
+  }
+  EXPECT_EQ(readWhole(Config::path()), original);
+  EXPECT_EQ(count(engine.readFile("VQ4Yorn.log"), note), 1u) << engine.readFile("VQ4Yorn.log");
+}
+
+TEST(Config, AReplacedFileKeepsItsPermissions) {
+  TestEngine engine;
+  std::ofstream(Config::path(), std::ios::binary) << "[Other]\r\nkeep=1\r\n";
+  chmod(Config::path().c_str(), 0600);
+  EXPECT_TRUE(Config::writeText("Test", "a", "1"));
+  struct stat st {};
+  ASSERT_EQ(stat(Config::path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(readWhole(Config::path()), "[Other]\r\nkeep=1\r\n\r\n[Test]\r\na=1\r\n");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/Config.h"
 #include "engine/core/Kiv.h"
@@ -31,22 +33,35 @@ TEST(Logger, LogFromNamesTheFunction) {
   EXPECT_NE(engine.readFile("VQ4Yorn.log").find("\r\nSome::where(): value 7\r\n"), std::string::npos);
 }
 
-TEST(Logger, AConfiguredPlainNameIsUsedAndAPathIsRefused) {
+// A path, and the name of one of the program's own files in any letter case, give the default; such
+// a file is left as it was.
+TEST(Logger, AConfiguredPlainNameIsUsedAndAPathOrAnOwnFileIsRefused) {
   struct Case {
     const char* configured;
     const char* used;
   };
-  for (Case c : {Case{"other.log", "other.log"}, Case{"../escape.log", "VQ4Yorn.log"},
-                 Case{"sub/dir.log", "VQ4Yorn.log"}}) {
+  for (Case c : {Case{"other.log", "other.log"}, Case{"VQ4Yorn.dat2", "VQ4Yorn.dat2"},
+                 Case{"../escape.log", "VQ4Yorn.log"}, Case{"sub/dir.log", "VQ4Yorn.log"},
+                 Case{"VQ4Yorn.dat", "VQ4Yorn.log"}, Case{"vq4yorn.DAT", "VQ4Yorn.log"},
+                 Case{"VQ4Yorn.cfg", "VQ4Yorn.log"}, Case{"VQ4YORN.HST", "VQ4Yorn.log"},
+                 Case{"VQ4Yorn.pro", "VQ4Yorn.log"}, Case{"VQ4Yorn.pro.W0000abcd", "VQ4Yorn.log"},
+                 Case{"crash.VQ4Yorn.net", "VQ4Yorn.log"}, Case{"Crash.vq4yorn.log", "VQ4Yorn.log"}}) {
     TestEngine engine;
     delete kiv;
     kiv = nullptr;
     std::filesystem::remove(engine.folder() + "/VQ4Yorn.log");
+    const bool own =
+        std::string(c.used) != c.configured && std::string(c.configured).find('/') == std::string::npos;
+    const bool isConfig = strcasecmp(c.configured, "VQ4Yorn.cfg") == 0;
+    if (own && !isConfig) std::ofstream(engine.folder() + "/" + c.configured) << "keep";
     plat::ini::writeString("Logger", "logFilename", c.configured, Config::path());
     new Kiv();
     EXPECT_EQ(kiv->pLogger->getFileName(), c.used) << c.configured;
     EXPECT_TRUE(std::filesystem::exists(engine.folder() + "/" + c.used)) << c.configured;
     EXPECT_EQ(plat::ini::getString("Logger", "logFilename", "", 255, Config::path()), c.used);
+    if (own && !isConfig) {
+      EXPECT_EQ(engine.readFile(c.configured), "keep") << c.configured;
+    }
   }
 }
 

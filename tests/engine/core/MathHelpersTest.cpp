@@ -27,6 +27,12 @@ TEST(MathHelpers, LerpColorTruncatesAndWrapsEachChannel) {
   EXPECT_EQ(lerpColor(0x11223344u, 0x11223344u, 0.3f), 0x11223344u);
   EXPECT_EQ(lerpColor(0x00000000u, 0x000000FFu, 2.0f), 0x000000FEu);  // 510 keeps its low byte
   EXPECT_EQ(lerpColor(0x00001000u, 0x00000000u, 2.0f), 0x0000F000u);  // -16 keeps its low byte
+  // A blend beyond the integer range, or NaN, converts as 0x80000000 did (the sanitizer build
+  // catches an unchecked conversion).
+  EXPECT_EQ(lerpColor(0x11000010u, 0x110000FFu, 1e30f), 0x11000000u);
+  EXPECT_EQ(lerpColor(0x11000010u, 0x110000FFu, -1e30f), 0x11000000u);
+  EXPECT_EQ(lerpColor(0x11000010u, 0x110000FFu, 9200000.0f), 0x11000000u);  // over 2^31
+  EXPECT_EQ(lerpColor(0xFF0000FFu, 0xFF000000u, std::nanf("")), 0x00000000u);
 }
 
 TEST(MathHelpers, EveryCurveAtAQuarter) {

@@ -42,8 +42,9 @@ void putLE32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// A greyscale JPEG, which the reader refuses.
-Bytes greyJpeg() {
+// A JPEG of a gradient, by libjpeg itself: grey (1 component) or colour (3), with the scans of a
+// progressive file when a script is given.
+Bytes encodeJpeg(int side, int components, const std::vector<jpeg_scan_info>* scans = nullptr) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -51,20 +52,54 @@ Bytes greyJpeg() {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&c, &out, &size);
-  c.image_width = 8;
-  c.image_height = 8;
-  c.input_components = 1;
-  c.in_color_space = JCS_GRAYSCALE;
+  c.image_width = static_cast<JDIMENSION>(side);
+  c.image_height = static_cast<JDIMENSION>(side);
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
+  if (scans != nullptr) {
+    c.scan_info = scans->data();
+    c.num_scans = static_cast<int>(scans->size());
+  }
   jpeg_start_compress(&c, TRUE);
-  unsigned char line[8] = {0, 30, 60, 90, 120, 150, 180, 210};
-  JSAMPROW row[1] = {line};
-  for (int y = 0; y < 8; ++y) jpeg_write_scanlines(&c, row, 1);
+  std::vector<unsigned char> line(static_cast<size_t>(side) * components);
+  for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<unsigned char>(i * 5);
+  JSAMPROW row[1] = {line.data()};
+  for (int y = 0; y < side; ++y) jpeg_write_scanlines(&c, row, 1);
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
   Bytes b(out, out + size);
   std::free(out);
   return b;
+}
+
+// A greyscale JPEG, which the reader refuses.
+Bytes greyJpeg() {
+  return encodeJpeg(8, 1);
+}
+
+// A colour JPEG in progressive mode with the given number of scans: the DC scan, then one scan per
+// AC coefficient and component (the coefficients left out stay zero, as the format allows).
+Bytes progressiveJpeg(int scans) {
+  std::vector<jpeg_scan_info> script(static_cast<size_t>(scans));
+  script[0] = {3, {0, 1, 2, 0}, 0, 0, 0, 0};
+  for (int i = 1; i < scans; ++i)
+    script[i] = {1, {(i - 1) / 63, 0, 0, 0}, (i - 1) % 63 + 1, (i - 1) % 63 + 1, 0, 0};
+  return encodeJpeg(16, 3, &script);
+}
+
+// The same file claiming another size in its frame header.
+Bytes withFrameSize(Bytes jpeg, uint16_t width, uint16_t height) {
+  for (size_t i = 0; i + 9 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<uint8_t>(height);
+      jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<uint8_t>(width);
+      return jpeg;
+    }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
 }
 
 class MemoryImageFileTest : public testing::Test {
@@ -191,14 +226,14 @@ TEST_F(MemoryImageFileTest, DamagedFilesAreRefused) {
       {"x.tga", with(tga, 16, {24}), "TGA depth is not 32 bits", "MemoryImageFile::loadTGA"},
       {"x.tga", cut(tga, 17), "its header is cut off", "MemoryImageFile::loadTGA"},
       {"x.tga", cut(tga, tga.size() - 1), "its rows do not fit the file", "MemoryImageFile::loadTGA"},
-      {"x.tga", with(tga, 12, {0, 0}), "unsupported size (0x4)", "MemoryImageFile::allocatePixels"},
-      {"x.tga", with(tga, 14, {0xFF, 0xFF}), "unsupported size (4x-1)", "MemoryImageFile::allocatePixels"},
+      {"x.tga", with(tga, 12, {0, 0}), "unsupported size (0x4)", "MemoryImageFile::checkSize"},
+      {"x.tga", with(tga, 14, {0xFF, 0xFF}), "unsupported size (4x-1)", "MemoryImageFile::checkSize"},
       {"x.tga", with(tga, 12, {0x01, 0x40}), "its rows do not fit the file", "MemoryImageFile::loadTGA"},
       {"x.bmp", with(bmp, 28, {32}), "Only 24-bit BMPs are supported.", "MemoryImageFile::loadBMP"},
       {"x.bmp", cut(bmp, 40), "its header is cut off", "MemoryImageFile::loadBMP"},
       {"x.bmp", cut(bmp, bmp.size() - 1), "its rows do not fit the file", "MemoryImageFile::loadBMP"},
       {"x.bmp", with(bmp, 22, {0xFC, 0xFF, 0xFF, 0xFF}), "unsupported size (4x-4)",
-       "MemoryImageFile::allocatePixels"},
+       "MemoryImageFile::checkSize"},
       {"x.bmp", bmpWide, "its rows do not fit the file", "MemoryImageFile::loadBMP"},
       {"x.bmp", bmpOffset, "its rows do not fit the file", "MemoryImageFile::loadBMP"},
       {"x.jpg", cut(jpg, jpg.size() / 2), "Should not ever be called.", "kb_fill_input_buffer"},
@@ -211,6 +246,49 @@ TEST_F(MemoryImageFileTest, DamagedFilesAreRefused) {
     EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message;
     EXPECT_NE(message.find(std::string("Function: ") + c.function + "()"), std::string::npos) << message;
   }
+}
+
+// A JPEG must not make the library allocate or work without bound: the size is checked before
+// decoding starts, the library's memory is capped and the number of scans is limited.
+TEST_F(MemoryImageFileTest, JpegsThatAskTooMuchAreRefusedBeforeDecoding) {
+  const Bytes hundred = progressiveJpeg(100);
+  MemoryImageFile sound("p.jpg", hundred);
+  EXPECT_EQ(sound.width, 16);
+  EXPECT_EQ(sound.height, 16);
+  const Bytes baseline = fileBytes([] {
+    Bytes p = pattern(8, 8);
+    MemoryImageFile::saveJPG("b.jpg", 80, p.data(), 8, 8);
+    return std::string("b.jpg");
+  }());
+  const struct {
+    Bytes bytes;
+    const char* message;
+    const char* function;
+  } cases[] = {
+      {progressiveJpeg(101), "Image 'x.jpg' is damaged: it has more than 100 scans.", "kb_progress_monitor"},
+      {withFrameSize(hundred, 16384, 16384), "Image 'x.jpg' is damaged: decoding it needs more than 256 MB.",
+       "my_error_exit"},
+      {withFrameSize(hundred, 16385, 16), "Image 'x.jpg' has an unsupported size (16385x16).",
+       "MemoryImageFile::checkSize"},
+      {withFrameSize(baseline, 16, 40000), "Image 'x.jpg' has an unsupported size (16x40000).",
+       "MemoryImageFile::checkSize"},
+  };
+  for (const auto& c : cases) {
+    std::string message = fatalMessage([&] { MemoryImageFile img("X.jpg", c.bytes); });
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    EXPECT_NE(message.find(std::string("Function: ") + c.function + "()"), std::string::npos) << message;
+  }
+}
+
+// A file that made the fuzzer's reader ask the library for gigabytes (the first byte picks the reader).
+TEST_F(MemoryImageFileTest, TheFuzzersHugeProgressiveJpegIsRefused) {
+  Bytes input;
+  ASSERT_TRUE(plat::fs::readWholeFile(VQ4_FUZZ_CORPUS "/image/regress-jpg-too-large", &input));
+  ASSERT_EQ(input.at(0) % 3, 2);
+  std::string message =
+      fatalMessage([&] { MemoryImageFile("fuzz.jpg", Bytes(input.begin() + 1, input.end())); });
+  EXPECT_NE(message.find("Image 'fuzz.jpg' has an unsupported size (65300x33019)."), std::string::npos)
+      << message;
 }
 
 }  // namespace

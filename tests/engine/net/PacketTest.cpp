@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/Crc32.h"
-#include "engine/screen/Context.h"
 #include "engine/net/Packet.h"
+#include "engine/screen/Context.h"
 #include "support/FatalError.h"
 #include "support/TestEngine.h"
 
@@ -182,15 +182,16 @@ TEST_F(PacketTest, StringsAreMaskedLengthPrefixedAndEndAtZero) {
   std::string empty, text = "Yorn", withZero("ab\0cd", 5);
   w.doCString(empty, -1);
   w.doCString(text, 16);
-  w.doCString(withZero, -1);
+  w.doCString(withZero, -1);  // written as a reader sees it: "ab"
   uint32_t after = 77;
   w.doUInt(after);
   Bytes b = written(w);
-  ASSERT_EQ(b.size(), 1u + 5 + 6 + 1);
+  ASSERT_EQ(b.size(), 1u + 5 + 3 + 1);
   EXPECT_EQ(b[0], 0x00);
   EXPECT_EQ(b[1], 4);
   EXPECT_NE(b[2], 'Y');  // masked on the wire
   EXPECT_EQ(b[2] ^ b[3], 'Y' ^ 'o');
+  EXPECT_EQ(b[6], 2);
 
   auto r = reader(b);
   std::string a = "x", t, z;
@@ -202,8 +203,20 @@ TEST_F(PacketTest, StringsAreMaskedLengthPrefixedAndEndAtZero) {
   EXPECT_EQ(a, "");
   EXPECT_EQ(t, "Yorn");
   EXPECT_EQ(z, "ab");
-  EXPECT_EQ(back, 77u);  // the bytes after the zero were skipped
+  EXPECT_EQ(back, 77u);
   EXPECT_FALSE(r->hasFailed());
+
+  // A peer that sends a zero inside the text: the bytes after it are skipped.
+  const uint8_t m = static_cast<uint8_t>(b[2] ^ 'Y');
+  auto peer = reader({5, static_cast<uint8_t>('a' ^ m), static_cast<uint8_t>('b' ^ m), m,
+                      static_cast<uint8_t>('c' ^ m), static_cast<uint8_t>('d' ^ m), 77});
+  std::string fromPeer;
+  peer->doCString(fromPeer, -1);
+  uint32_t next = 0;
+  peer->doUInt(next);
+  EXPECT_EQ(fromPeer, "ab");
+  EXPECT_EQ(next, 77u);
+  EXPECT_FALSE(peer->hasFailed());
 }
 
 // One routine serialises every kind of field in both directions.
@@ -363,7 +376,23 @@ TEST_F(PacketTest, MalformedInputFailsTheRead) {
          p.doUInt(v);
          return v == 0;
        }},
+      {"varint beyond 32 bits",
+       {0xFF, 0xFF, 0xFF, 0xFF, 0x1F},
+       [](Packet& p) {
+         uint32_t v = 5;
+         p.doUInt(v);
+         return v == 0;
+       }},
       {"signed varint cut off", {0xC0}, [](Packet& p) { return p.getInt() == 0; }},
+      {"signed varint beyond 32 bits",
+       {0xBF, 0xFF, 0xFF, 0xFF, 0x2F},
+       [](Packet& p) { return p.getInt() == 0; }},
+      {"signed varint over the largest int",
+       {0x80, 0x80, 0x80, 0x80, 0x10},
+       [](Packet& p) { return p.getInt() == 0; }},
+      {"signed varint under the smallest int",
+       {0xC1, 0x80, 0x80, 0x80, 0x10},
+       [](Packet& p) { return p.getInt() == 0; }},
       {"signed varint over 5 bytes",
        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01},
        [](Packet& p) { return p.getInt() == 0; }},
