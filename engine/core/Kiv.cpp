@@ -2,14 +2,17 @@
 
 #include <cstdio>
 
+#include "engine/audio/KivAudio.h"
 #include "engine/core/Config.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/TimeKeeper.h"
+#include "engine/input/KivInput.h"
 #include "engine/screen/Context.h"
 #include "platform/App.h"
+#include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Sys.h"
 
@@ -90,6 +93,8 @@ Kiv::Kiv() {
   pTimeKeeper = new TimeKeeper();
   pFileManager = new FileManager();
   pResourceManager = new ResourceManager();
+  pKivInput = new KivInput();
+  pKivAudio = new KivAudio();
 
   timer.init(frameRate);
   for (int32_t& f : fpsHistory) f = 0;
@@ -107,8 +112,10 @@ Kiv::~Kiv() {
   auto countdown = [fn](int step) { Logger::logFrom(fn, "%d...", step); };
   countdown(1);  // Console
   countdown(2);  // debug text printer
-  countdown(3);  // KivAudio
-  countdown(4);  // KivInput
+  deleteService(pKivAudio);
+  countdown(3);
+  deleteService(pKivInput);
+  countdown(4);
   countdown(5);  // KivGraphics
   deleteService(pResourceManager);
   countdown(6);
@@ -166,7 +173,11 @@ void Kiv::saveCrashScreenshot() {
 }
 
 double Kiv::getFrameTime() const {
-  return timer.lastTime - timer.previousTime;
+  double frameTime = timer.lastTime - timer.previousTime;
+  if (bNotDebug || pKivInput == nullptr) return frameTime;
+  if (pKivInput->isKeyDown(87)) return frameTime * 5;    // F11: fast motion
+  if (pKivInput->isKeyDown(68)) return frameTime * 0.1;  // F10: slow motion
+  return frameTime;
 }
 
 double Kiv::clockNow() {
@@ -185,6 +196,8 @@ void Kiv::runFrame(Context* root) {
   }
   ++frames;
   clearFrameCounters();
+  pKivInput->poll();
+  pKivAudio->update();
 
   timeFrameCalled = clockNow();
   timeFrameStart = clockNow();
@@ -238,6 +251,7 @@ void Kiv::onFocusLost() {
   Logger::logFrom(fn, "Notifying %d objects.", objects.getCount());
   objects.forEach([](KivBase* o) { o->onApplicationFocusLost(); });
   Logger::logFrom(fn, "Notification complete.");
+  plat::audio::pause();
   Logger::logFrom(fn, "Returning...");
 }
 
@@ -245,4 +259,5 @@ void Kiv::onFocusGained() {
   Logger::logFrom("Kiv::onFocusGained", "Note: Application regained focus at %.3lf.", pTimeKeeper->getTime());
   bActive = true;
   objects.forEach([](KivBase* o) { o->onApplicationFocusGained(); });
+  plat::audio::start();
 }
