@@ -139,6 +139,7 @@ struct Channel {
 
 class StreamThread {
  public:
+  ~StreamThread() { stop(); }
   void add(const std::shared_ptr<StreamData>& s) {
     std::lock_guard<std::mutex> lock(m_);
     streams_.push_back(s);
