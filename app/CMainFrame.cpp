@@ -3,10 +3,15 @@
 #include <string>
 
 #include "app/Global.h"
+#include "engine/core/Kiv.h"
+#include "engine/input/KivInput.h"
 #include "platform/App.h"
 #include "platform/Sys.h"
 
-void CMainFrame::OnLButtonDown(int, int) {}
+void CMainFrame::OnLButtonDown(int x, int y) {
+  if (kiv != nullptr && kiv->pKivInput != nullptr)
+    kiv->pKivInput->setMouseCaptured(true, static_cast<float>(x), static_cast<float>(y), 0.0f);
+}
 
 void CMainFrame::OnClose() {
   std::string url = global != nullptr ? global->exitURL : std::string();

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/Backend.h"
+#include "platform/InputEvents.h"
 #include "platform/Sys.h"
 
 namespace plat {
@@ -85,14 +86,17 @@ class SdlWindow : public Window {
 void pumpSdl(AppHandler& handler) {
   SDL_Event e;
   while (!destroyed && SDL_PollEvent(&e)) {
+    input::detail::onEvent(e);
     switch (e.type) {
       case SDL_QUIT:
         handler.OnClose();
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) handler.OnClose();
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && theWindow)
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && theWindow) {
           static_cast<SdlWindow*>(theWindow)->noteFocusLost();
+          input::detail::onFocusLost();
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) handler.OnLButtonDown(e.button.x, e.button.y);
@@ -172,10 +176,16 @@ int runApp(AppHandler& handler, int argc, char** argv) {
 
 namespace test {
 void setFocused(bool focused) {
-  if (auto* w = dynamic_cast<NullWindow*>(theWindow)) w->focused_ = focused;
+  auto* w = dynamic_cast<NullWindow*>(theWindow);
+  if (w == nullptr) return;
+  if (w->focused_ && !focused) input::detail::onFocusLost();
+  w->focused_ = focused;
 }
 void setMinimised(bool minimised) {
-  if (auto* w = dynamic_cast<NullWindow*>(theWindow)) w->minimised_ = minimised;
+  auto* w = dynamic_cast<NullWindow*>(theWindow);
+  if (w == nullptr) return;
+  if (!w->minimised_ && minimised) input::detail::onFocusLost();
+  w->minimised_ = minimised;
 }
 void postLeftClick(int x, int y) {
   pending.push_back({EventKind::LeftClick, x, y});

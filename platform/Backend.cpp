@@ -18,6 +18,10 @@ VideoBackend videoBackend() {
   return envIs("PLAT_VIDEO", "null") ? VideoBackend::Null : VideoBackend::Sdl;
 }
 
+AudioBackend audioBackend() {
+  return envIs("PLAT_AUDIO", "null") ? AudioBackend::Null : AudioBackend::Sdl;
+}
+
 bool unattended() {
   if (displayUnavailable || envIs("PLAT_MSGBOX", "log") || videoBackend() == VideoBackend::Null) return true;
   const char* display = std::getenv("DISPLAY");

@@ -9,6 +9,11 @@ enum class VideoBackend { Sdl, Null };
 // PLAT_VIDEO=null selects the windowless back end; anything else the SDL one.
 VideoBackend videoBackend();
 
+enum class AudioBackend { Sdl, Null };
+
+// PLAT_AUDIO=null selects the null device that tests advance by hand; anything else SDL's.
+AudioBackend audioBackend();
+
 // True when modal boxes must not block: PLAT_MSGBOX=log, the null video back end, or no display.
 bool unattended();
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/audio/KivAudio.h"
 #include "engine/core/Config.h"
 #include "engine/core/Console.h"
 #include "engine/core/ErrorManager.h"
@@ -9,8 +10,10 @@
 #include "engine/core/Logger.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/TimeKeeper.h"
+#include "engine/input/KivInput.h"
 #include "engine/screen/Context.h"
 #include "platform/App.h"
+#include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Sys.h"
 
@@ -91,6 +94,8 @@ Kiv::Kiv() {
   pTimeKeeper = new TimeKeeper();
   pFileManager = new FileManager();
   pResourceManager = new ResourceManager();
+  pKivInput = new KivInput();
+  pKivAudio = new KivAudio();
   pConsole = new Console();
 
   timer.init(frameRate);
@@ -110,8 +115,10 @@ Kiv::~Kiv() {
   deleteService(pConsole);
   countdown(1);
   countdown(2);  // debug text printer
-  countdown(3);  // KivAudio
-  countdown(4);  // KivInput
+  deleteService(pKivAudio);
+  countdown(3);
+  deleteService(pKivInput);
+  countdown(4);
   countdown(5);  // KivGraphics
   deleteService(pResourceManager);
   countdown(6);
@@ -169,7 +176,11 @@ void Kiv::saveCrashScreenshot() {
 }
 
 double Kiv::getFrameTime() const {
-  return timer.lastTime - timer.previousTime;
+  double frameTime = timer.lastTime - timer.previousTime;
+  if (bNotDebug || pKivInput == nullptr) return frameTime;
+  if (pKivInput->isKeyDown(87)) return frameTime * 5;    // F11: fast motion
+  if (pKivInput->isKeyDown(68)) return frameTime * 0.1;  // F10: slow motion
+  return frameTime;
 }
 
 double Kiv::clockNow() {
@@ -188,6 +199,8 @@ void Kiv::runFrame(Context* root) {
   }
   ++frames;
   clearFrameCounters();
+  pKivInput->poll();
+  pKivAudio->update();
 
   timeFrameCalled = clockNow();
   timeFrameStart = clockNow();
@@ -241,6 +254,7 @@ void Kiv::onFocusLost() {
   Logger::logFrom(fn, "Notifying %d objects.", objects.getCount());
   objects.forEach([](KivBase* o) { o->onApplicationFocusLost(); });
   Logger::logFrom(fn, "Notification complete.");
+  plat::audio::pause();
   Logger::logFrom(fn, "Returning...");
 }
 
@@ -248,4 +262,5 @@ void Kiv::onFocusGained() {
   Logger::logFrom("Kiv::onFocusGained", "Note: Application regained focus at %.3lf.", pTimeKeeper->getTime());
   bActive = true;
   objects.forEach([](KivBase* o) { o->onApplicationFocusGained(); });
+  plat::audio::start();
 }

@@ -1,5 +1,8 @@
 #include "engine/screen/ContextManager.h"
 
+#include "engine/core/Kiv.h"
+#include "engine/input/KivInput.h"
+
 KIV_REGISTER_CLASS(ContextManager, Context, Plain, nullptr);
 
 ContextManager::ContextManager() {
@@ -20,6 +23,13 @@ void ContextManager::push(Context* context) {
 }
 
 void ContextManager::tickContents(double, double) {
+  KivInput* input = kiv->pKivInput;
+  if (top() != nullptr && input->isKeyNewlyPressed(1) && top()->bEscapeAllowed) {
+    if (!top()->bEscapeOpensMenu)
+      top()->bFinished = true;
+    else if (pQuitConfirm != nullptr)
+      push(pQuitConfirm);
+  }
   while (top() != nullptr && top()->bFinished) {
     Context* popped = top();
     BasicLink::remove(popped);
@@ -38,6 +48,8 @@ void ContextManager::tickContents(double, double) {
     pCurrent->onEnterArgument = 0;
     pLastTop = pCurrent;
   }
+  // In a window the system cursor takes over at the edge only while the top shows a pointer.
+  input->bWindowedAutoRelease = pCurrent->bShowPointer;
   if (pCurrent->pCustomPointer != nullptr) pCurrent->pCustomPointer->tick(time, dt);
   pPointerLayer->tickFrame(0.0, 0.0);
   pTransitionLayer->tickFrame(0.0, 0.0);

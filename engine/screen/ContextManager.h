@@ -22,6 +22,8 @@ class ContextManager : public Context {
   Context* pTransitionLayer = nullptr;
   Context* pLastTop = nullptr;
   Context* pCurrent = nullptr;
+  // The quit confirmation that Escape opens over a screen that asks first; the menus set it.
+  Context* pQuitConfirm = nullptr;
   float fpsShown = 0.0f;
   double fpsNextUpdate = 0.0;
 };

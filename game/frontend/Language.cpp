@@ -1,6 +1,8 @@
 #include "game/frontend/Language.h"
 
 #include "engine/core/ErrorManager.h"
+#include "engine/core/Kiv.h"
+#include "engine/input/KivInput.h"
 
 namespace {
 
@@ -454,7 +456,10 @@ void Language::setCurrentLanguage(int i) {
   currentLanguage = i;
   KIV_ASSERT_AS(currentLanguage >= 0, "currentLanguage>=0");
   KIV_ASSERT_AS(currentLanguage < LANGUAGE_MAX, "currentLanguage<LANGUAGE_MAX");
-  // MERGE: connect when KivInput lands: fillKeyNames(<kiv->pKivInput's table of 312 key names>);
+  if (kiv == nullptr || kiv->pKivInput == nullptr) return;
+  std::string names[KEY_COUNT];
+  fillKeyNames(names);
+  for (int code = 0; code < KEY_COUNT; ++code) kiv->pKivInput->setKeyName(code, names[code]);
 }
 
 void Language::fillKeyNames(std::string (&names)[KEY_COUNT]) const {

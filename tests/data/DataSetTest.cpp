@@ -2,7 +2,6 @@
 // the game's own readers, each texture has the skins the game uses, and each sound decodes at its
 // rate and length, looping ones without a seam.
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "engine/core/MemoryImageFile.h"
 #include "engine/core/MemoryIniFile.h"
 #include "support/FatalError.h"
+#include "support/SoundCheck.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -489,47 +489,6 @@ TEST_F(DataSet, FontTexturesHoldEveryGlyphTheTextsNeed) {
 
 // ---- sounds ----
 
-struct Decoded {
-  int rate = 0, channels = 0;
-  std::vector<float> samples;  // interleaved
-  size_t frames() const { return channels ? samples.size() / channels : 0; }
-};
-
-struct MemorySource {
-  const uint8_t* data;
-  size_t size, at = 0;
-};
-
-size_t readMemory(void* out, size_t size, size_t count, void* source) {
-  auto* s = static_cast<MemorySource*>(source);
-  size_t n = std::min(size * count, s->size - s->at);
-  std::memcpy(out, s->data + s->at, n);
-  s->at += n;
-  return size ? n / size : 0;
-}
-
-Decoded decode(const std::string& file) {
-  MemoryFile bytes(file);
-  MemorySource source{bytes.pData.get(), bytes.size};
-  OggVorbis_File vf;
-  ov_callbacks callbacks = {readMemory, nullptr, nullptr, nullptr};
-  Decoded d;
-  if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0) return d;
-  vorbis_info* info = ov_info(&vf, -1);
-  d.rate = static_cast<int>(info->rate);
-  d.channels = info->channels;
-  for (;;) {
-    float** pcm;
-    int section;
-    long n = ov_read_float(&vf, &pcm, 4096, &section);
-    if (n <= 0) break;
-    for (long i = 0; i < n; ++i)
-      for (int c = 0; c < d.channels; ++c) d.samples.push_back(pcm[c][i]);
-  }
-  ov_clear(&vf);
-  return d;
-}
-
 double rms(const Decoded& d, size_t from, size_t count) {
   double sum = 0;
   for (size_t i = from * d.channels; i < (from + count) * d.channels; ++i) sum += d.samples[i] * d.samples[i];
@@ -539,7 +498,7 @@ double rms(const Decoded& d, size_t from, size_t count) {
 TEST_F(DataSet, SoundsDecodeAtTheirRateAndLength) {
   for (const auto& s : kSounds) {
     SCOPED_TRACE(s.name);
-    Decoded d = decode(s.file);
+    Decoded d = decodeOgg(s.file);
     ASSERT_GT(d.frames(), 0u) << "does not decode";
     if (s.kind == Kind::Music) {
       EXPECT_TRUE(d.rate == 44100 && d.channels == 2);
@@ -576,7 +535,7 @@ TEST_F(DataSet, OneShotSoundsEndInSilence) {
     if (s.kind == Kind::Music && std::string(s.name) != "musicWinNoLoop" &&
         std::strncmp(s.name, "sound", 5) != 0)
       continue;
-    Decoded d = decode(s.file);
+    Decoded d = decodeOgg(s.file);
     ASSERT_GT(d.frames(), 0u) << s.name;
     float last = 0;
     for (int c = 0; c < d.channels; ++c)

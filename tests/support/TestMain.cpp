@@ -5,9 +5,11 @@
 #include "engine/core/RuntimeClassManager.h"
 
 int main(int argc, char** argv) {
-  // Tests run headless: no window, boxes go to standard error.
+  // Tests run headless: no window, boxes go to standard error, sound goes to the null device
+  // that tests advance by hand.
   setenv("PLAT_VIDEO", "null", 1);
   setenv("PLAT_MSGBOX", "log", 1);
+  setenv("PLAT_AUDIO", "null", 1);
   testing::InitGoogleTest(&argc, argv);
   RuntimeClassManager::getInstance()->sortClasses();
   return RUN_ALL_TESTS();

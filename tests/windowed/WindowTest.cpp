@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/Process.h"
 
@@ -20,6 +23,69 @@ TEST(Window, TheCloseButtonEndsTheGameCleanly) {
     if (!closed) waitForFile(dir + "/none", "x", 0.1);
   }
   EXPECT_TRUE(closed) << "no window titled VQ4Yorn";
+  ProcessResult r = game.wait(10);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(readTextFile(dir + "/VQ4Yorn.log").find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+namespace {
+
+// What a command prints on its standard output.
+std::string output(const std::string& command) {
+  std::string text;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p) != nullptr) text += buf;
+    pclose(p);
+  }
+  return text;
+}
+
+// The number after "key:" (as in "x:512 y:384") or "key=" (as in "X=112"); -1 when absent.
+int valueOf(const std::string& text, const std::string& key) {
+  size_t at = text.find(key);
+  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
+}
+
+}  // namespace
+
+// Mouse counts move the game's pointer and a key press reaches its key table: the pointer leaves
+// the field and the game hands the system cursor back at the pointer's place, where a cursor
+// still held by the game could not be; then Escape closes the only screen, and with it the game.
+TEST(Window, MouseMovesReachThePointerAndKeysTheKeyTable) {
+  char tmpl[] = "/tmp/vq4win.XXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  std::string exe = copyExecutable(dir, "VQ4YornInputTest");
+  ASSERT_EQ(std::system("xdotool mousemove 900 100"), 0);  // away from where the game will put it
+  Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
+  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
+  std::string geometry = output("xdotool search --name '^VQ4Yorn$' getwindowgeometry --shell");
+  int left = valueOf(geometry, "X="), top = valueOf(geometry, "Y=");
+  ASSERT_TRUE(left >= 0 && top >= 0) << geometry;
+  // Taking the mouse hides the system cursor at the window's centre.
+  auto cursorAt = [](int x, int y) {
+    std::string at;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      at = output("xdotool getmouselocation");
+      if (valueOf(at, "x:") == x && valueOf(at, "y:") == y) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return at;
+  };
+  std::string at = cursorAt(left + 400, top + 300);
+  ASSERT_EQ(valueOf(at, "x:"), left + 400) << at << " window at " << left << "," << top;
+
+  // From the field's centre (400, 300): 450 counts left and 100 down put the pointer at
+  // (-50, 200), past the left edge, which is the window's client point (-50, 400).
+  ASSERT_EQ(std::system("xdotool mousemove_relative -- -450 100"), 0);
+  at = cursorAt(left - 50, top + 400);
+  EXPECT_EQ(valueOf(at, "x:"), left - 50) << at << " window at " << left << "," << top;
+  EXPECT_EQ(valueOf(at, "y:"), top + 400) << at;
+
+  // Held for a few frames: the game reads the keys' state once per frame, as a player presses.
+  ASSERT_EQ(std::system("xdotool keydown Escape sleep 0.2 keyup Escape"), 0);
   ProcessResult r = game.wait(10);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(readTextFile(dir + "/VQ4Yorn.log").find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);

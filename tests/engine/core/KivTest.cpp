@@ -3,10 +3,12 @@
 #include "engine/core/Config.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
+#include "engine/input/KivInput.h"
 #include "engine/screen/Context.h"
 #include "platform/App.h"
 #include "platform/Ini.h"
 #include "support/FakeClock.h"
+#include "support/InputEvents.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -175,4 +177,31 @@ TEST(Kiv, FileAndResourceManagersStartAfterTheClockAndStopInTheCountdown) {
   EXPECT_LT(five, destroyed);
   EXPECT_LT(destroyed, six);
   EXPECT_NE(log.find("Kiv::~Kiv(): 7..."), std::string::npos);
+}
+
+TEST(Kiv, InDebugModeF11SpeedsTheFrameTimeUpFiveTimesAndF10SlowsItToATenth) {
+  FakeClock clock;
+  TestEngine engine;
+  kiv->pKivInput->poll();  // acquires the keyboard
+  auto frameTimeWith = [](SDL_Scancode key) {
+    pushKey(key, true);
+    kiv->runFrame(nullptr);
+    double t = kiv->getFrameTime();
+    pushKey(key, false);
+    kiv->runFrame(nullptr);
+    return t;
+  };
+  kiv->runFrame(nullptr);
+  double plain = kiv->getFrameTime();
+  ASSERT_NEAR(plain, 0.015, 0.001);
+  EXPECT_NEAR(frameTimeWith(SDL_SCANCODE_F11), plain, 1e-9);  // outside debug mode: no change
+  EXPECT_NEAR(frameTimeWith(SDL_SCANCODE_F10), plain, 1e-9);
+
+  kiv->bNotDebug = false;
+  EXPECT_NEAR(frameTimeWith(SDL_SCANCODE_F11), plain * 5, 1e-9);
+  EXPECT_NEAR(frameTimeWith(SDL_SCANCODE_F10), plain * 0.1, 1e-9);
+  pushKey(SDL_SCANCODE_F10, true);
+  pushKey(SDL_SCANCODE_F11, true);
+  kiv->runFrame(nullptr);
+  EXPECT_NEAR(kiv->getFrameTime(), plain * 5, 1e-9);  // F11 wins
 }

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "engine/core/Kiv.h"
+#include "engine/input/KivInput.h"
 #include "engine/screen/ContextManager.h"
 #include "support/FakeClock.h"
+#include "support/InputEvents.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -73,6 +75,48 @@ TEST_F(ContextManagerTest, AnEmptyStackSetsQuitAndStopsTicking) {
   EXPECT_TRUE(manager.bQuit);
   EXPECT_EQ(text, "Xo1");
   EXPECT_EQ(manager.top(), nullptr);
+}
+
+TEST_F(ContextManagerTest, EscapeFinishesTheTopOrOpensTheQuitConfirmationOnce) {
+  Screen menu('m'), confirm('q'), game('g');
+  manager.pQuitConfirm = &confirm;
+  menu.bEscapeOpensMenu = true;
+  manager.push(&menu);
+  kiv->pKivInput->poll();  // acquires the keyboard
+  frame();
+  auto escape = [this](bool down) {
+    pushKey(SDL_SCANCODE_ESCAPE, down);
+    kiv->pKivInput->poll();
+    text.clear();
+    frame();
+  };
+  escape(true);  // the menu asks first
+  EXPECT_EQ(manager.top(), &confirm);
+  EXPECT_EQ(text, "Xm0Eq1tq");
+  escape(true);  // held: no second press
+  EXPECT_EQ(text, "tq");
+  escape(false);
+  escape(true);  // the confirmation closes and uncovers the menu
+  EXPECT_EQ(text, "Xq1Em0tm");
+
+  game.bEscapeAllowed = false;
+  manager.push(&game);
+  frame();
+  escape(false);
+  escape(true);
+  EXPECT_EQ(manager.top(), &game);
+  EXPECT_FALSE(game.bFinished);
+}
+
+TEST_F(ContextManagerTest, TheTopsPointerDecidesWhetherTheMouseMayLeaveTheWindow) {
+  Screen menu('m'), game('g');
+  game.bShowPointer = false;
+  manager.push(&menu);
+  frame();
+  EXPECT_TRUE(kiv->pKivInput->bWindowedAutoRelease);
+  manager.push(&game);
+  frame();
+  EXPECT_FALSE(kiv->pKivInput->bWindowedAutoRelease);
 }
 
 TEST_F(ContextManagerTest, PushingClearsFinishedAndTheDestructorLeavesScreensAlive) {

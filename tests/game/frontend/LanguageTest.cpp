@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Kiv.h"
+#include "engine/input/KivInput.h"
 #include "game/frontend/Language.h"
 #include "support/FatalError.h"
+#include "support/TestEngine.h"
 
 namespace {
 
@@ -118,6 +121,15 @@ TEST(Language, KeyNamesOfEveryCode) {
   for (const auto& [name, count] : uses) EXPECT_EQ(count, 1) << name;
   EXPECT_EQ(unnamed, Language::KEY_COUNT - 1 - (400 - 213 + 1));
   for (int code : {84, 85, 89, 99, 103, 260, 271}) EXPECT_EQ(names[code], "UNKNOWN-" + std::to_string(code));
+}
+
+TEST(Language, SettingTheLanguageNamesTheInputServicesKeys) {
+  TestEngine engine;
+  Language language;
+  language.setCurrentLanguage(0);
+  EXPECT_EQ(kiv->pKivInput->getKeyName(1), "ESCAPE");
+  EXPECT_EQ(kiv->pKivInput->getKeyName(84), "UNKNOWN-84");
+  EXPECT_EQ(kiv->pKivInput->getKeyName(0), "");
 }
 
 TEST(Language, OnlyTheBuiltInLanguageCanBeSet) {

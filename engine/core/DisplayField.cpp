@@ -1,0 +1,5 @@
+#include "engine/core/DisplayField.h"
+
+DisplayField displayField() {
+  return {};
+}
