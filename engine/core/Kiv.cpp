@@ -11,6 +11,7 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/core/TimeKeeper.h"
 #include "engine/input/KivInput.h"
+#include "engine/net/HTTPfile.h"
 #include "engine/screen/Context.h"
 #include "platform/App.h"
 #include "platform/Audio.h"
@@ -106,6 +107,8 @@ Kiv::Kiv() {
 Kiv::~Kiv() {
   const char* fn = "Kiv::~Kiv";
   Logger::logFrom(fn, "Initiating shutdown...");
+  // No request outlives the program: those given up while running are cancelled and awaited here.
+  HTTPfile::joinAbandoned();
   saveSettings();
   if (frames > 0)
     Logger::logFrom(fn, "Rendered %d frames, min=%.1lfms, max=%.1lfms, avg=%.1lfms.", frames,

@@ -1,0 +1,142 @@
+#include "engine/net/MasterServerProtocol.h"
+
+#include <cstring>
+
+#include "engine/core/ErrorManager.h"
+#include "engine/net/Packet.h"
+
+namespace {
+
+void writeType(Packet& packet, int32_t type) {
+  packet.doInt(type);
+}
+
+void writeControlBytes(Packet& packet) {
+  uint8_t bytes[4];
+  std::memcpy(bytes, MasterServerProtocol::CONTROL_BYTES, 4);
+  packet.doBytes(bytes, 4);
+}
+
+// The whole datagram read, nothing failed and nothing left over.
+bool readWhole(const Packet& packet) {
+  return !packet.hasFailed() && packet.getPosition() == packet.getLength();
+}
+
+// The text is shown in the session's message list: no control characters.
+void blankControlCharacters(std::string& text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+}
+
+}  // namespace
+
+void MasterServerProtocol::Heartbeat::transfer(Packet& packet) {
+  packet.doBool(hostingInGame);
+  packet.doBool(replyRequested);
+  packet.doBytes(&language, 1);
+  packet.doCString(gameName, MAX_GAME_NAME);
+  packet.doDoubleAsFloat(gameVersion);
+  packet.doBool(keywordMatch);
+  packet.doVector3(location);
+  packet.doInt(searchRange);
+  packet.doInt(playerCount);
+  packet.doInt(maxPlayers);
+  packet.doCString(keyword, MAX_KEYWORD);
+  if (!packet.isWriting && hostingInGame && replyRequested) packet.markFailed();
+}
+
+void MasterServerProtocol::Match::transfer(Packet& packet) {
+  packet.doBool(youHost);
+  packet.doAddress(peer);
+  packet.doVector3(peerLocation);
+  if (!packet.isWriting && !isReachable(peer)) packet.markFailed();
+}
+
+void MasterServerProtocol::writeHeartbeat(Packet& packet, Heartbeat& heartbeat) {
+  KIV_ASSERT_AS(!(heartbeat.hostingInGame && heartbeat.replyRequested), "!bReplyRequested");
+  KIV_ASSERT_AS(heartbeat.gameName.size() <= MAX_GAME_NAME, "gameName.size()<=MAX_GAME_NAME");
+  KIV_ASSERT_AS(heartbeat.keyword.size() <= MAX_KEYWORD, "keyword.size()<=MAX_KEYWORD");
+  writeControlBytes(packet);
+  writeType(packet, TYPE_HEARTBEAT);
+  heartbeat.transfer(packet);
+}
+
+void MasterServerProtocol::writeUnregister(Packet& packet) {
+  writeControlBytes(packet);
+  writeType(packet, TYPE_UNREGISTER);
+}
+
+void MasterServerProtocol::writeProbe(Packet& packet) {
+  writeControlBytes(packet);
+}
+
+void MasterServerProtocol::writeError(Packet& packet, const std::string& reason) {
+  writeType(packet, TYPE_ERROR);
+  std::string text = reason;
+  packet.doCString(text, -1);
+}
+
+void MasterServerProtocol::writeRegistered(Packet& packet, double interval) {
+  KIV_ASSERT_AS(interval > 0.0, "interval>0");
+  writeType(packet, TYPE_REGISTERED);
+  packet.doDoubleAsFloat(interval);
+}
+
+void MasterServerProtocol::writeMatch(Packet& packet, Match& match) {
+  writeType(packet, TYPE_MATCH);
+  match.transfer(packet);
+}
+
+bool MasterServerProtocol::readReply(Packet& packet, Reply* reply) {
+  *reply = Reply();
+  int32_t type = packet.getInt();
+  switch (type) {
+    case TYPE_ERROR:
+      packet.doCString(reply->reason, -1);
+      blankControlCharacters(reply->reason);
+      break;
+    case TYPE_REGISTERED:
+      packet.doDoubleAsFloat(reply->interval);
+      if (!(reply->interval > 0.0)) packet.markFailed();
+      break;
+    case TYPE_MATCH:
+      reply->match.transfer(packet);
+      break;
+    default:
+      packet.markFailed();
+      break;
+  }
+  if (!readWhole(packet)) {
+    *reply = Reply();
+    return false;
+  }
+  reply->type = type;
+  return true;
+}
+
+bool MasterServerProtocol::readRequest(Packet& packet, Request* request) {
+  *request = Request();
+  uint8_t control[4];
+  packet.doBytes(control, 4);
+  if (packet.hasFailed() || std::memcmp(control, CONTROL_BYTES, 4) != 0) return false;
+  int32_t type = packet.getInt();
+  if (type == TYPE_HEARTBEAT)
+    request->heartbeat.transfer(packet);
+  else if (type != TYPE_UNREGISTER)
+    packet.markFailed();
+  if (!readWhole(packet)) {
+    *request = Request();
+    return false;
+  }
+  request->type = type;
+  return true;
+}
+
+bool MasterServerProtocol::isProbe(const Packet& packet) {
+  return packet.getLength() == 4 && std::memcmp(packet.getBuffer(), CONTROL_BYTES, 4) == 0;
+}
+
+bool MasterServerProtocol::isReachable(const NetAddress& address) {
+  uint32_t ip = address.getIP();
+  return ip != 0 && ip != 0xFFFFFFFFu && address.bytes()[0] < 224 && address.getPort() != 0;
+}

@@ -1,0 +1,85 @@
+// The datagrams between a session and the master server, as both sides write and read them:
+// heartbeats and unregistrations to the master server (behind the 4 control bytes), its error,
+// registered and match replies (without them), and the probe, the 4 bytes alone, that matched
+// peers send each other. Readers take a datagram whole or not at all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/net/NetAddress.h"
+#include "platform/Math.h"
+
+class Packet;
+
+class MasterServerProtocol {
+ public:
+  enum Type : int32_t {
+    TYPE_ERROR = 0,
+    TYPE_HEARTBEAT = 1,
+    TYPE_REGISTERED = 2,
+    TYPE_MATCH = 3,
+    TYPE_UNREGISTER = 4
+  };
+  static constexpr uint8_t CONTROL_BYTES[4] = {0xFB, 0xFC, 0xFD, 0xFE};
+  static constexpr int PACKET_CAPACITY = 65536;  // what a writer's packet holds
+  static constexpr int MAX_GAME_NAME = 32;
+  static constexpr int MAX_KEYWORD = 16;
+
+  struct Heartbeat {
+    bool hostingInGame = false;
+    bool replyRequested = false;
+    uint8_t language = 0;
+    std::string gameName;
+    double gameVersion = 0.0;  // carried as a 4-byte float
+    bool keywordMatch = false;
+    plat::math::Vec3 location{0.0f, 0.0f, -1.0f};  // a unit vector on the globe
+    int32_t searchRange = 1;
+    int32_t playerCount = 0;
+    int32_t maxPlayers = 2;
+    std::string keyword;
+
+    // After the type, both ways. Reading refuses a reply requested while hosting in game.
+    void transfer(Packet& packet);
+  };
+
+  struct Match {
+    bool youHost = false;
+    NetAddress peer;
+    plat::math::Vec3 peerLocation{0.0f, 0.0f, -1.0f};
+
+    void transfer(Packet& packet);
+  };
+
+  // A datagram to the master server.
+  struct Request {
+    int32_t type = -1;
+    Heartbeat heartbeat;  // type 1
+  };
+
+  // A datagram from the master server.
+  struct Reply {
+    int32_t type = -1;
+    std::string reason;     // type 0; control characters read as spaces
+    double interval = 0.0;  // type 2: seconds to the next heartbeat, above 0
+    Match match;            // type 3
+  };
+
+  // The game's side. A heartbeat never asks for a reply while its sender hosts a running game.
+  static void writeHeartbeat(Packet& packet, Heartbeat& heartbeat);
+  static void writeUnregister(Packet& packet);
+  static void writeProbe(Packet& packet);
+  // Type 0, 2 or 3, fully formed, with nothing after it; a match names a host that can be reached
+  // (neither the wildcard nor a broadcast or multicast address, nor port 0).
+  static bool readReply(Packet& packet, Reply* reply);
+
+  // The master server's side.
+  static void writeError(Packet& packet, const std::string& reason);
+  static void writeRegistered(Packet& packet, double interval);
+  static void writeMatch(Packet& packet, Match& match);
+  // The control bytes, then type 1 or 4, fully formed, with nothing after it.
+  static bool readRequest(Packet& packet, Request* request);
+
+  static bool isProbe(const Packet& packet);
+  static bool isReachable(const NetAddress& address);
+};
