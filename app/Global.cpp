@@ -4,6 +4,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/net/NetConnection.h"
 #include "engine/net/NetRole.h"
 #include "engine/screen/ContextManager.h"
 #include "platform/App.h"
@@ -21,6 +22,7 @@ Global::~Global() {
   pBlankScreen = nullptr;
   delete pResourceNode;
   pResourceNode = nullptr;
+  NetConnection::deinitWSA();
   delete kiv;
   kiv = nullptr;
 }
@@ -29,6 +31,7 @@ void Global::init() {
   RuntimeClassManager* m = RuntimeClassManager::getInstance();
   m->sortClasses();
   new Kiv();
+  NetConnection::initWSA();
   KIV_ASSERT_AS(!m->bBadClasses, "!m->bBadClasses");
 
   pResourceNode = new KivBase();

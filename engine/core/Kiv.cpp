@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/Config.h"
+#include "engine/core/Console.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
@@ -90,6 +91,7 @@ Kiv::Kiv() {
   pTimeKeeper = new TimeKeeper();
   pFileManager = new FileManager();
   pResourceManager = new ResourceManager();
+  pConsole = new Console();
 
   timer.init(frameRate);
   for (int32_t& f : fpsHistory) f = 0;
@@ -105,7 +107,8 @@ Kiv::~Kiv() {
                     minFrameWork * 1000.0, maxFrameWork * 1000.0, getAverageFrameTime());
   // Services go in reverse order of creation; every step is logged, whether its service exists or not.
   auto countdown = [fn](int step) { Logger::logFrom(fn, "%d...", step); };
-  countdown(1);  // Console
+  deleteService(pConsole);
+  countdown(1);
   countdown(2);  // debug text printer
   countdown(3);  // KivAudio
   countdown(4);  // KivInput

@@ -332,8 +332,8 @@ void Packet::doAddress(NetAddress& address) {
   uint8_t b[6];
   if (isWriting) {
     std::memcpy(b, address.bytes(), 4);
-    b[4] = address.port() & 0xFF;
-    b[5] = static_cast<uint8_t>(address.port() >> 8);
+    b[4] = address.getPort() & 0xFF;
+    b[5] = static_cast<uint8_t>(address.getPort() >> 8);
   }
   doBytes(b, 6);
   if (!isWriting) {
@@ -406,4 +406,10 @@ int Packet::getInt() {
   int32_t v = 0;
   doInt(v);
   return v;
+}
+
+void Packet::setReceived(int length) {
+  isWriting = false;
+  reset();
+  readableLength = length < 0 ? 0 : (length > capacity ? capacity : length);
 }

@@ -79,6 +79,10 @@ class Packet : public KivBase {
   int getLength() const;
   int getCapacity() const { return capacity; }
   const uint8_t* getBuffer() const { return buffer.get(); }
+  uint8_t* getBuffer() { return buffer.get(); }
+  // Reading mode from the start over the first `length` bytes of the buffer, where a received
+  // datagram was put (clamped to the capacity).
+  void setReceived(int length);
   int getPosition() const { return static_cast<int>(cursor - buffer.get()); }
 
   // How a received reference finds its object: the current role's object map. Null while no role runs.

@@ -394,7 +394,7 @@ TEST_F(PacketTest, MalformedInputFailsTheRead) {
          NetAddress a;
          a.setPort(5);
          p.doAddress(a);
-         return a.port() == 0;
+         return a.getPort() == 0;
        }},
       {"string past the data",
        {0x05, static_cast<uint8_t>('a' ^ m)},
@@ -531,7 +531,7 @@ TEST_F(PacketTest, ExtractCutsAPieceThatReadsWithTheHeader) {
   EXPECT_EQ(piece->timestamp, 12.5);
   EXPECT_EQ(piece->sequence, 33);
   EXPECT_TRUE(piece->moreFragments);
-  EXPECT_EQ(piece->sourceAddress.port(), 4000);
+  EXPECT_EQ(piece->sourceAddress.getPort(), 4000);
 
   auto tooMuch = r->extract(2);  // one byte is left
   EXPECT_TRUE(r->hasFailed());

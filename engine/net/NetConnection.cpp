@@ -1,0 +1,145 @@
+#include "engine/net/NetConnection.h"
+
+#include "engine/core/ErrorManager.h"
+#include "engine/core/Kiv.h"
+#include "engine/core/Logger.h"
+#include "engine/net/Packet.h"
+#include "platform/Net.h"
+#include "platform/Sys.h"
+
+// A failed socket call is fatal with the error's name as the message and the call as the statement.
+#define NET_CHECK(error, statementText)                                                               \
+  do {                                                                                                \
+    int netError_ = (error);                                                                          \
+    if (netError_ != 0)                                                                               \
+      kivdetail::failStatement(getWSAErrorString(netError_), statementText, KIV_FUNCTION, KIV_SOURCE, \
+                               __LINE__);                                                             \
+  } while (0)
+
+namespace {
+
+double crtFraction() {
+  return plat::sys::crtRand() / 32768.0;
+}
+
+}  // namespace
+
+NetConnection::NetConnection(const NetAddress& address)
+    : bindAddress(address), receivePacket(std::make_unique<Packet>(MAX_DATAGRAM)) {
+  int error = 0;
+  wsaSocket = plat::net::UdpSocket::open(&error);
+  NET_CHECK(error, "SOCKET_ERROR");
+  NET_CHECK(wsaSocket->setNonBlocking(true), "ioctlsocket(wsaSocket, FIONBIO, &nonBlocking)");
+  NET_CHECK(wsaSocket->setReceiveBuffer(RECEIVE_BUFFER_SIZE),
+            "setsockopt(wsaSocket, SOL_SOCKET, SO_RCVBUF, (char*) &receiveBufferSize, sizeof(int))");
+  NET_CHECK(wsaSocket->setBroadcast(true),
+            "setsockopt(wsaSocket, SOL_SOCKET, SO_BROADCAST, (char*) &allowBroadcasting, sizeof(int))");
+  KIV_LOG("Binding to address: %s.", bindAddress.toString().c_str());
+  NET_CHECK(wsaSocket->bind(bindAddress.endpoint()), "bind(wsaSocket,address.getSockAddr(),sizeofSockAddr)");
+  plat::net::Endpoint bound;
+  if (wsaSocket->localEndpoint(&bound) == 0) bindAddress = NetAddress::fromEndpoint(bound);
+  KIV_LOG("Bound to address: %s.", bindAddress.toString().c_str());
+  KIV_LOG("Done.");
+}
+
+NetConnection::~NetConnection() = default;
+
+void NetConnection::sendRaw(Packet& packet, const NetAddress& address) {
+  packet.timestamp = kiv->getTime();
+  int length = packet.getLength();
+  int error = wsaSocket->sendTo(packet.getBuffer(), length, address.endpoint());
+  if (error != 0) KIV_LOG("WARNING: sendto() failed with error %s.", getWSAErrorString(error).c_str());
+  NetStats* s = getStats();
+  NetStats::count(s->packetsOut, 1);
+  NetStats::count(s->bytesOut, length + NetStats::HEADER_BYTES);
+  NetStats::count(s->payloadOut, length);
+}
+
+Packet* NetConnection::receiveRaw() {
+  Packet& p = *receivePacket;
+  p.setReceived(0);
+  p.sourceNode = nullptr;
+  p.sequence = -1;
+  p.moreFragments = false;
+  plat::net::Endpoint from;
+  int size = 0, error = 0;
+  switch (wsaSocket->receiveFrom(p.getBuffer(), MAX_DATAGRAM, &from, &size, &error)) {
+    case plat::net::UdpSocket::Received::Nothing:
+    case plat::net::UdpSocket::Received::Refused:
+      return nullptr;
+    case plat::net::UdpSocket::Received::Failed:
+      KIV_LOG("WARNING: recvfrom() failed with error %s.", getWSAErrorString(error).c_str());
+      from = {};
+      size = 0;
+      break;
+    case plat::net::UdpSocket::Received::Datagram:
+      break;
+  }
+  p.setReceived(size);
+  p.sourceAddress = NetAddress::fromEndpoint(from);
+  p.timestamp = kiv->getTime();
+  NetStats* s = getStats();
+  NetStats::count(s->packetsIn, 1);
+  NetStats::count(s->bytesIn, size + NetStats::HEADER_BYTES);
+  NetStats::count(s->payloadIn, size);
+  return &p;
+}
+
+Packet* NetConnection::receive() {
+  while (Packet* p = receiveRaw()) {
+    if (crtFraction() < loss) {
+      NetStats::count(getStats()->packetsLost, 1);
+      return nullptr;  // the caller's receive loop ends for this step
+    }
+    if (latency == 0.0 && jitter == 0.0) return p;
+    std::unique_ptr<Packet> held = p->extract(p->getLength());
+    held->timestamp = p->timestamp + latency + crtFraction() * jitter;
+    inQsimulated.push_back(std::move(held));
+  }
+  double now = kiv->getTime();
+  for (auto it = inQsimulated.begin(); it != inQsimulated.end(); ++it) {
+    if ((*it)->timestamp > now) continue;
+    Packet* due = it->release();
+    inQsimulated.erase(it);
+    return due;
+  }
+  return nullptr;
+}
+
+void NetConnection::releasePacket(Packet* packet) {
+  if (packet != receivePacket.get()) delete packet;
+}
+
+NetStats* NetConnection::getStats() {
+  double now = kiv->getTime();
+  if (!statsList.empty() && !(now > statsList.back()->end)) return statsList.back().get();
+  double start = now;
+  if (!statsList.empty()) {
+    totalStats.add(*statsList.back());
+    start = statsList.back()->end;
+  }
+  statsList.push_back(std::make_unique<NetStats>(start));
+  if (statsList.back()->end - historyLength > statsList.front()->start) statsList.pop_front();
+  return statsList.back().get();
+}
+
+void NetConnection::setSimulation(double newLatency, double newJitter, double newLoss) {
+  latency = newLatency;
+  jitter = newJitter;
+  loss = newLoss;
+}
+
+std::string NetConnection::getWSAErrorString(int code) {
+  return plat::net::errorName(code);
+}
+
+// Sockets need no start-up on this system; the log keeps the lines of the sequence.
+void NetConnection::initWSA() {
+  KIV_LOG("Starting...");
+  KIV_LOG("Done.");
+}
+
+void NetConnection::deinitWSA() {
+  KIV_LOG("Starting...");
+  KIV_LOG("Done.");
+}

@@ -1,0 +1,65 @@
+// One non-blocking UDP socket that sends and receives whole datagrams as packets and counts its
+// traffic per second. A receive that finds nothing returns at once; the owner polls every step.
+// Tests can make it lose, delay and reorder what it receives (the network simulation).
+#pragma once
+
+#include <deque>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "engine/core/KivBase.h"
+#include "engine/net/NetAddress.h"
+#include "engine/net/NetStats.h"
+
+class Packet;
+
+namespace plat::net {
+class UdpSocket;
+}
+
+class NetConnection : public KivBase {
+ public:
+  static constexpr int RECEIVE_BUFFER_SIZE = 262144;
+  static constexpr int MAX_DATAGRAM = 65536;
+
+  // Creates and binds the socket; a failure of any of these calls is fatal.
+  explicit NetConnection(const NetAddress& bindAddress);
+  ~NetConnection() override;
+
+  // Sends the packet's written bytes to the address. A failed send is a warning in the log; the
+  // datagram is lost, and counted all the same.
+  void sendRaw(Packet& packet, const NetAddress& address);
+  // The next datagram from the socket in the connection's own receive packet, or null.
+  Packet* receiveRaw();
+  // The next datagram to process after the network simulation, or null when none is due. Release
+  // it before the next receive: the next one may reuse the buffer.
+  Packet* receive();
+  void releasePacket(Packet* packet);
+
+  // The record of the current second (a new one starts when its second is over).
+  NetStats* getStats();
+  // The records of the last seconds, oldest first; the last one is the current record.
+  const std::deque<std::unique_ptr<NetStats>>& getStatsHistory() const { return statsList; }
+
+  // Latency and jitter in seconds, loss as a probability 0..1; all 0 lets datagrams straight through.
+  // The draws come from the run-time library's generator, so a seed makes a run repeatable.
+  void setSimulation(double newLatency, double newJitter, double newLoss);
+
+  static std::string getWSAErrorString(int code);
+  static void initWSA();
+  static void deinitWSA();
+
+  NetAddress bindAddress;  // after binding: the address the system chose
+  NetStats totalStats;     // the sum of the closed records
+  double historyLength = 10.0;
+  double latency = 0.0;
+  double jitter = 0.0;
+  double loss = 0.0;
+
+ private:
+  std::deque<std::unique_ptr<NetStats>> statsList;
+  std::unique_ptr<plat::net::UdpSocket> wsaSocket;
+  std::unique_ptr<Packet> receivePacket;
+  std::list<std::unique_ptr<Packet>> inQsimulated;
+};

@@ -1,0 +1,144 @@
+#include "platform/Net.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace plat::net {
+
+namespace {
+
+sockaddr_in toSockAddr(const Endpoint& e) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(e.port);
+  a.sin_addr.s_addr = e.ip;
+  return a;
+}
+
+Endpoint fromSockAddr(const sockaddr_in& a) {
+  return {a.sin_addr.s_addr, ntohs(a.sin_port)};
+}
+
+int lastError(int result) {
+  return result < 0 ? errno : 0;
+}
+
+int setIntOption(int fd, int level, int name, int value) {
+  return lastError(setsockopt(fd, level, name, &value, sizeof value));
+}
+
+}  // namespace
+
+std::unique_ptr<UdpSocket> UdpSocket::open(int* error) {
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  *error = fd < 0 ? errno : 0;
+  return fd < 0 ? nullptr : std::unique_ptr<UdpSocket>(new UdpSocket(fd));
+}
+
+UdpSocket::~UdpSocket() {
+  close(fd_);
+}
+
+int UdpSocket::setNonBlocking(bool on) {
+  int flags = fcntl(fd_, F_GETFL, 0);
+  if (flags < 0) return errno;
+  flags = on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK;
+  return lastError(fcntl(fd_, F_SETFL, flags));
+}
+
+int UdpSocket::setReceiveBuffer(int bytes) {
+  return setIntOption(fd_, SOL_SOCKET, SO_RCVBUF, bytes);
+}
+
+int UdpSocket::setBroadcast(bool on) {
+  return setIntOption(fd_, SOL_SOCKET, SO_BROADCAST, on ? 1 : 0);
+}
+
+int UdpSocket::bind(const Endpoint& local) {
+  sockaddr_in a = toSockAddr(local);
+  return lastError(::bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a));
+}
+
+int UdpSocket::localEndpoint(Endpoint* out) const {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  int r = getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+  if (r == 0) *out = fromSockAddr(a);
+  return lastError(r);
+}
+
+int UdpSocket::sendTo(const void* data, int size, const Endpoint& to) {
+  sockaddr_in a = toSockAddr(to);
+  ssize_t n;
+  do {
+    n = sendto(fd_, data, static_cast<size_t>(size), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a),
+               sizeof a);
+  } while (n < 0 && errno == EINTR);
+  return n < 0 ? errno : 0;
+}
+
+UdpSocket::Received UdpSocket::receiveFrom(void* buffer, int capacity, Endpoint* from, int* size,
+                                           int* error) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  ssize_t n;
+  do {
+    n = recvfrom(fd_, buffer, static_cast<size_t>(capacity), 0, reinterpret_cast<sockaddr*>(&a), &len);
+  } while (n < 0 && errno == EINTR);
+  *error = 0;
+  *size = 0;
+  if (n >= 0) {
+    *from = fromSockAddr(a);
+    *size = static_cast<int>(n);
+    return Received::Datagram;
+  }
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return Received::Nothing;
+  if (errno == ECONNREFUSED || errno == ECONNRESET) return Received::Refused;
+  *error = errno;
+  return Received::Failed;
+}
+
+int resolve(const std::string& host, uint32_t* ip) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  int r = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (r == EAI_SYSTEM) r = errno != 0 ? errno : EAI_FAIL;
+  if (r == 0 && found == nullptr) r = EAI_NONAME;
+  if (r == 0) *ip = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+  if (found != nullptr) freeaddrinfo(found);
+  return r;
+}
+
+bool parseDottedQuad(const std::string& text, uint32_t* ip) {
+  in_addr a{};
+  if (text.find('\0') != std::string::npos || inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
+  *ip = a.s_addr;
+  return true;
+}
+
+std::string errorName(int code) {
+  static const std::pair<int, const char*> kResolver[] = {
+      {EAI_AGAIN, "EAI_AGAIN"},     {EAI_BADFLAGS, "EAI_BADFLAGS"},     {EAI_FAIL, "EAI_FAIL"},
+      {EAI_FAMILY, "EAI_FAMILY"},   {EAI_MEMORY, "EAI_MEMORY"},         {EAI_NONAME, "EAI_NONAME"},
+      {EAI_SERVICE, "EAI_SERVICE"}, {EAI_SOCKTYPE, "EAI_SOCKTYPE"},     {EAI_OVERFLOW, "EAI_OVERFLOW"},
+      {EAI_NODATA, "EAI_NODATA"},   {EAI_ADDRFAMILY, "EAI_ADDRFAMILY"},
+  };
+  if (code < 0) {
+    for (const auto& [value, name] : kResolver)
+      if (value == code) return name;
+  } else if (code > 0) {
+    if (const char* name = strerrorname_np(code)) return name;
+  }
+  return "error " + std::to_string(code);
+}
+
+}  // namespace plat::net
