@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/sysinfo.h>
+#include <sys/random.h>
 #include <sys/un.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -254,6 +255,23 @@ int crtRand() {
 
 void crtSrand(uint32_t seed) {
   crtState = seed;
+}
+
+uint32_t secureRandom32() {
+  uint32_t value = 0;
+  auto* p = reinterpret_cast<uint8_t*>(&value);
+  size_t done = 0;
+  while (done < sizeof value) {
+    ssize_t n = getrandom(p + done, sizeof value - done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // No random source at all: the clock and the process still make a guess expensive.
+      uint64_t mix = static_cast<uint64_t>(time(nullptr)) * 6364136223846793005ull + static_cast<uint64_t>(getpid());
+      return static_cast<uint32_t>(mix ^ (mix >> 32));
+    }
+    done += static_cast<size_t>(n);
+  }
+  return value;
 }
 
 std::string from1252ToUtf8(const std::string& text) {

@@ -57,6 +57,9 @@ std::string localTime(const char* strftimeFormat);  // empty when formatting fai
 int crtRand();
 void crtSrand(uint32_t seed);
 
+// 32 bits from the operating system's random source, for ids that a peer must not guess.
+uint32_t secureRandom32();
+
 std::string from1252ToUtf8(const std::string& text);
 
 }  // namespace plat::sys

@@ -42,6 +42,9 @@ class KivBase : public BasicLink, public ObjectState {
   // Deletes every child by the delete rule, from the last to the first.
   void deleteChildren();
   bool isValidUID() const { return UID > 0; }
+  // Whether the child can be linked here: it is in no list and is neither this object nor one of
+  // its ancestors.
+  bool canAdopt(const KivBase* child) const;
 
   KivBase* firstChild() const { return static_cast<KivBase*>(pFirst); }
   KivBase* nextSibling() const { return static_cast<KivBase*>(pNext); }

@@ -9,6 +9,7 @@
 #include "engine/core/KivBase.h"
 #include "engine/net/Packet.h"
 #include "support/TestEngine.h"
+#include "engine/net/Server.h"
 #include "support/TestRole.h"
 
 namespace {
@@ -98,21 +99,31 @@ TEST_F(KivBaseTest, ObjectListHoldsLiveObjectsInCreationOrder) {
 }
 
 TEST_F(KivBaseTest, ADeadReplicatedChildGoesThroughTheRunningRoleElseItIsDeletedDirectly) {
-  for (bool roleRuns : {true, false}) {
-    text.clear();
-    std::unique_ptr<TestRole> role(roleRuns ? new TestRole(true) : nullptr);
+  {
+    Server server(NetRole::GAME_LOCAL, 1, NetSettings{});
+    server.start();
     KivBase root;
     auto* a = new Probe('a');
-    a->UID = 42;
+    server.registerObject(a, 0);
+    int id = a->UID;
     root.addLast(a);
     a->bDead = true;
+    server.resetOutgoing();
     root.tick(0.0, 0.1);
     EXPECT_EQ(text, "ta~a");
     EXPECT_EQ(root.getCount(), 0);
-    if (role) {
-      EXPECT_EQ(role->destroyed, std::vector<int>{42});
-    }
+    EXPECT_EQ(server.lookupObject(static_cast<uint32_t>(id)), nullptr);
+    EXPECT_GT(server.getOutgoing().getLength(), 0) << "the destroy call goes to the clients";
   }
+  text.clear();
+  KivBase root;
+  auto* a = new Probe('a');
+  a->UID = 42;
+  root.addLast(a);
+  a->bDead = true;
+  root.tick(0.0, 0.1);
+  EXPECT_EQ(text, "ta~a");
+  EXPECT_EQ(root.getCount(), 0);
 }
 
 TEST_F(KivBaseTest, DeletingARegisteredObjectWhileARoleRunsIsFatal) {
