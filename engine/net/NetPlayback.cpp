@@ -59,7 +59,7 @@ void NetPlayback::playbackHeader(uint32_t& nodeId, const std::string& gameName, 
   ended = false;
   clockOffset = kiv->getTime() - first;
   recordTime = first;
-  nextRecordTime = first + clockOffset;
+  nextRecordTime = kiv->getTime();  // first + offset, without the rounding: due at once
 }
 
 std::unique_ptr<Packet> NetPlayback::getNextPacket(bool skipWait) {

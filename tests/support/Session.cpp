@@ -78,8 +78,13 @@ void Session::removeClient(Client& client) {
   }
 }
 
+void Session::removeServer() {
+  retiredSent += datagramsSent(*server->connection) + static_cast<int64_t>(server->getNodes().size());
+  server.reset();
+}
+
 void Session::pump() {
-  int64_t sent = retiredSent + datagramsSent(*server->connection);
+  int64_t sent = retiredSent + (server != nullptr ? datagramsSent(*server->connection) : 0);
   for (const auto& c : clients) sent += datagramsSent(*c->connection);
   link->pump(sent);
 }
@@ -88,8 +93,10 @@ void Session::frame() {
   fakeClock.advance(FRAME);
   kiv->timer.wait();
   double t = kiv->getTime();
-  server->tick(t, kiv->getFrameTime());
-  pump();
+  if (server != nullptr) {
+    server->tick(t, kiv->getFrameTime());
+    pump();
+  }
   for (const auto& c : clients) {
     c->tick(t, kiv->getFrameTime());
     pump();
@@ -111,7 +118,7 @@ bool Session::runUntil(const std::function<bool()>& done, double maxSeconds) {
 }
 
 bool Session::allConnected() const {
-  if (server->getNodeCount() != static_cast<int>(clients.size())) return false;
+  if (server == nullptr || server->getNodeCount() != static_cast<int>(clients.size())) return false;
   for (const auto& c : clients) {
     if (c->getNodeCount() != 1 || c->root == nullptr) return false;
   }

@@ -35,6 +35,8 @@ class Session {
   Client& addClient(const NetSettings& settings = playerNamed("Ann"));
   // Ends a client: it sends DISCONNECT to the server, as when its game is closed.
   void removeClient(Client& client);
+  // Ends the server the same way; the clients go on alone.
+  void removeServer();
   static NetSettings playerNamed(const std::string& name);
 
   // One frame: the engine clock moves on, the server ticks, then every client, the link carrying
