@@ -6,7 +6,7 @@ RELEASE := build/release
 ASAN := build/asan
 RUN := build/run
 FUZZ := $(CURDIR)/build/fuzz
-FUZZ_TARGETS := packet wad ini image
+FUZZ_TARGETS := packet wad ini image nethost netroleserver netroleclient netplayback
 FUZZ_SECONDS ?= 4
 
 .PHONY: all deps build play test check-layers test-release test-asan test-fuzz bench clean

@@ -3,12 +3,9 @@
 // chat line. About 300 bytes.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "engine/core/RuntimeClassManager.h"
 #include "engine/net/Packet.h"
-#include "support/TestEngine.h"
 
 namespace {
 
@@ -88,15 +85,3 @@ void BM_ReadStepMessage(benchmark::State& state) {
 BENCHMARK(BM_ReadStepMessage);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("PLAT_VIDEO", "null", 1);
-  setenv("PLAT_MSGBOX", "log", 1);
-  RuntimeClassManager::getInstance()->sortClasses();
-  TestEngine engine;  // a packet is an object of the engine's tree
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

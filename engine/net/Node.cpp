@@ -36,7 +36,7 @@ void Node::processIncoming() {
 }
 
 void Node::moveInOrder() {
-  while (!inQarrived.empty() && inQarrived.front()->sequence == sequenceIn + 1) {
+  while (!inQarrived.empty() && int64_t{inQarrived.front()->sequence} == int64_t{sequenceIn} + 1) {
     inQcontiguous.push_back(std::move(inQarrived.front()));
     inQarrived.pop_front();
     ++sequenceIn;
@@ -90,21 +90,23 @@ void Node::processAck() {
 
 int32_t Node::getResendRequest() {
   if (inQarrived.empty()) return 0;
-  int32_t smallest = 0;
-  int32_t expected = sequenceIn + 1;
+  // In 64 bits: a peer's sequences may run up to the end of the 32-bit range.
+  int64_t smallest = 0;
+  int64_t expected = int64_t{sequenceIn} + 1;
   for (const auto& p : inQarrived) {
-    if (p->sequence > expected) {
-      // The gap expected .. p->sequence - 1.
+    int64_t s = p->sequence;
+    if (s > expected) {
+      // The gap expected .. s - 1.
       if (smallest == 0) smallest = expected;
-      if (p->sequence - 1 > lastResendRequest) {
-        lastResendRequest = expected > lastResendRequest ? expected : lastResendRequest + 1;
+      if (s - 1 > lastResendRequest) {
+        lastResendRequest = static_cast<int32_t>(expected > lastResendRequest ? expected : int64_t{lastResendRequest} + 1);
         return lastResendRequest;
       }
     }
-    expected = p->sequence + 1;
+    expected = s + 1;
   }
-  lastResendRequest = smallest;
-  return smallest;
+  lastResendRequest = static_cast<int32_t>(smallest);
+  return lastResendRequest;
 }
 
 Packet* Node::findSent(int32_t sequence) {

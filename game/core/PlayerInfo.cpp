@@ -54,7 +54,8 @@ bool RPC_PlayerInfo_sendChatMessage::isAcceptable(uint32_t sender) const {
 }
 
 bool RPC_PlayerInfo_giveBonus::isAcceptable(uint32_t) const {
-  return PlayerInfo::bonusPoints(std::get<0>(args), std::get<1>(args)) >= 0;
+  int32_t points;
+  return PlayerInfo::bonusPoints(std::get<0>(args), std::get<1>(args), &points);
 }
 
 namespace {
@@ -62,6 +63,11 @@ namespace {
 RootObject* rootObject() {
   NetRole* role = currentNetRole;
   return role != nullptr ? dynamic_cast<RootObject*>(role->root) : nullptr;
+}
+
+// Counters from the wire may be anything: they wrap at 32 bits as the machines' integers do.
+int32_t wrapped(int64_t value) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
 void doRaw32(Packet& p, int32_t& value) {
@@ -99,31 +105,39 @@ uint32_t PlayerInfo::playerID2color() const {
   return kColours[playerNumber];
 }
 
-int32_t PlayerInfo::bonusPoints(int32_t kind, int32_t amount) {
+bool PlayerInfo::bonusPoints(int32_t kind, int32_t amount, int32_t* points) {
+  int64_t a = amount;
   switch (kind) {
     case 1:
-      return 500 * amount;
+      *points = wrapped(500 * a);
+      return true;
     case 2:
-      return 50000;
+      *points = 50000;
+      return true;
     case 4:
-      return 100000;
+      *points = 100000;
+      return true;
     case 5:
-      return 1000 * (amount + 1);
+      *points = wrapped(1000 * (a + 1));
+      return true;
     case 6:
-      return 100 * amount + 1000;
+      *points = wrapped(100 * a + 1000);
+      return true;
     case 7:
-      return 100 * amount;
+      *points = wrapped(100 * a);
+      return true;
     case 10:
-      return 50 * amount;
-    case 11:
-      return 0;  // 1000 per chapter, which the game controller keeps
+      *points = wrapped(50 * a);
+      return true;
     case 3:
     case 8:
     case 9:
+    case 11:  // 1000 per chapter, which the game controller keeps
     case 12:
-      return 0;
+      *points = 0;
+      return true;
     default:
-      return -1;
+      return false;
   }
 }
 
@@ -239,14 +253,14 @@ void PlayerInfo::local_setExtraLifeVars(int32_t threshold, int32_t step) {
 
 void PlayerInfo::local_addScore(int32_t points) {
   if (outOfGame) return;
-  score += points;
+  score = wrapped(int64_t{score} + points);
   // Compared in 64 bits, and only with a step that moves the threshold on: near 2^31 the sum
   // would wrap and the loop would never end.
   while (extraLifeStep > 0 && int64_t{score} >= int64_t{extraLifeThreshold} &&
          int64_t{extraLifeThreshold} + extraLifeStep <= INT32_MAX) {
     setExtraLifeVars(extraLifeThreshold + extraLifeStep, extraLifeStep);
     giveBonus(2, 0);
-    setLives(lives + 1);
+    setLives(wrapped(int64_t{lives} + 1));
   }
 }
 
@@ -255,8 +269,8 @@ void PlayerInfo::local_setScore(int32_t newScore) {
 }
 
 void PlayerInfo::local_giveBonus(int32_t kind, int32_t amount) {
-  int32_t points = bonusPoints(kind, amount);
-  if (points < 0) KIV_ERROR("Unknown bonus");
+  int32_t points = 0;
+  if (!bonusPoints(kind, amount, &points)) KIV_ERROR("Unknown bonus");
   if (points > 0) addScore(points);
   // The banner and its sound on the local player's client come with the heads-up display.
 }
@@ -264,7 +278,7 @@ void PlayerInfo::local_giveBonus(int32_t kind, int32_t amount) {
 void PlayerInfo::local_setFood(int32_t newFood) {
   food = newFood;
   if (food >= 50) {
-    setSuperWeaponCount(missiles + 1);
+    setSuperWeaponCount(wrapped(int64_t{missiles} + 1));
     giveBonus(3, 0);
     food = 0;
   }

@@ -53,8 +53,8 @@ class PlayerInfo : public KivBase {
   void local_setFood(int32_t newFood);
   void local_setSuperWeaponCount(int32_t count);
 
-  // The points of a bonus kind (1 to 12); -1 for a kind outside the table.
-  static int32_t bonusPoints(int32_t kind, int32_t amount);
+  // The points of a bonus kind (1 to 12); false for a kind outside the table.
+  static bool bonusPoints(int32_t kind, int32_t amount, int32_t* points);
 
   int32_t ownerHost = 0;
   ObjectReference ship;

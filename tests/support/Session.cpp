@@ -44,7 +44,21 @@ NetSettings Session::playerNamed(const std::string& name) {
   return s;
 }
 
-Session::Session(uint32_t seed, const LossyLink::Faults& faults, int maxClients) {
+Session::Session(uint32_t seed, const LossyLink::Faults& faults, int maxClients)
+    : ownClock(std::make_unique<FakeClock>()),
+      ownEngine(std::make_unique<TestEngine>()),
+      fakeClock(*ownClock),
+      engine(*ownEngine) {
+  start(seed, faults, maxClients);
+}
+
+Session::Session(FakeClock& clock, TestEngine& runningEngine, uint32_t seed, const LossyLink::Faults& faults,
+                 int maxClients)
+    : fakeClock(clock), engine(runningEngine) {
+  start(seed, faults, maxClients);
+}
+
+void Session::start(uint32_t seed, const LossyLink::Faults& faults, int maxClients) {
   kiv->timer.period = FRAME;
   server = std::make_unique<Server>(NetRole::GAME_LOCAL, maxClients, NetSettings{});
   server->setConnection(loopbackConnection(), true);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <memory>
 #include <vector>
@@ -28,7 +29,10 @@ class Session {
  public:
   static constexpr double FRAME = 0.01;
 
+  // With a fake clock and an engine of its own...
   explicit Session(uint32_t seed, const LossyLink::Faults& faults = {}, int maxClients = 4);
+  // ...or on those that run already (the clock must have been made before the engine).
+  Session(FakeClock& clock, TestEngine& engine, uint32_t seed, const LossyLink::Faults& faults, int maxClients);
   ~Session();
 
   // A new client, connecting from its next tick.
@@ -48,13 +52,19 @@ class Session {
   bool allConnected() const;
   double now() const;
 
-  FakeClock fakeClock;
-  TestEngine engine;
+ private:
+  std::unique_ptr<FakeClock> ownClock;
+  std::unique_ptr<TestEngine> ownEngine;
+
+ public:
+  FakeClock& fakeClock;
+  TestEngine& engine;
   std::unique_ptr<Server> server;
   std::unique_ptr<LossyLink> link;
   std::vector<std::unique_ptr<Client>> clients;
 
  private:
+  void start(uint32_t seed, const LossyLink::Faults& faults, int maxClients);
   void pump();
   int64_t retiredSent = 0;
 };

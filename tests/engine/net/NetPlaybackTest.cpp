@@ -79,7 +79,9 @@ TEST(NetPlayback, OnlyAFileOfThisGameAndVersionWithRecordsIsPlayed) {
     uint32_t id = 0;
     p.playbackHeader(id, "VQ4Yorn", "3.20");
     EXPECT_EQ(!p.ended, c.plays) << c.content.size();
-    if (c.plays) EXPECT_EQ(id, 77u);
+    if (c.plays) {
+      EXPECT_EQ(id, 77u);
+    }
   }
   NetPlayback missing(f.engine.folder() + "/nothing.net");
   uint32_t id = 5;
