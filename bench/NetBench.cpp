@@ -58,8 +58,8 @@ std::vector<BenchMover*> spawnMovers(Server& server, int count) {
 }
 
 plat::math::Vec3 heading(int i, int step) {
-  return {static_cast<float>((i * 37 + step * 11) % 400 - 200), static_cast<float>((i * 53 + step * 7) % 300 - 150),
-          0.0f};
+  return {static_cast<float>((i * 37 + step * 11) % 400 - 200),
+          static_cast<float>((i * 53 + step * 7) % 300 - 150), 0.0f};
 }
 
 void BM_StepMessageForMovingObjects(benchmark::State& state) {
@@ -81,7 +81,8 @@ void BM_StepMessageForMovingObjects(benchmark::State& state) {
     {
       Current on(server.get());
       server->resetOutgoing();
-      for (int i = 0; i < count; ++i) RPC_BenchMover_steer(movers[static_cast<size_t>(i)], AsVector2{heading(i, step)}).issue();
+      for (int i = 0; i < count; ++i)
+        RPC_BenchMover_steer(movers[static_cast<size_t>(i)], AsVector2{heading(i, step)}).issue();
     }
     const Packet& message = server->getOutgoing();
     auto in = Packet::forReading(message.getBuffer(), message.getLength());
@@ -126,7 +127,8 @@ void BM_MinuteOfFourClients(benchmark::State& state) {
         Current on(s.server.get());
         int step = s.server->stepCount;
         for (int i = 0; i < moving; ++i) {
-          if ((i + step) % 10 == 0) RPC_BenchMover_steer(movers[static_cast<size_t>(i)], AsVector2{heading(i, step)}).issue();
+          if ((i + step) % 10 == 0)
+            RPC_BenchMover_steer(movers[static_cast<size_t>(i)], AsVector2{heading(i, step)}).issue();
         }
         for (auto& c : s.clients) {
           PlayerInfo* p = root->findPlayerInfo(c->hostUID);
@@ -138,7 +140,8 @@ void BM_MinuteOfFourClients(benchmark::State& state) {
         if (!c->stepped) continue;
         Current on(c.get());
         auto* own = dynamic_cast<RootObject*>(c->root)->findPlayerInfo(c->hostUID);
-        own->sendInput(heading(2, c->stepCount), heading(3, c->stepCount), c->stepCount % 7 == 0, false, 0, 0, false);
+        own->sendInput(heading(2, c->stepCount), heading(3, c->stepCount), c->stepCount % 7 == 0, false, 0, 0,
+                       false);
       }
     }
     double in = 0, out = 0, datagramsIn = 0, datagramsOut = 0;

@@ -59,7 +59,7 @@ class TextWriter {
   std::FILE* f_;
 };
 
-bool copyFile(const std::string& from, const std::string& to);  // replaces `to`
+bool copyFile(const std::string& from, const std::string& to);    // replaces `to`
 bool renameFile(const std::string& from, const std::string& to);  // replaces `to` at once
 bool removeFile(const std::string& name);
 bool exists(const std::string& name);

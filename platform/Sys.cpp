@@ -6,9 +6,9 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/sysinfo.h>
-#include <sys/random.h>
 #include <sys/un.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -265,8 +265,9 @@ uint32_t secureRandom32() {
     ssize_t n = getrandom(p + done, sizeof value - done, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      // No random source at all: the clock and the process still make a guess expensive.
-      uint64_t mix = static_cast<uint64_t>(time(nullptr)) * 6364136223846793005ull + static_cast<uint64_t>(getpid());
+      // Without a random source (a kernel older than getrandom) the clock and the process are left.
+      uint64_t mix =
+          static_cast<uint64_t>(time(nullptr)) * 6364136223846793005ull + static_cast<uint64_t>(getpid());
       return static_cast<uint32_t>(mix ^ (mix >> 32));
     }
     done += static_cast<size_t>(n);

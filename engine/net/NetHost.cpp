@@ -218,7 +218,8 @@ void NetHost::serviceInPacketNormal(Packet& p) {
   p.doHeader();
   if (p.hasFailed()) return;
   // Old duplicates go without a word, and so does anything too far ahead to be held.
-  if (p.sequence <= node->sequenceIn || static_cast<int64_t>(p.sequence) > int64_t{node->sequenceIn} + Node::WINDOW)
+  if (p.sequence <= node->sequenceIn ||
+      static_cast<int64_t>(p.sequence) > int64_t{node->sequenceIn} + Node::WINDOW)
     return;
   uint32_t ack = 0;
   p.doUInt(ack);
@@ -249,14 +250,15 @@ void NetHost::serviceInPacketNormal(Packet& p) {
     p.doUInt(length);
     doRaw32(p, crc);
     if (p.hasFailed()) break;
-    if (length > static_cast<uint32_t>(Node::MAX_FRAGMENT) || p.getPosition() + int64_t{length} > p.getLength())
+    if (length > static_cast<uint32_t>(Node::MAX_FRAGMENT) ||
+        p.getPosition() + int64_t{length} > p.getLength())
       break;
     std::unique_ptr<Packet> fragment = p.extract(static_cast<int>(length));
     if (fragment->crc(0, -1) == crc) {
       node->newIncoming(std::move(fragment));
     } else {
-      KIV_PRINT("WARNING: received corrupt packet contents (from=%s, sequence=%d)", p.sourceAddress.toString().c_str(),
-                p.sequence);
+      KIV_PRINT("WARNING: received corrupt packet contents (from=%s, sequence=%d)",
+                p.sourceAddress.toString().c_str(), p.sequence);
     }
   }
 }
@@ -287,16 +289,8 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
         sendRefuse(from, "Server is full.");
         return;
       }
-      std::string name;
-      p.doCString(name, 32);
-      if (p.hasFailed()) return;
-      if (name != settings.gameName) {
-        sendRefuse(from, "Incompatible game.");
-        return;
-      }
       double version = 0.0;
-      p.doDoubleAsFloat(version);
-      if (p.hasFailed()) return;
+      if (!readPeerGame(p, from, &version)) return;
       if (version + 0.001 < gameVersion) {
         sendRefuse(from, Kiv::format("You need at least version %s of the game (you have %.2lf).",
                                      settings.gameVersion.c_str(), version));
@@ -328,16 +322,8 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
         KIV_LOG("%s already exists", fromText.c_str());
         return;
       }
-      std::string name;
-      p.doCString(name, 32);
-      if (p.hasFailed()) return;
-      if (name != settings.gameName) {
-        sendRefuse(from, "Incompatible game.");
-        return;
-      }
       double version = 0.0;
-      p.doDoubleAsFloat(version);
-      if (p.hasFailed()) return;
+      if (!readPeerGame(p, from, &version)) return;
       if (version + 0.001 < gameVersion) {
         onFailure(Kiv::format("Server must be at least version %s of the game (it's %.2lf).",
                               settings.gameVersion.c_str(), version));
@@ -372,6 +358,18 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
   }
 }
 
+bool NetHost::readPeerGame(Packet& p, const NetAddress& from, double* version) {
+  std::string name;
+  p.doCString(name, 32);
+  if (p.hasFailed()) return false;
+  if (name != settings.gameName) {
+    sendRefuse(from, "Incompatible game.");
+    return false;
+  }
+  p.doDoubleAsFloat(*version);
+  return !p.hasFailed();
+}
+
 Node* NetHost::createNode(Packet& p, const std::string& name) {
   auto node = std::make_unique<Node>(this, drawNodeId());
   node->address = p.sourceAddress;
@@ -392,7 +390,8 @@ void NetHost::removeNode(Node* node, bool notify) {
   inQready.erase(std::remove_if(inQready.begin(), inQready.end(),
                                 [node](const std::unique_ptr<Packet>& m) { return m->sourceNode == node; }),
                  inQready.end());
-  auto it = std::find_if(nodes.begin(), nodes.end(), [node](const std::unique_ptr<Node>& n) { return n.get() == node; });
+  auto it = std::find_if(nodes.begin(), nodes.end(),
+                         [node](const std::unique_ptr<Node>& n) { return n.get() == node; });
   if (it != nodes.end()) nodes.erase(it);
 }
 
@@ -422,11 +421,13 @@ Node* NetHost::findNodeById(uint32_t id) const {
 
 int NetHost::getNodeCount() const {
   if (gameType == GAME_PLAYBACK) return 1;
-  return static_cast<int>(std::count_if(nodes.begin(), nodes.end(), [](const auto& n) { return n->bActive; }));
+  return static_cast<int>(
+      std::count_if(nodes.begin(), nodes.end(), [](const auto& n) { return n->bActive; }));
 }
 
 int NetHost::pendingCount() const {
-  return static_cast<int>(std::count_if(nodes.begin(), nodes.end(), [](const auto& n) { return !n->bActive; }));
+  return static_cast<int>(
+      std::count_if(nodes.begin(), nodes.end(), [](const auto& n) { return !n->bActive; }));
 }
 
 bool NetHost::isFull() const {

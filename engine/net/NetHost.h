@@ -104,5 +104,8 @@ class NetHost : public KivBase {
 
  private:
   void startControl(uint32_t type);
+  // The game name and version of a CONNECT or ACCEPT; another game is refused. False when the
+  // handling ends here.
+  bool readPeerGame(Packet& datagram, const NetAddress& from, double* version);
   int pendingCount() const;
 };

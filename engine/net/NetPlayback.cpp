@@ -48,7 +48,8 @@ bool NetPlayback::readTime(double* time) {
   return std::isfinite(*time);
 }
 
-void NetPlayback::playbackHeader(uint32_t& nodeId, const std::string& gameName, const std::string& gameVersion) {
+void NetPlayback::playbackHeader(uint32_t& nodeId, const std::string& gameName,
+                                 const std::string& gameVersion) {
   if (file == nullptr) return;
   uint8_t h[52];
   if (!readBytes(*file, h, sizeof h)) return;

@@ -57,7 +57,8 @@ void NetRole::deleteTree() {
     BasicLink* top = entry.second;
     while (top->pOwner != nullptr) top = top->pOwner;
     auto* object = dynamic_cast<KivBase*>(top);
-    if (top == this || object == nullptr || lookupObject(static_cast<uint32_t>(object->UID)) != object) continue;
+    if (top == this || object == nullptr || lookupObject(static_cast<uint32_t>(object->UID)) != object)
+      continue;
     if (std::none_of(loose.begin(), loose.end(), [object](const auto& r) { return r->get() == object; }))
       loose.push_back(std::make_unique<ObjectReference>(object));
   }
@@ -260,7 +261,8 @@ void NetRole::writeCommand(Packet& packet, Command command) {
 }
 
 void NetRole::countCommand(Command command) {
-  if (connection != nullptr && bCountCommands) NetStats::count(connection->getStats()->commands[0][static_cast<int>(command)], 1);
+  if (connection != nullptr && bCountCommands)
+    NetStats::count(connection->getStats()->commands[0][static_cast<int>(command)], 1);
 }
 
 void NetRole::sendSpawnObj(KivBase* object, Packet* packet) {
@@ -394,9 +396,11 @@ std::vector<std::string> NetRole::statsLines() const {
     add(Kiv::format("outOfOrder: %d", t.outOfOrder));
   }
   add(Kiv::format("STATE: %d", state));
-  add(Kiv::format("--- %s objectMap (%d) ---", isServer ? "SERVER" : "CLIENT", static_cast<int>(objectMap.size())));
+  add(Kiv::format("--- %s objectMap (%d) ---", isServer ? "SERVER" : "CLIENT",
+                  static_cast<int>(objectMap.size())));
   if (connection != nullptr) {
-    const NetStats* s = connection->getStatsHistory().empty() ? nullptr : connection->getStatsHistory().back().get();
+    const NetStats* s =
+        connection->getStatsHistory().empty() ? nullptr : connection->getStatsHistory().back().get();
     add("--- PACKET CONTENTS ---");
     const char* names[4] = {"SPAWNOBJ", "SPAWNNAMED", "COPYOBJ", "RPC"};
     for (int i = 0; i < 4; ++i) add(Kiv::format("%s: %d ", names[i], s != nullptr ? s->commands[0][i] : 0));

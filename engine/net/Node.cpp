@@ -99,7 +99,8 @@ int32_t Node::getResendRequest() {
       // The gap expected .. s - 1.
       if (smallest == 0) smallest = expected;
       if (s - 1 > lastResendRequest) {
-        lastResendRequest = static_cast<int32_t>(expected > lastResendRequest ? expected : int64_t{lastResendRequest} + 1);
+        lastResendRequest =
+            static_cast<int32_t>(expected > lastResendRequest ? expected : int64_t{lastResendRequest} + 1);
         return lastResendRequest;
       }
     }

@@ -366,7 +366,7 @@ bool Packet::doPointer2(KivBase*& object) {
   doUInt(id);
   object = nullptr;
   if (id == 0 || readFailed) return false;
-  KivBase* found = objectResolver        ? objectResolver(id)
+  KivBase* found = objectResolver              ? objectResolver(id)
                    : currentNetRole != nullptr ? currentNetRole->lookupObject(id)
                                                : nullptr;
   if (found == nullptr) {

@@ -18,7 +18,8 @@ Server::~Server() {
 }
 
 void Server::start() {
-  const RuntimeClass* record = RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName("RootObject"));
+  const RuntimeClass* record =
+      RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName("RootObject"));
   KIV_ASSERT_AS(record != nullptr, "RootObject");
   auto* made = dynamic_cast<NetRoot*>(record->createInstance());
   KIV_ASSERT_AS(made != nullptr, "root!=NULL");

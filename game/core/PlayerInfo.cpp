@@ -13,19 +13,22 @@ KIV_REGISTER_CLASS(PlayerInfo, KivBase, Hashed, &RuntimeClass::make<PlayerInfo>)
 
 KIV_RPC_CLASS_CHECKED(RPC_PlayerInfo_construct, 3, PlayerInfo, &PlayerInfo::local_construct, Raw32, int32_t,
                       Text<PlayerInfo::NAME_LENGTH>);
-KIV_RPC_CLASS_CHECKED(RPC_PlayerInfo_sendInput, 5, PlayerInfo, &PlayerInfo::local_sendInput, AsVector2, AsVector2,
-                      bool, bool, int32_t, Raw8, bool);
+KIV_RPC_CLASS_CHECKED(RPC_PlayerInfo_sendInput, 5, PlayerInfo, &PlayerInfo::local_sendInput, AsVector2,
+                      AsVector2, bool, bool, int32_t, Raw8, bool);
 KIV_RPC_CLASS_CHECKED(RPC_PlayerInfo_sendChatMessage, 5, PlayerInfo, &PlayerInfo::local_sendChatMessage,
                       Text<PlayerInfo::CHAT_LENGTH>);
 KIV_RPC_CLASS(RPC_PlayerInfo_setPointerPos, 3, PlayerInfo, &PlayerInfo::local_setPointerPos, AsVector2);
 KIV_RPC_CLASS(RPC_PlayerInfo_setPing, 3, PlayerInfo, &PlayerInfo::local_setPing, AsHalf);
 KIV_RPC_CLASS(RPC_PlayerInfo_setLives, 3, PlayerInfo, &PlayerInfo::local_setLives, int32_t);
-KIV_RPC_CLASS(RPC_PlayerInfo_setExtraLifeVars, 3, PlayerInfo, &PlayerInfo::local_setExtraLifeVars, int32_t, int32_t);
+KIV_RPC_CLASS(RPC_PlayerInfo_setExtraLifeVars, 3, PlayerInfo, &PlayerInfo::local_setExtraLifeVars, int32_t,
+              int32_t);
 KIV_RPC_CLASS(RPC_PlayerInfo_addScore, 3, PlayerInfo, &PlayerInfo::local_addScore, int32_t);
 KIV_RPC_CLASS(RPC_PlayerInfo_setScore, 3, PlayerInfo, &PlayerInfo::local_setScore, int32_t);
-KIV_RPC_CLASS_CHECKED(RPC_PlayerInfo_giveBonus, 3, PlayerInfo, &PlayerInfo::local_giveBonus, int32_t, int32_t);
+KIV_RPC_CLASS_CHECKED(RPC_PlayerInfo_giveBonus, 3, PlayerInfo, &PlayerInfo::local_giveBonus, int32_t,
+                      int32_t);
 KIV_RPC_CLASS(RPC_PlayerInfo_setFood, 3, PlayerInfo, &PlayerInfo::local_setFood, int32_t);
-KIV_RPC_CLASS(RPC_PlayerInfo_setSuperWeaponCount, 3, PlayerInfo, &PlayerInfo::local_setSuperWeaponCount, int32_t);
+KIV_RPC_CLASS(RPC_PlayerInfo_setSuperWeaponCount, 3, PlayerInfo, &PlayerInfo::local_setSuperWeaponCount,
+              int32_t);
 KIV_REGISTER_RPC(RPC_PlayerInfo_construct);
 KIV_REGISTER_RPC(RPC_PlayerInfo_sendInput);
 KIV_REGISTER_RPC(RPC_PlayerInfo_sendChatMessage);
@@ -202,8 +205,9 @@ void PlayerInfo::local_construct(uint32_t owner, int32_t number, const std::stri
   name = NetHost::printable(playerName);
 }
 
-void PlayerInfo::local_sendInput(const plat::math::Vec3& pointer, const plat::math::Vec3& control, bool newFire,
-                                 bool newMissile, int32_t newKey, uint8_t newCharacter, bool newIdle) {
+void PlayerInfo::local_sendInput(const plat::math::Vec3& pointer, const plat::math::Vec3& control,
+                                 bool newFire, bool newMissile, int32_t newKey, uint8_t newCharacter,
+                                 bool newIdle) {
   if (kiv->frames > inputFrame) {
     previousControlPos = controlPos;
     previousFire = fire;
@@ -228,7 +232,8 @@ void PlayerInfo::local_sendChatMessage(const std::string& text) {
   std::string said = NetHost::printable(text);
   KIV_LOG("Chat message: %s", said.c_str());
   KIV_PRINT("%s", said.c_str());
-  if (RootObject* root = rootObject()) root->addSystemMessage(Kiv::format("%s: %s", name.c_str(), said.c_str()), true);
+  if (RootObject* root = rootObject())
+    root->addSystemMessage(Kiv::format("%s: %s", name.c_str(), said.c_str()), true);
   // The speech bubble over the ship comes with the ship.
 }
 

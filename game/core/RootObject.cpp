@@ -16,9 +16,12 @@ KIV_REGISTER_CLASS(RootObject, KivBase, Hashed, &RuntimeClass::make<RootObject>)
 KIV_RPC_CLASS(RPC_RootObject_randomSeed, 3, RootObject, &RootObject::local_randomSeed, Raw32);
 KIV_RPC_CLASS(RPC_RootObject_addOverlay, 3, RootObject, &RootObject::local_addOverlay, Context*);
 KIV_RPC_CLASS(RPC_RootObject_removeOverlay, 3, RootObject, &RootObject::local_removeOverlay);
-KIV_RPC_CLASS(RPC_RootObject_removeOverlayRequest, 5, RootObject, &RootObject::local_removeOverlayRequest, int32_t);
-KIV_RPC_CLASS(RPC_RootObject_addSystemMessage, 2, RootObject, &RootObject::local_addSystemMessage, Text<256>, bool);
-KIV_RPC_CLASS_CHECKED(RPC_RootObject_destroyObject, 3, RootObject, &RootObject::local_destroyObject, KivBase*);
+KIV_RPC_CLASS(RPC_RootObject_removeOverlayRequest, 5, RootObject, &RootObject::local_removeOverlayRequest,
+              int32_t);
+KIV_RPC_CLASS(RPC_RootObject_addSystemMessage, 2, RootObject, &RootObject::local_addSystemMessage, Text<256>,
+              bool);
+KIV_RPC_CLASS_CHECKED(RPC_RootObject_destroyObject, 3, RootObject, &RootObject::local_destroyObject,
+                      KivBase*);
 KIV_REGISTER_RPC(RPC_RootObject_randomSeed);
 KIV_REGISTER_RPC(RPC_RootObject_addOverlay);
 KIV_REGISTER_RPC(RPC_RootObject_removeOverlay);
@@ -186,7 +189,8 @@ void RootObject::local_removeOverlay() {
     ClearedFlag serverOnly(r->bExecutesOnClient);
     if (KivBase* p = getPlayers()) {
       for (KivBase* c = p->firstChild(); c != nullptr; c = c->nextSibling()) {
-        if (c->getRuntimeClass()->isKindOf(&PlayerInfo::classRecord)) static_cast<PlayerInfo*>(c)->resetInput = true;
+        if (c->getRuntimeClass()->isKindOf(&PlayerInfo::classRecord))
+          static_cast<PlayerInfo*>(c)->resetInput = true;
       }
     }
   }

@@ -1,13 +1,12 @@
 // The transport's datagram reader on any bytes, on a server host and on a client host: the input is
 // a sequence of datagrams, each from one of three senders. New nodes get fixed ids, so that the
 // sequenced datagrams of an input can name them.
-#include "engine/core/Crc32.h"
-#include "engine/core/RpcCall.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetHost.h"
 #include "engine/net/Node.h"
 #include "engine/net/Packet.h"
 #include "fuzz/FuzzEngine.h"
+#include "support/NetWire.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -30,11 +29,6 @@ NetAddress sender(uint8_t which) {
   return NetAddress(0x0100007Fu, 40000 + which % 3);
 }
 
-void raw32(Packet& p, uint32_t v) {
-  Raw32 r{v};
-  rpcwire::wire(p, r);
-}
-
 std::vector<uint8_t> bytesOf(const Packet& p, uint8_t from) {
   std::vector<uint8_t> b{static_cast<uint8_t>(from)};
   b.insert(b.end(), p.getBuffer(), p.getBuffer() + p.getLength());
@@ -49,27 +43,9 @@ std::vector<uint8_t> controlSeed(uint32_t type, uint8_t from, void (*rest)(Packe
   return bytesOf(p, from);
 }
 
-std::vector<uint8_t> sequencedSeed(uint32_t id, uint32_t sequence, bool more, uint32_t request, uint8_t length) {
-  Packet p(1024);
-  raw32(p, id);
-  p.sequence = static_cast<int32_t>(sequence);
-  p.moreFragments = more;
-  p.doHeader();
-  uint32_t ack = 1;
-  p.doUInt(ack);
-  if (request > 0) {
-    uint8_t zero = 0;
-    p.doBit(zero, 0);
-    p.doUInt(request);
-  }
-  uint8_t one = 1;
-  p.doBit(one, 0);
-  uint32_t n = length;
-  p.doUInt(n);
-  std::vector<uint8_t> fragment(length, 0x21);
-  raw32(p, calcCRC32(fragment.data(), length));
-  if (length > 0) p.doBytes(fragment.data(), length);
-  return bytesOf(p, 0);
+std::vector<uint8_t> sequencedSeed(uint32_t id, int32_t sequence, bool more, uint32_t request,
+                                   uint8_t length) {
+  return bytesOf(*sequencedDatagram(id, sequence, 1, std::vector<uint8_t>(length, 0x21), more, request), 0);
 }
 
 void writeSeeds(const std::string& folder) {

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::ofstream("fuzz.net", std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  std::ofstream("fuzz.net", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), size);
   plat::sys::crtSrand(1);
   Client playback(NetRole::GAME_PLAYBACK, NetSettings{});
   playback.startPlayback("fuzz.net");

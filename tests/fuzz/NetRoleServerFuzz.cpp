@@ -24,7 +24,8 @@ void writeSeeds(const std::string& folder) {
     asker.resetOutgoing();
     write();
     std::vector<uint8_t> m{from};
-    m.insert(m.end(), asker.getOutgoing().getBuffer(), asker.getOutgoing().getBuffer() + asker.getOutgoing().getLength());
+    m.insert(m.end(), asker.getOutgoing().getBuffer(),
+             asker.getOutgoing().getBuffer() + asker.getOutgoing().getLength());
     return m;
   };
   const plat::math::Vec3 at{3.0f, -4.0f, 0.0f};
@@ -32,9 +33,9 @@ void writeSeeds(const std::string& folder) {
   appendFrame(input, message(0, [&] { world.players[0]->sendInput(at, at, true, false, 57, ' ', false); }));
   appendFrame(input, message(1, [&] { world.players[1]->sendChatMessage("hello"); }));
   appendFrame(input, message(0, [&] {
-    world.players[1]->sendInput(at, at, false, true, 1, 'x', true);
-    dynamic_cast<RootObject*>(world.server->root)->removeOverlayRequest(5);
-  }));
+                world.players[1]->sendInput(at, at, false, true, 1, 'x', true);
+                dynamic_cast<RootObject*>(world.server->root)->removeOverlayRequest(5);
+              }));
   writeSeed(folder, "requests", input);
 }
 

@@ -48,8 +48,8 @@ int join(const std::string& address, const std::string& name, double seconds) {
   runFrames(client, seconds, [&] {
     if (worldAt < 0.0 && client.root != nullptr && client.getObjectCount() > 2) {
       worldAt = kiv->getTime();
-      Logger::logFrom("NetPeer", "World received: %d objects, root %d", static_cast<int>(client.getObjectCount()),
-                      client.root->UID);
+      Logger::logFrom("NetPeer", "World received: %d objects, root %d",
+                      static_cast<int>(client.getObjectCount()), client.root->UID);
     }
     return client.quitReason != 0 || (worldAt >= 0.0 && kiv->getTime() > worldAt + 1.0);
   });

@@ -46,8 +46,10 @@ TEST(NetSession, AServerAndAClientInTwoProcessesFormASession) {
   EXPECT_EQ(s.exitCode, 0) << s.err;
 
   std::string clientLog = readTextFile(clientDir.dir + "/VQ4Yorn.log");
-  EXPECT_NE(clientLog.find("> Client::start      C  |   Connecting to " + address), std::string::npos) << clientLog;
-  EXPECT_NE(clientLog.find("Client::addMessage(): Connected to " + address + "."), std::string::npos) << clientLog;
+  EXPECT_NE(clientLog.find("> Client::start      C  |   Connecting to " + address), std::string::npos)
+      << clientLog;
+  EXPECT_NE(clientLog.find("Client::addMessage(): Connected to " + address + "."), std::string::npos)
+      << clientLog;
   EXPECT_NE(clientLog.find("Client::addMessage(): Player 'Peer' joined."), std::string::npos) << clientLog;
   EXPECT_NE(clientLog.find("NetPeer(): World received: "), std::string::npos) << clientLog;
   EXPECT_NE(clientLog.find("CLIENT stop"), std::string::npos);

@@ -60,7 +60,8 @@ void drain(int fd, std::vector<std::vector<uint8_t>>& into, NetAddress* from) {
 
 }  // namespace
 
-LossyLink::LossyLink(uint32_t seed, const Faults& faults, const NetAddress& server) : faults(faults), server(server) {
+LossyLink::LossyLink(uint32_t seed, const Faults& faults, const NetAddress& server)
+    : faults(faults), server(server) {
   random.seed(seed);
 }
 

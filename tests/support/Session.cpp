@@ -18,7 +18,8 @@ std::vector<uint8_t> stateOf(NetRole& role, KivBase* object) {
 
 std::string worldDifference(NetRole& a, NetRole& b) {
   if (a.getObjectCount() != b.getObjectCount())
-    return "object counts " + std::to_string(a.getObjectCount()) + " and " + std::to_string(b.getObjectCount());
+    return "object counts " + std::to_string(a.getObjectCount()) + " and " +
+           std::to_string(b.getObjectCount());
   for (const auto& [id, object] : a.getObjectMap()) {
     KivBase* other = b.lookupObject(static_cast<uint32_t>(id));
     std::string where = "object " + std::to_string(id) + " ";

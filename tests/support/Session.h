@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <memory>
 #include <vector>
 
 #include "engine/net/Client.h"
@@ -32,7 +31,8 @@ class Session {
   // With a fake clock and an engine of its own...
   explicit Session(uint32_t seed, const LossyLink::Faults& faults = {}, int maxClients = 4);
   // ...or on those that run already (the clock must have been made before the engine).
-  Session(FakeClock& clock, TestEngine& engine, uint32_t seed, const LossyLink::Faults& faults, int maxClients);
+  Session(FakeClock& clock, TestEngine& engine, uint32_t seed, const LossyLink::Faults& faults,
+          int maxClients);
   ~Session();
 
   // A new client, connecting from its next tick.

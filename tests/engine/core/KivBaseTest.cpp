@@ -8,8 +8,8 @@
 #include "engine/core/Kiv.h"
 #include "engine/core/KivBase.h"
 #include "engine/net/Packet.h"
-#include "support/TestEngine.h"
 #include "engine/net/Server.h"
+#include "support/TestEngine.h"
 #include "support/TestRole.h"
 
 namespace {

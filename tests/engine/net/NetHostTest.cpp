@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Console.h"
-#include "engine/core/Crc32.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/RpcCall.h"
 #include "engine/net/NetConnection.h"
@@ -17,6 +16,7 @@
 #include "engine/net/Packet.h"
 #include "support/FakeClock.h"
 #include "support/LossyLink.h"
+#include "support/NetWire.h"
 #include "support/Session.h"
 #include "support/TestEngine.h"
 
@@ -67,7 +67,8 @@ struct Peer {
         uint8_t buffer[65536];
         plat::net::Endpoint from;
         int size = 0, error = 0;
-        if (socket->receiveFrom(buffer, sizeof buffer, &from, &size, &error) != plat::net::UdpSocket::Received::Datagram)
+        if (socket->receiveFrom(buffer, sizeof buffer, &from, &size, &error) !=
+            plat::net::UdpSocket::Received::Datagram)
           break;
         got.emplace_back(buffer, buffer + size);
       }
@@ -80,11 +81,6 @@ struct Peer {
   NetAddress address;
 };
 
-void raw32(Packet& p, uint32_t v) {
-  Raw32 r{v};
-  rpcwire::wire(p, r);
-}
-
 using Datagram = std::unique_ptr<Packet>;
 
 Datagram control(uint32_t type) {
@@ -94,7 +90,8 @@ Datagram control(uint32_t type) {
   return p;
 }
 
-Datagram connectDatagram(const std::string& player = "Ann", double version = 3.2, std::string game = "VQ4Yorn") {
+Datagram connectDatagram(const std::string& player = "Ann", double version = 3.2,
+                         std::string game = "VQ4Yorn") {
   Datagram p = control(NetHost::CONNECT);
   p->doCString(game, -1);
   p->doDoubleAsFloat(version);
@@ -148,29 +145,9 @@ Reply readControl(const Bytes& b) {
   return r;
 }
 
-// A sequenced datagram of one fragment.
 Datagram sequenced(uint32_t from, int32_t sequence, uint32_t ack, const Bytes& fragment, bool more = false,
                    uint32_t request = 0, bool corrupt = false) {
-  auto d = std::make_unique<Packet>(2048);
-  Packet& p = *d;
-  raw32(p, from);
-  p.sequence = sequence;
-  p.moreFragments = more;
-  p.doHeader();
-  p.doUInt(ack);
-  if (request > 0) {
-    uint8_t zero = 0;
-    p.doBit(zero, 0);
-    p.doUInt(request);
-  }
-  uint8_t one = 1;
-  p.doBit(one, 0);
-  auto length = static_cast<uint32_t>(fragment.size());
-  p.doUInt(length);
-  raw32(p, calcCRC32(fragment.data(), static_cast<int>(fragment.size())) ^ (corrupt ? 1u : 0u));
-  Bytes copy = fragment;
-  if (!copy.empty()) p.doBytes(copy.data(), static_cast<int>(copy.size()));
-  return d;
+  return sequencedDatagram(from, sequence, ack, fragment, more, request, corrupt);
 }
 
 // A server host with one peer that has sent CONNECT and read its ACCEPT: the peer's node is pending.
@@ -211,7 +188,8 @@ TEST(NetHostWire, AnEmptyMessageIsOneDatagramOfTwelveBytes) {
   Joined j;
   Packet empty(0);
   j.server.sendMessage(empty, j.server.only());
-  EXPECT_EQ(j.peer.take(1).at(0), (Bytes{0x44, 0x33, 0x22, 0x11, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(j.peer.take(1).at(0),
+            (Bytes{0x44, 0x33, 0x22, 0x11, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 
 TEST(NetHostWire, TheFirstFragmentAsksForTheFirstGapAndFragmentsAreNearlyEqual) {
@@ -232,10 +210,12 @@ TEST(NetHostWire, TheFirstFragmentAsksForTheFirstGapAndFragmentsAreNearlyEqual) 
   std::vector<Bytes> sent = j.peer.take(3);
   ASSERT_EQ(sent.size(), 3u);
   // id, sequence 1, flag byte (more, resend request, data), ack 4, request 5, length 342 (0xD6 0x02).
-  EXPECT_EQ(Bytes(sent[0].begin(), sent[0].begin() + 11), (Bytes{0x44, 0x33, 0x22, 0x11, 0x01, 0x05, 0x04, 0x05, 0xD6, 0x02, sent[0][10]}));
+  EXPECT_EQ(Bytes(sent[0].begin(), sent[0].begin() + 11),
+            (Bytes{0x44, 0x33, 0x22, 0x11, 0x01, 0x05, 0x04, 0x05, 0xD6, 0x02, sent[0][10]}));
   size_t header[3] = {14, 13, 13};
   int payload[3] = {342, 342, 340};
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(sent[static_cast<size_t>(i)].size(), header[i] + static_cast<size_t>(payload[i])) << i;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(sent[static_cast<size_t>(i)].size(), header[i] + static_cast<size_t>(payload[i])) << i;
   EXPECT_EQ(sent[1][5], 0x03) << "more fragments, data, no request";
   EXPECT_EQ(sent[2][5], 0x02) << "the last fragment has no more-fragments bit and no request";
 }
@@ -304,7 +284,8 @@ TEST(NetHostReceive, ACorruptFragmentIsReportedAndLeftToBeAskedForAgain) {
   j.serviceAll();
   EXPECT_TRUE(j.server.received.empty());
   const std::string& line = kiv->pConsole->getHistory().back();
-  EXPECT_NE(line.find("WARNING: received corrupt packet contents (from=" + j.peer.address.toString() + ", sequence=1)"),
+  EXPECT_NE(line.find("WARNING: received corrupt packet contents (from=" + j.peer.address.toString() +
+                      ", sequence=1)"),
             std::string::npos)
       << line;
   EXPECT_EQ(j.server.only()->sequenceIn, 0);
@@ -439,7 +420,8 @@ TEST(NetHostConnect, AClientTakesAnswersOnlyFromWhereItsConnectWentOutsideLanGam
     server.send(acceptDatagram(0x1234, 0x5678, 3.1), client.address());
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     client.service();
-    EXPECT_EQ(client.failures, std::vector<std::string>{"Server must be at least version 3.20 of the game (it's 3.10)."});
+    EXPECT_EQ(client.failures,
+              std::vector<std::string>{"Server must be at least version 3.20 of the game (it's 3.10)."});
     server.send(acceptDatagram(0x1234, 0x5678), client.address());
     server.send(acceptDatagram(0x9999, 0x7777), client.address());
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -583,7 +565,9 @@ TEST(NetHostTraffic, MessagesOfAnySizeArriveWholeAndInOrderOverARoughLink) {
   ASSERT_EQ(next, sent.size());
   ASSERT_GT(server.received.size(), lastTest);
   ASSERT_LE(server.received.size(), clientSent.size());
-  EXPECT_TRUE(server.received == std::vector<Bytes>(clientSent.begin(), clientSent.begin() + static_cast<std::ptrdiff_t>(server.received.size())))
+  EXPECT_TRUE(server.received ==
+              std::vector<Bytes>(clientSent.begin(),
+                                 clientSent.begin() + static_cast<std::ptrdiff_t>(server.received.size())))
       << "whole and in order";
   EXPECT_GT(server.connection->totalStats.resends + server.connection->getStats()->resends +
                 client.connection->totalStats.resends + client.connection->getStats()->resends,

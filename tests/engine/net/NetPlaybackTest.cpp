@@ -19,8 +19,10 @@ std::string le(uint64_t v, int n) {
   return s;
 }
 
-std::string header(const std::string& name = "VQ4Yorn", const std::string& version = "3.20", uint32_t id = 77) {
-  return name + std::string(32 - name.size(), '\0') + version + std::string(16 - version.size(), '\0') + le(id, 4);
+std::string header(const std::string& name = "VQ4Yorn", const std::string& version = "3.20",
+                   uint32_t id = 77) {
+  return name + std::string(32 - name.size(), '\0') + version + std::string(16 - version.size(), '\0') +
+         le(id, 4);
 }
 
 std::string timeBytes(double t) {
@@ -52,7 +54,8 @@ struct Files {
 std::string play(NetPlayback& p, Files& f, bool fast, int steps = 100) {
   std::string out;
   for (int i = 0; i < steps && !p.ended; ++i) {
-    if (auto m = p.getNextPacket(fast)) out += m->getLength() > 0 ? static_cast<char>(m->getBuffer()[0]) : '_';
+    if (auto m = p.getNextPacket(fast))
+      out += m->getLength() > 0 ? static_cast<char>(m->getBuffer()[0]) : '_';
     f.pass(0.05);
   }
   return out;
@@ -92,7 +95,8 @@ TEST(NetPlayback, OnlyAFileOfThisGameAndVersionWithRecordsIsPlayed) {
 
 TEST(NetPlayback, RecordsComeAtTheirSpacingOrOnePerStepWhileTheFastKeyIsHeld) {
   Files f;
-  std::string content = header() + record(100.0, "a") + record(100.3, "b") + record(110.0, "c") + record(110.0, "d");
+  std::string content =
+      header() + record(100.0, "a") + record(100.3, "b") + record(110.0, "c") + record(110.0, "d");
   NetPlayback slow(f.write(content));
   uint32_t id;
   slow.playbackHeader(id, "VQ4Yorn", "3.20");
@@ -122,10 +126,10 @@ TEST(NetPlayback, ADamagedRecordEndsThePlaybackThere) {
   Files f;
   const std::string good = header() + record(1.0, "a") + record(1.1, "b");
   const std::string cases[] = {
-      good + record(1.2, "c").substr(0, 10),                             // cut inside the length
-      good + record(1.2, "cccc").substr(0, 14),                          // cut inside the bytes
-      good + timeBytes(1.2) + le(0xFFFFFFFFu, 4) + "c",                  // a negative length
-      good + timeBytes(1.2) + le(65537, 4) + "c",                        // longer than any message
+      good + record(1.2, "c").substr(0, 10),                                       // cut inside the length
+      good + record(1.2, "cccc").substr(0, 14),                                    // cut inside the bytes
+      good + timeBytes(1.2) + le(0xFFFFFFFFu, 4) + "c",                            // a negative length
+      good + timeBytes(1.2) + le(65537, 4) + "c",                                  // longer than any message
       good + timeBytes(std::numeric_limits<double>::infinity()) + le(1, 4) + "c",  // a time that is no time
   };
   for (const std::string& c : cases) {
@@ -188,7 +192,8 @@ TEST(NetPlayback, AReplayedSessionRebuildsTheWorldTheClientSaw) {
     if (variant == 0) {
       damaged.resize(recorded.size() * 2 / 3);
     } else {
-      for (size_t i = 60; i < damaged.size(); i += 37) damaged[i] = static_cast<char>(damaged[i] ^ (0x5B + i));
+      for (size_t i = 60; i < damaged.size(); i += 37)
+        damaged[i] = static_cast<char>(damaged[i] ^ (0x5B + i));
     }
     const std::string p = s.engine.folder() + "/damaged" + std::to_string(variant) + ".net";
     plat::fs::writeFileAtomic(p, damaged.data(), damaged.size());

@@ -39,8 +39,8 @@ TEST(NetRecording, HeaderAndRecordsInTheirExactLayout) {
     r.writeHeader(0xA1B2C3D4u, "VQ4Yorn", "3.20");
     EXPECT_FALSE(plat::fs::exists(path)) << "the header reaches the disk with the first record";
     r.record(*message("", 1.5));
-    std::string header = std::string("VQ4Yorn") + std::string(25, '\0') + "3.20" + std::string(12, '\0') +
-                         le(0xA1B2C3D4u, 4);
+    std::string header =
+        std::string("VQ4Yorn") + std::string(25, '\0') + "3.20" + std::string(12, '\0') + le(0xA1B2C3D4u, 4);
     ASSERT_EQ(header.size(), 52u);
     EXPECT_EQ(readWhole(path), header + record(1.5, ""));
     EXPECT_FALSE(plat::fs::exists(path + ".tmp"));

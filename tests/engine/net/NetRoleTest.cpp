@@ -32,7 +32,9 @@ struct Mover : KivBase {
   void local_move(float dx) { x += dx; }
   void local_flash() { ++flashes; }
   void local_ask(int32_t n) { asked += n; }
-  void local_roll() { rolled = currentNetRole->netRandom.getI(1000000) + static_cast<int>(currentNetRole->netRandom.getF(8.0f)); }
+  void local_roll() {
+    rolled = currentNetRole->netRandom.getI(1000000) + static_cast<int>(currentNetRole->netRandom.getF(8.0f));
+  }
   void local_spawnChild();
   float x = 0.0f;
   int32_t rolled = 0;
@@ -185,7 +187,8 @@ TEST(NetRoleReplication, EveryClientHoldsTheServersWorldUnderARoughLinkAlsoALate
   }
   ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
   s.run(8.0);
-  EXPECT_EQ(s.server->getObjectCount(), 2u + 4u + 12u - 1u + 8u) << "root, players node, players, movers, children";
+  EXPECT_EQ(s.server->getObjectCount(), 2u + 4u + 12u - 1u + 8u)
+      << "root, players node, players, movers, children";
   for (auto& c : s.clients) {
     EXPECT_EQ(worldDifference(*s.server, *c), "") << c->settings.playerName;
     EXPECT_EQ(c->quitReason, 0) << c->settings.playerName << " never lost its server";
@@ -357,8 +360,9 @@ TEST(NetRoleReceive, AFaultyCommandDropsTheRestOfItsMessageAndNothingElse) {
       {"the root destroyed",
        [](ClientFixture& f) {
          f.command(3);
-         f.uint(static_cast<uint32_t>(
-             RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName("RPC_RootObject_destroyObject"))->id));
+         f.uint(static_cast<uint32_t>(RuntimeClassManager::getInstance()
+                                          ->byName(RuntimeClass::hashName("RPC_RootObject_destroyObject"))
+                                          ->id));
          f.uint(1);
          f.uint(1);
        }},
@@ -432,7 +436,8 @@ TEST(NetRoleReceive, AClientTouchesOnlyItsOwnPlayerRecord) {
   Client& bob = s.addClient(Session::playerNamed("Bob"));
   ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
   s.run(0.5);
-  const RuntimeClass* sendInput = RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName("RPC_PlayerInfo_sendInput"));
+  const RuntimeClass* sendInput =
+      RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName("RPC_PlayerInfo_sendInput"));
   PlayerInfo* annOnServer = playerOf(*s.server, ann.hostUID);
   PlayerInfo* bobOnServer = playerOf(*s.server, bob.hostUID);
   ASSERT_NE(annOnServer, nullptr);
@@ -462,7 +467,8 @@ TEST(NetRoleReceive, AClientTouchesOnlyItsOwnPlayerRecord) {
   };
   const Case cases[] = {
       {"its own record", [&] { annAtAnn->sendInput(here, here, true, false, 30, 'a', false); }, true},
-      {"another player's record", [&] { bobAtAnn->sendInput(here, here, true, false, 30, 'a', false); }, false},
+      {"another player's record", [&] { bobAtAnn->sendInput(here, here, true, false, 30, 'a', false); },
+       false},
       {"another class", raw(1), false},
       {"id 0", raw(0), false},
       {"an unknown id", raw(99999), false},
@@ -490,7 +496,8 @@ TEST(NetRoleReceive, AClientTouchesOnlyItsOwnPlayerRecord) {
   }
   s.run(0.5);
   EXPECT_EQ(bobOnServer->key, 44) << "the server goes on serving the others";
-  for (const std::string& line : bob.getMessages()) EXPECT_EQ(line.find("I am Bob"), std::string::npos) << line;
+  for (const std::string& line : bob.getMessages())
+    EXPECT_EQ(line.find("I am Bob"), std::string::npos) << line;
 }
 
 TEST(NetRoleReceive, AFloodOfRequestsIsCutAtTheStepsBound) {
@@ -510,10 +517,11 @@ TEST(NetRoleReceive, AFloodOfRequestsIsCutAtTheStepsBound) {
 TEST(NetRole, QuitReasonTexts) {
   TestEngine engine;
   TestRole role(false);
-  const std::pair<int, const char*> rows[] = {{0, "Quit for an unknown reason."}, {1, "User requested exit."},
-                                              {2, "Disconnected from server."},   {3, "Game over."},
-                                              {4, "Playback finished."},          {5, "Emergency exit requested."},
-                                              {6, "Quit for an unknown reason."}};
+  const std::pair<int, const char*> rows[] = {
+      {0, "Quit for an unknown reason."}, {1, "User requested exit."},
+      {2, "Disconnected from server."},   {3, "Game over."},
+      {4, "Playback finished."},          {5, "Emergency exit requested."},
+      {6, "Quit for an unknown reason."}};
   for (auto [reason, text] : rows) {
     role.quitReason = reason;
     EXPECT_EQ(role.getQuitReasonText(), text);
@@ -526,12 +534,14 @@ TEST(NetRole, ProgrammingErrorsAreFatal) {
   KivBase o;
   role.registerObject(&o, 0);
   EXPECT_NE(fatalMessage([&] { role.registerObject(&o, 0); }).find("!o->isValidUID()"), std::string::npos);
-  EXPECT_NE(fatalMessage([&] { role.findObject(12345); }).find("Could not find object ID 12345"), std::string::npos);
+  EXPECT_NE(fatalMessage([&] { role.findObject(12345); }).find("Could not find object ID 12345"),
+            std::string::npos);
   role.unregisterObject(&o);
   EXPECT_NE(fatalMessage([&] { role.unregisterObject(&o); }).find("o->isValidUID()"), std::string::npos);
   role.startRecording(engine.folder() + "/one.net");
-  EXPECT_NE(fatalMessage([&] { role.startRecording(engine.folder() + "/two.net"); }).find("netRecording==NULL"),
-            std::string::npos);
+  EXPECT_NE(
+      fatalMessage([&] { role.startRecording(engine.folder() + "/two.net"); }).find("netRecording==NULL"),
+      std::string::npos);
 }
 
 TEST(NetRole, TheStatisticsOverlayListsTheRoleAndItsNodes) {
@@ -540,9 +550,12 @@ TEST(NetRole, TheStatisticsOverlayListsTheRoleAndItsNodes) {
   ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
   s.run(0.3);
   std::vector<std::string> lines = s.server->statsLines();
-  auto has = [&lines](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+  auto has = [&lines](const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+  };
   EXPECT_TRUE(has(Kiv::format("hostUID: %08x", s.server->hostUID)));
-  EXPECT_TRUE(has(Kiv::format("--- SERVER objectMap (%d) ---", static_cast<int>(s.server->getObjectCount()))));
+  EXPECT_TRUE(
+      has(Kiv::format("--- SERVER objectMap (%d) ---", static_cast<int>(s.server->getObjectCount()))));
   EXPECT_TRUE(has("--- 1 NODES ---"));
   EXPECT_TRUE(has("  -- outQunacked 0") || has("  -- outQunacked 1"));
 }

@@ -120,7 +120,8 @@ TEST(Server, AWorldThatOutgrowsTheMessageBeforeTheFirstDatagramEndsTheNodeBefore
   EXPECT_EQ(rootOf(*s.server)->countPlayers(), 0) << "no player was made";
   EXPECT_TRUE(hasLine(ann, Server::BUSY_TEXT));
   EXPECT_EQ(ann.quitReason, 2) << "the server said DISCONNECT";
-  EXPECT_NE(s.engine.readFile("VQ4Yorn.log").find("Server::onConnect(): Initial client state does not fit a message"),
+  EXPECT_NE(s.engine.readFile("VQ4Yorn.log")
+                .find("Server::onConnect(): Initial client state does not fit a message"),
             std::string::npos);
 }
 
@@ -150,4 +151,20 @@ TEST(Server, AClientSilentForFiveSecondsLosesItsPlayer) {
   EXPECT_EQ(ann.quitReason, 2);
   EXPECT_TRUE(hasLine(ann, "Disconnected from " + ann.serverAddress.toString()));
   EXPECT_EQ(bob.quitReason, 2);
+}
+
+TEST(Server, ACrowdedWorldThatStillFitsReachesAJoinerOverARoughLink) {
+  Session s(9, {0.2, 0.1, 0.0, 0.2});
+  crowd(s, 7000);
+  Client& ann = s.addClient();
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
+  s.run(3.0);
+  EXPECT_EQ(worldDifference(*s.server, ann), "");
+  std::string log = s.engine.readFile("VQ4Yorn.log");
+  const std::string key = "Sending initial client state: ";
+  size_t at = log.find(key);
+  ASSERT_NE(at, std::string::npos);
+  int bytes = std::atoi(log.c_str() + at + key.size());
+  EXPECT_GT(bytes, 40000) << "a snapshot of many fragments";
+  EXPECT_LE(bytes, NetRole::MESSAGE_CAPACITY);
 }

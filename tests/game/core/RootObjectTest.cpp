@@ -46,7 +46,8 @@ TEST(RootObject, APlayerGetsTheLowestFreeId) {
   s.player(1);
   EXPECT_EQ(s.root->getAvailablePlayerID(), 3);
   for (int id = 3; id < RootObject::MAX_PLAYER_IDS; ++id) s.player(id);
-  EXPECT_NE(fatalMessage([&] { s.root->getAvailablePlayerID(); }).find("No available player IDs!"), std::string::npos);
+  EXPECT_NE(fatalMessage([&] { s.root->getAvailablePlayerID(); }).find("No available player IDs!"),
+            std::string::npos);
   EXPECT_EQ(s.root->countPlayers(), RootObject::MAX_PLAYER_IDS);
 }
 
