@@ -122,12 +122,31 @@ void KivBase::serialize(Packet& packet) {
   }
 }
 
+namespace {
+
+// The height of the subtree under the node (1 for a node without children), counted no further
+// than past the limit.
+int heightUpTo(const BasicLink* node, int limit) {
+  int height = 1;
+  for (const BasicLink* c = node->pFirst; c != nullptr && height <= limit; c = c->pNext) {
+    int h = 1 + heightUpTo(c, limit - 1);
+    if (h > height) height = h;
+  }
+  return height;
+}
+
+}  // namespace
+
 bool KivBase::canAdopt(const KivBase* child) const {
   if (child == nullptr || child->pOwner != nullptr) return false;
+  int depth = 0;
   for (const BasicLink* n = this; n != nullptr; n = n->pOwner) {
     if (n == child) return false;
+    ++depth;
   }
-  return true;
+  // Ticking and drawing walk the tree recursively: a chain as deep as the wire could make it
+  // would run out of stack.
+  return depth + heightUpTo(child, MAX_DEPTH - depth) <= MAX_DEPTH;
 }
 
 void KivBase::clear() {

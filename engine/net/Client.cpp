@@ -44,13 +44,14 @@ void Client::render() {
   if (root != nullptr) renderStats();
 }
 
-void Client::onConnect(Node*) {
-  addMessage(Kiv::format("Connected to %s.", serverAddress.toString().c_str()));
+// The node's address is the server's, also where the CONNECT went out as a LAN broadcast.
+void Client::onConnect(Node* node) {
+  addMessage(Kiv::format("Connected to %s.", node->address.toString().c_str()));
   startRecording(getDataPath() + RECORDING_NAME);
 }
 
-void Client::onDisconnect(Node*) {
-  addMessage(Kiv::format("Disconnected from %s", serverAddress.toString().c_str()));
+void Client::onDisconnect(Node* node) {
+  addMessage(Kiv::format("Disconnected from %s", node->address.toString().c_str()));
   quitReason = 2;
 }
 

@@ -219,9 +219,11 @@ void NetRole::registerObject(KivBase* object, int32_t id) {
 
 bool NetRole::registerReceived(KivBase* object, int32_t id) {
   if (objectMap.size() >= MAX_OBJECTS) return false;
+  // Only id 1 is a root, and only one: a root anywhere else would be a second one.
+  bool isRoot = dynamic_cast<NetRoot*>(object) != nullptr;
+  if (isRoot != (id == 1)) return false;
   if (id >= 1) {
-    if (objectMap.count(id) != 0) return false;
-    if (id == 1 && (root != nullptr || dynamic_cast<NetRoot*>(object) == nullptr)) return false;
+    if (objectMap.count(id) != 0 || (id == 1 && root != nullptr)) return false;
   } else {
     id = takeCounterId(idCounter, objectMap);
   }

@@ -73,21 +73,25 @@ Context* RootObject::getOverlay() const {
 
 void RootObject::serialize(Packet& packet) {
   KivBase::serialize(packet);
-  gameController.serialize(packet);
-  players.serialize(packet);
-  Context* shown = getOverlay();
-  packet.doPointer2(shown);
-  if (!packet.isWriting) overlay.set(shown);
   NetRole* r = role();
   KIV_ASSERT_AS(r != nullptr, "global->netRole");
+  KivBase* controller = gameController.get();
+  KivBase* node = players.get();
+  Context* shown = getOverlay();
   auto counter = static_cast<uint32_t>(r->idCounter);
+  packet.doPointer2(controller);
+  packet.doPointer2(node);
+  packet.doPointer2(shown);
   packet.doUInt(counter);
   if (packet.isWriting) return;
-  // Ids 0 and 1 are never the counter's; beyond 31 bits it would run negative.
-  if (counter < 2 || counter > INT32_MAX)
-    packet.markFailed();
-  else if (!packet.hasFailed())
-    r->idCounter = static_cast<int32_t>(counter);
+  // Ids 0 and 1 are never the counter's; beyond 31 bits it would run negative. The root is not its
+  // own players node: under an overlay it would tick itself without end.
+  if (counter < 2 || counter > INT32_MAX || node == this) packet.markFailed();
+  if (packet.hasFailed()) return;
+  gameController.set(controller);
+  players.set(node);
+  overlay.set(shown);
+  r->idCounter = static_cast<int32_t>(counter);
 }
 
 void RootObject::tick(double time, double dt) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
@@ -180,4 +181,24 @@ TEST_F(KivBaseTest, SerializeOfOnlyLocalChildrenWritesTrueThenNull) {
   auto in = Packet::forReading(out.getBuffer(), out.getLength());
   copy.serialize(*in);
   EXPECT_EQ(copy.getCount(), 0);
+}
+
+TEST_F(KivBaseTest, WhatTheWireLinksStaysOneTreeOfBoundedDepth) {
+  std::vector<std::unique_ptr<KivBase>> chain;
+  chain.push_back(std::make_unique<KivBase>());
+  for (int i = 1; i < KivBase::MAX_DEPTH; ++i) {
+    auto next = std::make_unique<KivBase>();
+    ASSERT_TRUE(chain.back()->canAdopt(next.get())) << i;
+    chain.back()->addLast(next.get());
+    chain.push_back(std::move(next));
+  }
+  KivBase loose, stranger;
+  EXPECT_FALSE(chain.back()->canAdopt(&loose)) << "one level too deep";
+  EXPECT_FALSE(chain[3]->canAdopt(chain[0].get())) << "an ancestor";
+  EXPECT_FALSE(chain[3]->canAdopt(chain[3].get())) << "itself";
+  EXPECT_FALSE(stranger.canAdopt(chain[5].get())) << "linked elsewhere";
+  EXPECT_TRUE(stranger.canAdopt(&loose));
+  // A subtree is measured too: the whole chain under a node of its own is one level too deep.
+  EXPECT_FALSE(stranger.canAdopt(chain[0].get()));
+  for (size_t i = chain.size() - 1; i > 0; --i) chain[i - 1]->BasicLink::remove(chain[i].get());
 }

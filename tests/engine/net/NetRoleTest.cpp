@@ -329,6 +329,18 @@ TEST(NetRoleReceive, AFaultyCommandDropsTheRestOfItsMessageAndNothingElse) {
        }},
       {"an id already mapped", [](ClientFixture& f) { f.spawnNamed(Mover::classRecord, 50); }},
       {"a second root", [](ClientFixture& f) { f.spawnNamed(RootObject::classRecord, 1); }},
+      {"a second root under another id", [](ClientFixture& f) { f.spawnNamed(RootObject::classRecord, 70); }},
+      {"a root that is its own players node",
+       [](ClientFixture& f) {
+         f.command(2);
+         f.uint(1);
+         bool children = false;
+         f.message.doBool(children);
+         f.uint(0);  // no game controller
+         f.uint(1);  // the players: the root itself
+         f.uint(0);  // no overlay
+         f.uint(500);
+       }},
       {"an integer cut off",
        [](ClientFixture& f) {
          f.command(0);
