@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
@@ -52,16 +53,17 @@ NetRole::~NetRole() {
 // The tree goes with the role, and so do replicated objects that were never linked into it. Their
 // ids are taken first, so that no deletion asks for a role.
 void NetRole::deleteTree() {
-  std::vector<std::unique_ptr<ObjectReference>> loose;
+  std::unordered_set<KivBase*> tops;
   for (const auto& entry : objectMap) {
     BasicLink* top = entry.second;
     while (top->pOwner != nullptr) top = top->pOwner;
     auto* object = dynamic_cast<KivBase*>(top);
-    if (top == this || object == nullptr || lookupObject(static_cast<uint32_t>(object->UID)) != object)
-      continue;
-    if (std::none_of(loose.begin(), loose.end(), [object](const auto& r) { return r->get() == object; }))
-      loose.push_back(std::make_unique<ObjectReference>(object));
+    if (top != this && object != nullptr && lookupObject(static_cast<uint32_t>(object->UID)) == object)
+      tops.insert(object);
   }
+  // Weak references: a destructor may take another loose object with it.
+  std::vector<std::unique_ptr<ObjectReference>> loose;
+  for (KivBase* top : tops) loose.push_back(std::make_unique<ObjectReference>(top));
   for (const auto& entry : objectMap) entry.second->UID = -1;
   objectMap.clear();
   root = nullptr;

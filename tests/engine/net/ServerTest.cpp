@@ -168,3 +168,21 @@ TEST(Server, ACrowdedWorldThatStillFitsReachesAJoinerOverARoughLink) {
   EXPECT_GT(bytes, 40000) << "a snapshot of many fragments";
   EXPECT_LE(bytes, NetRole::MESSAGE_CAPACITY);
 }
+
+TEST(Server, AChatLineReachesEveryClientAsASystemMessage) {
+  Session s(10);
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  Client& bob = s.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  {
+    NetRole* saved = currentNetRole;
+    currentNetRole = &ann;
+    rootOf(ann)->findPlayerInfo(ann.hostUID)->sendChatMessage("gg\tall");
+    currentNetRole = saved;
+  }
+  s.run(0.5);
+  EXPECT_TRUE(hasLine(bob, "Ann: gg all")) << "a control character becomes a space";
+  EXPECT_TRUE(hasLine(ann, "Ann: gg all"));
+  EXPECT_NE(s.engine.readFile("VQ4Yorn.log").find("PlayerInfo::local_sendChatMessage(): Chat message: gg all"),
+            std::string::npos);
+}
