@@ -80,6 +80,10 @@ void File::write(const void* data, uint32_t count) {
   }
 }
 
+void File::sync() {
+  if (fsync(fd_) != 0) throw FileException::fromErrno(errno, path_);
+}
+
 void File::seek(uint32_t offset) {
   lseek(fd_, offset, SEEK_SET);
 }
@@ -114,6 +118,14 @@ bool copyFile(const std::string& from, const std::string& to) {
   std::vector<uint8_t> data;
   if (!readWholeFile(from, &data)) return false;
   return writeFileAtomic(to, data.data(), data.size());
+}
+
+bool renameFile(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool removeFile(const std::string& name) {
+  return unlink(name.c_str()) == 0;
 }
 
 bool exists(const std::string& name) {

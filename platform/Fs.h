@@ -34,6 +34,7 @@ class File {
 
   uint32_t read(void* buffer, uint32_t count);   // bytes read; short at the end of the file
   void write(const void* data, uint32_t count);  // throws FileException
+  void sync();                                   // to the disk; throws FileException
   void seek(uint32_t offset);
   uint64_t length() const;
   uint32_t length32() const { return static_cast<uint32_t>(length()); }
@@ -58,7 +59,9 @@ class TextWriter {
   std::FILE* f_;
 };
 
-bool copyFile(const std::string& from, const std::string& to);  // replaces `to`
+bool copyFile(const std::string& from, const std::string& to);    // replaces `to`
+bool renameFile(const std::string& from, const std::string& to);  // replaces `to` at once
+bool removeFile(const std::string& name);
 bool exists(const std::string& name);
 
 // Loose data files are named as on the old platform: a backslash separates like "/", each part of the

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/sysinfo.h>
 #include <sys/un.h>
@@ -290,6 +291,24 @@ int64_t crtTime() {
 
 void setCrtTimeForTests(int64_t seconds) {
   fixedCrtTime = seconds;
+}
+
+uint32_t secureRandom32() {
+  uint32_t value = 0;
+  auto* p = reinterpret_cast<uint8_t*>(&value);
+  size_t done = 0;
+  while (done < sizeof value) {
+    ssize_t n = getrandom(p + done, sizeof value - done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // Without a random source (a kernel older than getrandom) the clock and the process are left.
+      uint64_t mix =
+          static_cast<uint64_t>(time(nullptr)) * 6364136223846793005ull + static_cast<uint64_t>(getpid());
+      return static_cast<uint32_t>(mix ^ (mix >> 32));
+    }
+    done += static_cast<size_t>(n);
+  }
+  return value;
 }
 
 std::string from1252ToUtf8(const std::string& text) {

@@ -62,6 +62,9 @@ void crtSrand(uint32_t seed);
 int64_t crtTime();
 void setCrtTimeForTests(int64_t seconds);
 
+// 32 bits from the operating system's random source, for ids that a peer must not guess.
+uint32_t secureRandom32();
+
 std::string from1252ToUtf8(const std::string& text);
 
 }  // namespace plat::sys

@@ -16,8 +16,8 @@ NetRole* runningRole() {
 }  // namespace
 
 KIV_RPC_CLASS(RPC_KivBase_clear, 3, KivBase, &KivBase::local_clear);
-KIV_RPC_CLASS(RPC_KivBase_add, 3, KivBase, &KivBase::local_add, KivBase*);
-KIV_RPC_CLASS(RPC_KivBase_remove, 3, KivBase, &KivBase::local_remove, KivBase*);
+KIV_RPC_CLASS_CHECKED(RPC_KivBase_add, 3, KivBase, &KivBase::local_add, KivBase*);
+KIV_RPC_CLASS_CHECKED(RPC_KivBase_remove, 3, KivBase, &KivBase::local_remove, KivBase*);
 KIV_RPC_CLASS(RPC_KivBase_callNetPostReplicate, 3, KivBase, &KivBase::local_callNetPostReplicate);
 KIV_RPC_CLASS(RPC_KivBase_setStateRaw, 3, KivBase, &KivBase::local_setStateRaw, int32_t);
 KIV_RPC_CLASS(RPC_KivBase_setState, 3, KivBase, &KivBase::local_setState, int32_t, AsHalf);
@@ -27,6 +27,16 @@ KIV_REGISTER_RPC(RPC_KivBase_remove);
 KIV_REGISTER_RPC(RPC_KivBase_callNetPostReplicate);
 KIV_REGISTER_RPC(RPC_KivBase_setStateRaw);
 KIV_REGISTER_RPC(RPC_KivBase_setState);
+
+// The wire may name any two objects: one node must never sit in two lists, nor under itself.
+bool RPC_KivBase_add::isAcceptable(uint32_t) const {
+  return target->canAdopt(std::get<0>(args));
+}
+
+bool RPC_KivBase_remove::isAcceptable(uint32_t) const {
+  KivBase* child = std::get<0>(args);
+  return child != nullptr && child->pOwner == target;
+}
 
 KivBase::KivBase() {
   KIV_ASSERT_AS(kiv != nullptr, "kiv");
@@ -103,7 +113,40 @@ void KivBase::serialize(Packet& packet) {
     return;
   }
   KivBase* child = nullptr;
-  while (packet.doPointer2(child)) addLast(child);
+  while (packet.doPointer2(child)) {
+    if (!canAdopt(child)) {
+      packet.markFailed();
+      return;
+    }
+    addLast(child);
+  }
+}
+
+namespace {
+
+// The height of the subtree under the node (1 for a node without children), counted no further
+// than past the limit.
+int heightUpTo(const BasicLink* node, int limit) {
+  int height = 1;
+  for (const BasicLink* c = node->pFirst; c != nullptr && height <= limit; c = c->pNext) {
+    int h = 1 + heightUpTo(c, limit - 1);
+    if (h > height) height = h;
+  }
+  return height;
+}
+
+}  // namespace
+
+bool KivBase::canAdopt(const KivBase* child) const {
+  if (child == nullptr || child->pOwner != nullptr) return false;
+  int depth = 0;
+  for (const BasicLink* n = this; n != nullptr; n = n->pOwner) {
+    if (n == child) return false;
+    ++depth;
+  }
+  // Ticking and drawing walk the tree recursively: a chain as deep as the wire could make it
+  // would run out of stack.
+  return depth + heightUpTo(child, MAX_DEPTH - depth) <= MAX_DEPTH;
 }
 
 void KivBase::clear() {

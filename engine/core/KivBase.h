@@ -42,6 +42,10 @@ class KivBase : public BasicLink, public ObjectState {
   // Deletes every child by the delete rule, from the last to the first.
   void deleteChildren();
   bool isValidUID() const { return UID > 0; }
+  // Whether the child can be linked here: it is in no list, is neither this object nor one of its
+  // ancestors, and the tree gets no deeper than MAX_DEPTH. What the wire links is checked so.
+  bool canAdopt(const KivBase* child) const;
+  static constexpr int MAX_DEPTH = 256;
 
   KivBase* firstChild() const { return static_cast<KivBase*>(pFirst); }
   KivBase* nextSibling() const { return static_cast<KivBase*>(pNext); }

@@ -2,6 +2,8 @@
 // it, and the rule of when an issued call is sent and when it runs on this machine.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/RuntimeClass.h"
 
 class Packet;
@@ -16,6 +18,12 @@ class RPC : public RuntimeObject {
 
   virtual void serialize(Packet&) {}
   virtual void execute() {}
+  // A received call runs only when this holds: what reading alone cannot check about the objects
+  // it names. `sender` is the node id of the machine it came from (the server's, on a client).
+  virtual bool isAcceptable(uint32_t sender) const {
+    (void)sender;
+    return true;
+  }
 
   // Sends the call when the rules allow, then runs it here when its flags allow: on the issuing
   // machine the call is written to the outgoing message before its body runs.

@@ -4,6 +4,7 @@
 // class is a read failure.
 #pragma once
 
+#include <string>
 #include <tuple>
 #include <type_traits>
 
@@ -17,6 +18,23 @@ struct AsHalf {
 // A double that travels as a 4-byte single.
 struct AsFloat {
   double value = 0.0;
+};
+// 32 bits that travel as 4 raw bytes (node ids, seeds).
+struct Raw32 {
+  uint32_t value = 0;
+};
+// One raw byte.
+struct Raw8 {
+  uint8_t value = 0;
+};
+// A vector that travels as its x and y; z is 0 on both sides.
+struct AsVector2 {
+  plat::math::Vec3 value;
+};
+// A string with the longest length a reader takes.
+template <int MaxLength>
+struct Text {
+  std::string value;
 };
 
 namespace rpcwire {
@@ -38,6 +56,22 @@ inline void wire(Packet& p, AsHalf& v) {
 }
 inline void wire(Packet& p, AsFloat& v) {
   p.doDoubleAsFloat(v.value);
+}
+inline void wire(Packet& p, Raw32& v) {
+  uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v.value >> (8 * i));
+  p.doBytes(b, 4);
+  v.value = static_cast<uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<uint32_t>(b[3]) << 24);
+}
+inline void wire(Packet& p, Raw8& v) {
+  p.doBytes(&v.value, 1);
+}
+inline void wire(Packet& p, AsVector2& v) {
+  p.doVector2(v.value);
+}
+template <int MaxLength>
+void wire(Packet& p, Text<MaxLength>& v) {
+  p.doCString(v.value, MaxLength);
 }
 
 template <class T, std::enable_if_t<std::is_base_of_v<KivBase, T>, int> = 0>
@@ -61,6 +95,19 @@ inline double unwrap(AsHalf v) {
   return v.value;
 }
 inline double unwrap(AsFloat v) {
+  return v.value;
+}
+inline uint32_t unwrap(Raw32 v) {
+  return v.value;
+}
+inline uint8_t unwrap(Raw8 v) {
+  return v.value;
+}
+inline const plat::math::Vec3& unwrap(const AsVector2& v) {
+  return v.value;
+}
+template <int MaxLength>
+const std::string& unwrap(const Text<MaxLength>& v) {
   return v.value;
 }
 template <class T>
@@ -100,5 +147,15 @@ class RpcCall : public RPC {
                                                                                       \
    public:                                                                            \
     using RpcCall::RpcCall;                                                           \
+  }
+// The same with a check of what a received call names, defined beside the class:
+// bool Name::isAcceptable(uint32_t sender) const { ... }
+#define KIV_RPC_CLASS_CHECKED(Name, Flags, Target, Body, ...)                         \
+  class Name : public RpcCall<Name, Flags, Target, Body __VA_OPT__(, ) __VA_ARGS__> { \
+    KIV_DECLARE_CLASS()                                                               \
+                                                                                      \
+   public:                                                                            \
+    using RpcCall::RpcCall;                                                           \
+    bool isAcceptable(uint32_t sender) const override;                                \
   }
 #define KIV_REGISTER_RPC(Name) KIV_REGISTER_CLASS(Name, RPC, Hashed, &Name::make)

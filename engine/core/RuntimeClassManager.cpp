@@ -34,3 +34,10 @@ const RuntimeClass* RuntimeClassManager::byId(int id) const {
   if (id < 0 || static_cast<size_t>(id) >= classArray.size()) return nullptr;
   return classArray[static_cast<size_t>(id)];
 }
+
+const RuntimeClass* RuntimeClassManager::byName(const std::string& name) const {
+  for (const RuntimeClass* c : classArray) {
+    if (c->name == name) return c;
+  }
+  return nullptr;
+}

@@ -2,6 +2,7 @@
 // that every machine gives every class the same id.
 #pragma once
 
+#include <string>
 #include <vector>
 
 class RuntimeClass;
@@ -14,6 +15,8 @@ class RuntimeClassManager {
   void sortClasses();
   // A record by its id; null outside the sorted range.
   const RuntimeClass* byId(int id) const;
+  // A record by its registered name (plain or hashed); null when there is none.
+  const RuntimeClass* byName(const std::string& name) const;
   // The records of the list, newest first, not yet sorted (for tests that build their own).
   RuntimeClass* head() const { return pHead; }
 

@@ -45,6 +45,8 @@ class NetConnection : public KivBase {
   // Latency and jitter in seconds, loss as a probability 0..1; all 0 lets datagrams straight through.
   // The draws come from the run-time library's generator, so a seed makes a run repeatable.
   void setSimulation(double newLatency, double newJitter, double newLoss);
+  // Received datagrams the simulation holds back.
+  size_t getSimulatedCount() const { return inQsimulated.size(); }
 
   static std::string getWSAErrorString(int code);
   static void initWSA();

@@ -6,6 +6,7 @@
 
 #include "engine/core/Crc32.h"
 #include "engine/core/ErrorManager.h"
+#include "engine/net/NetRole.h"
 
 namespace {
 
@@ -380,7 +381,9 @@ bool Packet::doPointer2(KivBase*& object) {
   doUInt(id);
   object = nullptr;
   if (id == 0 || readFailed) return false;
-  KivBase* found = objectResolver ? objectResolver(id) : nullptr;
+  KivBase* found = objectResolver              ? objectResolver(id)
+                   : currentNetRole != nullptr ? currentNetRole->lookupObject(id)
+                                               : nullptr;
   if (found == nullptr) {
     fail();
     return false;

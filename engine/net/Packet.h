@@ -85,7 +85,8 @@ class Packet : public KivBase {
   void setReceived(int length);
   int getPosition() const { return static_cast<int>(cursor - buffer.get()); }
 
-  // How a received reference finds its object: the current role's object map. Null while no role runs.
+  // How a received reference finds its object. Without one set: the current role's object map,
+  // and null while no role runs.
   using ObjectResolver = KivBase* (*)(uint32_t id);
   static void setObjectResolver(ObjectResolver resolver);
 

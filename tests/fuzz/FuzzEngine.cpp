@@ -1,6 +1,7 @@
 #include "fuzz/FuzzEngine.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "engine/core/RuntimeClassManager.h"
 #include "support/TestEngine.h"
@@ -12,4 +13,41 @@ void startFuzzEngine() {
   RuntimeClassManager::getInstance()->sortClasses();
   static TestEngine engine;  // removes its folder when the fuzzer exits
   ErrorManager::setTestHook([](const std::string& message) { throw FatalError(message); });
+}
+
+std::vector<std::vector<uint8_t>> fuzzFrames(const uint8_t* data, size_t size) {
+  std::vector<std::vector<uint8_t>> frames;
+  size_t at = 0;
+  while (at + 2 <= size) {
+    size_t n = data[at] | (data[at + 1] << 8);
+    at += 2;
+    if (at + n > size) break;
+    frames.emplace_back(data + at, data + at + n);
+    at += n;
+  }
+  return frames;
+}
+
+void appendFrame(std::vector<uint8_t>& input, const std::vector<uint8_t>& frame) {
+  input.push_back(static_cast<uint8_t>(frame.size()));
+  input.push_back(static_cast<uint8_t>(frame.size() >> 8));
+  input.insert(input.end(), frame.begin(), frame.end());
+}
+
+void startFuzzTarget(SeedWriter writer) {
+  const char* folder = std::getenv("VQ4_FUZZ_SEEDS");
+  if (folder == nullptr) {
+    startFuzzEngine();
+    return;
+  }
+  setenv("PLAT_VIDEO", "null", 1);
+  setenv("PLAT_MSGBOX", "log", 1);
+  RuntimeClassManager::getInstance()->sortClasses();
+  writer(folder);
+  std::exit(0);
+}
+
+void writeSeed(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::ofstream(folder + "/" + name, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

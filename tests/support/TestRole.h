@@ -1,29 +1,24 @@
-// A network role for tests: it records what would be sent and what it was asked to destroy, and
-// makes itself the current role while it lives.
+// A network role for unit tests that need one side of a session and no sockets: it is the current
+// role from its construction on, and tells which calls its outgoing message holds.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "app/Global.h"
-#include "engine/core/KivBase.h"
-#include "engine/core/RPC.h"
+#include "engine/core/RuntimeClassManager.h"
 #include "engine/net/NetRole.h"
 
 class TestRole : public NetRole {
  public:
-  explicit TestRole(bool server) : NetRole(server) { global->netRole = this; }
-  ~TestRole() override {
-    if (global->netRole == this) global->netRole = nullptr;
-  }
+  explicit TestRole(bool server) : NetRole(NetRole::GAME_LOCAL, server, NetSettings{}) {}
 
-  void sendRPC(RPC& rpc) override { sent.push_back(rpc.getRuntimeClass()->name); }
-  void destroyObject(KivBase* object) override {
-    destroyed.push_back(object->UID);
-    object->UID = -1;  // unregistered, as the role's own destroy does
-    delete object;
+  // The registered names of the calls written to the outgoing message in this step, by class id.
+  std::vector<std::string> sent() const {
+    std::vector<std::string> names;
+    const auto& classes = RuntimeClassManager::getInstance()->classArray;
+    for (size_t i = 0; i < classes.size(); ++i) {
+      for (int n = 0; n < rpcCounts[i]; ++n) names.push_back(classes[i]->name);
+    }
+    return names;
   }
-
-  std::vector<std::string> sent;
-  std::vector<int> destroyed;
 };

@@ -3,11 +3,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/KivBase.h"
 #include "engine/net/Packet.h"
+#include "engine/net/Server.h"
 #include "support/TestEngine.h"
 #include "support/TestRole.h"
 
@@ -98,21 +100,31 @@ TEST_F(KivBaseTest, ObjectListHoldsLiveObjectsInCreationOrder) {
 }
 
 TEST_F(KivBaseTest, ADeadReplicatedChildGoesThroughTheRunningRoleElseItIsDeletedDirectly) {
-  for (bool roleRuns : {true, false}) {
-    text.clear();
-    std::unique_ptr<TestRole> role(roleRuns ? new TestRole(true) : nullptr);
+  {
+    Server server(NetRole::GAME_LOCAL, 1, NetSettings{});
+    server.start();
     KivBase root;
     auto* a = new Probe('a');
-    a->UID = 42;
+    server.registerObject(a, 0);
+    int id = a->UID;
     root.addLast(a);
     a->bDead = true;
+    server.resetOutgoing();
     root.tick(0.0, 0.1);
     EXPECT_EQ(text, "ta~a");
     EXPECT_EQ(root.getCount(), 0);
-    if (role) {
-      EXPECT_EQ(role->destroyed, std::vector<int>{42});
-    }
+    EXPECT_EQ(server.lookupObject(static_cast<uint32_t>(id)), nullptr);
+    EXPECT_GT(server.getOutgoing().getLength(), 0) << "the destroy call goes to the clients";
   }
+  text.clear();
+  KivBase root;
+  auto* a = new Probe('a');
+  a->UID = 42;
+  root.addLast(a);
+  a->bDead = true;
+  root.tick(0.0, 0.1);
+  EXPECT_EQ(text, "ta~a");
+  EXPECT_EQ(root.getCount(), 0);
 }
 
 TEST_F(KivBaseTest, DeletingARegisteredObjectWhileARoleRunsIsFatal) {
@@ -169,4 +181,24 @@ TEST_F(KivBaseTest, SerializeOfOnlyLocalChildrenWritesTrueThenNull) {
   auto in = Packet::forReading(out.getBuffer(), out.getLength());
   copy.serialize(*in);
   EXPECT_EQ(copy.getCount(), 0);
+}
+
+TEST_F(KivBaseTest, WhatTheWireLinksStaysOneTreeOfBoundedDepth) {
+  std::vector<std::unique_ptr<KivBase>> chain;
+  chain.push_back(std::make_unique<KivBase>());
+  for (int i = 1; i < KivBase::MAX_DEPTH; ++i) {
+    auto next = std::make_unique<KivBase>();
+    ASSERT_TRUE(chain.back()->canAdopt(next.get())) << i;
+    chain.back()->addLast(next.get());
+    chain.push_back(std::move(next));
+  }
+  KivBase loose, stranger;
+  EXPECT_FALSE(chain.back()->canAdopt(&loose)) << "one level too deep";
+  EXPECT_FALSE(chain[3]->canAdopt(chain[0].get())) << "an ancestor";
+  EXPECT_FALSE(chain[3]->canAdopt(chain[3].get())) << "itself";
+  EXPECT_FALSE(stranger.canAdopt(chain[5].get())) << "linked elsewhere";
+  EXPECT_TRUE(stranger.canAdopt(&loose));
+  // A subtree is measured too: the whole chain under a node of its own is one level too deep.
+  EXPECT_FALSE(stranger.canAdopt(chain[0].get()));
+  for (size_t i = chain.size() - 1; i > 0; --i) chain[i - 1]->BasicLink::remove(chain[i].get());
 }

@@ -87,17 +87,20 @@ TEST(KivBaseSetState, ClientRecordsAPendingStateButNeverSwitchesOnItsOwn) {
   client.bExecutesOnServer = client.bExecutesOnClient = false;
   EXPECT_EQ(o.state, 6);
   EXPECT_EQ(o.changes, 1);
-  EXPECT_TRUE(client.sent.empty());
+  EXPECT_TRUE(client.sent().empty());
 }
 
 TEST(KivBaseSetState, ServerArmsItsCountdownAndSendsTheCall) {
   TestEngine engine;
   TestRole server(true);
   StateObject o;
+  server.registerObject(&o, 0);
+  server.resetOutgoing();
   o.setState(4, 1.0);
-  EXPECT_EQ(server.sent.size(), 1u);
+  EXPECT_EQ(server.sent().size(), 1u);
   EXPECT_EQ(o.state, 0);
   o.tick(0.0, 1.0);
   EXPECT_EQ(o.state, 4);
   EXPECT_EQ(o.changes, 1);
+  server.unregisterObject(&o);
 }

@@ -73,18 +73,22 @@ TEST(RPC, SendAndRunRulesForEveryRoleFlagAndContext) {
       role.bExecutesOnServer = (row.inside & RPC::ExecutesOnServer) != 0;
       role.bExecutesOnClient = (row.inside & RPC::ExecutesOnClient) != 0;
       Target t;
+      role.registerObject(&t, 0);
+      role.resetOutgoing();
       if (expected == Fatal) {
         EXPECT_EXIT(issue(flags, &t), testing::ExitedWithCode(255),
                     "Can't call '_[0-9a-f]{8}' client-side\\.");
+        role.unregisterObject(&t);
         continue;
       }
       issue(flags, &t);
-      bool sent = !role.sent.empty();
+      bool sent = !role.sent().empty();
       bool ran = t.runs > 0;
       EXPECT_EQ(sent, expected == SentAndRuns || expected == SentOnly);
       EXPECT_EQ(ran, expected == SentAndRuns || expected == RunsOnly);
       EXPECT_EQ(role.bExecutesOnServer, (row.inside & RPC::ExecutesOnServer) != 0) << "flags restored";
       EXPECT_EQ(role.bExecutesOnClient, (row.inside & RPC::ExecutesOnClient) != 0) << "flags restored";
+      role.unregisterObject(&t);
     }
   }
 }
@@ -93,13 +97,16 @@ TEST(RPC, NestedCallsInsideASharedBodyRunLocallyAndAreNotSent) {
   TestEngine engine;
   TestRole server(true);
   Target t;
+  server.registerObject(&t, 0);
+  server.resetOutgoing();
   t.nest = true;
   issue(3, &t);
-  EXPECT_EQ(server.sent, std::vector<std::string>{RPC_Target_hit3::classRecord.name});
+  EXPECT_EQ(server.sent(), std::vector<std::string>{RPC_Target_hit3::classRecord.name});
   EXPECT_EQ(t.runs, 1);
   EXPECT_EQ(t.nestedRuns, 1);
   EXPECT_FALSE(server.bExecutesOnServer);
   EXPECT_FALSE(server.bExecutesOnClient);
+  server.unregisterObject(&t);
 }
 
 TEST(RPC, IssuingWithoutARoleIsFatal) {

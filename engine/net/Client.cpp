@@ -1,0 +1,69 @@
+#include "engine/net/Client.h"
+
+#include "engine/core/Console.h"
+#include "engine/core/DataPath.h"
+#include "engine/core/Kiv.h"
+#include "engine/core/Logger.h"
+#include "engine/net/Node.h"
+#include "engine/screen/Context.h"
+
+Client::Client(int32_t gameType, const NetSettings& settings)
+    : NetRole(gameType, false, settings), messageContext(new Context()) {
+  maxNodeCount = 1;
+  statsOrigin = {0.0f, 280.0f, 0.0f};
+}
+
+Client::~Client() {
+  delete messageContext;
+  messageContext = nullptr;
+  KIV_LOG("CLIENT stop");
+}
+
+void Client::start(const NetAddress& address) {
+  serverAddress = address;
+  KIV_PRINT("Connecting to %s", address.toString().c_str());
+}
+
+void Client::tick(double time, double dt) {
+  // In debug mode F2 hides the client's world; that comes with the input.
+  renderEnabled = true;
+  NetRole::tick(time, dt);
+  // A client that has lost its server is over: connecting again would start a second recording
+  // into a world that is already there.
+  if (time > nextConnectTime && nodes.empty() && gameType != GAME_PLAYBACK && quitReason == 0) {
+    connect(serverAddress);
+    nextConnectTime = time + 1.0;
+  }
+  // Ctrl+X (quit reason 5) comes with the input.
+  messageContext->tick(time, dt);
+}
+
+void Client::render() {
+  NetRole::render();
+  messageContext->render();
+  if (root != nullptr) renderStats();
+}
+
+// The node's address is the server's, also where the CONNECT went out as a LAN broadcast.
+void Client::onConnect(Node* node) {
+  addMessage(Kiv::format("Connected to %s.", node->address.toString().c_str()));
+  startRecording(getDataPath() + RECORDING_NAME);
+}
+
+void Client::onDisconnect(Node* node) {
+  addMessage(Kiv::format("Disconnected from %s", node->address.toString().c_str()));
+  quitReason = 2;
+}
+
+void Client::onFailure(const std::string& text) {
+  NetRole::onFailure(text);
+  addMessage(text);
+}
+
+// The message viewer that draws these lines in the corner, fading them, comes with the front end;
+// until then each line also goes to the log.
+void Client::addMessage(const std::string& text) {
+  messageLines.push_back(text);
+  if (messageLines.size() > MESSAGE_LINES) messageLines.pop_front();
+  KIV_LOG("%s", text.c_str());
+}

@@ -1,0 +1,40 @@
+// A player's role: it connects to its server once a second until accepted, receives the world and
+// draws it, records what it receives, and keeps the connection and system messages of its corner.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "engine/net/NetRole.h"
+
+class Context;
+
+class Client : public NetRole {
+ public:
+  static constexpr int MESSAGE_LINES = 4;
+  static constexpr const char* RECORDING_NAME = "crash.VQ4Yorn.net";
+
+  Client(int32_t gameType, const NetSettings& settings);
+  ~Client() override;
+
+  // Where to connect; the CONNECTs start with the next tick.
+  void start(const NetAddress& address);
+
+  // `time` is the session's context time, which paces the CONNECTs.
+  void tick(double time, double dt) override;
+  void render() override;
+  void onConnect(Node* node) override;
+  void onDisconnect(Node* node) override;
+  void onFailure(const std::string& text) override;
+
+  // A line of the client's corner, the newest last; the oldest goes beyond MESSAGE_LINES.
+  void addMessage(const std::string& text);
+  const std::deque<std::string>& getMessages() const { return messageLines; }
+
+  Context* messageContext;
+  NetAddress serverAddress;
+  double nextConnectTime = 0.0;
+
+ private:
+  std::deque<std::string> messageLines;
+};

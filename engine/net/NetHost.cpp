@@ -1,0 +1,443 @@
+#include "engine/net/NetHost.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/Console.h"
+#include "engine/core/Kiv.h"
+#include "engine/core/Logger.h"
+#include "engine/core/RpcCall.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
+#include "engine/net/Packet.h"
+#include "platform/Sys.h"
+
+namespace {
+
+void doRaw32(Packet& p, uint32_t& value) {
+  Raw32 raw{value};
+  rpcwire::wire(p, raw);
+  value = raw.value;
+}
+
+}  // namespace
+
+NetHost::NetHost(int32_t gameType, bool isServer, const NetSettings& settings)
+    : gameType(gameType),
+      isServer(isServer),
+      settings(settings),
+      gameVersion(std::strtod(settings.gameVersion.c_str(), nullptr)),
+      datagram(std::make_unique<Packet>(DATAGRAM_CAPACITY)) {
+  KIV_LOG("Creating %s host...", side());
+}
+
+NetHost::~NetHost() {
+  removeAllNodes();
+  setConnection(nullptr, false);
+}
+
+void NetHost::setConnection(NetConnection* newConnection, bool owned) {
+  if (ownsConnection) delete connection;
+  connection = newConnection;
+  ownsConnection = owned;
+}
+
+uint32_t NetHost::drawNodeId() {
+  uint32_t id;
+  do {
+    id = plat::sys::secureRandom32();
+  } while (id == CONTROL_ID || id == 0);
+  return id;
+}
+
+std::string NetHost::printable(std::string text) {
+  for (char& c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+  }
+  return text;
+}
+
+void NetHost::onFailure(const std::string& text) {
+  // The session manager's list shows it once there is one; the log keeps it meanwhile.
+  KIV_LOG("%s failure: %s", side(), text.c_str());
+}
+
+void NetHost::startControl(uint32_t type) {
+  Packet& p = *datagram;
+  p.isWriting = true;
+  p.reset();
+  uint32_t id = CONTROL_ID;
+  doRaw32(p, id);
+  doRaw32(p, type);
+}
+
+void NetHost::connect(const NetAddress& address) {
+  if (connection == nullptr) return;
+  connectAddress = address;
+  startControl(CONNECT);
+  Packet& p = *datagram;
+  std::string name = settings.gameName, player = settings.playerName;
+  double version = gameVersion;
+  p.doCString(name, 32);
+  p.doDoubleAsFloat(version);
+  p.doCString(player, 16);
+  connection->sendRaw(p, address);
+}
+
+void NetHost::sendAccept(Node* node) {
+  if (connection == nullptr) return;
+  startControl(ACCEPT);
+  Packet& p = *datagram;
+  std::string name = settings.gameName;
+  double version = gameVersion;
+  uint32_t own = hostUID, given = node->nodeUID;
+  p.doCString(name, 32);
+  p.doDoubleAsFloat(version);
+  doRaw32(p, own);
+  doRaw32(p, given);
+  connection->sendRaw(p, node->address);
+}
+
+void NetHost::sendRefuse(const NetAddress& address, const std::string& reason) {
+  if (connection == nullptr) return;
+  startControl(REFUSE);
+  std::string text = reason;
+  datagram->doCString(text, -1);
+  connection->sendRaw(*datagram, address);
+}
+
+void NetHost::sendDisconnect(Node* node) {
+  if (connection == nullptr) return;
+  startControl(DISCONNECT);
+  uint32_t own = hostUID;
+  doRaw32(*datagram, own);
+  connection->sendRaw(*datagram, node->address);
+}
+
+void NetHost::sendMessage(Packet& message, Node* node) {
+  if (connection == nullptr) return;
+  int n = message.getLength();
+  int size = n / (n / Node::MAX_FRAGMENT + 1) + 1;
+  int offset = 0;
+  do {
+    sendFragment(message, node, offset, size);
+    offset += size;
+  } while (offset < n);
+}
+
+void NetHost::sendToAll(Packet& message) {
+  for (auto& node : nodes) {
+    if (node->bActive) sendMessage(message, node.get());
+  }
+}
+
+void NetHost::sendFragment(Packet& message, Node* node, int offset, int size) {
+  int n = message.getLength();
+  bool more = offset + size < n;
+  int length = more ? size : n - offset;
+  Packet& p = *datagram;
+  p.isWriting = true;
+  p.reset();
+  uint32_t own = hostUID;
+  doRaw32(p, own);
+  p.sequence = ++node->sequenceOut;
+  p.moreFragments = more;
+  p.doHeader();
+  uint32_t ack = static_cast<uint32_t>(node->sequenceIn);
+  p.doUInt(ack);
+  if (offset == 0) {
+    int32_t request = node->getResendRequest();
+    if (request > 0) {
+      uint8_t command = 0;
+      p.doBit(command, 0);
+      uint32_t asked = static_cast<uint32_t>(request);
+      p.doUInt(asked);
+    }
+  }
+  uint8_t command = 1;
+  p.doBit(command, 0);
+  uint32_t len = static_cast<uint32_t>(length);
+  p.doUInt(len);
+  uint32_t crc = message.crc(offset, length);
+  doRaw32(p, crc);
+  std::unique_ptr<Packet> sent = p.appendPart(message, offset, length);
+  connection->sendRaw(*sent, node->address);
+  node->addSent(std::move(sent));
+}
+
+void NetHost::service() {
+  if (connection != nullptr) {
+    while (Packet* p = connection->receive()) {
+      serviceInPacket(*p);
+      connection->releasePacket(p);
+      dropBrokenNodes();
+    }
+  }
+  while (!inQready.empty()) {
+    std::unique_ptr<Packet> message = std::move(inQready.front());
+    inQready.pop_front();
+    onReceive(*message);
+  }
+  dropBrokenNodes();
+  double now = kiv->getTime();
+  for (size_t i = 0; i < nodes.size();) {
+    Node* node = nodes[i].get();
+    if (node->lastReceiveTime + nodeTimeout < now)
+      removeNode(node, false);
+    else
+      ++i;
+  }
+}
+
+void NetHost::dropBrokenNodes() {
+  for (size_t i = 0; i < nodes.size();) {
+    if (nodes[i]->bBroken)
+      removeNode(nodes[i].get(), true);
+    else
+      ++i;
+  }
+}
+
+void NetHost::serviceInPacket(Packet& p) {
+  if (p.sourceAddress == settings.masterServer) return;  // for the session manager, once there is one
+  if (p.getLength() < 4) return;
+  const uint8_t* b = p.getBuffer();
+  if (b[0] == 0xFB && b[1] == 0xFC && b[2] == 0xFD && b[3] == 0xFE)
+    serviceInPacketSpecial(p);
+  else
+    serviceInPacketNormal(p);
+}
+
+void NetHost::serviceInPacketNormal(Packet& p) {
+  uint32_t id = 0;
+  doRaw32(p, id);
+  Node* node = findNode(id, &p.sourceAddress);
+  if (node == nullptr) return;
+  p.sourceNode = node;
+  p.doHeader();
+  if (p.hasFailed()) return;
+  // Old duplicates go without a word, and so does anything too far ahead to be held.
+  if (p.sequence <= node->sequenceIn ||
+      static_cast<int64_t>(p.sequence) > int64_t{node->sequenceIn} + Node::WINDOW)
+    return;
+  uint32_t ack = 0;
+  p.doUInt(ack);
+  if (p.hasFailed()) return;
+  if (!node->bActive) {
+    activateNode(node);
+    if (!node->bActive) return;
+  }
+  node->ackFromPeer = static_cast<int32_t>(ack);
+  node->processAck();
+  while (!p.hasFailed() && p.getPosition() < p.getLength()) {
+    uint8_t command = 0;
+    p.doBit(command, 0);
+    if (p.hasFailed()) break;
+    if (command == 0) {
+      NetStats::count(connection->getStats()->resendRequests, 1);
+      uint32_t asked = 0;
+      p.doUInt(asked);
+      if (p.hasFailed()) break;
+      Packet* sent = node->findSent(static_cast<int32_t>(asked));
+      if (sent != nullptr && kiv->getTime() - sent->timestamp > 1.1 * node->ping) {
+        connection->sendRaw(*sent, node->address);
+        NetStats::count(connection->getStats()->resends, 1);
+      }
+      continue;
+    }
+    uint32_t length = 0, crc = 0;
+    p.doUInt(length);
+    doRaw32(p, crc);
+    if (p.hasFailed()) break;
+    if (length > static_cast<uint32_t>(Node::MAX_FRAGMENT) ||
+        p.getPosition() + int64_t{length} > p.getLength())
+      break;
+    std::unique_ptr<Packet> fragment = p.extract(static_cast<int>(length));
+    if (fragment->crc(0, -1) == crc) {
+      node->newIncoming(std::move(fragment));
+    } else {
+      KIV_PRINT("WARNING: received corrupt packet contents (from=%s, sequence=%d)",
+                p.sourceAddress.toString().c_str(), p.sequence);
+    }
+  }
+}
+
+void NetHost::activateNode(Node* node) {
+  flush();
+  node->bActive = true;
+  onConnect(node);
+}
+
+void NetHost::serviceInPacketSpecial(Packet& p) {
+  uint32_t magic = 0, type = 0;
+  doRaw32(p, magic);
+  doRaw32(p, type);
+  if (p.hasFailed() || type > DISCONNECT) return;
+  const NetAddress from = p.sourceAddress;
+  const std::string fromText = from.toString();
+  switch (type) {
+    case CONNECT: {
+      if (!isServer) return;
+      KIV_PRINT("New Connect attempt from %s", fromText.c_str());
+      if (findNodeByAddress(from) != nullptr) {
+        KIV_LOG("%s already exists", fromText.c_str());
+        return;
+      }
+      if (isFull() || pendingCount() >= MAX_PENDING) {
+        KIV_LOG("Sending FULL to %s", fromText.c_str());
+        sendRefuse(from, "Server is full.");
+        return;
+      }
+      double version = 0.0;
+      if (!readPeerGame(p, from, &version)) return;
+      if (version + 0.001 < gameVersion) {
+        sendRefuse(from, Kiv::format("You need at least version %s of the game (you have %.2lf).",
+                                     settings.gameVersion.c_str(), version));
+        return;
+      }
+      std::string player;
+      p.doCString(player, 16);
+      if (p.hasFailed()) return;
+      std::string reason;
+      if (!canAdmit(&reason)) {
+        KIV_LOG("Refusing %s: %s", fromText.c_str(), reason.c_str());
+        sendRefuse(from, reason);
+        return;
+      }
+      KIV_PRINT("Accepting connection...");
+      Node* node = createNode(p, printable(player));
+      sendAccept(node);
+      KIV_PRINT("Done.");
+      // The node joins (onConnect) with its first sequenced datagram: a CONNECT from a forged
+      // address never gets that far.
+      return;
+    }
+    case ACCEPT: {
+      if (isServer) return;
+      if (gameType != GAME_LAN && !(from == connectAddress)) return;
+      KIV_LOG("%s: Connection acccepted by %s", side(), fromText.c_str());
+      if (isFull()) return;
+      if (findNodeByAddress(from) != nullptr) {
+        KIV_LOG("%s already exists", fromText.c_str());
+        return;
+      }
+      double version = 0.0;
+      if (!readPeerGame(p, from, &version)) return;
+      if (version + 0.001 < gameVersion) {
+        onFailure(Kiv::format("Server must be at least version %s of the game (it's %.2lf).",
+                              settings.gameVersion.c_str(), version));
+        return;
+      }
+      uint32_t serverId = 0, givenId = 0;
+      doRaw32(p, serverId);
+      doRaw32(p, givenId);
+      if (p.hasFailed()) return;
+      Node* node = createNode(p, "ServerPlayer");
+      node->nodeUID = serverId;
+      hostUID = givenId;
+      activateNode(node);
+      return;
+    }
+    case REFUSE: {
+      if (!isServer && gameType != GAME_LAN && !(from == connectAddress)) return;
+      std::string reason;
+      p.doCString(reason, -1);
+      if (p.hasFailed()) return;
+      onFailure(printable(reason));
+      return;
+    }
+    case DISCONNECT: {
+      KIV_LOG("%s: New DISCONNECT notify from %s", side(), fromText.c_str());
+      if (p.getLength() - p.getPosition() < 4) return;
+      uint32_t id = 0;
+      doRaw32(p, id);
+      if (Node* node = findNode(id, &from)) removeNode(node, false);
+      return;
+    }
+  }
+}
+
+bool NetHost::readPeerGame(Packet& p, const NetAddress& from, double* version) {
+  std::string name;
+  p.doCString(name, 32);
+  if (p.hasFailed()) return false;
+  if (name != settings.gameName) {
+    sendRefuse(from, "Incompatible game.");
+    return false;
+  }
+  p.doDoubleAsFloat(*version);
+  return !p.hasFailed();
+}
+
+Node* NetHost::createNode(Packet& p, const std::string& name) {
+  auto node = std::make_unique<Node>(this, drawNodeId());
+  node->address = p.sourceAddress;
+  std::string base = name.empty() ? "Anonymous" : name;
+  std::string tried = base;
+  for (int i = 0; i < 16; ++i) {
+    tried = i == 0 ? base : base + "-" + std::to_string(i);
+    if (!isNodeNameUsed(tried)) break;
+  }
+  node->name = tried;
+  nodes.push_back(std::move(node));
+  return nodes.back().get();
+}
+
+void NetHost::removeNode(Node* node, bool notify) {
+  if (notify) sendDisconnect(node);
+  if (node->bActive) onDisconnect(node);
+  inQready.erase(std::remove_if(inQready.begin(), inQready.end(),
+                                [node](const std::unique_ptr<Packet>& m) { return m->sourceNode == node; }),
+                 inQready.end());
+  auto it = std::find_if(nodes.begin(), nodes.end(),
+                         [node](const std::unique_ptr<Node>& n) { return n.get() == node; });
+  if (it != nodes.end()) nodes.erase(it);
+}
+
+void NetHost::removeAllNodes() {
+  for (auto& node : nodes) sendDisconnect(node.get());
+  inQready.clear();
+  nodes.clear();
+}
+
+Node* NetHost::findNode(uint32_t id, const NetAddress* address) const {
+  for (const auto& node : nodes) {
+    if (node->nodeUID == id && (address == nullptr || node->address == *address)) return node.get();
+  }
+  return nullptr;
+}
+
+Node* NetHost::findNodeByAddress(const NetAddress& address) const {
+  for (const auto& node : nodes) {
+    if (node->address == address) return node.get();
+  }
+  return nullptr;
+}
+
+Node* NetHost::findNodeById(uint32_t id) const {
+  return findNode(id, nullptr);
+}
+
+int NetHost::getNodeCount() const {
+  if (gameType == GAME_PLAYBACK) return 1;
+  return static_cast<int>(
+      std::count_if(nodes.begin(), nodes.end(), [](const auto& n) { return n->bActive; }));
+}
+
+int NetHost::pendingCount() const {
+  return static_cast<int>(
+      std::count_if(nodes.begin(), nodes.end(), [](const auto& n) { return !n->bActive; }));
+}
+
+bool NetHost::isFull() const {
+  return getNodeCount() >= maxNodeCount;
+}
+
+bool NetHost::isNodeNameUsed(const std::string& name) const {
+  return std::any_of(nodes.begin(), nodes.end(), [&name](const auto& n) { return n->name == name; });
+}
+
+void NetHost::queueReady(std::unique_ptr<Packet> message) {
+  inQready.push_back(std::move(message));
+}

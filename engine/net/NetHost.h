@@ -1,0 +1,111 @@
+// One socket turned into a host that exchanges reliable, ordered, fragmented messages with its
+// peers (nodes), and the connectionless control datagrams by which a client asks a server for a
+// place (CONNECT), is accepted or refused, and either side says goodbye (DISCONNECT).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/KivBase.h"
+#include "engine/net/NetAddress.h"
+#include "engine/net/NetSettings.h"
+
+class NetConnection;
+class Node;
+class Packet;
+
+class NetHost : public KivBase {
+ public:
+  enum GameType { GAME_LOCAL = 0, GAME_LAN = 1, GAME_INTERNET = 2, GAME_PLAYBACK = 3 };
+  enum ControlType : uint32_t { CONNECT = 0, ACCEPT = 1, REFUSE = 2, DISCONNECT = 3 };
+  // Its little-endian bytes FB FC FD FE open every control datagram; no node id equals it.
+  static constexpr uint32_t CONTROL_ID = 0xFEFDFCFBu;
+  static constexpr int DATAGRAM_CAPACITY = 65536;
+  // Nodes that sent CONNECT but no sequenced datagram yet; more are refused as a full server.
+  static constexpr int MAX_PENDING = 16;
+
+  NetHost(int32_t gameType, bool isServer, const NetSettings& settings);
+  ~NetHost() override;
+
+  // The socket; an owned one is deleted with the host. Null: the host sends and receives nothing.
+  void setConnection(NetConnection* newConnection, bool owned);
+
+  virtual void onConnect(Node* node) { (void)node; }
+  virtual void onDisconnect(Node* node) { (void)node; }
+  virtual void onReceive(Packet& message) { (void)message; }
+  virtual void onFailure(const std::string& text);
+  // Sends what is pending before a node joins, so that it reaches only the nodes it was written for.
+  virtual void flush() {}
+  // Whether a new client can be taken in now; when not, the text the CONNECT is refused with.
+  virtual bool canAdmit(std::string* reason) {
+    (void)reason;
+    return true;
+  }
+
+  void connect(const NetAddress& address);
+  void sendAccept(Node* node);
+  void sendRefuse(const NetAddress& address, const std::string& reason);
+  void sendDisconnect(Node* node);
+  void sendMessage(Packet& message, Node* node);
+  // To every active node (pending ones get nothing until their first datagram).
+  void sendToAll(Packet& message);
+  void service();
+  // Calls onDisconnect for an active node, never for a pending one.
+  void removeNode(Node* node, bool notify);
+  // Teardown: a DISCONNECT to every node, then the nodes go without any callback.
+  void removeAllNodes();
+  // Peers are matched by address and port; a null address matches any.
+  Node* findNode(uint32_t id, const NetAddress* address) const;
+  Node* findNodeByAddress(const NetAddress& address) const;
+  Node* findNodeById(uint32_t id) const;
+  // Active nodes; a playback host always reports 1.
+  int getNodeCount() const;
+  bool isFull() const;
+  bool isNodeNameUsed(const std::string& name) const;
+  Node* createNode(Packet& datagram, const std::string& name);
+  const std::vector<std::unique_ptr<Node>>& getNodes() const { return nodes; }
+  const std::deque<std::unique_ptr<Packet>>& getReady() const { return inQready; }
+  // A complete message from a node, waiting for onReceive.
+  void queueReady(std::unique_ptr<Packet> message);
+
+  // A random id that no peer can guess and that never looks like a control datagram.
+  static uint32_t drawNodeId();
+  // A received text as it may be shown and logged: control characters become spaces.
+  static std::string printable(std::string text);
+
+  NetConnection* connection = nullptr;
+  bool ownsConnection = false;
+  uint32_t hostUID = 0;
+  int32_t gameType;
+  int32_t maxNodeCount = 1;
+  double nodeTimeout = 5.0;
+  bool isServer;
+  NetSettings settings;
+  double gameVersion;  // the version text read as a number
+  // Where this client's CONNECTs go; outside LAN games only that address may answer them.
+  NetAddress connectAddress;
+
+ protected:
+  void serviceInPacket(Packet& datagram);
+  void serviceInPacketNormal(Packet& datagram);
+  void serviceInPacketSpecial(Packet& datagram);
+  void sendFragment(Packet& message, Node* node, int offset, int size);
+  // The first datagram of a pending node: what is pending goes out, then the node joins.
+  void activateNode(Node* node);
+  void dropBrokenNodes();
+  const char* side() const { return isServer ? "SERVER" : "CLIENT"; }
+
+  std::vector<std::unique_ptr<Node>> nodes;
+  std::deque<std::unique_ptr<Packet>> inQready;
+  std::unique_ptr<Packet> datagram;
+
+ private:
+  void startControl(uint32_t type);
+  // The game name and version of a CONNECT or ACCEPT; another game is refused. False when the
+  // handling ends here.
+  bool readPeerGame(Packet& datagram, const NetAddress& from, double* version);
+  int pendingCount() const;
+};

@@ -1,0 +1,14 @@
+// What a host says of itself and whom it treats as the master server: the game name and version
+// of the saved settings, the player name of the current profile, the master-server address.
+#pragma once
+
+#include <string>
+
+#include "engine/net/NetAddress.h"
+
+struct NetSettings {
+  std::string gameName = "VQ4Yorn";
+  std::string gameVersion = "3.20";
+  std::string playerName;
+  NetAddress masterServer;  // the default address: no datagram ever comes from it
+};

@@ -1,0 +1,68 @@
+#include "engine/net/Server.h"
+
+#include "engine/core/ErrorManager.h"
+#include "engine/core/Logger.h"
+#include "engine/core/RuntimeClassManager.h"
+#include "engine/net/NetRoot.h"
+#include "engine/net/Node.h"
+
+Server::Server(int32_t gameType, int32_t maxClients, const NetSettings& settings)
+    : NetRole(gameType, true, settings) {
+  maxNodeCount = maxClients;
+  hostUID = drawNodeId();
+  statsOrigin = {-390.0f, 280.0f, 0.0f};
+}
+
+Server::~Server() {
+  KIV_LOG("SERVER stop");
+}
+
+void Server::start() {
+  const RuntimeClass* record =
+      RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName("RootObject"));
+  KIV_ASSERT_AS(record != nullptr, "RootObject");
+  auto* made = dynamic_cast<NetRoot*>(record->createInstance());
+  KIV_ASSERT_AS(made != nullptr, "root!=NULL");
+  root = made;
+  addLast(root);
+  registerObject(root, 1);
+  root->start();
+}
+
+void Server::tick(double time, double dt) {
+  NetRole::tick(time, dt);
+  // Outside debug mode the server's world is never drawn; the debug view on F3 comes with the input.
+  renderEnabled = false;
+}
+
+void Server::render() {
+  NetRole::render();
+  // The heads-up display becomes the current context once there is a game controller.
+  if (root != nullptr) renderStats();
+}
+
+bool Server::canAdmit(std::string* reason) {
+  if (snapshotFits()) return true;
+  *reason = BUSY_TEXT;
+  return false;
+}
+
+void Server::onConnect(Node* node) {
+  Packet snapshot(MESSAGE_CAPACITY);
+  if (!writeSnapshot(snapshot)) {
+    // The world grew past one message since the CONNECT: the node goes without ever having joined.
+    KIV_LOG("Initial client state does not fit a message: refusing %s", node->address.toString().c_str());
+    sendRefuse(node->address, BUSY_TEXT);
+    node->bActive = false;
+    node->bBroken = true;
+    return;
+  }
+  sendMessage(snapshot, node);
+  KIV_LOG("Sending initial client state: %d bytes", snapshot.getLength());
+  if (root != nullptr) root->server_playerJoined(node);
+  // The session manager's heartbeat request comes with the session manager.
+}
+
+void Server::onDisconnect(Node* node) {
+  if (root != nullptr) root->server_playerDisconnected(node);
+}

@@ -1,0 +1,23 @@
+// The hosting machine's role: it creates the root object (id 1), takes in up to its maximum of
+// clients, gives each new one a snapshot of the whole world and has the root create its player.
+#pragma once
+
+#include "engine/net/NetRole.h"
+
+class Server : public NetRole {
+ public:
+  // What a joining client is told when the world is too big for its first message.
+  static constexpr const char* BUSY_TEXT = "Server is busy, try again later.";
+
+  Server(int32_t gameType, int32_t maxClients, const NetSettings& settings);
+  ~Server() override;
+
+  // Creates the root object through the class registry, registers it with id 1 and starts it.
+  void start();
+
+  void tick(double time, double dt) override;
+  void render() override;
+  void onConnect(Node* node) override;
+  void onDisconnect(Node* node) override;
+  bool canAdmit(std::string* reason) override;
+};

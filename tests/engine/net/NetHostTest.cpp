@@ -1,0 +1,578 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Console.h"
+#include "engine/core/Kiv.h"
+#include "engine/core/RpcCall.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/NetHost.h"
+#include "engine/net/Node.h"
+#include "engine/net/Packet.h"
+#include "support/FakeClock.h"
+#include "support/LossyLink.h"
+#include "support/NetWire.h"
+#include "support/Session.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes bytesOf(const Packet& p) {
+  return Bytes(p.getBuffer(), p.getBuffer() + p.getLength());
+}
+
+// A host that notes what it is told.
+struct Host : NetHost {
+  Host(bool server, int32_t type = GAME_LOCAL, const NetSettings& s = Session::playerNamed("Ann"))
+      : NetHost(type, server, s) {
+    setConnection(loopbackConnection(), true);
+  }
+  void onConnect(Node* n) override { events.push_back("connect " + n->name); }
+  void onDisconnect(Node* n) override { events.push_back("disconnect " + n->name); }
+  void onReceive(Packet& m) override { received.push_back(bytesOf(m)); }
+  void onFailure(const std::string& text) override { failures.push_back(text); }
+  NetAddress address() const { return connection->bindAddress; }
+  Node* only() const { return nodes.size() == 1 ? nodes[0].get() : nullptr; }
+  std::vector<std::string> events;
+  std::vector<Bytes> received;
+  std::vector<std::string> failures;
+};
+
+// A peer that speaks the wire byte by byte.
+struct Peer {
+  Peer() {
+    int error = 0;
+    socket = plat::net::UdpSocket::open(&error);
+    socket->setNonBlocking(true);
+    socket->bind({0x0100007Fu, 0});
+    plat::net::Endpoint e;
+    socket->localEndpoint(&e);
+    address = NetAddress::fromEndpoint(e);
+  }
+  void send(const std::unique_ptr<Packet>& p, const NetAddress& to) {
+    socket->sendTo(p->getBuffer(), p->getLength(), to.endpoint());
+  }
+  // The datagrams that have come, waiting (in real time, only until they are there) for `count`.
+  std::vector<Bytes> take(size_t count) {
+    std::vector<Bytes> got;
+    for (int tries = 0; tries < 2000; ++tries) {
+      for (;;) {
+        uint8_t buffer[65536];
+        plat::net::Endpoint from;
+        int size = 0, error = 0;
+        if (socket->receiveFrom(buffer, sizeof buffer, &from, &size, &error) !=
+            plat::net::UdpSocket::Received::Datagram)
+          break;
+        got.emplace_back(buffer, buffer + size);
+      }
+      if (got.size() >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return got;
+  }
+  std::unique_ptr<plat::net::UdpSocket> socket;
+  NetAddress address;
+};
+
+using Datagram = std::unique_ptr<Packet>;
+
+Datagram control(uint32_t type) {
+  auto p = std::make_unique<Packet>(1024);
+  raw32(*p, NetHost::CONTROL_ID);
+  raw32(*p, type);
+  return p;
+}
+
+Datagram connectDatagram(const std::string& player = "Ann", double version = 3.2,
+                         std::string game = "VQ4Yorn") {
+  Datagram p = control(NetHost::CONNECT);
+  p->doCString(game, -1);
+  p->doDoubleAsFloat(version);
+  std::string name = player;
+  p->doCString(name, -1);
+  return p;
+}
+
+Datagram acceptDatagram(uint32_t serverId, uint32_t givenId, double version = 3.2) {
+  Datagram p = control(NetHost::ACCEPT);
+  std::string game = "VQ4Yorn";
+  p->doCString(game, -1);
+  p->doDoubleAsFloat(version);
+  raw32(*p, serverId);
+  raw32(*p, givenId);
+  return p;
+}
+
+Datagram refuseDatagram(const std::string& reason) {
+  Datagram p = control(NetHost::REFUSE);
+  std::string r = reason;
+  p->doCString(r, -1);
+  return p;
+}
+
+struct Reply {
+  uint32_t type = 99;
+  std::string text;
+  uint32_t serverId = 0, givenId = 0;
+};
+
+Reply readControl(const Bytes& b) {
+  auto p = Packet::forReading(b.data(), static_cast<int>(b.size()));
+  Raw32 magic, type;
+  rpcwire::wire(*p, magic);
+  rpcwire::wire(*p, type);
+  Reply r;
+  if (magic.value != NetHost::CONTROL_ID) return r;
+  r.type = type.value;
+  if (r.type == NetHost::REFUSE) p->doCString(r.text, -1);
+  if (r.type == NetHost::ACCEPT) {
+    p->doCString(r.text, 32);
+    double version;
+    p->doDoubleAsFloat(version);
+    Raw32 a, g;
+    rpcwire::wire(*p, a);
+    rpcwire::wire(*p, g);
+    r.serverId = a.value;
+    r.givenId = g.value;
+  }
+  return r;
+}
+
+Datagram sequenced(uint32_t from, int32_t sequence, uint32_t ack, const Bytes& fragment, bool more = false,
+                   uint32_t request = 0, bool corrupt = false) {
+  return sequencedDatagram(from, sequence, ack, fragment, more, request, corrupt);
+}
+
+// A server host with one peer that has sent CONNECT and read its ACCEPT: the peer's node is pending.
+struct Joined {
+  FakeClock fake;
+  TestEngine engine;
+  Host server{true};
+  Peer peer;
+  uint32_t id = 0;
+  int32_t sequence = 0;
+
+  explicit Joined(int maxNodes = 4) {
+    server.maxNodeCount = maxNodes;
+    server.hostUID = 0x11223344u;
+    peer.send(connectDatagram(), server.address());
+    serviceAll();
+    Reply accept = readControl(peer.take(1).at(0));
+    EXPECT_EQ(accept.type, NetHost::ACCEPT);
+    id = accept.givenId;
+  }
+  void serviceAll() {
+    // What the peer sent is on the socket before the host looks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    server.service();
+  }
+  void say(const Bytes& fragment, bool more = false) {
+    peer.send(sequenced(id, ++sequence, 0, fragment, more), server.address());
+  }
+  void pass(double seconds) {
+    fake.advance(seconds);
+    kiv->timer.wait();
+  }
+};
+
+}  // namespace
+
+TEST(NetHostWire, AnEmptyMessageIsOneDatagramOfTwelveBytes) {
+  Joined j;
+  Packet empty(0);
+  j.server.sendMessage(empty, j.server.only());
+  EXPECT_EQ(j.peer.take(1).at(0),
+            (Bytes{0x44, 0x33, 0x22, 0x11, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+}
+
+TEST(NetHostWire, TheFirstFragmentAsksForTheFirstGapAndFragmentsAreNearlyEqual) {
+  Joined j;
+  for (int s = 1; s <= 6; ++s) {
+    if (s == 5) {
+      ++j.sequence;
+      continue;
+    }
+    j.say({static_cast<uint8_t>(s)});
+  }
+  j.serviceAll();
+  ASSERT_EQ(j.server.only()->sequenceIn, 4);
+  Packet message(1024);
+  Bytes content(1024, 0x5A);
+  message.doBytes(content.data(), 1024);
+  j.server.sendMessage(message, j.server.only());
+  std::vector<Bytes> sent = j.peer.take(3);
+  ASSERT_EQ(sent.size(), 3u);
+  // id, sequence 1, flag byte (more, resend request, data), ack 4, request 5, length 342 (0xD6 0x02).
+  EXPECT_EQ(Bytes(sent[0].begin(), sent[0].begin() + 11),
+            (Bytes{0x44, 0x33, 0x22, 0x11, 0x01, 0x05, 0x04, 0x05, 0xD6, 0x02, sent[0][10]}));
+  size_t header[3] = {14, 13, 13};
+  int payload[3] = {342, 342, 340};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(sent[static_cast<size_t>(i)].size(), header[i] + static_cast<size_t>(payload[i])) << i;
+  EXPECT_EQ(sent[1][5], 0x03) << "more fragments, data, no request";
+  EXPECT_EQ(sent[2][5], 0x02) << "the last fragment has no more-fragments bit and no request";
+}
+
+TEST(NetHostReceive, FragmentsMakeTheirMessageInOrderWhateverTheirArrival) {
+  Joined j;
+  j.say({1});  // activates the node: a message of one byte
+  j.serviceAll();
+  uint32_t id = j.id;
+  // A message in two fragments, the second sent first.
+  j.peer.send(sequenced(id, 3, 0, {3, 3}), j.server.address());
+  j.serviceAll();
+  EXPECT_EQ(j.server.received.size(), 1u);
+  EXPECT_EQ(j.server.only()->inQarrived.size(), 1u);
+  EXPECT_EQ(j.server.connection->getStats()->outOfOrder, 0) << "the first held datagram is at the tail";
+  j.peer.send(sequenced(id, 2, 0, {2}, true), j.server.address());
+  j.serviceAll();
+  EXPECT_EQ(j.server.connection->getStats()->outOfOrder, 1) << "2 went before 3";
+  ASSERT_EQ(j.server.received.size(), 2u);
+  EXPECT_EQ(j.server.received[1], (Bytes{2, 3, 3}));
+  EXPECT_EQ(j.server.only()->sequenceIn, 3);
+  j.peer.send(sequenced(id, 5, 0, {5}), j.server.address());
+  j.peer.send(sequenced(id, 4, 0, {4}, true), j.server.address());
+  j.peer.send(sequenced(id, 5, 0, {5}), j.server.address());
+  j.serviceAll();
+  EXPECT_EQ(j.server.received.back(), (Bytes{4, 5}));
+  EXPECT_EQ(j.server.connection->getStats()->outOfOrder, 2) << "4 went before 5";
+}
+
+TEST(NetHostReceive, AnOldDuplicateGoesBeforeItsAckIsRead) {
+  Joined j;
+  Packet empty(0);
+  for (int i = 0; i < 3; ++i) j.server.sendMessage(empty, j.server.only());
+  j.peer.send(sequenced(j.id, 1, 1, {}), j.server.address());
+  j.serviceAll();
+  EXPECT_EQ(j.server.only()->ackFromPeer, 1);
+  j.peer.send(sequenced(j.id, 1, 3, {}), j.server.address());
+  j.serviceAll();
+  EXPECT_EQ(j.server.only()->ackFromPeer, 1);
+  EXPECT_EQ(j.server.only()->outQunacked.size(), 2u);
+}
+
+TEST(NetHostReceive, AResendRequestIsAnsweredOnlyWhenTheDatagramIsOlderThanThePing) {
+  Joined j;
+  j.say({});
+  j.serviceAll();
+  Packet empty(0);
+  j.server.sendMessage(empty, j.server.only());
+  j.peer.take(1);
+  j.peer.send(sequenced(j.id, ++j.sequence, 0, {}, false, 1), j.server.address());
+  j.serviceAll();
+  EXPECT_EQ(j.server.connection->getStats()->resendRequests, 1);
+  EXPECT_EQ(j.server.connection->getStats()->resends, 0);
+  j.pass(0.3);  // past 1.1 x the first ping of 0.25 s
+  j.peer.send(sequenced(j.id, ++j.sequence, 0, {}, false, 1), j.server.address());
+  j.serviceAll();
+  std::vector<Bytes> again = j.peer.take(1);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0][4], 0x01) << "sequence 1, sent again unchanged";
+  EXPECT_EQ(j.server.connection->getStats()->resends, 1);
+}
+
+TEST(NetHostReceive, ACorruptFragmentIsReportedAndLeftToBeAskedForAgain) {
+  Joined j;
+  j.peer.send(sequenced(j.id, 1, 0, {7, 7}, false, 0, true), j.server.address());
+  j.serviceAll();
+  EXPECT_TRUE(j.server.received.empty());
+  const std::string& line = kiv->pConsole->getHistory().back();
+  EXPECT_NE(line.find("WARNING: received corrupt packet contents (from=" + j.peer.address.toString() +
+                      ", sequence=1)"),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(j.server.only()->sequenceIn, 0);
+}
+
+TEST(NetHostConnect, RefusalsCarryTheirReasons) {
+  struct Case {
+    double version;
+    const char* game;
+    std::string reason;  // empty: accepted
+  };
+  const Case cases[] = {
+      {3.2, "VQ4Yorn", ""},
+      {3.1995, "VQ4Yorn", ""},
+      {3.199, "VQ4Yorn", "You need at least version 3.20 of the game (you have 3.20)."},
+      {3.19, "VQ4Yorn", "You need at least version 3.20 of the game (you have 3.19)."},
+      {3.2, "Elsewhere", "Incompatible game."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.game) + " " + std::to_string(c.version));
+    TestEngine engine;
+    Host server(true);
+    Peer peer;
+    peer.send(connectDatagram("Ann", c.version, c.game), server.address());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    server.service();
+    Reply r = readControl(peer.take(1).at(0));
+    EXPECT_EQ(r.type, c.reason.empty() ? NetHost::ACCEPT : NetHost::REFUSE);
+    EXPECT_EQ(r.text, c.reason.empty() ? "VQ4Yorn" : c.reason);
+    EXPECT_EQ(server.getNodes().size(), c.reason.empty() ? 1u : 0u);
+  }
+}
+
+TEST(NetHostConnect, NamesAreMadeUniqueAndAFullServerSaysSo) {
+  FakeClock fake;
+  TestEngine engine;
+  Host server(true);
+  server.maxNodeCount = 3;
+  std::vector<Peer> peers(4);
+  const char* names[] = {"Ann", "Ann", "", "Bob"};
+  std::vector<uint32_t> ids;
+  for (size_t i = 0; i < 4; ++i) {
+    peers[i].send(connectDatagram(names[i]), server.address());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    server.service();
+    Reply r = readControl(peers[i].take(1).at(0));
+    ids.push_back(r.givenId);
+    if (i < 3) {
+      ASSERT_EQ(r.type, NetHost::ACCEPT);
+      peers[i].send(sequenced(r.givenId, 1, 0, {}), server.address());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      server.service();
+    } else {
+      EXPECT_EQ(r.type, NetHost::REFUSE);
+      EXPECT_EQ(r.text, "Server is full.");
+    }
+  }
+  EXPECT_EQ(server.events, (std::vector<std::string>{"connect Ann", "connect Ann-1", "connect Anonymous"}));
+  EXPECT_NE(ids[0], ids[1]);
+  peers[0].send(connectDatagram("Ann"), server.address());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  server.service();
+  EXPECT_TRUE(peers[0].take(0).empty()) << "a node with that address exists: no answer";
+}
+
+TEST(NetHostConnect, APendingNodeJoinsWithItsFirstDatagramOrGoesWithoutAWord) {
+  Joined j(1);
+  EXPECT_TRUE(j.server.events.empty()) << "a CONNECT alone makes no player: its address may be forged";
+  EXPECT_EQ(j.server.getNodeCount(), 0);
+  EXPECT_FALSE(j.server.isFull());
+  Packet hello(4);
+  uint32_t word = 0x01020304;
+  hello.doUInt(word);
+  j.server.sendToAll(hello);
+  EXPECT_TRUE(j.peer.take(0).empty()) << "nothing goes to a pending node";
+  // Another socket that knows the id is not the peer.
+  Peer other;
+  other.send(sequenced(j.id, 1, 0, {}), j.server.address());
+  j.serviceAll();
+  EXPECT_TRUE(j.server.events.empty());
+  j.pass(6.0);
+  j.server.service();
+  EXPECT_TRUE(j.server.getNodes().empty());
+  EXPECT_TRUE(j.server.events.empty()) << "a pending node never reaches the disconnect path";
+}
+
+TEST(NetHostConnect, APendingNodeJoinsWithItsFirstSequencedDatagram) {
+  Joined j(1);
+  j.say({9});
+  j.serviceAll();
+  EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
+  EXPECT_EQ(j.server.received, std::vector<Bytes>{{9}});
+  EXPECT_TRUE(j.server.isFull());
+}
+
+TEST(NetHostConnect, PendingNodesAreBounded) {
+  TestEngine engine;
+  Host server(true);
+  std::vector<Peer> peers(NetHost::MAX_PENDING + 1);
+  for (Peer& p : peers) p.send(connectDatagram(), server.address());
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  server.service();
+  int refused = 0;
+  for (Peer& p : peers) {
+    Reply r = readControl(p.take(1).at(0));
+    if (r.type == NetHost::REFUSE && r.text == "Server is full.") ++refused;
+  }
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(server.getNodes().size(), static_cast<size_t>(NetHost::MAX_PENDING));
+}
+
+TEST(NetHostConnect, AClientTakesAnswersOnlyFromWhereItsConnectWentOutsideLanGames) {
+  for (int32_t type : {NetHost::GAME_LOCAL, NetHost::GAME_LAN}) {
+    SCOPED_TRACE(type);
+    TestEngine engine;
+    Host client(false, type);
+    Peer server, stranger;
+    client.connect(server.address);
+    Reply connect = readControl(server.take(1).at(0));
+    EXPECT_EQ(connect.type, NetHost::CONNECT);
+    stranger.send(refuseDatagram("Go away\x07"), client.address());
+    stranger.send(acceptDatagram(0xAAAA, 0xBBBB), client.address());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    client.service();
+    if (type == NetHost::GAME_LAN) {
+      EXPECT_EQ(client.failures, std::vector<std::string>{"Go away "}) << "control characters become spaces";
+      EXPECT_EQ(client.getNodeCount(), 1);
+      continue;
+    }
+    EXPECT_TRUE(client.failures.empty());
+    EXPECT_EQ(client.getNodeCount(), 0);
+    server.send(acceptDatagram(0x1234, 0x5678, 3.1), client.address());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    client.service();
+    EXPECT_EQ(client.failures,
+              std::vector<std::string>{"Server must be at least version 3.20 of the game (it's 3.10)."});
+    server.send(acceptDatagram(0x1234, 0x5678), client.address());
+    server.send(acceptDatagram(0x9999, 0x7777), client.address());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    client.service();
+    ASSERT_EQ(client.getNodeCount(), 1);
+    EXPECT_EQ(client.only()->nodeUID, 0x1234u) << "a later ACCEPT finds the client full";
+    EXPECT_EQ(client.hostUID, 0x5678u);
+    EXPECT_EQ(client.events, std::vector<std::string>{"connect ServerPlayer"});
+  }
+}
+
+TEST(NetHostConnect, DisconnectRemovesTheNodeOfThatIdAndAddressOnly) {
+  Joined j;
+  j.say({});
+  j.serviceAll();
+  Peer other;
+  Datagram bye = control(NetHost::DISCONNECT);
+  raw32(*bye, j.id);
+  other.send(bye, j.server.address());
+  j.serviceAll();
+  EXPECT_EQ(j.server.getNodeCount(), 1);
+  j.peer.send(bye, j.server.address());
+  j.serviceAll();
+  EXPECT_EQ(j.server.getNodeCount(), 0);
+  EXPECT_EQ(j.server.events, (std::vector<std::string>{"connect Ann", "disconnect Ann"}));
+}
+
+TEST(NetHostConnect, APeerSilentForFiveSecondsIsDropped) {
+  Joined j;
+  j.say({});
+  j.serviceAll();
+  j.pass(4.9);
+  j.server.service();
+  EXPECT_EQ(j.server.getNodeCount(), 1);
+  j.pass(0.2);
+  j.server.service();
+  EXPECT_EQ(j.server.getNodeCount(), 0);
+  EXPECT_EQ(j.server.events.back(), "disconnect Ann");
+  EXPECT_TRUE(j.peer.take(0).empty()) << "no DISCONNECT to a peer presumed gone";
+}
+
+TEST(NetHostConnect, TeardownSaysGoodbyeToEveryNodeWithoutCallbacks) {
+  FakeClock fake;
+  TestEngine engine;
+  Peer peer;
+  std::vector<std::string>* events;
+  {
+    auto server = std::make_unique<Host>(true);
+    peer.send(connectDatagram(), server->address());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    server->service();
+    Reply accept = readControl(peer.take(1).at(0));
+    peer.send(sequenced(accept.givenId, 1, 0, {}), server->address());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    server->service();
+    events = &server->events;
+    EXPECT_EQ(*events, std::vector<std::string>{"connect Ann"});
+    server->removeAllNodes();
+    EXPECT_EQ(*events, std::vector<std::string>{"connect Ann"});
+  }
+  EXPECT_EQ(readControl(peer.take(1).at(0)).type, NetHost::DISCONNECT);
+}
+
+TEST(NetHostLimits, APeerThatBreaksALimitIsDroppedOrIgnored) {
+  {
+    Joined j;
+    j.say({});
+    j.serviceAll();
+    j.peer.send(sequenced(j.id, 1 + Node::WINDOW + 1, 0, {}), j.server.address());
+    Bytes big(Node::MAX_FRAGMENT + 1, 1);
+    j.peer.send(sequenced(j.id, 2, 0, big), j.server.address());
+    j.serviceAll();
+    EXPECT_TRUE(j.server.only()->inQarrived.empty()) << "too far ahead";
+    EXPECT_EQ(j.server.received.size(), 1u) << "a data block above 512 bytes is not taken";
+  }
+  {
+    Joined j;
+    Bytes piece(Node::MAX_FRAGMENT, 1);
+    for (int i = 0; i < Node::MAX_MESSAGE / Node::MAX_FRAGMENT + 1; ++i) j.say(piece, true);
+    j.serviceAll();
+    EXPECT_TRUE(j.server.getNodes().empty()) << "a message can never be longer than 64 KB";
+    std::vector<Bytes> told = j.peer.take(1);
+    EXPECT_EQ(readControl(told.back()).type, NetHost::DISCONNECT);
+    EXPECT_TRUE(j.server.events.size() == 2u && j.server.events[1] == "disconnect Ann");
+  }
+  {
+    Joined j;
+    j.say({});
+    j.serviceAll();
+    Packet empty(0);
+    for (int i = 0; i < Node::MAX_UNACKED + 1; ++i) j.server.sendMessage(empty, j.server.only());
+    j.server.service();
+    EXPECT_TRUE(j.server.getNodes().empty()) << "a peer that never acknowledges";
+  }
+}
+
+TEST(NetHostTraffic, MessagesOfAnySizeArriveWholeAndInOrderOverARoughLink) {
+  FakeClock fake;
+  TestEngine engine;
+  kiv->timer.period = Session::FRAME;
+  Host server(true), client(false);
+  LossyLink link(20, {0.2, 0.1, 0.0, 0.2}, server.address());
+  client.connect(link.addWay());
+  auto pump = [&] { link.pump(datagramsSent(*server.connection) + datagramsSent(*client.connection)); };
+  const int sizes[] = {0, 1, 511, 512, 513, 1000, 1024, 4000, 30000, 65536};
+  std::vector<Bytes> sent;
+  for (int size : sizes) {
+    Bytes b(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i) b[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + size);
+    sent.push_back(b);
+  }
+  size_t next = 0;
+  std::vector<Bytes> clientSent;  // every message in the order sent, heartbeats included
+  size_t lastTest = 0;
+  double nextConnect = 1.0;
+  Packet empty(0);
+  for (int frame = 0; frame < 12000 && (next < sent.size() || server.received.size() <= lastTest); ++frame) {
+    fake.advance(Session::FRAME);
+    kiv->timer.wait();
+    if (frame % 5 != 0) continue;  // one network step every 0.05 s
+    server.service();
+    if (server.getNodeCount() == 1) server.sendMessage(empty, server.only());
+    pump();
+    client.service();
+    if (client.getNodeCount() == 0 && kiv->getTime() > nextConnect) {
+      client.connect(client.connectAddress);
+      nextConnect = kiv->getTime() + 1.0;
+    }
+    if (client.getNodeCount() == 1) {
+      Packet m(65536);
+      if (next < sent.size() && server.getNodeCount() == 1) {
+        if (!sent[next].empty()) m.doBytes(sent[next].data(), static_cast<int>(sent[next].size()));
+        lastTest = clientSent.size();
+        ++next;
+      }
+      clientSent.push_back(bytesOf(m));
+      client.sendMessage(m, client.only());
+    }
+    pump();
+  }
+  ASSERT_EQ(next, sent.size());
+  ASSERT_GT(server.received.size(), lastTest);
+  ASSERT_LE(server.received.size(), clientSent.size());
+  EXPECT_TRUE(server.received ==
+              std::vector<Bytes>(clientSent.begin(),
+                                 clientSent.begin() + static_cast<std::ptrdiff_t>(server.received.size())))
+      << "whole and in order";
+  EXPECT_GT(server.connection->totalStats.resends + server.connection->getStats()->resends +
+                client.connection->totalStats.resends + client.connection->getStats()->resends,
+            0);
+  EXPECT_GT(link.dropped, 50);
+  EXPECT_GT(link.duplicated, 20);
+  EXPECT_EQ(server.getNodeCount(), 1) << "nobody timed out";
+}

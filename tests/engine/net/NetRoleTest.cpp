@@ -1,0 +1,573 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Kiv.h"
+#include "engine/core/RpcCall.h"
+#include "engine/core/RuntimeClassManager.h"
+#include "engine/net/NetRole.h"
+#include "engine/net/Node.h"
+#include "engine/screen/ContextManager.h"
+#include "game/core/PlayerInfo.h"
+#include "game/core/RootObject.h"
+#include "support/FatalError.h"
+#include "support/Session.h"
+#include "support/TestRole.h"
+
+namespace {
+
+// A replicated object of these tests: a position that a shared call moves, a flash that only
+// clients show, a request that a client may send, and draws of the shared generator.
+struct Mover : KivBase {
+  KIV_DECLARE_CLASS()
+
+ public:
+  void serialize(Packet& p) override {
+    KivBase::serialize(p);
+    p.doFloat(x);
+    p.doInt(rolled);
+  }
+  void netPostReplicate() override { ++posts; }
+  void local_move(float dx) { x += dx; }
+  void local_flash() { ++flashes; }
+  void local_ask(int32_t n) { asked += n; }
+  void local_roll() {
+    rolled = currentNetRole->netRandom.getI(1000000) + static_cast<int>(currentNetRole->netRandom.getF(8.0f));
+  }
+  void local_spawnChild();
+  float x = 0.0f;
+  int32_t rolled = 0;
+  int posts = 0;
+  int flashes = 0;
+  int asked = 0;
+};
+
+KIV_RPC_CLASS(RPC_Mover_move, 3, Mover, &Mover::local_move, float);
+KIV_RPC_CLASS(RPC_Mover_flash, 2, Mover, &Mover::local_flash);
+KIV_RPC_CLASS(RPC_Mover_ask, 5, Mover, &Mover::local_ask, int32_t);
+KIV_RPC_CLASS(RPC_Mover_roll, 3, Mover, &Mover::local_roll);
+KIV_RPC_CLASS(RPC_Mover_spawnChild, 3, Mover, &Mover::local_spawnChild);
+
+// Every machine makes the child in the same order and gives it the next id of its own counter.
+void Mover::local_spawnChild() {
+  auto* child = new Mover();
+  currentNetRole->registerObject(child, 0);
+  add(child);
+}
+
+// The server's own code: what a game object does in its tick.
+struct OnServer {
+  explicit OnServer(Session& s) : saved(currentNetRole) { currentNetRole = s.server.get(); }
+  ~OnServer() { currentNetRole = saved; }
+  NetRole* saved;
+};
+
+struct OnRole {
+  explicit OnRole(NetRole& r) : saved(currentNetRole) { currentNetRole = &r; }
+  ~OnRole() { currentNetRole = saved; }
+  NetRole* saved;
+};
+
+Mover* spawnMover(Session& s) {
+  OnServer server(s);
+  auto* m = new Mover();
+  s.server->registerObject(m, 0);
+  s.server->root->add(m);
+  return m;
+}
+
+template <class T>
+T* find(NetRole& role, int id) {
+  return dynamic_cast<T*>(role.lookupObject(static_cast<uint32_t>(id)));
+}
+
+const LossyLink::Faults kRough{0.2, 0.1, 0.0, 0.2};
+
+}  // namespace
+
+KIV_REGISTER_CLASS(Mover, KivBase, Hashed, &RuntimeClass::make<Mover>);
+KIV_REGISTER_RPC(RPC_Mover_move);
+KIV_REGISTER_RPC(RPC_Mover_flash);
+KIV_REGISTER_RPC(RPC_Mover_ask);
+KIV_REGISTER_RPC(RPC_Mover_roll);
+KIV_REGISTER_RPC(RPC_Mover_spawnChild);
+
+TEST(NetRoleWire, CommandsShareTheMessagesFlagBytes) {
+  TestEngine engine;
+  TestRole server(true);
+  KivBase a, b;
+  a.UID = 5;
+  b.UID = 300;
+  Packet p(64);
+  server.sendSpawnObj(&a, &p);
+  auto context = std::make_unique<Context>();
+  server.sendSpawnObj(context.get(), &p);
+  const uint8_t kivBase = static_cast<uint8_t>(KivBase::classRecord.id);
+  const uint8_t contextId = static_cast<uint8_t>(Context::classRecord.id);
+  ASSERT_LT(KivBase::classRecord.id, 128);
+  ASSERT_LT(Context::classRecord.id, 128);
+  EXPECT_EQ(std::vector<uint8_t>(p.getBuffer(), p.getBuffer() + p.getLength()),
+            (std::vector<uint8_t>{0x00, kivBase, contextId}));
+  Packet named(64);
+  server.sendSpawnNamed(&b, &named);
+  EXPECT_EQ(std::vector<uint8_t>(named.getBuffer(), named.getBuffer() + named.getLength()),
+            (std::vector<uint8_t>{0x01, kivBase, 0xAC, 0x02}));
+  a.UID = b.UID = -1;
+}
+
+TEST(NetRoleWire, ASnapshotSpawnsEveryObjectByAscendingIdThenCopiesThem) {
+  TestEngine engine;
+  TestRole server(true);
+  std::vector<std::unique_ptr<KivBase>> objects;
+  for (int id : {1, 5, 3}) {
+    objects.push_back(std::make_unique<KivBase>());
+    server.registerObject(objects.back().get(), id);
+  }
+  Packet p(NetRole::MESSAGE_CAPACITY);
+  ASSERT_TRUE(server.writeSnapshot(p));
+  auto in = Packet::forReading(p.getBuffer(), p.getLength());
+  std::vector<std::string> seen;
+  while (in->getPosition() < in->getLength() && !in->hasFailed()) {
+    uint8_t command = 0;
+    in->doBits(command, 2);
+    uint32_t a = 0, b = 0;
+    in->doUInt(a);
+    if (command == 1) {
+      in->doUInt(b);
+      seen.push_back("S" + std::to_string(b));
+    } else {
+      bool children = true;
+      in->doBool(children);
+      seen.push_back("C" + std::to_string(a));
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"S1", "S3", "S5", "C1", "C3", "C5"}));
+  for (auto& o : objects) server.unregisterObject(o.get());
+}
+
+TEST(NetRoleClock, OneStepPerTwentiethOfASecondAtMostOnePerFrame) {
+  for (auto [frame, expectedSteps] : {std::pair{0.01, 20}, {0.1, 10}}) {
+    FakeClock fake;
+    TestEngine engine;
+    kiv->timer.period = frame;
+    TestRole role(true);
+    int steps = 0;
+    for (int i = 0; i < static_cast<int>(1.0 / frame + 0.5); ++i) {
+      fake.advance(frame);
+      kiv->timer.wait();
+      role.tick(0.0, 0.0);
+      if (role.stepped) ++steps;
+    }
+    EXPECT_EQ(steps, expectedSteps) << "frames of " << frame;
+    EXPECT_EQ(currentNetRole, nullptr) << "the role is current only while it ticks";
+  }
+}
+
+TEST(NetRoleReplication, EveryClientHoldsTheServersWorldUnderARoughLinkAlsoALateJoiner) {
+  Session s(7, kRough);
+  for (const char* name : {"Ann", "Bob", "Cy"}) s.addClient(Session::playerNamed(name));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
+  std::vector<Mover*> movers;
+  for (int i = 0; i < 12; ++i) movers.push_back(spawnMover(s));
+  for (int frame = 0; frame < 300; ++frame) {
+    if (frame == 150) s.addClient(Session::playerNamed("Dee"));
+    {
+      OnServer server(s);
+      if (Mover* m = movers[static_cast<size_t>(frame) % movers.size()]) {
+        RPC_Mover_move(m, 1.5f + static_cast<float>(frame % 7)).issue();
+        if (frame % 40 == 0) RPC_Mover_spawnChild(m).issue();
+      }
+      if (frame == 200) {
+        s.server->destroyObject(movers[3]);
+        movers[3] = nullptr;
+      }
+    }
+    s.frame();
+  }
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
+  s.run(8.0);
+  EXPECT_EQ(s.server->getObjectCount(), 2u + 4u + 12u - 1u + 8u)
+      << "root, players node, players, movers, children";
+  for (auto& c : s.clients) {
+    EXPECT_EQ(worldDifference(*s.server, *c), "") << c->settings.playerName;
+    EXPECT_EQ(c->quitReason, 0) << c->settings.playerName << " never lost its server";
+  }
+  EXPECT_EQ(find<Mover>(*s.clients[3], movers[0]->UID)->posts, 1) << "a snapshot copy runs the hook once";
+  EXPECT_GT(s.link->dropped, 0);
+  EXPECT_GT(s.link->duplicated, 0);
+}
+
+TEST(NetRoleReplication, EachFlagValueRunsExactlyOnTheSidesItNames) {
+  Session s(3);
+  s.addClient(Session::playerNamed("Ann"));
+  s.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  Mover* m = spawnMover(s);
+  s.run(0.5);
+  {
+    OnServer server(s);
+    RPC_Mover_move(m, 2.0f).issue();
+    RPC_Mover_flash(m).issue();
+    RPC_Mover_ask(m, 10).issue();
+  }
+  s.run(0.5);
+  EXPECT_EQ(m->x, 2.0f);
+  EXPECT_EQ(m->flashes, 0);
+  EXPECT_EQ(m->asked, 10);
+  for (auto& c : s.clients) {
+    Mover* copy = find<Mover>(*c, m->UID);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->x, 2.0f);
+    EXPECT_EQ(copy->flashes, 1);
+    EXPECT_EQ(copy->asked, 0);
+  }
+  Client& ann = *s.clients[0];
+  Mover* annCopy = find<Mover>(ann, m->UID);
+  {
+    OnRole client(ann);
+    RPC_Mover_flash(annCopy).issue();
+    RPC_Mover_ask(annCopy, 5).issue();
+  }
+  s.run(0.5);
+  EXPECT_EQ(annCopy->flashes, 2) << "runs at once on the client that issues it";
+  EXPECT_EQ(find<Mover>(*s.clients[1], m->UID)->flashes, 1) << "and nowhere else";
+  EXPECT_EQ(m->flashes, 0);
+  EXPECT_EQ(m->asked, 15) << "the request runs on the server";
+  EXPECT_EQ(annCopy->asked, 0);
+}
+
+TEST(NetRoleReplication, TwoRolesSeededAlikeDrawAlike) {
+  Session s(11);
+  s.addClient();
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  Mover* m = spawnMover(s);
+  std::vector<int32_t> onServer, onClient;
+  for (int i = 0; i < 5; ++i) {
+    {
+      OnServer server(s);
+      RPC_Mover_roll(m).issue();
+    }
+    s.run(0.2);
+    onServer.push_back(m->rolled);
+    onClient.push_back(find<Mover>(*s.clients[0], m->UID)->rolled);
+  }
+  EXPECT_EQ(onServer, onClient);
+  EXPECT_NE(onServer[0], onServer[1]);
+}
+
+TEST(NetRoleReplication, AServerOnlyObjectIsSpawnedOnceAndASharedOneNever) {
+  TestEngine engine;
+  TestRole server(true);
+  KivBase a, b;
+  server.registerObject(&a, 0);
+  EXPECT_EQ(server.getOutgoing().getLength(), 2) << "one SPAWNOBJ";
+  server.resetOutgoing();
+  server.bExecutesOnServer = server.bExecutesOnClient = true;
+  server.registerObject(&b, 0);
+  EXPECT_EQ(server.getOutgoing().getLength(), 0);
+  EXPECT_EQ(b.UID, a.UID + 1);
+  server.unregisterObject(&a);
+  server.unregisterObject(&b);
+}
+
+namespace {
+
+// A client's view of the wire: messages built command by command and handed to its receive path.
+struct ClientFixture {
+  TestEngine engine;
+  TestRole client{false};
+  Packet message{NetRole::MESSAGE_CAPACITY};
+
+  void command(int c) {
+    auto bits = static_cast<uint8_t>(c);
+    message.doBits(bits, 2);
+  }
+  void uint(uint32_t v) { message.doUInt(v); }
+  void spawnNamed(const RuntimeClass& record, uint32_t id) {
+    command(1);
+    uint(static_cast<uint32_t>(record.id));
+    uint(id);
+  }
+  void deliver() {
+    auto in = Packet::forReading(message.getBuffer(), message.getLength());
+    client.onReceive(*in);
+    message.isWriting = true;
+    message.reset();
+  }
+  bool mapped(uint32_t id) const { return client.lookupObject(id) != nullptr; }
+};
+
+}  // namespace
+
+TEST(NetRoleReceive, AFaultyCommandDropsTheRestOfItsMessageAndNothingElse) {
+  struct Case {
+    const char* what;
+    std::function<void(ClientFixture&)> write;
+  };
+  const Case cases[] = {
+      {"class id beyond the registry",
+       [](ClientFixture& f) {
+         f.command(0);
+         f.uint(static_cast<uint32_t>(RuntimeClassManager::getInstance()->classArray.size()));
+       }},
+      {"class without a factory",
+       [](ClientFixture& f) {
+         f.command(0);
+         f.uint(static_cast<uint32_t>(ContextManager::classRecord.id));
+       }},
+      {"spawn of a call class", [](ClientFixture& f) { f.spawnNamed(RPC::classRecord, 70); }},
+      {"call of an object class",
+       [](ClientFixture& f) {
+         f.command(3);
+         f.uint(static_cast<uint32_t>(KivBase::classRecord.id));
+       }},
+      {"copy of an unknown id",
+       [](ClientFixture& f) {
+         f.command(2);
+         f.uint(999);
+       }},
+      {"an id already mapped", [](ClientFixture& f) { f.spawnNamed(Mover::classRecord, 50); }},
+      {"a second root", [](ClientFixture& f) { f.spawnNamed(RootObject::classRecord, 1); }},
+      {"a second root under another id", [](ClientFixture& f) { f.spawnNamed(RootObject::classRecord, 70); }},
+      {"a root that is its own players node",
+       [](ClientFixture& f) {
+         f.command(2);
+         f.uint(1);
+         bool children = false;
+         f.message.doBool(children);
+         f.uint(0);  // no game controller
+         f.uint(1);  // the players: the root itself
+         f.uint(0);  // no overlay
+         f.uint(500);
+       }},
+      {"an integer cut off",
+       [](ClientFixture& f) {
+         f.command(0);
+         uint8_t open = 0x80;
+         f.message.doBytes(&open, 1);
+       }},
+      {"a child linked elsewhere",
+       [](ClientFixture& f) {
+         f.command(2);
+         f.uint(60);
+         bool children = true;
+         f.message.doBool(children);
+         f.uint(50);  // already a child of the root
+         f.uint(0);
+       }},
+      {"a parent linked under its own child",
+       [](ClientFixture& f) {
+         auto add = static_cast<uint32_t>(
+             RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName("RPC_KivBase_add"))->id);
+         f.command(3);
+         f.uint(add);
+         f.uint(60);
+         f.uint(80);
+         f.command(3);
+         f.uint(add);
+         f.uint(80);
+         f.uint(60);
+       }},
+      {"the root destroyed",
+       [](ClientFixture& f) {
+         f.command(3);
+         f.uint(static_cast<uint32_t>(RuntimeClassManager::getInstance()
+                                          ->byName(RuntimeClass::hashName("RPC_RootObject_destroyObject"))
+                                          ->id));
+         f.uint(1);
+         f.uint(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClientFixture f;
+    f.spawnNamed(RootObject::classRecord, 1);
+    f.spawnNamed(Mover::classRecord, 50);
+    f.spawnNamed(Mover::classRecord, 60);
+    f.deliver();
+    {
+      OnRole client(f.client);
+      ASSERT_NE(f.client.root, nullptr);
+      f.client.root->addLast(f.client.lookupObject(50));
+    }
+    f.spawnNamed(Mover::classRecord, 80);
+    c.write(f);
+    f.spawnNamed(Mover::classRecord, 81);
+    f.deliver();
+    EXPECT_TRUE(f.mapped(80)) << "the commands before it ran";
+    EXPECT_FALSE(f.mapped(81)) << "the rest was dropped";
+    EXPECT_TRUE(f.mapped(1));
+    EXPECT_EQ(f.client.lookupObject(50)->pOwner, f.client.root);
+    EXPECT_EQ(f.client.lookupObject(60)->pOwner, nullptr);
+    f.spawnNamed(Mover::classRecord, 82);
+    f.deliver();
+    EXPECT_TRUE(f.mapped(82)) << "the next message is handled as usual";
+  }
+}
+
+TEST(NetRoleReceive, TheServerTakesOnlyRequestsFromAClient) {
+  Session s(5);
+  Client& ann = s.addClient();
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  Mover* m = spawnMover(s);
+  s.run(0.5);
+  size_t objects = s.server->getObjectCount();
+  Mover* copy = find<Mover>(ann, m->UID);
+  {
+    OnRole client(ann);
+    RPC_Mover_ask(copy, 1).issue();
+    ann.sendSpawnObj(copy);
+    RPC_Mover_ask(copy, 1).issue();
+  }
+  s.run(0.2);
+  {
+    // What only a changed client would send: a call that a client may not make.
+    OnRole client(ann);
+    RPC_Mover_move call(copy, 4.0f);
+    ann.sendRPC(call);
+  }
+  s.run(0.5);
+  EXPECT_EQ(m->asked, 1);
+  EXPECT_EQ(s.server->getObjectCount(), objects);
+  EXPECT_EQ(m->x, 0.0f);
+  EXPECT_EQ(s.server->getNodeCount(), 1);
+}
+
+namespace {
+
+PlayerInfo* playerOf(NetRole& role, uint32_t owner) {
+  return dynamic_cast<RootObject*>(role.root)->findPlayerInfo(owner);
+}
+
+}  // namespace
+
+TEST(NetRoleReceive, AClientTouchesOnlyItsOwnPlayerRecord) {
+  Session s(9);
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  Client& bob = s.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  s.run(0.5);
+  const RuntimeClass* sendInput =
+      RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName("RPC_PlayerInfo_sendInput"));
+  PlayerInfo* annOnServer = playerOf(*s.server, ann.hostUID);
+  PlayerInfo* bobOnServer = playerOf(*s.server, bob.hostUID);
+  ASSERT_NE(annOnServer, nullptr);
+  ASSERT_NE(bobOnServer, nullptr);
+  PlayerInfo* bobAtAnn = playerOf(ann, bob.hostUID);
+  PlayerInfo* annAtAnn = playerOf(ann, ann.hostUID);
+  const plat::math::Vec3 here{10.0f, 20.0f, 0.0f};
+
+  struct Case {
+    const char* what;
+    std::function<void()> send;
+    bool takes;
+  };
+  auto raw = [&](uint32_t target) {
+    return [&, target] {
+      Packet& out = ann.getOutgoing();
+      uint8_t command = 3;
+      out.doBits(command, 2);
+      auto id = static_cast<uint32_t>(sendInput->id);
+      out.doUInt(id);
+      uint32_t t = target;
+      out.doUInt(t);
+      plat::math::Vec3 v;
+      out.doVector2(v);
+      out.doVector2(v);
+    };
+  };
+  const Case cases[] = {
+      {"its own record", [&] { annAtAnn->sendInput(here, here, true, false, 30, 'a', false); }, true},
+      {"another player's record", [&] { bobAtAnn->sendInput(here, here, true, false, 30, 'a', false); },
+       false},
+      {"another class", raw(1), false},
+      {"id 0", raw(0), false},
+      {"an unknown id", raw(99999), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    annOnServer->key = bobOnServer->key = 0;
+    {
+      OnRole client(ann);
+      c.send();
+      // Behind it, a request that is sound in itself: it runs only when the message was not cut.
+      annAtAnn->sendInput(here, here, false, false, 31, 'b', false);
+    }
+    s.run(0.3);
+    EXPECT_EQ(bobOnServer->key, 0);
+    EXPECT_EQ(annOnServer->key, c.takes ? 31 : 0);
+  }
+  {
+    OnRole client(ann);
+    bobAtAnn->sendChatMessage("I am Bob");
+  }
+  {
+    OnRole client(bob);
+    playerOf(bob, bob.hostUID)->sendInput(here, here, true, false, 44, 'c', false);
+  }
+  s.run(0.5);
+  EXPECT_EQ(bobOnServer->key, 44) << "the server goes on serving the others";
+  for (const std::string& line : bob.getMessages())
+    EXPECT_EQ(line.find("I am Bob"), std::string::npos) << line;
+}
+
+TEST(NetRoleReceive, AFloodOfRequestsIsCutAtTheStepsBound) {
+  Session s(4);
+  Client& ann = s.addClient();
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  Mover* m = spawnMover(s);
+  s.run(0.5);
+  {
+    OnRole client(ann);
+    for (int i = 0; i < 1000; ++i) RPC_Mover_ask(find<Mover>(ann, m->UID), 1).issue();
+  }
+  s.run(0.5);
+  EXPECT_EQ(m->asked, NetRole::MAX_CLIENT_CALLS_PER_STEP);
+}
+
+TEST(NetRole, QuitReasonTexts) {
+  TestEngine engine;
+  TestRole role(false);
+  const std::pair<int, const char*> rows[] = {
+      {0, "Quit for an unknown reason."}, {1, "User requested exit."},
+      {2, "Disconnected from server."},   {3, "Game over."},
+      {4, "Playback finished."},          {5, "Emergency exit requested."},
+      {6, "Quit for an unknown reason."}};
+  for (auto [reason, text] : rows) {
+    role.quitReason = reason;
+    EXPECT_EQ(role.getQuitReasonText(), text);
+  }
+}
+
+TEST(NetRole, ProgrammingErrorsAreFatal) {
+  TestEngine engine;
+  TestRole role(true);
+  KivBase o;
+  role.registerObject(&o, 0);
+  EXPECT_NE(fatalMessage([&] { role.registerObject(&o, 0); }).find("!o->isValidUID()"), std::string::npos);
+  EXPECT_NE(fatalMessage([&] { role.findObject(12345); }).find("Could not find object ID 12345"),
+            std::string::npos);
+  role.unregisterObject(&o);
+  EXPECT_NE(fatalMessage([&] { role.unregisterObject(&o); }).find("o->isValidUID()"), std::string::npos);
+  role.startRecording(engine.folder() + "/one.net");
+  EXPECT_NE(
+      fatalMessage([&] { role.startRecording(engine.folder() + "/two.net"); }).find("netRecording==NULL"),
+      std::string::npos);
+}
+
+TEST(NetRole, TheStatisticsOverlayListsTheRoleAndItsNodes) {
+  Session s(2);
+  s.addClient(Session::playerNamed("Ann"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  s.run(0.3);
+  std::vector<std::string> lines = s.server->statsLines();
+  auto has = [&lines](const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+  };
+  EXPECT_TRUE(has(Kiv::format("hostUID: %08x", s.server->hostUID)));
+  EXPECT_TRUE(
+      has(Kiv::format("--- SERVER objectMap (%d) ---", static_cast<int>(s.server->getObjectCount()))));
+  EXPECT_TRUE(has("--- 1 NODES ---"));
+  EXPECT_TRUE(has("  -- outQunacked 0") || has("  -- outQunacked 1"));
+}

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Kiv.h"
+#include "engine/net/Node.h"
+#include "game/core/PlayerInfo.h"
+#include "game/core/RootObject.h"
+#include "support/Session.h"
+
+namespace {
+
+bool hasLine(const Client& c, const std::string& line) {
+  const auto& m = c.getMessages();
+  return std::find(m.begin(), m.end(), line) != m.end();
+}
+
+RootObject* rootOf(NetRole& role) {
+  return dynamic_cast<RootObject*>(role.root);
+}
+
+// Many small objects, enough that the world no longer fits one message.
+void crowd(Session& s, int count) {
+  NetRole* saved = currentNetRole;
+  currentNetRole = s.server.get();
+  for (int i = 0; i < count; ++i) {
+    auto* o = new KivBase();
+    s.server->registerObject(o, 0);
+    s.server->root->addLast(o);
+  }
+  s.server->resetOutgoing();
+  currentNetRole = saved;
+}
+
+}  // namespace
+
+TEST(Server, AJoiningClientGetsTheWorldAndItsPlayerAndEveryoneHearsOfIt) {
+  Session s(1);
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  Client& bob = s.addClient(Session::playerNamed("Ann"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  s.run(0.5);
+  std::string log = s.engine.readFile("VQ4Yorn.log");
+  EXPECT_NE(log.find("Server::onConnect(): Sending initial client state: "), std::string::npos);
+  EXPECT_TRUE(hasLine(ann, "Player 'Ann' joined."));
+  EXPECT_TRUE(hasLine(ann, "Player 'Ann-1' joined.")) << "names are unique on the server";
+  EXPECT_TRUE(hasLine(bob, "Player 'Ann-1' joined."));
+  EXPECT_FALSE(hasLine(bob, "Player 'Ann' joined.")) << "that came before its snapshot";
+  PlayerInfo* own = rootOf(bob)->findPlayerInfo(bob.hostUID);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->name, "Ann-1");
+  EXPECT_EQ(own->playerNumber, 1);
+  EXPECT_EQ(worldDifference(*s.server, ann), "");
+  EXPECT_EQ(worldDifference(*s.server, bob), "");
+}
+
+TEST(Server, ALeavingClientsPlayerGoesOnEveryMachine) {
+  Session s(2);
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  Client& bob = s.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  uint32_t bobId = bob.hostUID;
+  s.removeClient(bob);
+  s.run(0.5);
+  EXPECT_EQ(s.server->getNodeCount(), 1);
+  EXPECT_EQ(rootOf(*s.server)->findPlayerInfo(bobId), nullptr);
+  EXPECT_EQ(rootOf(ann)->findPlayerInfo(bobId), nullptr);
+  EXPECT_TRUE(hasLine(ann, "Player 'Bob' has left the game."));
+  EXPECT_EQ(worldDifference(*s.server, ann), "");
+}
+
+TEST(Server, AFullServerAndAnOldClientAreRefusedWithTheirReasons) {
+  Session s(3, {}, 1);
+  Client& ann = s.addClient();
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  NetSettings old = Session::playerNamed("Old");
+  old.gameVersion = "3.1";
+  Client& late = s.addClient();
+  Client& older = s.addClient(old);
+  s.run(2.5);
+  EXPECT_TRUE(hasLine(late, "Server is full."));
+  EXPECT_TRUE(hasLine(older, "Server is full.")) << "the full test comes before the version";
+  EXPECT_EQ(late.getNodeCount(), 0);
+  EXPECT_EQ(ann.getNodeCount(), 1);
+  std::string log = s.engine.readFile("VQ4Yorn.log");
+  EXPECT_NE(log.find("NetHost::onFailure(): CLIENT failure: Server is full."), std::string::npos);
+}
+
+TEST(Server, AnOldClientIsToldTheVersionItNeeds) {
+  Session s(4);
+  NetSettings old = Session::playerNamed("Old");
+  old.gameVersion = "3.1";
+  Client& oldOne = s.addClient(old);
+  s.run(1.5);
+  EXPECT_TRUE(hasLine(oldOne, "You need at least version 3.20 of the game (you have 3.10)."));
+  EXPECT_EQ(s.server->getNodes().size(), 0u);
+}
+
+TEST(Server, AWorldTooBigForOneMessageIsRefusedNotFatal) {
+  Session s(5);
+  crowd(s, 12000);
+  Client& ann = s.addClient();
+  s.run(1.5);
+  EXPECT_TRUE(hasLine(ann, Server::BUSY_TEXT));
+  EXPECT_EQ(s.server->getNodes().size(), 0u);
+  EXPECT_NE(s.engine.readFile("VQ4Yorn.log").find("NetHost::serviceInPacketSpecial(): Refusing 127.0.0.1:"),
+            std::string::npos);
+}
+
+TEST(Server, AWorldThatOutgrowsTheMessageBeforeTheFirstDatagramEndsTheNodeBeforeItJoins) {
+  Session s(6);
+  Client& ann = s.addClient();
+  // The CONNECT is taken while the world still fits; it grows before the client's first datagram.
+  ASSERT_TRUE(s.runUntil([&] { return !s.server->getNodes().empty(); }, 5.0));
+  crowd(s, 12000);
+  s.run(1.0);
+  EXPECT_TRUE(s.server->getNodes().empty());
+  EXPECT_EQ(rootOf(*s.server)->countPlayers(), 0) << "no player was made";
+  EXPECT_TRUE(hasLine(ann, Server::BUSY_TEXT));
+  EXPECT_EQ(ann.quitReason, 2) << "the server said DISCONNECT";
+  EXPECT_NE(s.engine.readFile("VQ4Yorn.log")
+                .find("Server::onConnect(): Initial client state does not fit a message"),
+            std::string::npos);
+}
+
+TEST(Server, ItsEndTellsEveryClientWithoutIssuingACall) {
+  Session s(7);
+  Client& ann = s.addClient();
+  Client& bob = s.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  s.removeServer();  // a call issued now, with no role current, would be fatal
+  s.run(0.2);
+  EXPECT_EQ(ann.quitReason, 2);
+  EXPECT_EQ(bob.quitReason, 2);
+  EXPECT_NE(s.engine.readFile("VQ4Yorn.log").find("Server::~Server(): SERVER stop"), std::string::npos);
+}
+
+TEST(Server, AClientSilentForFiveSecondsLosesItsPlayer) {
+  Session s(8);
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  Client& bob = s.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  s.link->setFaults({1.0, 0.0, 0.0, 0.0});
+  s.run(4.5);
+  EXPECT_EQ(s.server->getNodeCount(), 2);
+  s.run(1.0);
+  EXPECT_EQ(s.server->getNodeCount(), 0);
+  EXPECT_EQ(rootOf(*s.server)->countPlayers(), 0);
+  EXPECT_EQ(ann.quitReason, 2);
+  EXPECT_TRUE(hasLine(ann, "Disconnected from " + ann.serverAddress.toString()));
+  EXPECT_EQ(bob.quitReason, 2);
+}
+
+TEST(Server, ACrowdedWorldThatStillFitsReachesAJoinerOverARoughLink) {
+  Session s(9, {0.2, 0.1, 0.0, 0.2});
+  crowd(s, 7000);
+  Client& ann = s.addClient();
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
+  s.run(3.0);
+  EXPECT_EQ(worldDifference(*s.server, ann), "");
+  std::string log = s.engine.readFile("VQ4Yorn.log");
+  const std::string key = "Sending initial client state: ";
+  size_t at = log.find(key);
+  ASSERT_NE(at, std::string::npos);
+  int bytes = std::atoi(log.c_str() + at + key.size());
+  EXPECT_GT(bytes, 40000) << "a snapshot of many fragments";
+  EXPECT_LE(bytes, NetRole::MESSAGE_CAPACITY);
+}
+
+TEST(Server, AChatLineReachesEveryClientAsASystemMessage) {
+  Session s(10);
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  Client& bob = s.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  {
+    NetRole* saved = currentNetRole;
+    currentNetRole = &ann;
+    rootOf(ann)->findPlayerInfo(ann.hostUID)->sendChatMessage("gg\tall");
+    currentNetRole = saved;
+  }
+  s.run(0.5);
+  EXPECT_TRUE(hasLine(bob, "Ann: gg all")) << "a control character becomes a space";
+  EXPECT_TRUE(hasLine(ann, "Ann: gg all"));
+  EXPECT_NE(s.engine.readFile("VQ4Yorn.log").find("PlayerInfo::local_sendChatMessage(): Chat message: gg all"),
+            std::string::npos);
+}

@@ -1,0 +1,107 @@
+// The transport's datagram reader on any bytes, on a server host and on a client host: the input is
+// a sequence of datagrams, each from one of three senders. New nodes get fixed ids, so that the
+// sequenced datagrams of an input can name them.
+#include "engine/net/NetConnection.h"
+#include "engine/net/NetHost.h"
+#include "engine/net/Node.h"
+#include "engine/net/Packet.h"
+#include "fuzz/FuzzEngine.h"
+#include "support/NetWire.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+constexpr uint32_t kFirstNodeId = 0xA0000000u;
+
+struct FuzzHost : NetHost {
+  FuzzHost(int32_t type, bool server) : NetHost(type, server, NetSettings{}) {
+    setConnection(new NetConnection(NetAddress(0x0100007Fu, 0)), true);
+    maxNodeCount = 2;
+  }
+  void take(Packet& datagram) {
+    serviceInPacket(datagram);
+    dropBrokenNodes();
+    for (size_t i = 0; i < nodes.size(); ++i) nodes[i]->nodeUID = kFirstNodeId + static_cast<uint32_t>(i);
+  }
+};
+
+NetAddress sender(uint8_t which) {
+  return NetAddress(0x0100007Fu, 40000 + which % 3);
+}
+
+std::vector<uint8_t> bytesOf(const Packet& p, uint8_t from) {
+  std::vector<uint8_t> b{static_cast<uint8_t>(from)};
+  b.insert(b.end(), p.getBuffer(), p.getBuffer() + p.getLength());
+  return b;
+}
+
+std::vector<uint8_t> controlSeed(uint32_t type, uint8_t from, void (*rest)(Packet&)) {
+  Packet p(256);
+  raw32(p, NetHost::CONTROL_ID);
+  raw32(p, type);
+  rest(p);
+  return bytesOf(p, from);
+}
+
+std::vector<uint8_t> sequencedSeed(uint32_t id, int32_t sequence, bool more, uint32_t request,
+                                   uint8_t length) {
+  return bytesOf(*sequencedDatagram(id, sequence, 1, std::vector<uint8_t>(length, 0x21), more, request), 0);
+}
+
+void writeSeeds(const std::string& folder) {
+  TestEngine engine;
+  auto connect = controlSeed(NetHost::CONNECT, 0, [](Packet& p) {
+    std::string game = "VQ4Yorn", player = "Ann";
+    double version = 3.2;
+    p.doCString(game, 32);
+    p.doDoubleAsFloat(version);
+    p.doCString(player, 16);
+  });
+  auto accept = controlSeed(NetHost::ACCEPT, 0, [](Packet& p) {
+    std::string game = "VQ4Yorn";
+    double version = 3.2;
+    p.doCString(game, 32);
+    p.doDoubleAsFloat(version);
+    raw32(p, kFirstNodeId);
+    raw32(p, 0x12345678u);
+  });
+  auto refuse = controlSeed(NetHost::REFUSE, 0, [](Packet& p) {
+    std::string reason = "Server is full.";
+    p.doCString(reason, -1);
+  });
+  auto disconnect = controlSeed(NetHost::DISCONNECT, 0, [](Packet& p) { raw32(p, kFirstNodeId); });
+  std::vector<uint8_t> server{0}, client{1};
+  appendFrame(server, connect);
+  appendFrame(server, sequencedSeed(kFirstNodeId, 1, false, 0, 3));
+  appendFrame(server, sequencedSeed(kFirstNodeId, 3, false, 0, 2));
+  appendFrame(server, sequencedSeed(kFirstNodeId, 2, true, 1, 5));
+  appendFrame(server, disconnect);
+  writeSeed(folder, "server", server);
+  appendFrame(client, refuse);
+  appendFrame(client, accept);
+  appendFrame(client, sequencedSeed(kFirstNodeId, 1, false, 0, 0));
+  appendFrame(client, sequencedSeed(kFirstNodeId, 2, true, 0, 4));
+  writeSeed(folder, "client", client);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  startFuzzTarget(writeSeeds);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  bool server = (data[0] & 1) == 0;
+  FuzzHost host((data[0] & 2) ? NetHost::GAME_LAN : NetHost::GAME_LOCAL, server);
+  host.connectAddress = sender(0);
+  for (const auto& frame : fuzzFrames(data + 1, size - 1)) {
+    if (frame.empty()) continue;
+    auto datagram = Packet::forReading(frame.data() + 1, static_cast<int>(frame.size() - 1));
+    datagram->sourceAddress = sender(frame[0]);
+    host.take(*datagram);
+  }
+  host.service();
+  return 0;
+}

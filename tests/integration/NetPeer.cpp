@@ -1,0 +1,74 @@
+// One side of a network session in a process of its own, on the engine without a window:
+//   vq4_netpeer server <seconds>          serves on any port (its log names the port)
+//   vq4_netpeer client <host:port> <name> <seconds>
+// The game runs once per user, so a session of two processes needs this program for one side.
+#include <cstdlib>
+#include <string>
+
+#include "app/Global.h"
+#include "engine/core/Kiv.h"
+#include "engine/core/Logger.h"
+#include "engine/core/RuntimeClassManager.h"
+#include "engine/net/Client.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/NetRoot.h"
+#include "engine/net/Server.h"
+
+namespace {
+
+// Frames until the time is up or `done` says so.
+template <class Done>
+void runFrames(NetRole& role, double seconds, Done done) {
+  double end = kiv->getTime() + seconds;
+  while (kiv->getTime() < end && !done()) {
+    kiv->timer.wait();
+    role.tick(kiv->getTime(), kiv->getFrameTime());
+  }
+}
+
+int serve(double seconds) {
+  Server server(NetRole::GAME_LOCAL, 4, NetSettings{});
+  server.setConnection(new NetConnection(NetAddress(0x0100007Fu, 0)), true);
+  server.start();
+  bool joined = false;
+  runFrames(server, seconds, [&] {
+    if (server.getNodeCount() > 0) joined = true;
+    return joined && server.getNodeCount() == 0;
+  });
+  return joined ? 0 : 2;
+}
+
+int join(const std::string& address, const std::string& name, double seconds) {
+  NetSettings settings;
+  settings.playerName = name;
+  Client client(NetRole::GAME_LOCAL, settings);
+  client.setConnection(new NetConnection(NetAddress(0x0100007Fu, 0)), true);
+  client.start(NetAddress(address));
+  double worldAt = -1.0;
+  runFrames(client, seconds, [&] {
+    if (worldAt < 0.0 && client.root != nullptr && client.getObjectCount() > 2) {
+      worldAt = kiv->getTime();
+      Logger::logFrom("NetPeer", "World received: %d objects, root %d",
+                      static_cast<int>(client.getObjectCount()), client.root->UID);
+    }
+    return client.quitReason != 0 || (worldAt >= 0.0 && kiv->getTime() > worldAt + 1.0);
+  });
+  return worldAt >= 0.0 ? 0 : 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (!((mode == "server" && argc == 3) || (mode == "client" && argc == 5))) return 1;
+  RuntimeClassManager::getInstance()->sortClasses();
+  global = new Global();
+  new Kiv();
+  NetConnection::initWSA();
+  int result = mode == "server" ? serve(std::atof(argv[2])) : join(argv[2], argv[3], std::atof(argv[4]));
+  delete kiv;
+  kiv = nullptr;
+  delete global;
+  global = nullptr;
+  return result;
+}

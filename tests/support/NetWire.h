@@ -1,0 +1,42 @@
+// Datagrams of the transport written field by field, as a peer would send them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Crc32.h"
+#include "engine/core/RpcCall.h"
+#include "engine/net/Packet.h"
+
+inline void raw32(Packet& p, uint32_t v) {
+  Raw32 r{v};
+  rpcwire::wire(p, r);
+}
+
+// A sequenced datagram of one fragment, with a resend request when `request` is above 0 and a
+// wrong CRC when `corrupt` is set.
+inline std::unique_ptr<Packet> sequencedDatagram(uint32_t from, int32_t sequence, uint32_t ack,
+                                                 const std::vector<uint8_t>& fragment, bool more = false,
+                                                 uint32_t request = 0, bool corrupt = false) {
+  auto d = std::make_unique<Packet>(2048);
+  Packet& p = *d;
+  raw32(p, from);
+  p.sequence = sequence;
+  p.moreFragments = more;
+  p.doHeader();
+  p.doUInt(ack);
+  if (request > 0) {
+    uint8_t zero = 0;
+    p.doBit(zero, 0);
+    p.doUInt(request);
+  }
+  uint8_t one = 1;
+  p.doBit(one, 0);
+  auto length = static_cast<uint32_t>(fragment.size());
+  p.doUInt(length);
+  raw32(p, calcCRC32(fragment.data(), static_cast<int>(fragment.size())) ^ (corrupt ? 1u : 0u));
+  std::vector<uint8_t> copy = fragment;
+  if (!copy.empty()) p.doBytes(copy.data(), static_cast<int>(copy.size()));
+  return d;
+}

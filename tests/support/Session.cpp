@@ -1,0 +1,145 @@
+#include "support/Session.h"
+
+#include "engine/core/Kiv.h"
+#include "engine/net/Node.h"
+
+namespace {
+
+std::vector<uint8_t> stateOf(NetRole& role, KivBase* object) {
+  NetRole* saved = currentNetRole;
+  currentNetRole = &role;
+  Packet p(NetRole::MESSAGE_CAPACITY);
+  object->serialize(p);
+  currentNetRole = saved;
+  return std::vector<uint8_t>(p.getBuffer(), p.getBuffer() + p.getLength());
+}
+
+}  // namespace
+
+std::string worldDifference(NetRole& a, NetRole& b) {
+  if (a.getObjectCount() != b.getObjectCount())
+    return "object counts " + std::to_string(a.getObjectCount()) + " and " +
+           std::to_string(b.getObjectCount());
+  for (const auto& [id, object] : a.getObjectMap()) {
+    KivBase* other = b.lookupObject(static_cast<uint32_t>(id));
+    std::string where = "object " + std::to_string(id) + " ";
+    if (other == nullptr) return where + "missing";
+    if (other->getRuntimeClass() != object->getRuntimeClass()) return where + "of another class";
+    if (stateOf(a, object) != stateOf(b, other)) return where + "in another state";
+  }
+  return "";
+}
+
+NetConnection* loopbackConnection() {
+  return new NetConnection(NetAddress(0x0100007Fu, 0));
+}
+
+int64_t datagramsSent(const NetConnection& c) {
+  const auto& history = c.getStatsHistory();
+  return int64_t{c.totalStats.packetsOut} + (history.empty() ? 0 : history.back()->packetsOut);
+}
+
+NetSettings Session::playerNamed(const std::string& name) {
+  NetSettings s;
+  s.playerName = name;
+  return s;
+}
+
+Session::Session(uint32_t seed, const LossyLink::Faults& faults, int maxClients)
+    : ownClock(std::make_unique<FakeClock>()),
+      ownEngine(std::make_unique<TestEngine>()),
+      fakeClock(*ownClock),
+      engine(*ownEngine) {
+  start(seed, faults, maxClients);
+}
+
+Session::Session(FakeClock& clock, TestEngine& runningEngine, uint32_t seed, const LossyLink::Faults& faults,
+                 int maxClients)
+    : fakeClock(clock), engine(runningEngine) {
+  start(seed, faults, maxClients);
+}
+
+void Session::start(uint32_t seed, const LossyLink::Faults& faults, int maxClients) {
+  kiv->timer.period = FRAME;
+  server = std::make_unique<Server>(NetRole::GAME_LOCAL, maxClients, NetSettings{});
+  server->setConnection(loopbackConnection(), true);
+  server->start();
+  currentNetRole = nullptr;
+  link = std::make_unique<LossyLink>(seed, faults, server->connection->bindAddress);
+}
+
+Session::~Session() {
+  clients.clear();
+  server.reset();
+}
+
+Client& Session::addClient(const NetSettings& settings) {
+  auto client = std::make_unique<Client>(NetRole::GAME_LOCAL, settings);
+  currentNetRole = nullptr;
+  client->setConnection(loopbackConnection(), true);
+  client->start(link->addWay());
+  clients.push_back(std::move(client));
+  return *clients.back();
+}
+
+void Session::removeClient(Client& client) {
+  for (auto it = clients.begin(); it != clients.end(); ++it) {
+    if (it->get() != &client) continue;
+    // Its DISCONNECTs go out as it is deleted.
+    retiredSent += datagramsSent(*client.connection) + static_cast<int64_t>(client.getNodes().size());
+    it->reset();
+    clients.erase(it);
+    return;
+  }
+}
+
+void Session::removeServer() {
+  retiredSent += datagramsSent(*server->connection) + static_cast<int64_t>(server->getNodes().size());
+  server.reset();
+}
+
+void Session::pump() {
+  int64_t sent = retiredSent + (server != nullptr ? datagramsSent(*server->connection) : 0);
+  for (const auto& c : clients) sent += datagramsSent(*c->connection);
+  link->pump(sent);
+}
+
+void Session::frame() {
+  fakeClock.advance(FRAME);
+  kiv->timer.wait();
+  double t = kiv->getTime();
+  if (server != nullptr) {
+    server->tick(t, kiv->getFrameTime());
+    pump();
+  }
+  for (const auto& c : clients) {
+    c->tick(t, kiv->getFrameTime());
+    pump();
+  }
+}
+
+void Session::run(double seconds) {
+  double end = now() + seconds;
+  while (now() < end) frame();
+}
+
+bool Session::runUntil(const std::function<bool()>& done, double maxSeconds) {
+  double end = now() + maxSeconds;
+  while (!done()) {
+    if (now() >= end) return false;
+    frame();
+  }
+  return true;
+}
+
+bool Session::allConnected() const {
+  if (server == nullptr || server->getNodeCount() != static_cast<int>(clients.size())) return false;
+  for (const auto& c : clients) {
+    if (c->getNodeCount() != 1 || c->root == nullptr) return false;
+  }
+  return true;
+}
+
+double Session::now() const {
+  return kiv->getTime();
+}

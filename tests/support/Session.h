@@ -1,0 +1,70 @@
+// A server and its clients in one process on loopback, every datagram through a lossy link, run
+// frame by frame on the engine clock (a fake clock underneath, so a frame takes no real time).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/net/Client.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/Server.h"
+#include "support/FakeClock.h"
+#include "support/LossyLink.h"
+#include "support/TestEngine.h"
+
+// Empty when both roles map the same ids to objects of the same classes in the same state (each
+// object's serialised state compared byte for byte), else what differs first.
+std::string worldDifference(NetRole& a, NetRole& b);
+
+// A socket of its own on the loopback address, any port.
+NetConnection* loopbackConnection();
+// Datagrams the connection has sent since it was made.
+int64_t datagramsSent(const NetConnection& connection);
+
+class Session {
+ public:
+  static constexpr double FRAME = 0.01;
+
+  // With a fake clock and an engine of its own...
+  explicit Session(uint32_t seed, const LossyLink::Faults& faults = {}, int maxClients = 4);
+  // ...or on those that run already (the clock must have been made before the engine).
+  Session(FakeClock& clock, TestEngine& engine, uint32_t seed, const LossyLink::Faults& faults,
+          int maxClients);
+  ~Session();
+
+  // A new client, connecting from its next tick.
+  Client& addClient(const NetSettings& settings = playerNamed("Ann"));
+  // Ends a client: it sends DISCONNECT to the server, as when its game is closed.
+  void removeClient(Client& client);
+  // Ends the server the same way; the clients go on alone.
+  void removeServer();
+  static NetSettings playerNamed(const std::string& name);
+
+  // One frame: the engine clock moves on, the server ticks, then every client, the link carrying
+  // what they sent after each.
+  void frame();
+  void run(double seconds);
+  // Frames until the condition holds; false when it still does not after the time given.
+  bool runUntil(const std::function<bool()>& done, double maxSeconds);
+  bool allConnected() const;
+  double now() const;
+
+ private:
+  std::unique_ptr<FakeClock> ownClock;
+  std::unique_ptr<TestEngine> ownEngine;
+
+ public:
+  FakeClock& fakeClock;
+  TestEngine& engine;
+  std::unique_ptr<Server> server;
+  std::unique_ptr<LossyLink> link;
+  std::vector<std::unique_ptr<Client>> clients;
+
+ private:
+  void start(uint32_t seed, const LossyLink::Faults& faults, int maxClients);
+  void pump();
+  int64_t retiredSent = 0;
+};
