@@ -6,6 +6,7 @@
 
 class ContextManager;
 class KivBase;
+class Texture;
 class NetRole;
 class Server;
 
@@ -15,6 +16,12 @@ class Global {
   ~Global();
 
   void init();
+  // Loads every resource under its name, one progress frame each.
+  void loadStuff();
+  // The object joins the resource node, which owns it, and is registered with a progress frame.
+  void addResource(const std::string& name, KivBase* object);
+  // addResource, then each skin i as "name:i" without a progress frame.
+  void addTexture(const std::string& name, Texture* texture);
 
   ContextManager* pContextManager = nullptr;
   KivBase* pResourceNode = nullptr;

@@ -7,10 +7,13 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/core/DataPath.h"
 #include "engine/core/TimeKeeper.h"
+#include "engine/graphics/KivGraphics.h"
 #include "engine/screen/Context.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
+#include "platform/KeyState.h"
 #include "platform/Sys.h"
 
 #ifndef VQ4_DEBUG_ACCESS_CODE
@@ -90,6 +93,7 @@ Kiv::Kiv() {
   pTimeKeeper = new TimeKeeper();
   pFileManager = new FileManager();
   pResourceManager = new ResourceManager();
+  new KivGraphics();
 
   timer.init(frameRate);
   for (int32_t& f : fpsHistory) f = 0;
@@ -109,7 +113,8 @@ Kiv::~Kiv() {
   countdown(2);  // debug text printer
   countdown(3);  // KivAudio
   countdown(4);  // KivInput
-  countdown(5);  // KivGraphics
+  deleteService(pKivGraphics);
+  countdown(5);
   deleteService(pResourceManager);
   countdown(6);
   deleteService(pFileManager);
@@ -128,6 +133,7 @@ Kiv::~Kiv() {
 
 void Kiv::saveSettings() {
   Config::writeInt(classRecord.name, "defaultLanguage", defaultLanguage);
+  if (pKivGraphics != nullptr) pKivGraphics->saveSettings();
 }
 
 void Kiv::dumpSystemInfo() {
@@ -163,6 +169,16 @@ void Kiv::dumpSystemInfo() {
 void Kiv::saveCrashScreenshot() {
   // Without a graphics device there is no back buffer to save and nothing to release.
   if (pKivGraphics == nullptr) return;
+  // Beside the crash log in the data folder, where the crash report looks for it (SAFETY item 15).
+  pKivGraphics->saveScreenshot(getDataPath() + format("crash.%s.jpg", "VQ4Yorn"), nullptr);
+  pKivGraphics->release();
+}
+
+bool Kiv::screenshotKeyNewlyPressed() {
+  bool down = plat::keys::isDown(plat::keys::kF9);
+  bool newly = down && !bScreenshotKeyWasDown;
+  bScreenshotKeyWasDown = down;
+  return newly;
 }
 
 double Kiv::getFrameTime() const {
@@ -196,13 +212,25 @@ void Kiv::runFrame(Context* root) {
   }
   timeConsoleTicked = clockNow();
 
+  plat::gfx::Device* device = pKivGraphics->dxDevice.get();
+  if (!bNotDebug) device->clear(0, nullptr, plat::gfx::clearFlags::Target, 0xFFFF0000, 1.0f, 0);
+  device->beginScene();
   if (root != nullptr) root->renderFrame();
+  device->endScene();
   timeRendered = clockNow();
+
+  if (screenshotKeyNewlyPressed()) {
+    const char* extension = plat::keys::isDown(plat::keys::kRightShift) ? "tga" : "bmp";
+    pKivGraphics->saveScreenshot(format("%s %s %.3lf.%s", "VQ4Yorn", plat::sys::localTime("%Y%m%d").c_str(),
+                                        pTimeKeeper->getTime(), extension),
+                                 root);
+  }
 
   updateFrameStatistics(timeRendered);
   timeBeforePresent = clockNow();
   hudDuration = timeBeforePresent - timeRendered;
 
+  pKivGraphics->present();
   timePresented = clockNow();
   timer.wait();
   timeWaited = clockNow();
@@ -224,7 +252,7 @@ void Kiv::updateFrameStatistics(double rendered) {
 
 void Kiv::waitForFocus() {
   plat::Window* window = plat::mainWindow();
-  if (window != nullptr && window->isForeground()) {
+  if (window != nullptr && window->isForeground() && !plat::failed(pKivGraphics->dxDraw->testCooperativeLevel())) {
     onFocusGained();
     return;
   }
@@ -244,5 +272,8 @@ void Kiv::onFocusLost() {
 void Kiv::onFocusGained() {
   Logger::logFrom("Kiv::onFocusGained", "Note: Application regained focus at %.3lf.", pTimeKeeper->getTime());
   bActive = true;
+  pKivGraphics->release();
+  pKivGraphics->allocateDXobjects();
+  pKivGraphics->dxDraw->restoreAllSurfaces();
   objects.forEach([](KivBase* o) { o->onApplicationFocusGained(); });
 }

@@ -98,7 +98,10 @@ class Kiv : public RuntimeObject {
   double hudDuration = 0.0;
 
  private:
+  bool bScreenshotKeyWasDown = false;
   void clearFrameCounters();
+  // F9 down in this frame and up in the previous one.
+  bool screenshotKeyNewlyPressed();
   void updateFrameStatistics(double rendered);
   double clockNow();
 };
