@@ -263,7 +263,6 @@ void Display::loseSurfaces() {
 }
 
 Result Display::createSurface(const SurfaceDesc& want, std::unique_ptr<Surface>* out) {
-  if (lost_) return kErrSurfaceLost;
   SurfaceDesc d;
   d.flags = descFlags::Caps | descFlags::Width | descFlags::Height | descFlags::Pitch | descFlags::PixelFormat;
   d.caps = want.caps | surfaceCaps::VideoMemory | surfaceCaps::LocalVidMem;
@@ -352,7 +351,7 @@ Result Surface::getSurfaceDesc(SurfaceDesc* out) const {
 }
 
 Result Surface::lock(SurfaceDesc* out) {
-  if (display_->lost_ || epoch_ != display_->epoch_) return kErrSurfaceLost;
+  if (epoch_ != display_->epoch_) return kErrSurfaceLost;
   if (!target_) return kErrInvalidParams;
   if (locked_) return kErrSurfaceBusy;
   if (display_->device_ != nullptr) display_->device_->flush();
@@ -394,7 +393,7 @@ Result Surface::unlock() {
 }
 
 Result Surface::fill(const Rect* rect, uint32_t rawPixel) {
-  if (display_->lost_ || epoch_ != display_->epoch_) return kErrSurfaceLost;
+  if (epoch_ != display_->epoch_) return kErrSurfaceLost;
   if (!target_) return kOk;  // the primary shows the back buffer; nothing to fill
   if (display_->device_ != nullptr) display_->device_->flush();
   Rect r = rect != nullptr ? *rect : Rect{0, 0, width(), height()};
@@ -409,7 +408,7 @@ Result Surface::setClipper(Clipper* clipper) {
 
 Result Surface::getAttachedBackBuffer(std::unique_ptr<Surface>* out) {
   if (!primary_ || !(desc_.caps & surfaceCaps::Flip)) return kErrInvalidParams;
-  if (display_->lost_ || epoch_ != display_->epoch_) return kErrSurfaceLost;
+  if (epoch_ != display_->epoch_) return kErrSurfaceLost;
   SurfaceDesc d = desc_;
   d.caps = (desc_.caps & ~(surfaceCaps::PrimarySurface | surfaceCaps::FrontBuffer | surfaceCaps::Visible)) |
            surfaceCaps::BackBuffer | surfaceCaps::ThreeDDevice;
@@ -423,7 +422,7 @@ Result Surface::getAttachedBackBuffer(std::unique_ptr<Surface>* out) {
 }
 
 Result Surface::flip(bool noVSync) {
-  if (display_->lost_ || epoch_ != display_->epoch_) return kErrSurfaceLost;
+  if (epoch_ != display_->epoch_) return kErrSurfaceLost;
   Window* w = display_->window_;
   if (w != nullptr && (!w->isForeground() || w->isMinimised())) {
     // In full screen the display is taken away as soon as the window leaves the front.
@@ -438,7 +437,7 @@ Result Surface::flip(bool noVSync) {
 }
 
 Result Surface::blitToWindow(Surface* source, Window* window) {
-  if (display_->lost_ || epoch_ != display_->epoch_) return kErrSurfaceLost;
+  if (epoch_ != display_->epoch_) return kErrSurfaceLost;
   if (source == nullptr || !source->target_) return kErrInvalidParams;
   if (display_->device_ != nullptr) display_->device_->flush();
   source->target_->present(window, false, false);
@@ -565,7 +564,7 @@ Result Direct3D::createDevice(DeviceKind kind, Surface* target, std::unique_ptr<
   if (std::find(failingKindsForTests.begin(), failingKindsForTests.end(), kind) != failingKindsForTests.end())
     return kErrNoInterface;
   if (target == nullptr || !target->target_) return kErrInvalidParams;
-  if (display_->lost_ || target->epoch_ != display_->epoch_) return kErrSurfaceLost;
+  if (target->epoch_ != display_->epoch_) return kErrSurfaceLost;
   out->reset(new Device(display_, kind, target));
   display_->device_ = out->get();
   return kOk;
@@ -690,7 +689,7 @@ Result Device::setTexture(int stage, Texture* texture) {
 }
 
 Result Device::clear(int count, const Rect* rects, uint32_t flags, uint32_t argb, float, uint32_t) {
-  if (display_->lost_ || target_->epoch_ != display_->epoch_) return kErrSurfaceLost;
+  if (target_->epoch_ != display_->epoch_) return kErrSurfaceLost;
   flush();
   ++stats_.clears;
   if (!(flags & clearFlags::Target)) return kOk;
@@ -766,7 +765,7 @@ uint32_t channelValue(const StageTerms& t, uint32_t diffuse, uint32_t factor) {
 }  // namespace
 
 Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int32_t start, int32_t count, uint32_t) {
-  if (display_->lost_ || target_->epoch_ != display_->epoch_) return kErrSurfaceLost;
+  if (target_->epoch_ != display_->epoch_) return kErrSurfaceLost;
   if (buffer == nullptr || start < 0 || count < 0 || start + count > buffer->count()) return kErrInvalidParams;
   if (buffer->isLost()) return kErrSurfaceLost;
   if (texture_ != nullptr && texture_->isLost()) return kErrSurfaceLost;

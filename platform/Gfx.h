@@ -495,8 +495,8 @@ class Display {
   Result getAvailableVidMem(uint32_t caps, uint32_t* total, uint32_t* free);
   std::vector<CapsField> caps() const;
 
-  // The display is lost as the old interface lost it: from now on presents and locks fail, the
-  // surfaces, device and vertex buffers made so far are dead, and textures are lost until
+  // The display is lost as the old interface lost it: the surfaces, device and vertex buffers made
+  // so far are dead (their presents, locks and draws fail), and textures are lost until
   // restoreAllSurfaces. Full screen loses it on focus loss; tests inject it.
   void loseSurfaces();
   bool isLost() const { return lost_; }

@@ -251,29 +251,29 @@ class GlTarget : public Target {
     }
     if (s.alphaTest) {
       glEnable(GL_ALPHA_TEST);
-      // Half a step keeps the 8-bit comparison exact against the fragment's float alpha.
-      float ref = static_cast<float>(s.alphaRef);
+      // The reference exactly on an 8-bit step: llvmpipe rounds it to 8 bits, so a half step below
+      // would let alpha 0 pass a test for 1.
       GLenum func = GL_ALWAYS;
       switch (s.alphaFunc) {
         case cmp::Never: func = GL_NEVER; break;
-        case cmp::Less: func = GL_LESS, ref -= 0.5f; break;
+        case cmp::Less: func = GL_LESS; break;
         case cmp::Equal: func = GL_EQUAL; break;
-        case cmp::LessEqual: func = GL_LEQUAL, ref += 0.5f; break;
-        case cmp::Greater: func = GL_GREATER, ref += 0.5f; break;
+        case cmp::LessEqual: func = GL_LEQUAL; break;
+        case cmp::Greater: func = GL_GREATER; break;
         case cmp::NotEqual: func = GL_NOTEQUAL; break;
-        case cmp::GreaterEqual: func = GL_GEQUAL, ref -= 0.5f; break;
+        case cmp::GreaterEqual: func = GL_GEQUAL; break;
         default: break;
       }
-      glAlphaFunc(func, ref / 255.0f);
+      glAlphaFunc(func, static_cast<float>(s.alphaRef) / 255.0f);
     } else {
       glDisable(GL_ALPHA_TEST);
     }
-    // The old device culled by screen-space winding with y down; GL's window y runs up.
+    // The old device named the winding it culls as seen on screen: counter-clockwise by default.
     if (s.cullMode == cull::None) {
       glDisable(GL_CULL_FACE);
     } else {
       glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CCW);
+      glFrontFace(GL_CW);
       glCullFace(s.cullMode == cull::Ccw ? GL_BACK : GL_FRONT);
     }
     if (s.dither)

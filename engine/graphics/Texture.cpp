@@ -136,7 +136,8 @@ void Texture::loadSkins(const std::string& iniFileName) {
 
 void Texture::buildMosaic(const MemoryImageFile& image, int32_t format) {
   const bool splitX = realWidth < image.width, splitY = realHeight < image.height;
-  KIV_LOG("Mosaic axis: %s %s", splitX ? "X" : "", splitY ? "Y" : "");
+  const char* fn = "Texture::Texture";
+  Logger::logFrom(fn, "Mosaic axis: %s %s", splitX ? "X" : "", splitY ? "Y" : "");
   const int32_t tileW = splitX ? realWidth - 2 : realWidth;
   const int32_t tileH = splitY ? realHeight - 2 : realHeight;
 
@@ -182,7 +183,7 @@ void Texture::buildMosaic(const MemoryImageFile& image, int32_t format) {
       tiles.push_back(sub);
     }
   }
-  KIV_LOG("Created %d subTextures.", static_cast<int>(tiles.size()));
+  Logger::logFrom(fn, "Created %d subTextures.", static_cast<int>(tiles.size()));
 
   const int32_t tilesPerRow = (image.width - 1) / tileW + 1;
   std::vector<Skin*> mosaics;

@@ -7,6 +7,8 @@
 #include "engine/core/Kiv.h"
 #include "engine/core/MemoryImageFile.h"
 #include "engine/graphics/KivGraphics.h"
+#include "engine/graphics/Renderable.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/Surface.h"
 #include "engine/screen/Context.h"
 
@@ -27,6 +29,23 @@ void writeSkins(const std::string& imagePath, const std::vector<SkinRect>& skins
     out << "[Skin " << i << "]\r\nleft=" << s.left << "\r\ntop=" << s.top << "\r\nwidth=" << s.width
         << "\r\nheight=" << s.height << "\r\n";
   }
+}
+
+std::unique_ptr<Texture> loadTexture(const std::string& name, int w, int h,
+                                     const std::function<uint32_t(int, int)>& pixel, const std::vector<SkinRect>& skins,
+                                     uint32_t flags) {
+  writeImage(name, w, h, pixel);
+  if (!skins.empty()) writeSkins(name, skins);
+  return std::make_unique<Texture>(name, flags, 0);
+}
+
+Renderable* addSprite(Context& scene, Skin* skin, float x, float y, uint32_t colour) {
+  auto* r = new Renderable();
+  r->colour = colour;
+  r->setSkin(skin);
+  r->setPosition(x, y, 0);
+  scene.addLast(r);
+  return r;
 }
 
 Picture readBackBuffer() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "support/TestEngine.h"
 
 class Context;
+class Renderable;
+class Skin;
+class Texture;
 
 // A 32-bit TGA of w x h whose pixel (x, y) (rows from the top) is pixel(x, y) as 0xAARRGGBB.
 void writeImage(const std::string& path, int w, int h, const std::function<uint32_t(int x, int y)>& pixel);
@@ -28,6 +32,22 @@ struct Picture {
   uint32_t at(int x, int y) const { return pixels.at(static_cast<size_t>(y) * width + x); }
 };
 Picture readBackBuffer();
+
+// The image written by writeImage (and its skins, when given), loaded as a texture.
+std::unique_ptr<Texture> loadTexture(const std::string& name, int w, int h,
+                                     const std::function<uint32_t(int x, int y)>& pixel,
+                                     const std::vector<SkinRect>& skins = {}, uint32_t flags = 0);
+// A renderable of the skin at (x, y) in the context (which owns it).
+Renderable* addSprite(Context& scene, Skin* skin, float x, float y, uint32_t colour = 0xFFFFFFFF);
+
+// The back-buffer pixel whose top-left corner lies at the logical point (x, y) of the default
+// camera (the screen's centre at the origin, y up).
+inline int column(float x) {
+  return static_cast<int>(x) + 400;
+}
+inline int row(float y) {
+  return 300 - static_cast<int>(y);
+}
 
 // Clears the back buffer to the colour and draws the context's frame once, inside a scene.
 void drawFrame(Context& scene, uint32_t background);
