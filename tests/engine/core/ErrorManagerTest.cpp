@@ -5,6 +5,7 @@
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/MemoryImageFile.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -48,6 +49,11 @@ TEST(ErrorManager, ExplicitErrorLeavesTheCrashLogWithItsLastTwoLines) {
   EXPECT_TRUE(endsWith(crash, "\r\nErrorManager::error(): Forced exit.\r\n"));
   // The working directory's log stays where it was.
   EXPECT_EQ(engine.readFile("VQ4Yorn.log"), crash);
+  // The crash screenshot lies beside the crash log, where the report looks for it.
+  EXPECT_FALSE(std::filesystem::exists(engine.folder() + "/crash.VQ4Yorn.jpg"));
+  MemoryImageFile shot(data.path() + "/crash.VQ4Yorn.jpg");
+  EXPECT_EQ(shot.width, 800);
+  EXPECT_EQ(shot.height, 600);
 }
 
 TEST(ErrorManager, FailedCheckShowsTheResultText) {

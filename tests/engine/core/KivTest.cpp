@@ -3,11 +3,17 @@
 #include "engine/core/Config.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
+#include "engine/graphics/KivGraphics.h"
 #include "engine/screen/Context.h"
 #include "platform/App.h"
 #include "platform/Ini.h"
+#include "platform/KeyState.h"
 #include "support/FakeClock.h"
+#include "support/GraphicsFixture.h"
 #include "support/TestEngine.h"
+
+#include <filesystem>
+#include <regex>
 
 namespace {
 
@@ -166,13 +172,61 @@ TEST(Kiv, FileAndResourceManagersStartAfterTheClockAndStopInTheCountdown) {
   size_t clock = log.find("TimeKeeper::TimeKeeper(): Started.");
   size_t files = log.find("FileManager::FileManager(): Starting...");
   size_t resources = log.find("ResourceManager::ResourceManager(): Starting...");
+  size_t graphics = log.find("KivGraphics::KivGraphics(): Starting...");
   size_t five = log.find("Kiv::~Kiv(): 5...");
   size_t destroyed = log.find("ResourceManager::~ResourceManager(): Destroying 0 resources.");
   size_t six = log.find("Kiv::~Kiv(): 6...");
   ASSERT_NE(clock, std::string::npos);
   EXPECT_LT(clock, files);
   EXPECT_LT(files, resources);
+  EXPECT_LT(resources, graphics);
   EXPECT_LT(five, destroyed);
   EXPECT_LT(destroyed, six);
   EXPECT_NE(log.find("Kiv::~Kiv(): 7..."), std::string::npos);
+}
+
+namespace {
+
+std::vector<std::string> screenshotsIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("VQ4Yorn ", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST(Kiv, F9SavesOneScreenshotPerPressAndATgaWhileRightShiftIsHeld) {
+  FakeClock clock;
+  TestEngine engine(kWindowedConfig);
+  plat::keys::test::setDown(plat::keys::kF9, true);
+  for (int i = 0; i < 3; ++i) kiv->runFrame(nullptr);  // held: one screenshot
+  std::vector<std::string> shots = screenshotsIn(engine.folder());
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(std::regex_match(shots[0], std::regex("VQ4Yorn [0-9]{8} [0-9]+\\.[0-9]{3}\\.bmp"))) << shots[0];
+  plat::keys::test::setDown(plat::keys::kF9, false);
+  kiv->runFrame(nullptr);
+  plat::keys::test::setDown(plat::keys::kRightShift, true);
+  plat::keys::test::setDown(plat::keys::kF9, true);
+  kiv->runFrame(nullptr);
+  plat::keys::test::setDown(plat::keys::kF9, false);
+  plat::keys::test::setDown(plat::keys::kRightShift, false);
+  shots = screenshotsIn(engine.folder());
+  ASSERT_EQ(shots.size(), 2u);
+  int tga = 0;
+  for (const std::string& name : shots) tga += name.size() > 4 && name.substr(name.size() - 4) == ".tga";
+  EXPECT_EQ(tga, 1);
+}
+
+TEST(Kiv, DebugModeClearsTheBackBufferToRedBeforeTheScene) {
+  FakeClock clock;
+  TestEngine engine(kWindowedConfig);
+  kiv->runFrame(nullptr);
+  EXPECT_PIXEL(readBackBuffer(), 400, 300, 0xFF000000u);
+  plat::ini::writeString("Kiv", "debugCode", std::to_string(Kiv::debugAccessCode()), Config::path());
+  restartEngine();
+  kiv->runFrame(nullptr);
+  EXPECT_PIXEL(readBackBuffer(), 400, 300, 0xFFFF0000u);
 }
