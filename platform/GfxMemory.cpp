@@ -13,10 +13,18 @@ namespace plat::gfx::detail {
 
 namespace {
 
+class MemoryBackend;
+void resolveDeferredDraws(MemoryBackend* backend);
+
 class MemoryTextureStore : public TextureStore {
  public:
-  explicit MemoryTextureStore(const Texture& t) : argb(static_cast<size_t>(t.width()) * t.height(), 0) {}
+  MemoryTextureStore(const Texture& t, MemoryBackend* backend)
+      : argb(static_cast<size_t>(t.width()) * t.height(), 0), backend_(backend) {}
+  // Draws still waiting to be rasterised read these texels: they go first.
+  ~MemoryTextureStore() override { resolveDeferredDraws(backend_); }
+  void lose() override { resolveDeferredDraws(backend_); }
   void upload(const Texture& t, const Rect& r) override {
+    resolveDeferredDraws(backend_);
     PixelFormat pf = pixelFormatOf(t.format());
     size_t bytes = pf.bitCount / 8;
     for (int32_t y = r.top; y < r.bottom; ++y) {
@@ -30,6 +38,9 @@ class MemoryTextureStore : public TextureStore {
     }
   }
   std::vector<uint32_t> argb;
+
+ private:
+  MemoryBackend* backend_;
 };
 
 // A vertex on its way to the screen: clip-space position, then the attributes to interpolate.
@@ -71,22 +82,72 @@ struct ScreenVertex {
   float attr[6];   // u, v, r, g, b, a, each divided by w
 };
 
+// Draws wait in a list until something reads the pixels (a lock, a screenshot, a texture about
+// to change), so that a frame nobody looks at costs no rasterising; a full clear drops them.
 class MemoryTarget : public Target {
  public:
-  MemoryTarget(int32_t w, int32_t h) : Target(w, h), pixels(static_cast<size_t>(w) * h, 0xFF000000) {}
+  MemoryTarget(int32_t w, int32_t h, MemoryBackend* backend);
+  ~MemoryTarget() override;
 
   void clear(const Rect& r, uint32_t argb) override {
     Rect c = clipToTarget(r);
+    if (c.left == 0 && c.top == 0 && c.right == width && c.bottom == height) {
+      pending_.clear();
+      pendingVertices_ = 0;
+    }
+    if (!pending_.empty()) {
+      pending_.push_back({true, c, argb, {}, {}});
+      return;
+    }
+    fill(c, argb);
+  }
+
+  void read(uint32_t* argb) override {
+    resolve();
+    std::copy(pixels.begin(), pixels.end(), argb);
+  }
+  void write(const uint32_t* argb) override {
+    resolve();
+    std::copy(argb, argb + pixels.size(), pixels.begin());
+  }
+  void present(Window*, bool, bool) override {}
+
+  void draw(const DrawState& s, const Vertex* vertices, size_t count) override {
+    pending_.push_back({false, {}, 0, s, std::vector<Vertex>(vertices, vertices + count)});
+    pendingVertices_ += count;
+    if (pendingVertices_ > kMaxPendingVertices) resolve();
+  }
+
+  void resolve() {
+    for (const Command& c : pending_) {
+      if (c.isClear)
+        fill(c.rect, c.argb);
+      else
+        rasterise(c.state, c.vertices.data(), c.vertices.size());
+    }
+    pending_.clear();
+    pendingVertices_ = 0;
+  }
+
+  std::vector<uint32_t> pixels;
+
+ private:
+  struct Command {
+    bool isClear;
+    Rect rect;
+    uint32_t argb;
+    DrawState state;
+    std::vector<Vertex> vertices;
+  };
+  static constexpr size_t kMaxPendingVertices = 1u << 20;
+
+  void fill(const Rect& c, uint32_t argb) {
     for (int32_t y = c.top; y < c.bottom; ++y)
       std::fill(&pixels[static_cast<size_t>(y) * width + c.left], &pixels[static_cast<size_t>(y) * width + c.right],
                 argb);
   }
 
-  void read(uint32_t* argb) override { std::copy(pixels.begin(), pixels.end(), argb); }
-  void write(const uint32_t* argb) override { std::copy(argb, argb + pixels.size(), pixels.begin()); }
-  void present(Window*, bool, bool) override {}
-
-  void draw(const DrawState& s, const Vertex* vertices, size_t count) override {
+  void rasterise(const DrawState& s, const Vertex* vertices, size_t count) {
     state_ = &s;
     store_ = s.texture != nullptr ? static_cast<MemoryTextureStore*>(s.texture->store()) : nullptr;
     mvp_ = math::multiply(s.view, s.projection);
@@ -98,9 +159,6 @@ class MemoryTarget : public Target {
     }
   }
 
-  std::vector<uint32_t> pixels;
-
- private:
   Rect clipToTarget(const Rect& r) const {
     return {std::clamp(r.left, 0, width), std::clamp(r.top, 0, height), std::clamp(r.right, 0, width),
             std::clamp(r.bottom, 0, height)};
@@ -157,10 +215,10 @@ class MemoryTarget : public Target {
     if (n < 3) return;
     ScreenVertex sv[16];
     for (int i = 0; i < n; ++i) sv[i] = toScreen(poly[i]);
-    for (int i = 1; i + 1 < n; ++i) rasterise(sv[0], sv[i], sv[i + 1]);
+    for (int i = 1; i + 1 < n; ++i) fillTriangle(sv[0], sv[i], sv[i + 1]);
   }
 
-  void rasterise(ScreenVertex v0, ScreenVertex v1, ScreenVertex v2) {
+  void fillTriangle(ScreenVertex v0, ScreenVertex v1, ScreenVertex v2) {
     constexpr float kSub = 256.0f;
     auto fx = [](float f) { return static_cast<int64_t>(std::lround(f * kSub)); };
     int64_t x0 = fx(v0.x), y0 = fx(v0.y), x1 = fx(v1.x), y1 = fx(v1.y), x2 = fx(v2.x), y2 = fx(v2.y);
@@ -201,16 +259,20 @@ class MemoryTarget : public Target {
     bool magnified = isMagnified(v0, v1, v2, area);
     const uint32_t filterMode = magnified ? state_->magFilter : state_->minFilter;
     const int64_t step = static_cast<int64_t>(kSub);
+    // The row's first pixel whose centre is inside, then along the row while it stays inside:
+    // a triangle is convex, so each row is one run.
     for (int32_t y = minY; y <= maxY; ++y) {
       int64_t py = y * step;
       int64_t w0 = e0.at(minX * step, py), w1 = e1.at(minX * step, py), w2 = e2.at(minX * step, py);
-      for (int32_t x = minX; x <= maxX; ++x, w0 -= e0.dy * step, w1 -= e1.dy * step, w2 -= e2.dy * step) {
-        if ((w0 | w1 | w2) < 0) continue;
+      const int64_t d0 = -e0.dy * step, d1 = -e1.dy * step, d2 = -e2.dy * step;
+      int32_t x = minX;
+      while (x <= maxX && (w0 | w1 | w2) < 0) ++x, w0 += d0, w1 += d1, w2 += d2;
+      for (; x <= maxX && (w0 | w1 | w2) >= 0; ++x, w0 += d0, w1 += d1, w2 += d2) {
         float b0 = static_cast<float>(w0 + e0.bias) * invArea, b1 = static_cast<float>(w1 + e1.bias) * invArea;
         float b2 = 1.0f - b0 - b1;
-        float iw = b0 * v0.invW + b1 * v1.invW + b2 * v2.invW;
+        float inv = 1.0f / (b0 * v0.invW + b1 * v1.invW + b2 * v2.invW);
         float attr[6];
-        for (int i = 0; i < 6; ++i) attr[i] = (b0 * v0.attr[i] + b1 * v1.attr[i] + b2 * v2.attr[i]) / iw;
+        for (int i = 0; i < 6; ++i) attr[i] = (b0 * v0.attr[i] + b1 * v1.attr[i] + b2 * v2.attr[i]) * inv;
         shade(x, y, attr, filterMode);
       }
     }
@@ -228,54 +290,59 @@ class MemoryTarget : public Target {
     return texels <= pixels * 1.0001f;
   }
 
+  // Texture sizes are powers of two, so wrapping is a mask.
   uint32_t texel(int32_t tx, int32_t ty) const {
     const Texture& t = *state_->texture;
-    int32_t w = t.width(), h = t.height();
-    auto wrapAxis = [](int32_t c, int32_t size, uint32_t mode, bool* outside) {
+    const int32_t w = t.width(), h = t.height();
+    bool outside = false;
+    auto wrapAxis = [&outside](int32_t c, int32_t size, uint32_t mode) {
       switch (mode) {
         case address::Clamp:
-          return std::clamp(c, 0, size - 1);
+          return c < 0 ? 0 : c >= size ? size - 1 : c;
         case address::Mirror: {
-          int32_t period = 2 * size;
-          int32_t m = ((c % period) + period) % period;
-          return m < size ? m : period - 1 - m;
+          int32_t m = c & (2 * size - 1);
+          return m < size ? m : 2 * size - 1 - m;
         }
         case address::Border:
-          if (c < 0 || c >= size) *outside = true;
-          return std::clamp(c, 0, size - 1);
+          if (c < 0 || c >= size) outside = true;
+          return c < 0 ? 0 : c >= size ? size - 1 : c;
         default:
-          return ((c % size) + size) % size;
+          return c & (size - 1);
       }
     };
-    bool outside = false;
-    int32_t x = wrapAxis(tx, w, state_->addressU, &outside), y = wrapAxis(ty, h, state_->addressV, &outside);
+    int32_t x = wrapAxis(tx, w, state_->addressU), y = wrapAxis(ty, h, state_->addressV);
     if (outside) return 0;
-    return store_->argb[static_cast<size_t>(y) * w + x];
+    return store_->argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
   }
 
   uint32_t sample(float u, float v, uint32_t filterMode) const {
-    float tw = static_cast<float>(state_->texture->width()), th = static_cast<float>(state_->texture->height());
-    if (filterMode != filter::Linear) {
+    const float tw = static_cast<float>(state_->texture->width()), th = static_cast<float>(state_->texture->height());
+    if (filterMode != filter::Linear)
       return texel(static_cast<int32_t>(std::floor(u * tw)), static_cast<int32_t>(std::floor(v * th)));
-    }
     float x = u * tw - 0.5f, y = v * th - 0.5f;
     float fx0 = std::floor(x), fy0 = std::floor(y);
-    float fx = x - fx0, fy = y - fy0;
     auto ix = static_cast<int32_t>(fx0), iy = static_cast<int32_t>(fy0);
-    uint32_t c00 = texel(ix, iy), c10 = texel(ix + 1, iy), c01 = texel(ix, iy + 1), c11 = texel(ix + 1, iy + 1);
+    // Weights in 1/256 steps.
+    auto wx = static_cast<uint32_t>((x - fx0) * 256.0f + 0.5f), wy = static_cast<uint32_t>((y - fy0) * 256.0f + 0.5f);
+    if (wx == 256) ++ix, wx = 0;
+    if (wy == 256) ++iy, wy = 0;
+    uint32_t c00 = texel(ix, iy);
+    if (wx == 0 && wy == 0) return c00;
+    uint32_t c10 = texel(ix + 1, iy), c01 = texel(ix, iy + 1), c11 = texel(ix + 1, iy + 1);
+    const uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-      auto ch = [shift](uint32_t c) { return static_cast<float>((c >> shift) & 0xFF); };
-      float top = ch(c00) + (ch(c10) - ch(c00)) * fx, bottom = ch(c01) + (ch(c11) - ch(c01)) * fx;
-      auto value = static_cast<uint32_t>(std::lround(top + (bottom - top) * fy));
-      out |= std::min<uint32_t>(value, 255) << shift;
+      uint32_t v8 = (((c00 >> shift) & 0xFF) * w00 + ((c10 >> shift) & 0xFF) * w10 + ((c01 >> shift) & 0xFF) * w01 +
+                     ((c11 >> shift) & 0xFF) * w11 + 32768) >>
+                    16;
+      out |= std::min<uint32_t>(v8, 255) << shift;
     }
     return out;
   }
 
   static uint32_t toByte(float f) {
-    long v = std::lround(f);
-    return static_cast<uint32_t>(std::clamp<long>(v, 0, 255));
+    if (!(f > 0.0f)) return 0;
+    return f >= 255.0f ? 255u : static_cast<uint32_t>(f + 0.5f);
   }
 
   bool alphaPasses(uint32_t a) const {
@@ -397,13 +464,18 @@ class MemoryTarget : public Target {
   const DrawState* state_ = nullptr;
   MemoryTextureStore* store_ = nullptr;
   math::Mat4 mvp_;
+  MemoryBackend* backend_;
+  std::vector<Command> pending_;
+  size_t pendingVertices_ = 0;
 };
 
 class MemoryBackend : public Backend {
  public:
-  std::unique_ptr<Target> createTarget(int32_t w, int32_t h) override { return std::make_unique<MemoryTarget>(w, h); }
+  std::unique_ptr<Target> createTarget(int32_t w, int32_t h) override {
+    return std::make_unique<MemoryTarget>(w, h, this);
+  }
   std::unique_ptr<TextureStore> createTextureStore(const Texture& t) override {
-    return std::make_unique<MemoryTextureStore>(t);
+    return std::make_unique<MemoryTextureStore>(t, this);
   }
   std::vector<DisplayMode> modes() override { return {{1024, 768, 32}}; }
   void describe(std::string* description, std::string* driver) override {
@@ -415,7 +487,23 @@ class MemoryBackend : public Backend {
   bool hasGamma() const override { return false; }
   Result setGammaRamp(const uint16_t*, const uint16_t*, const uint16_t*) override { return kErrGeneric; }
   void drawableSize(int32_t* w, int32_t* h) const override { *w = 1024, *h = 768; }
+
+  std::vector<MemoryTarget*> targets;
 };
+
+MemoryTarget::MemoryTarget(int32_t w, int32_t h, MemoryBackend* backend)
+    : Target(w, h), pixels(static_cast<size_t>(w) * h, 0xFF000000), backend_(backend) {
+  backend_->targets.push_back(this);
+}
+
+MemoryTarget::~MemoryTarget() {
+  auto& t = backend_->targets;
+  t.erase(std::remove(t.begin(), t.end(), this), t.end());
+}
+
+void resolveDeferredDraws(MemoryBackend* backend) {
+  for (MemoryTarget* t : backend->targets) t->resolve();
+}
 
 }  // namespace
 
