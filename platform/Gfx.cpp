@@ -26,53 +26,58 @@ constexpr DisplayMode kStandardModes[] = {
     {800, 600, 16}, {800, 600, 32}, {1024, 768, 16}, {1024, 768, 32},
 };
 
-uint32_t expandChannel(uint32_t value, uint32_t mask) {
-  if (mask == 0) return 255;
-  int shift = 0;
-  while (((mask >> shift) & 1u) == 0) ++shift;
-  uint32_t bits = 0;
-  while (((mask >> (shift + bits)) & 1u) != 0 && shift + bits < 32) ++bits;
-  uint32_t v = (value & mask) >> shift;
-  if (bits >= 8) return v >> (bits - 8);
-  // Replicate the high bits into the low ones, as the hardware widened a short channel.
-  uint32_t out = 0;
-  int filled = 0;
-  while (filled < 8) {
-    out = (out << bits) | v;
-    filled += static_cast<int>(bits);
-  }
-  return out >> (filled - 8);
-}
-
-uint32_t packChannel(uint32_t value8, uint32_t mask) {
-  if (mask == 0) return 0;
-  int shift = 0;
-  while (((mask >> shift) & 1u) == 0) ++shift;
-  uint32_t bits = 0;
-  while (((mask >> (shift + bits)) & 1u) != 0 && shift + bits < 32) ++bits;
-  uint32_t v = bits >= 8 ? value8 << (bits - 8) : value8 >> (8 - bits);
-  return (v << shift) & mask;
-}
-
 }  // namespace
 
 namespace detail {
 
-uint32_t toArgb(uint32_t raw, const PixelFormat& pf) {
-  uint32_t a = pf.aMask != 0 ? expandChannel(raw, pf.aMask) : 255;
-  return a << 24 | expandChannel(raw, pf.rMask) << 16 | expandChannel(raw, pf.gMask) << 8 |
-         expandChannel(raw, pf.bMask);
+PixelCodec::PixelCodec(const PixelFormat& pf) {
+  const uint32_t masks[4] = {pf.aMask, pf.rMask, pf.gMask, pf.bMask};
+  for (int c = 0; c < 4; ++c) {
+    Channel& ch = channels[c];
+    ch.mask = masks[c];
+    if (ch.mask == 0) continue;
+    while (((ch.mask >> ch.shift) & 1u) == 0) ++ch.shift;
+    while (ch.shift + ch.bits < 32 && ((ch.mask >> (ch.shift + ch.bits)) & 1u) != 0) ++ch.bits;
+  }
 }
 
-uint32_t fromArgb(uint32_t argb, const PixelFormat& pf) {
-  return packChannel(argb >> 24, pf.aMask) | packChannel((argb >> 16) & 0xFF, pf.rMask) |
-         packChannel((argb >> 8) & 0xFF, pf.gMask) | packChannel(argb & 0xFF, pf.bMask);
+uint32_t PixelCodec::toArgb(uint32_t raw) const {
+  uint32_t out = 0;
+  for (int c = 0; c < 4; ++c) {
+    const Channel& ch = channels[c];
+    uint32_t v8 = 255;
+    if (ch.mask != 0) {
+      uint32_t v = (raw & ch.mask) >> ch.shift;
+      if (ch.bits >= 8) {
+        v8 = v >> (ch.bits - 8);
+      } else {
+        // Repeat the high bits into the low ones, as the hardware widened a short channel.
+        v8 = 0;
+        int filled = 0;
+        while (filled < 8) v8 = (v8 << ch.bits) | v, filled += ch.bits;
+        v8 >>= filled - 8;
+      }
+    }
+    out |= (v8 & 0xFF) << (24 - 8 * c);
+  }
+  return out;
+}
+
+uint32_t PixelCodec::fromArgb(uint32_t argb) const {
+  uint32_t out = 0;
+  for (int c = 0; c < 4; ++c) {
+    const Channel& ch = channels[c];
+    if (ch.mask == 0) continue;
+    uint32_t v8 = (argb >> (24 - 8 * c)) & 0xFF;
+    uint32_t v = ch.bits >= 8 ? v8 << (ch.bits - 8) : v8 >> (8 - ch.bits);
+    out |= (v << ch.shift) & ch.mask;
+  }
+  return out;
 }
 
 }  // namespace detail
 
-using detail::fromArgb;
-using detail::toArgb;
+using detail::PixelCodec;
 
 PixelFormat pixelFormatOf(SurfaceFormat format) {
   switch (format) {
@@ -359,10 +364,11 @@ Result Surface::lock(SurfaceDesc* out) {
   std::vector<uint32_t> argb(n);
   target_->read(argb.data());
   const PixelFormat& pf = desc_.pixelFormat;
+  const PixelCodec codec(pf);
   size_t bytes = pf.bitCount / 8;
   lockCopy_.assign(n * bytes, 0);
   for (size_t i = 0; i < n; ++i) {
-    uint32_t raw = bytes == 4 ? argb[i] & 0x00FFFFFF : fromArgb(argb[i], pf);
+    uint32_t raw = bytes == 4 ? argb[i] & 0x00FFFFFF : codec.fromArgb(argb[i]);
     std::memcpy(&lockCopy_[i * bytes], &raw, bytes);
   }
   lockOriginal_ = lockCopy_;
@@ -378,12 +384,13 @@ Result Surface::unlock() {
   locked_ = false;
   if (lockCopy_ != lockOriginal_ && epoch_ == display_->epoch_) {
     const PixelFormat& pf = desc_.pixelFormat;
+    const PixelCodec codec(pf);
     size_t bytes = pf.bitCount / 8, n = static_cast<size_t>(desc_.width) * desc_.height;
     std::vector<uint32_t> argb(n);
     for (size_t i = 0; i < n; ++i) {
       uint32_t raw = 0;
       std::memcpy(&raw, &lockCopy_[i * bytes], bytes);
-      argb[i] = toArgb(raw, pf);
+      argb[i] = codec.toArgb(raw);
     }
     target_->write(argb.data());
   }
@@ -397,7 +404,7 @@ Result Surface::fill(const Rect* rect, uint32_t rawPixel) {
   if (!target_) return kOk;  // the primary shows the back buffer; nothing to fill
   if (display_->device_ != nullptr) display_->device_->flush();
   Rect r = rect != nullptr ? *rect : Rect{0, 0, width(), height()};
-  target_->clear(r, toArgb(rawPixel, desc_.pixelFormat));
+  target_->clear(r, PixelCodec(desc_.pixelFormat).toArgb(rawPixel));
   return kOk;
 }
 

@@ -80,9 +80,21 @@ std::unique_ptr<Backend> createGlBackend(Window* window, std::string* error);
 // Where a target of w x h lies in a drawable of dw x dh: scaled to fit, centred.
 Rect letterbox(int32_t w, int32_t h, int32_t dw, int32_t dh);
 
-// Raw pixels of a format to and from 0xAARRGGBB; a short channel widens by repeating its bits.
-uint32_t toArgb(uint32_t raw, const PixelFormat& pf);
-uint32_t fromArgb(uint32_t argb, const PixelFormat& pf);
+// Raw pixels of a format to and from 0xAARRGGBB; a short channel widens by repeating its bits, a
+// missing alpha reads as opaque.
+class PixelCodec {
+ public:
+  explicit PixelCodec(const PixelFormat& pf);
+  uint32_t toArgb(uint32_t raw) const;
+  uint32_t fromArgb(uint32_t argb) const;
+
+ private:
+  struct Channel {
+    uint32_t mask = 0;
+    int shift = 0, bits = 0;
+  };
+  Channel channels[4];  // alpha, red, green, blue
+};
 
 // The capability reports of our display and device.
 std::vector<CapsField> displayCapsRecord(uint32_t vidMemTotal, uint32_t vidMemFree);

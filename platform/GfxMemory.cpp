@@ -26,14 +26,19 @@ class MemoryTextureStore : public TextureStore {
   void upload(const Texture& t, const Rect& r) override {
     resolveDeferredDraws(backend_);
     PixelFormat pf = pixelFormatOf(t.format());
+    const PixelCodec codec(pf);
     size_t bytes = pf.bitCount / 8;
     for (int32_t y = r.top; y < r.bottom; ++y) {
       const uint8_t* row = t.pixels() + static_cast<size_t>(y) * t.pitch();
       uint32_t* out = &argb[static_cast<size_t>(y) * t.width()];
+      if (t.format() == kFormatA8R8G8B8) {
+        std::memcpy(out + r.left, row + r.left * 4, static_cast<size_t>(r.width()) * 4);
+        continue;
+      }
       for (int32_t x = r.left; x < r.right; ++x) {
         uint32_t raw = 0;
         std::memcpy(&raw, row + x * bytes, bytes);
-        out[x] = toArgb(raw, pf);
+        out[x] = codec.toArgb(raw);
       }
     }
   }
