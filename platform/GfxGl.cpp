@@ -8,9 +8,13 @@
 // (the packed 16- and 32-bit formats) map one to one.
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/App.h"
 #include "platform/GfxBackend.h"
@@ -389,6 +393,21 @@ class GlBackend : public Backend {
   int32_t maxTexture_ = 2048;
 };
 
+// The driver libraries that the context brought in stay loaded until the process ends: their
+// allocations live that long anyway, and the leak check at exit can still name them by library
+// instead of finding them in unmapped code.
+void keepDriverLoaded() {
+  std::vector<std::string> loaded;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* names) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != 0)
+          static_cast<std::vector<std::string>*>(names)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &loaded);
+  for (const std::string& name : loaded) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> createGlBackend(Window* window, std::string* error) {
@@ -402,6 +421,7 @@ std::unique_ptr<Backend> createGlBackend(Window* window, std::string* error) {
     return nullptr;
   }
   SDL_GL_MakeCurrent(sdlWindow, context);
+  keepDriverLoaded();
   if (!gl.load()) {
     *error = "no framebuffer objects";
     SDL_GL_DeleteContext(context);
