@@ -452,10 +452,9 @@ Result Surface::blitToWindow(Surface* source, Window* window) {
 }
 
 GammaControl* Surface::gammaControl() {
-  static std::unique_ptr<BackendGamma> gamma;
   if (!primary_ || !display_->fullScreen_ || !display_->backend_->hasGamma()) return nullptr;
-  gamma = std::make_unique<BackendGamma>(display_->backend_.get());
-  return gamma.get();
+  if (!display_->gamma_) display_->gamma_ = std::make_unique<BackendGamma>(display_->backend_.get());
+  return display_->gamma_.get();
 }
 
 // ---- Texture

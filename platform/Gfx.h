@@ -520,6 +520,7 @@ class Display {
   explicit Display(std::unique_ptr<detail::Backend> backend);
 
   std::unique_ptr<detail::Backend> backend_;
+  std::unique_ptr<GammaControl> gamma_;
   Window* window_ = nullptr;
   bool exclusive_ = false;
   bool fullScreen_ = false;

@@ -230,3 +230,24 @@ TEST(Kiv, DebugModeClearsTheBackBufferToRedBeforeTheScene) {
   kiv->runFrame(nullptr);
   EXPECT_PIXEL(readBackBuffer(), 400, 300, 0xFFFF0000u);
 }
+
+TEST(Kiv, InFullScreenLeavingTheFrontLosesTheDisplayAtTheNextPresent) {
+  FakeClock clock;
+  plat::Window::createMain("VQ4YornFullScreenTest", true);
+  TestEngine engine;  // full screen by default
+  kiv->runFrame(nullptr);
+  EXPECT_TRUE(kiv->bActive);
+  plat::test::setFocused(false);
+  kiv->runFrame(nullptr);
+  EXPECT_FALSE(kiv->bActive);
+  EXPECT_TRUE(kiv->pKivGraphics->dxDraw->isLost());
+  kiv->runFrame(nullptr);  // still away: waits
+  EXPECT_FALSE(kiv->bActive);
+  plat::test::setFocused(true);
+  kiv->runFrame(nullptr);
+  EXPECT_TRUE(kiv->bActive);
+  EXPECT_FALSE(kiv->pKivGraphics->dxDraw->isLost());
+  int frames = kiv->frames;
+  kiv->runFrame(nullptr);
+  EXPECT_EQ(kiv->frames, frames + 1);
+}

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Kiv.h"
+#include "engine/graphics/Camera.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/QuadAnnulus.h"
 #include "engine/graphics/QuadArc.h"
@@ -191,6 +192,26 @@ TEST_F(QuadTest, EachAnchorPutsItsPointOfTheQuadOnThePosition) {
     EXPECT_PIXEL(p, column(left + 32), row(top - 15), 0xFF000000u) << "anchor " << n;
     EXPECT_PIXEL(p, column(left + 31), row(top - 16), 0xFF000000u) << "anchor " << n;
   }
+}
+
+TEST_F(QuadTest, ASkinDrawnOnceAtAPlaceTakesTheColourAndIsNeverCulled) {
+  auto sheet = loadTexture("white.tga", 8, 8, white);
+  Context scene;
+  drawFrame(scene, 0xFF000000);
+  scene.pCamera->position.x = 5000;  // a current view that shows none of it
+  scene.pCamera->target.x = 5000;
+  kiv->pCurrentContext = &scene;
+  plat::gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
+  device->setTransform(plat::gfx::TransformType::View,
+                       plat::math::lookAtLH({0.5f, -0.5f, -400}, {0.5f, -0.5f, 0}, {0, 1, 0}));
+  device->beginScene();
+  sheet->getSkin(0)->renderAt(100, -50, 0, 0xFF00FF00);
+  device->endScene();
+  kiv->pCurrentContext = nullptr;
+  Picture p = readBackBuffer();
+  EXPECT_PIXEL(p, column(97), row(-47), 0xFF00FF00u);
+  EXPECT_PIXEL(p, column(103), row(-53), 0xFF00FF00u);
+  EXPECT_PIXEL(p, column(104), row(-50), 0xFF000000u);
 }
 
 TEST_F(QuadTest, ANineSliceFrameKeepsItsCornersAndStretchesTheRest) {
