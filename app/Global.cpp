@@ -1,7 +1,6 @@
 #include "app/Global.h"
 
 #include "app/ResourceList.h"
-
 #include "engine/core/ErrorManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"

@@ -1,5 +1,10 @@
 #include "app/ResourceList.h"
 
+namespace {
+constexpr int16_t kReset = TextureResource::kResetOrigin;
+constexpr int16_t kEvery = TextureResource::kEverySkin;
+}  // namespace
+
 const TextureResource kProgressBarTexture = {"progressBar", "system/progressbar.tga", 2, true, {}, 0};
 
 // Flags 1 force alpha, 2 halve to fit; the font textures register no skins (their fonts take them).
@@ -34,7 +39,7 @@ const TextureResource kTextureResources[] = {
     {"hud", "gfx/hud.tga", 0, true, {{0, 7}, {1, 1}, {2, 4}, {3, 4}, {4, 4}}, 5},
     {"percentage", "system/progressbar.tga", 0, true, {}, 0},
     {"progressBoss", "gfx/progressBoss.tga", 0, true, {}, 0},
-    {"medals", "gfx/medals.tga", 0, true, {{TextureResource::kEverySkin, 5}}, 1},
+    {"medals", "gfx/medals.tga", 0, true, {{kEvery, 5}}, 1},
     {"circleBlur", "gfx/circleblur.tga", 0, true, {}, 0},
     {"smoke", "gfx/smoke.tga", 0, true, {}, 0},
     {"explosion", "gfx/explosion.tga", 0, true, {}, 0},
@@ -98,23 +103,23 @@ const TextureResource kTextureResources[] = {
     {"vorpletBossHeadYorn", "yorn-edition/gfx/vorpletbosshead.tga", 0, true, {}, 0},
     {"vorpletBossWing", "gfx/vorpletbosswing.tga", 2, true, {}, 0},
     {"bossClothesGloves", "gfx/bossclothes_gloves.tga", 2, true, {}, 0},
-    {"bossClothesGloves_0", "gfx/bossclothes_gloves.tga", 2, true, {{1, TextureResource::kResetOrigin}}, 1},
+    {"bossClothesGloves_0", "gfx/bossclothes_gloves.tga", 2, true, {{1, kReset}}, 1},
     {"bossClothesScarf", "gfx/bossclothes_scarf.tga", 0, true, {}, 0},
-    {"bossClothesScarf_0", "gfx/bossclothes_scarf.tga", 0, true, {{0, TextureResource::kResetOrigin}}, 1},
+    {"bossClothesScarf_0", "gfx/bossclothes_scarf.tga", 0, true, {{0, kReset}}, 1},
     {"bossClothesBoots", "gfx/bossclothes_boots.tga", 0, true, {}, 0},
-    {"bossClothesBoots_0", "gfx/bossclothes_boots.tga", 0, true, {{0, TextureResource::kResetOrigin}}, 1},
+    {"bossClothesBoots_0", "gfx/bossclothes_boots.tga", 0, true, {{0, kReset}}, 1},
     {"bossClothesCap", "gfx/bossclothes_cap.tga", 0, true, {}, 0},
-    {"bossClothesCap_0", "gfx/bossclothes_cap.tga", 0, true, {{0, TextureResource::kResetOrigin}}, 1},
+    {"bossClothesCap_0", "gfx/bossclothes_cap.tga", 0, true, {{0, kReset}}, 1},
     {"bossClothesPants", "gfx/bossclothes_pants.tga", 0, true, {}, 0},
-    {"bossClothesPants_0", "gfx/bossclothes_pants.tga", 0, true, {{0, TextureResource::kResetOrigin}}, 1},
+    {"bossClothesPants_0", "gfx/bossclothes_pants.tga", 0, true, {{0, kReset}}, 1},
     {"bossClothesCoat", "gfx/bossclothes_coat.tga", 0, true, {}, 0},
-    {"bossClothesCoat_0", "gfx/bossclothes_coat.tga", 0, true, {{0, TextureResource::kResetOrigin}}, 1},
+    {"bossClothesCoat_0", "gfx/bossclothes_coat.tga", 0, true, {{0, kReset}}, 1},
     {"bossClothesShirt", "gfx/bossclothes_shirt.tga", 0, true, {}, 0},
-    {"bossClothesShirt_0", "gfx/bossclothes_shirt.tga", 0, true, {{0, TextureResource::kResetOrigin}}, 1},
+    {"bossClothesShirt_0", "gfx/bossclothes_shirt.tga", 0, true, {{0, kReset}}, 1},
     {"bossClothesUnderwear", "gfx/bossclothes_underwear.tga", 0, true, {}, 0},
-    {"bossClothesUnderwear_0", "gfx/bossclothes_underwear.tga", 0, true, {{0, TextureResource::kResetOrigin}}, 1},
+    {"bossClothesUnderwear_0", "gfx/bossclothes_underwear.tga", 0, true, {{0, kReset}}, 1},
     {"bossClothesUndershirt", "gfx/bossclothes_undershirt.tga", 0, true, {}, 0},
-    {"bossClothesUndershirt_0", "gfx/bossclothes_undershirt.tga", 0, true, {{0, TextureResource::kResetOrigin}}, 1},
+    {"bossClothesUndershirt_0", "gfx/bossclothes_undershirt.tga", 0, true, {{0, kReset}}, 1},
     {"bossClothesNaked", "gfx/bossclothes_naked.tga", 0, true, {}, 0},
     {"bossUfo", "gfx/ufoboss.tga", 0, true, {}, 0},
     {"lasergun", "gfx/lasergun.tga", 0, true, {}, 0},

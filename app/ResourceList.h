@@ -15,8 +15,8 @@ struct TextureResource {
 
   const char* name;
   const char* file;
-  uint32_t flags;     // 1: alpha forced; 2: halved to fit
-  bool registerSkins; // "%s:%d" names for every skin
+  uint32_t flags;      // 1: alpha forced; 2: halved to fit
+  bool registerSkins;  // "%s:%d" names for every skin
   Anchor anchors[5];
   int anchorCount;
 };

@@ -26,9 +26,9 @@ struct Field {
     for (int s = 0; s < sheets; ++s) {
       std::vector<SkinRect> skins;
       for (int i = 0; i < 16; ++i) skins.push_back({(i % 4) * 32, (i / 4) * 32, 32, 32});
-      textures.push_back(loadTexture("sheet" + std::to_string(s) + ".tga", 128, 128,
-                                     [s](int x, int y) { return 0xFF000000u | (x * 2u) << 16 | (y * 2u) << 8 | s * 40u; },
-                                     skins));
+      textures.push_back(loadTexture(
+          "sheet" + std::to_string(s) + ".tga", 128, 128,
+          [s](int x, int y) { return 0xFF000000u | (x * 2u) << 16 | (y * 2u) << 8 | s * 40u; }, skins));
     }
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -37,9 +37,9 @@ struct Field {
     };
     for (int i = 0; i < quads; ++i) {
       Texture* t = textures[static_cast<size_t>(i) % textures.size()].get();
-      Renderable* r = addSprite(scene, t->getSkin(static_cast<int32_t>(next() % 16)),
-                                static_cast<float>(next() % 800) - 400.0f, static_cast<float>(next() % 600) - 300.0f,
-                                0xFF000000u | (next() << 8 & 0xFFFFFF) | 0x404040u);
+      Renderable* r = addSprite(
+          scene, t->getSkin(static_cast<int32_t>(next() % 16)), static_cast<float>(next() % 800) - 400.0f,
+          static_cast<float>(next() % 600) - 300.0f, 0xFF000000u | (next() << 8 & 0xFFFFFF) | 0x404040u);
       r->setAngle(static_cast<float>(next() % 628) / 100.0f);
     }
   }
@@ -68,7 +68,8 @@ void runQuads(benchmark::State& state, int sheets, bool readBack) {
     kiv->pKivGraphics->present();
   }
   const auto& stats = kiv->pKivGraphics->dxDevice->stats();
-  state.counters["submit_ms"] = benchmark::Counter(submitted * 1000.0 / static_cast<double>(state.iterations()));
+  state.counters["submit_ms"] =
+      benchmark::Counter(submitted * 1000.0 / static_cast<double>(state.iterations()));
   state.counters["batches"] =
       benchmark::Counter(static_cast<double>(stats.batches) / static_cast<double>(stats.scenes));
   field.scene.deleteChildren();

@@ -22,7 +22,7 @@ const math::Mat4 kIdentity = math::identity();
 // The standard modes, offered beside the desktop's own wherever they fit: full screen scales
 // the back buffer instead of switching the monitor.
 constexpr DisplayMode kStandardModes[] = {
-    {320, 240, 16}, {320, 240, 32}, {640, 480, 16}, {640, 480, 32},
+    {320, 240, 16}, {320, 240, 32}, {640, 480, 16},  {640, 480, 32},
     {800, 600, 16}, {800, 600, 32}, {1024, 768, 16}, {1024, 768, 32},
 };
 
@@ -116,9 +116,10 @@ SurfaceFormat formatOf(const PixelFormat& pf) {
 namespace detail {
 
 bool DrawState::sameAs(const DrawState& o) const {
-  return texture == o.texture && colourFromTexture == o.colourFromTexture && alphaFromTexture == o.alphaFromTexture &&
-         lines == o.lines && blend == o.blend && srcBlend == o.srcBlend && destBlend == o.destBlend &&
-         alphaTest == o.alphaTest && alphaFunc == o.alphaFunc && alphaRef == o.alphaRef && cullMode == o.cullMode &&
+  return texture == o.texture && colourFromTexture == o.colourFromTexture &&
+         alphaFromTexture == o.alphaFromTexture && lines == o.lines && blend == o.blend &&
+         srcBlend == o.srcBlend && destBlend == o.destBlend && alphaTest == o.alphaTest &&
+         alphaFunc == o.alphaFunc && alphaRef == o.alphaRef && cullMode == o.cullMode &&
          magFilter == o.magFilter && minFilter == o.minFilter && addressU == o.addressU &&
          addressV == o.addressV && dither == o.dither && viewport == o.viewport &&
          std::memcmp(view.m, o.view.m, sizeof view.m) == 0 &&
@@ -269,7 +270,8 @@ void Display::loseSurfaces() {
 
 Result Display::createSurface(const SurfaceDesc& want, std::unique_ptr<Surface>* out) {
   SurfaceDesc d;
-  d.flags = descFlags::Caps | descFlags::Width | descFlags::Height | descFlags::Pitch | descFlags::PixelFormat;
+  d.flags =
+      descFlags::Caps | descFlags::Width | descFlags::Height | descFlags::Pitch | descFlags::PixelFormat;
   d.caps = want.caps | surfaceCaps::VideoMemory | surfaceCaps::LocalVidMem;
   bool primary = (want.caps & surfaceCaps::PrimarySurface) != 0;
   int32_t dw = 0, dh = 0;
@@ -288,7 +290,8 @@ Result Display::createSurface(const SurfaceDesc& want, std::unique_ptr<Surface>*
       d.backBufferCount = want.backBufferCount;
     }
   } else {
-    if (!(want.flags & descFlags::Width) || !(want.flags & descFlags::Height) || want.width == 0 || want.height == 0)
+    if (!(want.flags & descFlags::Width) || !(want.flags & descFlags::Height) || want.width == 0 ||
+        want.height == 0)
       return kErrInvalidParams;
     d.width = want.width;
     d.height = want.height;
@@ -481,7 +484,8 @@ Texture::~Texture() {
 
 Result Texture::getSurfaceDesc(SurfaceDesc* out) const {
   SurfaceDesc d;
-  d.flags = descFlags::Caps | descFlags::Width | descFlags::Height | descFlags::Pitch | descFlags::PixelFormat;
+  d.flags =
+      descFlags::Caps | descFlags::Width | descFlags::Height | descFlags::Pitch | descFlags::PixelFormat;
   d.width = static_cast<uint32_t>(width_);
   d.height = static_cast<uint32_t>(height_);
   d.pitch = pitch_;
@@ -528,7 +532,8 @@ Result Texture::fill(const Rect* rect, uint32_t rawPixel) {
 
 Result createTexture(Device* device, uint32_t, int32_t* width, int32_t* height, SurfaceFormat* format,
                      std::unique_ptr<Texture>* out) {
-  if (device == nullptr || width == nullptr || height == nullptr || format == nullptr) return kErrInvalidParams;
+  if (device == nullptr || width == nullptr || height == nullptr || format == nullptr)
+    return kErrInvalidParams;
   Display* display = device->display_;
   int32_t limit = display->backend_->maxTextureSize();
   auto fit = [limit](int32_t asked) {
@@ -770,23 +775,28 @@ uint32_t channelValue(const StageTerms& t, uint32_t diffuse, uint32_t factor) {
 
 }  // namespace
 
-Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int32_t start, int32_t count, uint32_t) {
+Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int32_t start, int32_t count,
+                               uint32_t) {
   if (target_->epoch_ != display_->epoch_) return kErrSurfaceLost;
-  if (buffer == nullptr || start < 0 || count < 0 || start + count > buffer->count()) return kErrInvalidParams;
+  if (buffer == nullptr || start < 0 || count < 0 || start + count > buffer->count())
+    return kErrInvalidParams;
   if (buffer->isLost()) return kErrSurfaceLost;
   if (texture_ != nullptr && texture_->isLost()) return kErrSurfaceLost;
   ++stats_.draws;
 
   auto rs = [this](RenderState s) { return renderStates_[static_cast<size_t>(s)]; };
   auto ss = [this](StageState s) { return stageStates_[static_cast<size_t>(s)]; };
-  StageTerms colourTerms = stageTerms(ss(StageState::ColorOp), ss(StageState::ColorArg1), ss(StageState::ColorArg2));
-  StageTerms alphaTerms = stageTerms(ss(StageState::AlphaOp), ss(StageState::AlphaArg1), ss(StageState::AlphaArg2));
+  StageTerms colourTerms =
+      stageTerms(ss(StageState::ColorOp), ss(StageState::ColorArg1), ss(StageState::ColorArg2));
+  StageTerms alphaTerms =
+      stageTerms(ss(StageState::AlphaOp), ss(StageState::AlphaArg1), ss(StageState::AlphaArg2));
 
   detail::DrawState s;
   s.colourFromTexture = colourTerms.texture && texture_ != nullptr;
   s.alphaFromTexture = alphaTerms.texture && texture_ != nullptr;
   s.texture = s.colourFromTexture || s.alphaFromTexture ? texture_ : nullptr;
-  s.lines = primitiveType == prim::LineList || primitiveType == prim::LineStrip || primitiveType == prim::PointList;
+  s.lines =
+      primitiveType == prim::LineList || primitiveType == prim::LineStrip || primitiveType == prim::PointList;
   s.blend = rs(RenderState::AlphaBlendEnable) != 0;
   s.srcBlend = rs(RenderState::SrcBlend);
   s.destBlend = rs(RenderState::DestBlend);

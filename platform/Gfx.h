@@ -228,7 +228,16 @@ enum : uint32_t {
 };
 }
 namespace cmp {
-enum : uint32_t { Never = 1, Less = 2, Equal = 3, LessEqual = 4, Greater = 5, NotEqual = 6, GreaterEqual = 7, Always = 8 };
+enum : uint32_t {
+  Never = 1,
+  Less = 2,
+  Equal = 3,
+  LessEqual = 4,
+  Greater = 5,
+  NotEqual = 6,
+  GreaterEqual = 7,
+  Always = 8
+};
 }
 namespace cull {
 enum : uint32_t { None = 1, Cw = 2, Ccw = 3 };
@@ -246,7 +255,14 @@ namespace filter {
 enum : uint32_t { Point = 1, Linear = 2 };
 }
 namespace prim {
-enum : int32_t { PointList = 1, LineList = 2, LineStrip = 3, TriangleList = 4, TriangleStrip = 5, TriangleFan = 6 };
+enum : int32_t {
+  PointList = 1,
+  LineList = 2,
+  LineStrip = 3,
+  TriangleList = 4,
+  TriangleStrip = 5,
+  TriangleFan = 6
+};
 }
 namespace clearFlags {
 enum : uint32_t { Target = 1, ZBuffer = 2, Stencil = 4 };
@@ -351,7 +367,8 @@ class Texture {
   detail::TextureStore* store() const { return store_.get(); }
 
  private:
-  friend Result createTexture(Device*, uint32_t, int32_t*, int32_t*, SurfaceFormat*, std::unique_ptr<Texture>*);
+  friend Result createTexture(Device*, uint32_t, int32_t*, int32_t*, SurfaceFormat*,
+                              std::unique_ptr<Texture>*);
   friend class Display;
   Texture(Display* display, int32_t width, int32_t height, SurfaceFormat format);
   void changed();
@@ -420,7 +437,8 @@ class Device {
   Result clear(int count, const Rect* rects, uint32_t flags, uint32_t argb, float z, uint32_t stencil);
   Result beginScene();
   Result endScene();
-  Result drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int32_t start, int32_t count, uint32_t flags);
+  Result drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int32_t start, int32_t count,
+                         uint32_t flags);
   Result validateDevice(uint32_t* passes);
   std::vector<CapsField> caps() const;
   DeviceKind kind() const { return kind_; }
@@ -436,7 +454,8 @@ class Device {
 
  private:
   friend class Direct3D;
-  friend Result createTexture(Device*, uint32_t, int32_t*, int32_t*, SurfaceFormat*, std::unique_ptr<Texture>*);
+  friend Result createTexture(Device*, uint32_t, int32_t*, int32_t*, SurfaceFormat*,
+                              std::unique_ptr<Texture>*);
   Device(Display* display, DeviceKind kind, Surface* target);
   struct Pending;
 
@@ -457,7 +476,8 @@ class Device {
 class Direct3D {
  public:
   Result createDevice(DeviceKind kind, Surface* target, std::unique_ptr<Device>* out);
-  Result createVertexBuffer(int32_t count, uint32_t vertexFormat, uint32_t caps, std::unique_ptr<VertexBuffer>* out);
+  Result createVertexBuffer(int32_t count, uint32_t vertexFormat, uint32_t caps,
+                            std::unique_ptr<VertexBuffer>* out);
   void enumerateTextureFormats(const std::function<void(const PixelFormat&)>& callback);
   void evictManagedTextures();
 
@@ -516,7 +536,8 @@ class Display {
   friend class Direct3D;
   friend class Device;
   friend class VertexBuffer;
-  friend Result createTexture(Device*, uint32_t, int32_t*, int32_t*, SurfaceFormat*, std::unique_ptr<Texture>*);
+  friend Result createTexture(Device*, uint32_t, int32_t*, int32_t*, SurfaceFormat*,
+                              std::unique_ptr<Texture>*);
   explicit Display(std::unique_ptr<detail::Backend> backend);
 
   std::unique_ptr<detail::Backend> backend_;

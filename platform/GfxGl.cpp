@@ -36,15 +36,18 @@ struct GlFunctions {
       void* p = SDL_GL_GetProcAddress(name);
       return p != nullptr ? p : SDL_GL_GetProcAddress(ext);
     };
-    genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers", "glGenFramebuffersEXT"));
+    genFramebuffers =
+        reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers", "glGenFramebuffersEXT"));
     deleteFramebuffers =
         reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(get("glDeleteFramebuffers", "glDeleteFramebuffersEXT"));
-    bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(get("glBindFramebuffer", "glBindFramebufferEXT"));
-    framebufferTexture2D =
-        reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(get("glFramebufferTexture2D", "glFramebufferTexture2DEXT"));
+    bindFramebuffer =
+        reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(get("glBindFramebuffer", "glBindFramebufferEXT"));
+    framebufferTexture2D = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(
+        get("glFramebufferTexture2D", "glFramebufferTexture2DEXT"));
     checkFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(
         get("glCheckFramebufferStatus", "glCheckFramebufferStatusEXT"));
-    blitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(get("glBlitFramebuffer", "glBlitFramebufferEXT"));
+    blitFramebuffer =
+        reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(get("glBlitFramebuffer", "glBlitFramebufferEXT"));
     return genFramebuffers && deleteFramebuffers && bindFramebuffer && framebufferTexture2D &&
            checkFramebufferStatus && blitFramebuffer;
   }
@@ -183,8 +186,9 @@ class GlTarget : public Target {
     gl.bindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glEnable(GL_SCISSOR_TEST);
     glScissor(r.left, height - r.bottom, r.width(), r.height());
-    glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
+    glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
+                 static_cast<float>(argb >> 24) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
   }
@@ -257,17 +261,10 @@ class GlTarget : public Target {
       glEnable(GL_ALPHA_TEST);
       // The reference exactly on an 8-bit step: llvmpipe rounds it to 8 bits, so a half step below
       // would let alpha 0 pass a test for 1.
-      GLenum func = GL_ALWAYS;
-      switch (s.alphaFunc) {
-        case cmp::Never: func = GL_NEVER; break;
-        case cmp::Less: func = GL_LESS; break;
-        case cmp::Equal: func = GL_EQUAL; break;
-        case cmp::LessEqual: func = GL_LEQUAL; break;
-        case cmp::Greater: func = GL_GREATER; break;
-        case cmp::NotEqual: func = GL_NOTEQUAL; break;
-        case cmp::GreaterEqual: func = GL_GEQUAL; break;
-        default: break;
-      }
+      static constexpr GLenum kFuncs[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                          GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+      GLenum func =
+          s.alphaFunc >= cmp::Never && s.alphaFunc <= cmp::Always ? kFuncs[s.alphaFunc - 1] : GL_ALWAYS;
       glAlphaFunc(func, static_cast<float>(s.alphaRef) / 255.0f);
     } else {
       glDisable(GL_ALPHA_TEST);
@@ -358,7 +355,8 @@ class GlBackend : public Backend {
     int n = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < n; ++i) {
       SDL_DisplayMode m;
-      if (SDL_GetDisplayMode(0, i, &m) == 0) out.push_back({m.w, m.h, static_cast<int32_t>(SDL_BYTESPERPIXEL(m.format) * 8)});
+      if (SDL_GetDisplayMode(0, i, &m) == 0)
+        out.push_back({m.w, m.h, static_cast<int32_t>(SDL_BYTESPERPIXEL(m.format) * 8)});
     }
     SDL_DisplayMode desktop;
     if (out.empty() && SDL_GetDesktopDisplayMode(0, &desktop) == 0)

@@ -82,9 +82,9 @@ float planeDistance(const ClipVertex& v, int plane) {
 }
 
 struct ScreenVertex {
-  float x, y;      // screen pixels, centres on whole numbers
-  float invW;      // 1 / w
-  float attr[6];   // u, v, r, g, b, a, each divided by w
+  float x, y;     // screen pixels, centres on whole numbers
+  float invW;     // 1 / w
+  float attr[6];  // u, v, r, g, b, a, each divided by w
 };
 
 // Draws wait in a list until something reads the pixels (a lock, a screenshot, a texture about
@@ -148,8 +148,8 @@ class MemoryTarget : public Target {
 
   void fill(const Rect& c, uint32_t argb) {
     for (int32_t y = c.top; y < c.bottom; ++y)
-      std::fill(&pixels[static_cast<size_t>(y) * width + c.left], &pixels[static_cast<size_t>(y) * width + c.right],
-                argb);
+      std::fill(&pixels[static_cast<size_t>(y) * width + c.left],
+                &pixels[static_cast<size_t>(y) * width + c.right], argb);
   }
 
   void rasterise(const DrawState& s, const Vertex* vertices, size_t count) {
@@ -240,9 +240,11 @@ class MemoryTarget : public Target {
     }
     const Viewport& vp = state_->viewport;
     int32_t minX = std::max<int32_t>(vp.x, static_cast<int32_t>(std::ceil(std::min({v0.x, v1.x, v2.x}))));
-    int32_t maxX = std::min<int32_t>(vp.x + vp.width - 1, static_cast<int32_t>(std::floor(std::max({v0.x, v1.x, v2.x}))));
+    int32_t maxX = std::min<int32_t>(vp.x + vp.width - 1,
+                                     static_cast<int32_t>(std::floor(std::max({v0.x, v1.x, v2.x}))));
     int32_t minY = std::max<int32_t>(vp.y, static_cast<int32_t>(std::ceil(std::min({v0.y, v1.y, v2.y}))));
-    int32_t maxY = std::min<int32_t>(vp.y + vp.height - 1, static_cast<int32_t>(std::floor(std::max({v0.y, v1.y, v2.y}))));
+    int32_t maxY = std::min<int32_t>(vp.y + vp.height - 1,
+                                     static_cast<int32_t>(std::floor(std::max({v0.y, v1.y, v2.y}))));
     minX = std::max(minX, 0), minY = std::max(minY, 0);
     maxX = std::min(maxX, width - 1), maxY = std::min(maxY, height - 1);
     if (minX > maxX || minY > maxY) return;
@@ -273,7 +275,8 @@ class MemoryTarget : public Target {
       int32_t x = minX;
       while (x <= maxX && (w0 | w1 | w2) < 0) ++x, w0 += d0, w1 += d1, w2 += d2;
       for (; x <= maxX && (w0 | w1 | w2) >= 0; ++x, w0 += d0, w1 += d1, w2 += d2) {
-        float b0 = static_cast<float>(w0 + e0.bias) * invArea, b1 = static_cast<float>(w1 + e1.bias) * invArea;
+        float b0 = static_cast<float>(w0 + e0.bias) * invArea,
+              b1 = static_cast<float>(w1 + e1.bias) * invArea;
         float b2 = 1.0f - b0 - b1;
         float inv = 1.0f / (b0 * v0.invW + b1 * v1.invW + b2 * v2.invW);
         float attr[6];
@@ -284,10 +287,12 @@ class MemoryTarget : public Target {
   }
 
   // Whether a texel covers more than a pixel: the triangle's texel area against its pixel area.
-  bool isMagnified(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, int64_t area) const {
+  bool isMagnified(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
+                   int64_t area) const {
     if (store_ == nullptr) return true;
     auto uv = [](const ScreenVertex& s, int i) { return s.attr[i] / s.invW; };
-    float tw = static_cast<float>(state_->texture->width()), th = static_cast<float>(state_->texture->height());
+    float tw = static_cast<float>(state_->texture->width()),
+          th = static_cast<float>(state_->texture->height());
     float du1 = (uv(v1, 0) - uv(v0, 0)) * tw, dv1 = (uv(v1, 1) - uv(v0, 1)) * th;
     float du2 = (uv(v2, 0) - uv(v0, 0)) * tw, dv2 = (uv(v2, 1) - uv(v0, 1)) * th;
     float texels = std::fabs(du1 * dv2 - du2 * dv1);
@@ -321,14 +326,16 @@ class MemoryTarget : public Target {
   }
 
   uint32_t sample(float u, float v, uint32_t filterMode) const {
-    const float tw = static_cast<float>(state_->texture->width()), th = static_cast<float>(state_->texture->height());
+    const float tw = static_cast<float>(state_->texture->width()),
+                th = static_cast<float>(state_->texture->height());
     if (filterMode != filter::Linear)
       return texel(static_cast<int32_t>(std::floor(u * tw)), static_cast<int32_t>(std::floor(v * th)));
     float x = u * tw - 0.5f, y = v * th - 0.5f;
     float fx0 = std::floor(x), fy0 = std::floor(y);
     auto ix = static_cast<int32_t>(fx0), iy = static_cast<int32_t>(fy0);
     // Weights in 1/256 steps.
-    auto wx = static_cast<uint32_t>((x - fx0) * 256.0f + 0.5f), wy = static_cast<uint32_t>((y - fy0) * 256.0f + 0.5f);
+    auto wx = static_cast<uint32_t>((x - fx0) * 256.0f + 0.5f),
+         wy = static_cast<uint32_t>((y - fy0) * 256.0f + 0.5f);
     if (wx == 256) ++ix, wx = 0;
     if (wy == 256) ++iy, wy = 0;
     uint32_t c00 = texel(ix, iy);
@@ -337,8 +344,8 @@ class MemoryTarget : public Target {
     const uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-      uint32_t v8 = (((c00 >> shift) & 0xFF) * w00 + ((c10 >> shift) & 0xFF) * w10 + ((c01 >> shift) & 0xFF) * w01 +
-                     ((c11 >> shift) & 0xFF) * w11 + 32768) >>
+      uint32_t v8 = (((c00 >> shift) & 0xFF) * w00 + ((c10 >> shift) & 0xFF) * w10 +
+                     ((c01 >> shift) & 0xFF) * w01 + ((c11 >> shift) & 0xFF) * w11 + 32768) >>
                     16;
       out |= std::min<uint32_t>(v8, 255) << shift;
     }
@@ -373,7 +380,8 @@ class MemoryTarget : public Target {
   }
 
   // One blend factor for one channel (0 to 255) of source s or destination d.
-  static uint32_t factor(uint32_t mode, uint32_t channel, uint32_t src, uint32_t dst, uint32_t sa, uint32_t da) {
+  static uint32_t factor(uint32_t mode, uint32_t channel, uint32_t src, uint32_t dst, uint32_t sa,
+                         uint32_t da) {
     auto ch = [channel](uint32_t c) { return (c >> channel) & 0xFF; };
     switch (mode) {
       case blend::Zero:

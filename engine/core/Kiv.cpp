@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "engine/core/Config.h"
+#include "engine/core/DataPath.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/ResourceManager.h"
-#include "engine/core/DataPath.h"
 #include "engine/core/TimeKeeper.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/screen/Context.h"
@@ -169,7 +169,7 @@ void Kiv::dumpSystemInfo() {
 void Kiv::saveCrashScreenshot() {
   // Without a graphics device there is no back buffer to save and nothing to release.
   if (pKivGraphics == nullptr) return;
-  // Beside the crash log in the data folder, where the crash report looks for it (SAFETY item 15).
+  // Beside the crash log in the data folder, where the crash report looks for it.
   pKivGraphics->saveScreenshot(getDataPath() + format("crash.%s.jpg", "VQ4Yorn"), nullptr);
   pKivGraphics->release();
 }
@@ -252,7 +252,8 @@ void Kiv::updateFrameStatistics(double rendered) {
 
 void Kiv::waitForFocus() {
   plat::Window* window = plat::mainWindow();
-  if (window != nullptr && window->isForeground() && !plat::failed(pKivGraphics->dxDraw->testCooperativeLevel())) {
+  if (window != nullptr && window->isForeground() &&
+      !plat::failed(pKivGraphics->dxDraw->testCooperativeLevel())) {
     onFocusGained();
     return;
   }

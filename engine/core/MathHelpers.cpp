@@ -110,6 +110,7 @@ void fillRect(const RectF& r, uint32_t colour) {
 }
 
 void drawRectOutlineF(const RectF& r, uint32_t colour) {
-  const Vec3 corners[5] = {{r.x1, r.y1, 0}, {r.x2, r.y1, 0}, {r.x2, r.y2, 0}, {r.x1, r.y2, 0}, {r.x1, r.y1, 0}};
+  const Vec3 corners[5] = {
+      {r.x1, r.y1, 0}, {r.x2, r.y1, 0}, {r.x2, r.y2, 0}, {r.x1, r.y2, 0}, {r.x1, r.y1, 0}};
   drawCorners(corners, 5, colour, plat::gfx::prim::LineStrip);
 }

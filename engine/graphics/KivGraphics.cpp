@@ -22,8 +22,8 @@ namespace {
 constexpr const char* kSection = "KivGraphics";
 
 // The device kinds in the order of the configuration's numbering, with the names the log gives them.
-constexpr gfx::DeviceKind kDeviceKinds[] = {gfx::DeviceKind::TnLHal, gfx::DeviceKind::Hal, gfx::DeviceKind::Mmx,
-                                            gfx::DeviceKind::Rgb};
+constexpr gfx::DeviceKind kDeviceKinds[] = {gfx::DeviceKind::TnLHal, gfx::DeviceKind::Hal,
+                                            gfx::DeviceKind::Mmx, gfx::DeviceKind::Rgb};
 constexpr const char* kDeviceNames[] = {"IID_IDirect3DTnLHalDevice", "IID_IDirect3DHALDevice",
                                         "IID_IDirect3DMMXDevice", "IID_IDirect3DRGBDevice"};
 
@@ -47,7 +47,8 @@ void logCaps(const char* function, const std::vector<gfx::CapsField>& fields) {
     switch (f.kind) {
       case gfx::CapsField::Flags: {
         std::string set, clear;
-        for (const gfx::CapsFlag& flag : f.names) ((f.value & flag.bit) ? set : clear) += std::string(" ") + flag.name;
+        for (const gfx::CapsFlag& flag : f.names)
+          ((f.value & flag.bit) ? set : clear) += std::string(" ") + flag.name;
         Logger::logFrom(function, "\t%s:%s", f.label, set.c_str());
         if (!clear.empty()) Logger::logFrom(function, "\t%s %s", "(unsupported)", clear.c_str());
         break;
@@ -80,11 +81,14 @@ KivGraphics::KivGraphics() {
   readSettings();
   aspect = static_cast<float>(fovHeight) / static_cast<float>(fovWidth);
 
-  KIV_CHECK(gfx::Display::create(&dxDraw), "DirectDrawCreateEx(NULL, (LPVOID*)&dxDraw, IID_IDirectDraw7, NULL)");
+  KIV_CHECK(gfx::Display::create(&dxDraw),
+            "DirectDrawCreateEx(NULL, (LPVOID*)&dxDraw, IID_IDirectDraw7, NULL)");
   dumpCaps();
-  KIV_CHECK(dxDraw->enumerateDevices([this](const char* d, const char* n) { DirectDrawEnumerateExCallback(d, n); }),
-            "DirectDrawEnumerateEx(KivGraphics::DirectDrawEnumerateExCallback,this, DDENUM_ATTACHEDSECONDARYDEVICES "
-            "|DDENUM_DETACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES )");
+  KIV_CHECK(
+      dxDraw->enumerateDevices([this](const char* d, const char* n) { DirectDrawEnumerateExCallback(d, n); }),
+      "DirectDrawEnumerateEx(KivGraphics::DirectDrawEnumerateExCallback,this, "
+      "DDENUM_ATTACHEDSECONDARYDEVICES "
+      "|DDENUM_DETACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES )");
   dxDraw->enumerateModes([this](const gfx::DisplayMode& m) { enumModesCallback(m); });
   KIV_LOG("Available video modes: %s.", videoModes.c_str());
   KIV_CHECK(dxDraw->queryDirect3D(&dxD3D), "dxDraw->QueryInterface( IID_IDirect3D7, (VOID**)&dxD3D )");
@@ -140,7 +144,7 @@ void KivGraphics::readSettings() {
   bSimulate256x256TextureHW = Config::readBool(kSection, "bSimulate256x256TextureHW", true);
   backBufferCount = Config::readInt(kSection, "backBufferCount", 1);
   preferredDeviceType = Config::readInt(kSection, "preferredDeviceType", 0);
-  // A field of 0 has no shape; the defaults stand in (SAFETY item 16).
+  // A field of 0 has no shape: the defaults stand in.
   if (fovWidth == 0) fovWidth = 800;
   if (fovHeight == 0) fovHeight = 600;
 }
@@ -170,7 +174,8 @@ void KivGraphics::enumTextureFormatsCallback(const gfx::PixelFormat& format) {
 }
 
 bool KivGraphics::isModeAvailable(int32_t width, int32_t height, int32_t bits) const {
-  std::string wanted = bits != 0 ? Kiv::format("%dx%dx%d", width, height, bits) : Kiv::format("%dx%dx", width, height);
+  std::string wanted =
+      bits != 0 ? Kiv::format("%dx%dx%d", width, height, bits) : Kiv::format("%dx%dx", width, height);
   std::istringstream entries(videoModes);
   std::string entry;
   while (entries >> entry) {
@@ -203,9 +208,10 @@ void KivGraphics::allocateDXobjects() {
     if (!bFullScreen) w->setCaptionStyle(true);
     w->placeClientCentred(screenWidth, screenHeight);
   }
-  KIV_CHECK(dxDraw->setCooperativeLevel(w, bFullScreen),
-            "dxDraw->SetCooperativeLevel(FASTWINDOWHANDLE, (bFullScreen)? (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) : "
-            "(DDSCL_NORMAL) )");
+  KIV_CHECK(
+      dxDraw->setCooperativeLevel(w, bFullScreen),
+      "dxDraw->SetCooperativeLevel(FASTWINDOWHANDLE, (bFullScreen)? (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) : "
+      "(DDSCL_NORMAL) )");
   if (bFullScreen) {
     KIV_LOG("Desired display mode is %dx%dx%d.", screenWidth, screenHeight, bpp);
     chooseDisplayMode();
@@ -256,7 +262,8 @@ void KivGraphics::setGlobalRenderState() {
   using gfx::RenderState;
   using gfx::StageState;
   gfx::Device* d = dxDevice.get();
-  d->setTransform(gfx::TransformType::Projection, plat::math::perspectiveLH(2.0f, 2.0f * aspect, 1.0f, 1048576.0f));
+  d->setTransform(gfx::TransformType::Projection,
+                  plat::math::perspectiveLH(2.0f, 2.0f * aspect, 1.0f, 1048576.0f));
   d->setRenderState(RenderState::Lighting, 0);
   d->setRenderState(RenderState::DitherEnable, bDither);
   d->setRenderState(RenderState::AlphaBlendEnable, bAlphaBlend);
@@ -345,7 +352,8 @@ void KivGraphics::saveScreenshot(const std::string& fileName, Context* sceneRoot
   gfx::SurfaceDesc desc;
   if (plat::failed(pBackSurface->dxSurf->lock(&desc))) return;
   for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = pBackSurface->getPixel(desc, x, y);
+    for (int32_t x = 0; x < w; ++x)
+      pixels[static_cast<size_t>(y) * w + x] = pBackSurface->getPixel(desc, x, y);
   pBackSurface->dxSurf->unlock();
 
   const auto* bytes = reinterpret_cast<const uint8_t*>(pixels.data());
@@ -380,7 +388,8 @@ void KivGraphics::dump3DDeviceCaps() {
 void KivGraphics::getMemoryStats() {
   uint32_t total = 0, free = 0;
   dxDraw->getAvailableVidMem(gfx::surfaceCaps::Texture, &total, &free);
-  KIV_LOG("Memory remaining: %d total, %d free for textures.", static_cast<int>(total), static_cast<int>(free));
+  KIV_LOG("Memory remaining: %d total, %d free for textures.", static_cast<int>(total),
+          static_cast<int>(free));
   textureMemoryTotal = static_cast<int32_t>(total);
   textureMemoryFree = static_cast<int32_t>(free);
 }

@@ -47,7 +47,8 @@ void Quad::setSize(float w, float h) {
 
 void Quad::setSizeFromUV() {
   if (texture == nullptr) return;
-  setSize((u1 - u0) * static_cast<float>(texture->width), std::fabs(v0 - v1) * static_cast<float>(texture->height));
+  setSize((u1 - u0) * static_cast<float>(texture->width),
+          std::fabs(v0 - v1) * static_cast<float>(texture->height));
 }
 
 void Quad::setPixelRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

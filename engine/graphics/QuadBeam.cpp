@@ -11,7 +11,8 @@ QuadBeam::~QuadBeam() = default;
 
 void QuadBeam::setShape(float length, float leftWidth, float rightWidth) {
   height = std::max(leftWidth, rightWidth);
-  layoutStrip(this, segments, length, [&](float t) { return rightWidth / 2 + (leftWidth / 2 - rightWidth / 2) * t; });
+  layoutStrip(this, segments, length,
+              [&](float t) { return rightWidth / 2 + (leftWidth / 2 - rightWidth / 2) * t; });
 }
 
 void QuadBeam::copyUV(const Quad* quad) {

@@ -31,9 +31,11 @@ void QuadFrame::setSize(float w, float h) {
   if (h <= 0) h = std::fabs(source->v0 - source->v1) * static_cast<float>(source->texture->height);
   width = w;
   height = h;
-  const float xs[4] = {-w / 2, -w / 2 + static_cast<float>(marginLeft), w / 2 - static_cast<float>(marginRight), w / 2};
+  const float xs[4] = {-w / 2, -w / 2 + static_cast<float>(marginLeft),
+                       w / 2 - static_cast<float>(marginRight), w / 2};
   const float us[4] = {source->u0, inner.u0, inner.u1, source->u1};
-  const float ys[4] = {h / 2, h / 2 - static_cast<float>(marginTop), -h / 2 + static_cast<float>(marginBottom), -h / 2};
+  const float ys[4] = {h / 2, h / 2 - static_cast<float>(marginTop),
+                       -h / 2 + static_cast<float>(marginBottom), -h / 2};
   const float vs[4] = {source->v0, inner.v0, inner.v1, source->v1};
   Vertex* v = vertexBuffer.vertices.get();
   for (int s = 0; s < 3; ++s)

@@ -76,8 +76,8 @@ void Renderable::updateVisibility() {
   }
   VisibleRect r = context->pCamera->getVisibleRect(boundsCentre.z);
   const float rad = boundsRadius;
-  bVisible = !(boundsCentre.x + rad < r.left || boundsCentre.x - rad > r.right || boundsCentre.y - rad > r.top ||
-               boundsCentre.y + rad < r.bottom);
+  bVisible = !(boundsCentre.x + rad < r.left || boundsCentre.x - rad > r.right ||
+               boundsCentre.y - rad > r.top || boundsCentre.y + rad < r.bottom);
 }
 
 void Renderable::applyRenderStates() {
@@ -85,8 +85,10 @@ void Renderable::applyRenderStates() {
   if (g->bAlphaMaskPass) return;
   const bool opaqueWhite = (colour & 0x00FFFFFF) == 0x00FFFFFF;
   const bool opaque = (colour >> 24) == 0xFF;
-  g->dxDevice->setTextureStageState(0, gfx::StageState::ColorOp, opaqueWhite ? gfx::top::SelectArg1 : gfx::top::Modulate);
-  g->dxDevice->setTextureStageState(0, gfx::StageState::AlphaOp, opaque ? gfx::top::SelectArg1 : gfx::top::Modulate);
+  g->dxDevice->setTextureStageState(0, gfx::StageState::ColorOp,
+                                    opaqueWhite ? gfx::top::SelectArg1 : gfx::top::Modulate);
+  g->dxDevice->setTextureStageState(0, gfx::StageState::AlphaOp,
+                                    opaque ? gfx::top::SelectArg1 : gfx::top::Modulate);
 }
 
 void Renderable::render() {
@@ -110,8 +112,12 @@ void Renderable::drawDebugCircle(float radius, uint32_t circleColour, int firstS
   VertexBuffer vb(cross ? 68 : 64);
   for (int i = 0; i < 64; ++i) {
     float a = static_cast<float>(firstStep + i) * 0.098125f;
-    vb.vertices[i] = {boundsCentre.x + std::cos(a) * radius, boundsCentre.y + std::sin(a) * radius, position.z,
-                      circleColour, 0.0f, 0.0f};
+    vb.vertices[i] = {boundsCentre.x + std::cos(a) * radius,
+                      boundsCentre.y + std::sin(a) * radius,
+                      position.z,
+                      circleColour,
+                      0.0f,
+                      0.0f};
   }
   if (cross) {
     const float x = position.x, y = position.y, z = position.z;

@@ -107,7 +107,8 @@ void Surface::createAsFront() {
     desc.caps |= gfx::surfaceCaps::Flip | gfx::surfaceCaps::Complex | gfx::surfaceCaps::ThreeDDevice;
     desc.backBufferCount = static_cast<uint32_t>(g->backBufferCount);
   }
-  KIV_CHECK(g->dxDraw->createSurface(desc, &dxSurf), "kiv->pKivGraphics->dxDraw->CreateSurface(&ddsd, &dxSurf, NULL)");
+  KIV_CHECK(g->dxDraw->createSurface(desc, &dxSurf),
+            "kiv->pKivGraphics->dxDraw->CreateSurface(&ddsd, &dxSurf, NULL)");
   if (!g->bFullScreen) {
     createClipper();
     pClipper->setWindow(plat::mainWindow());

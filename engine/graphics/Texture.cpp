@@ -83,14 +83,16 @@ void Texture::createEmptyTexture(int32_t w, int32_t h, int32_t format) {
   if (g->bSimulate256x256TextureHW) realWidth = realHeight = 256;
   if (g->textureBPP == 16) format = bHasAlpha ? gfx::kFormatA4R4G4B4 : gfx::kFormatA1R5G5B5;
   auto tSurfaceFormat = static_cast<gfx::SurfaceFormat>(format);
-  KIV_CHECK(gfx::createTexture(g->dxDevice.get(), 0, &realWidth, &realHeight, &tSurfaceFormat, &dxTexture),
-            "D3DXCreateTexture( kiv->pKivGraphics->dxDevice, &tFlags, (LPDWORD)&realWidth, (LPDWORD)&realHeight, "
-            "&tSurfaceFormat, NULL, &dxTexture, &tNumMipMaps )");
+  KIV_CHECK(
+      gfx::createTexture(g->dxDevice.get(), 0, &realWidth, &realHeight, &tSurfaceFormat, &dxTexture),
+      "D3DXCreateTexture( kiv->pKivGraphics->dxDevice, &tFlags, (LPDWORD)&realWidth, (LPDWORD)&realHeight, "
+      "&tSurfaceFormat, NULL, &dxTexture, &tNumMipMaps )");
   width = realWidth;
   height = realHeight;
   if (width != requestedWidth || height != requestedHeight)
     KIV_LOG(" Note! Texture has been resized to %dx%d.", width, height);
-  if (tSurfaceFormat != format) KIV_LOG(" Note! Texture format has changed to %s.", surfaceFormatName(tSurfaceFormat).c_str());
+  if (tSurfaceFormat != format)
+    KIV_LOG(" Note! Texture format has changed to %s.", surfaceFormatName(tSurfaceFormat).c_str());
   dxTexture->getSurfaceDesc(&ddsd);
 }
 
@@ -116,7 +118,7 @@ void Texture::loadSkins(const std::string& iniFileName) {
     int32_t h = ini.getInt(section, "height");
     int32_t adjustX = ini.hasKey(section, "origin_adjust_x") ? ini.getInt(section, "origin_adjust_x") : 0;
     int32_t adjustY = ini.hasKey(section, "origin_adjust_y") ? ini.getInt(section, "origin_adjust_y") : 0;
-    // A rectangle outside the image is cut to it (SAFETY item 12).
+    // A rectangle outside the image is cut to it.
     int32_t right = std::clamp(left + w, 0, requestedWidth), bottom = std::clamp(top + h, 0, requestedHeight);
     left = std::clamp(left, 0, right);
     top = std::clamp(top, 0, bottom);
@@ -217,7 +219,8 @@ void Texture::buildMosaic(const MemoryImageFile& image, int32_t format) {
   skins = std::move(mosaics);
 }
 
-void Texture::copyImageData(const MemoryImageFile& image, const gfx::Rect* sourceRect, const TexelPoint* destPoint) {
+void Texture::copyImageData(const MemoryImageFile& image, const gfx::Rect* sourceRect,
+                            const TexelPoint* destPoint) {
   if (sourceRect != nullptr) KIV_ASSERT_AS(scaleFactor == 1, "scaleFactor==1");
   gfx::Rect src = sourceRect != nullptr ? *sourceRect : gfx::Rect{0, 0, image.width, image.height};
   TexelPoint dest = destPoint != nullptr ? *destPoint : TexelPoint{};
@@ -226,8 +229,9 @@ void Texture::copyImageData(const MemoryImageFile& image, const gfx::Rect* sourc
   src.right = std::clamp(src.right, src.left, image.width);
   src.top = std::clamp(src.top, 0, image.height);
   src.bottom = std::clamp(src.bottom, src.top, image.height);
-  KIV_ASSERT_AS(dest.x >= 0 && dest.y >= 0 && dest.x + src.width() <= realWidth && dest.y + src.height() <= realHeight,
-                "destPoint->x+sourceRect->Width()<=realWidth && destPoint->y+sourceRect->Height()<=realHeight");
+  KIV_ASSERT_AS(
+      dest.x >= 0 && dest.y >= 0 && dest.x + src.width() <= realWidth && dest.y + src.height() <= realHeight,
+      "destPoint->x+sourceRect->Width()<=realWidth && destPoint->y+sourceRect->Height()<=realHeight");
 
   gfx::SurfaceDesc locked;
   KIV_CHECK(dxTexture->lock(&locked), "dxTexture->Lock(NULL, &ddsd, DDLOCK_WAIT , NULL)");

@@ -38,7 +38,8 @@ class Texture : public KivBase {
   void createEmptyTexture(int32_t w, int32_t h, int32_t format);
   void loadSkins(const std::string& iniFileName);
   // Null rectangle: the whole image; null point: (0, 0).
-  void copyImageData(const MemoryImageFile& image, const plat::gfx::Rect* sourceRect, const TexelPoint* destPoint);
+  void copyImageData(const MemoryImageFile& image, const plat::gfx::Rect* sourceRect,
+                     const TexelPoint* destPoint);
   void bind();
   // White is the colour masks' OR (white with zero alpha), else 0.
   void fill(const plat::gfx::Rect* rect, bool white);

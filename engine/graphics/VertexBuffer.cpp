@@ -73,7 +73,8 @@ void VertexBuffer::draw(Texture* texture, int32_t primitiveType, int32_t start, 
   } else {
     device->setTexture(0, nullptr);
   }
-  if (!g->bAlphaMaskPass && g->bTFACTORSupport) device->setRenderState(gfx::RenderState::TextureFactor, vertices[0].colour);
+  if (!g->bAlphaMaskPass && g->bTFACTORSupport)
+    device->setRenderState(gfx::RenderState::TextureFactor, vertices[0].colour);
   if (dxVBuffer) device->drawPrimitiveVB(primitiveType, dxVBuffer.get(), start, n, 0);
   if (opaque) device->setRenderState(gfx::RenderState::AlphaBlendEnable, g->bAlphaBlend);
 }

@@ -1,9 +1,8 @@
-#include "platform/Gfx.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "platform/Gfx.h"
 #include "platform/GfxBackend.h"
 
 namespace gfx = plat::gfx;
@@ -65,7 +64,8 @@ TEST(Gfx, DrawsThatShareEveryStateGoOutAsOneBatchAndKeepTheirOrder) {
   b.device->setTextureStageState(0, gfx::StageState::ColorOp, gfx::top::SelectArg2);
   b.device->setTextureStageState(0, gfx::StageState::ColorArg2, gfx::ta::TFactor);
   b.device->setTransform(gfx::TransformType::World, plat::math::translation(1.0f, 0, 0));
-  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);  // the factor rides on the vertices
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4,
+                            0);  // the factor rides on the vertices
   b.device->endScene();
   EXPECT_EQ(b.device->stats().batches, 1u);
   EXPECT_EQ(b.device->stats().draws, 3u);

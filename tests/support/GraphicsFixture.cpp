@@ -8,8 +8,8 @@
 #include "engine/core/MemoryImageFile.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/Renderable.h"
-#include "engine/graphics/Texture.h"
 #include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
 #include "engine/screen/Context.h"
 
 const char* const kWindowedConfig = "[KivGraphics]\r\nbFullScreen=No\r\n";
@@ -32,8 +32,8 @@ void writeSkins(const std::string& imagePath, const std::vector<SkinRect>& skins
 }
 
 std::unique_ptr<Texture> loadTexture(const std::string& name, int w, int h,
-                                     const std::function<uint32_t(int, int)>& pixel, const std::vector<SkinRect>& skins,
-                                     uint32_t flags) {
+                                     const std::function<uint32_t(int, int)>& pixel,
+                                     const std::vector<SkinRect>& skins, uint32_t flags) {
   writeImage(name, w, h, pixel);
   if (!skins.empty()) writeSkins(name, skins);
   return std::make_unique<Texture>(name, flags, 0);
@@ -57,7 +57,8 @@ Picture readBackBuffer() {
   plat::gfx::SurfaceDesc desc;
   if (plat::failed(back->dxSurf->lock(&desc))) std::abort();
   for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) p.pixels[static_cast<size_t>(y) * p.width + x] = back->getPixel(desc, x, y);
+    for (int x = 0; x < p.width; ++x)
+      p.pixels[static_cast<size_t>(y) * p.width + x] = back->getPixel(desc, x, y);
   back->dxSurf->unlock();
   return p;
 }

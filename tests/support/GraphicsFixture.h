@@ -60,10 +60,11 @@ bool sameColour(uint32_t a, uint32_t b, int tolerance = 3);
 std::ostream& operator<<(std::ostream& os, Colour c);
 
 // "expected at (x, y)" checks with readable failures.
-#define EXPECT_PIXEL(picture, x, y, expected)                                                       \
-  EXPECT_TRUE(sameColour((picture).at(x, y), expected))                                            \
-      << "at (" << (x) << ", " << (y) << "): " << Colour{(picture).at(x, y)} << ", expected " \
-      << Colour{expected}
+#define EXPECT_PIXEL(picture, x, y, expected)                                                             \
+  EXPECT_TRUE(sameColour((picture).at(x, y), expected))                                                   \
+      << "at (" << (x) << ", " << (y) << "): " << Colour{(picture).at(x, y)} << ", expected " << Colour { \
+    expected                                                                                              \
+  }
 
 // The engine settings of the scene tests: a window of 800 x 600, nothing else changed.
 extern const char* const kWindowedConfig;

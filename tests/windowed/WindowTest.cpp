@@ -29,7 +29,8 @@ TEST(Window, TheCloseButtonEndsTheGameCleanly) {
 namespace {
 
 uint32_t readLE32(const std::string& s, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) | static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8 |
+  return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8 |
          static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 16 |
          static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
 }
@@ -37,7 +38,8 @@ uint32_t readLE32(const std::string& s, size_t at) {
 std::string screenshotIn(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
-    if (name.rfind("VQ4Yorn ", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".bmp") return name;
+    if (name.rfind("VQ4Yorn ", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".bmp")
+      return name;
   }
   return {};
 }

@@ -81,14 +81,14 @@ TEST(ErrorManager, NamesOfFunctionsAndSources) {
                  Case{"static void ErrorManager::error(const char*, ...)", "ErrorManager::error"},
                  Case{"std::vector<int> A<B, C>::f(int)", "A<B, C>::f"}})
     EXPECT_EQ(kivdetail::functionName(c.in), c.out);
-  for (Case c :
-       {Case{"engine/graphics/KivGraphics.cpp", "engine\\KivGraphics"},
-        Case{"game/core/GameController.cpp", "game\\GameController"}, Case{"app/Global.cpp", "Global"},
-        Case{"engine/net/Packet.cpp", "game\\Packet"}, Case{"engine/screen/Context.cpp", "game\\Context"},
-        Case{"engine/core/RPC.cpp", "game\\RPC"}, Case{"engine/core/RuntimeClassManager.cpp", "game\\RuntimeClassManager"},
-        Case{"game/frontend/Language.cpp", "language\\Language"},
-        // A path the build did not strip keeps only the base name, whatever folders it crosses.
-        Case{"/home/game/engine/clone/app/Global.cpp", "Global"}})
+  for (Case c : {Case{"engine/graphics/KivGraphics.cpp", "engine\\KivGraphics"},
+                 Case{"game/core/GameController.cpp", "game\\GameController"},
+                 Case{"app/Global.cpp", "Global"}, Case{"engine/net/Packet.cpp", "game\\Packet"},
+                 Case{"engine/screen/Context.cpp", "game\\Context"}, Case{"engine/core/RPC.cpp", "game\\RPC"},
+                 Case{"engine/core/RuntimeClassManager.cpp", "game\\RuntimeClassManager"},
+                 Case{"game/frontend/Language.cpp", "language\\Language"},
+                 // A path the build did not strip keeps only the base name, whatever folders it crosses.
+                 Case{"/home/game/engine/clone/app/Global.cpp", "Global"}})
     EXPECT_EQ(kivdetail::sourceName(c.in), c.out);
 }
 

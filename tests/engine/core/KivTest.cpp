@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+
 #include "engine/core/Config.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
@@ -11,9 +14,6 @@
 #include "support/FakeClock.h"
 #include "support/GraphicsFixture.h"
 #include "support/TestEngine.h"
-
-#include <filesystem>
-#include <regex>
 
 namespace {
 

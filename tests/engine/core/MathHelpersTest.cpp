@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/MathHelpers.h"
-
 #include "engine/core/Kiv.h"
+#include "engine/core/MathHelpers.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/screen/Context.h"
@@ -87,10 +86,10 @@ TEST(MathHelpers, RectanglesAreFilledOrOutlinedWithTheIdentityWorld) {
   EXPECT_PIXEL(p, column(-21), row(0), 0xFF000000u);
   EXPECT_PIXEL(p, column(20), row(0), 0xFF000000u);
   EXPECT_PIXEL(p, column(0), row(11), 0xFF000000u);
-  EXPECT_PIXEL(p, column(80), row(20), 0xFFFF00FFu);   // the top edge
-  EXPECT_PIXEL(p, column(59), row(0), 0xFFFF00FFu);    // the left edge
-  EXPECT_PIXEL(p, column(100), row(-10), 0xFFFF00FFu); // the right edge
-  EXPECT_PIXEL(p, column(80), row(-20), 0xFFFF00FFu);  // the bottom edge
-  EXPECT_PIXEL(p, column(80), row(0), 0xFF000000u);    // an outline only
+  EXPECT_PIXEL(p, column(80), row(20), 0xFFFF00FFu);    // the top edge
+  EXPECT_PIXEL(p, column(59), row(0), 0xFFFF00FFu);     // the left edge
+  EXPECT_PIXEL(p, column(100), row(-10), 0xFFFF00FFu);  // the right edge
+  EXPECT_PIXEL(p, column(80), row(-20), 0xFFFF00FFu);   // the bottom edge
+  EXPECT_PIXEL(p, column(80), row(0), 0xFF000000u);     // an outline only
   EXPECT_PIXEL(p, column(80), row(22), 0xFF000000u);
 }

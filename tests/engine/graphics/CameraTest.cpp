@@ -1,10 +1,9 @@
-#include "engine/graphics/Camera.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/core/Kiv.h"
+#include "engine/graphics/Camera.h"
 #include "engine/graphics/CameraMoveTo.h"
 #include "engine/graphics/CameraSequence.h"
 #include "engine/graphics/KivGraphics.h"
@@ -22,7 +21,8 @@ Vec3 worldToScreen(const Camera& camera, const Vec3& world) {
   d->getTransform(plat::gfx::TransformType::View, &view);
   d->getTransform(plat::gfx::TransformType::Projection, &projection);
   Vec3 ndc = plat::math::transformCoord(world, plat::math::multiply(view, projection));
-  float w = static_cast<float>(kiv->pKivGraphics->fovWidth), h = static_cast<float>(kiv->pKivGraphics->fovHeight);
+  float w = static_cast<float>(kiv->pKivGraphics->fovWidth),
+        h = static_cast<float>(kiv->pKivGraphics->fovHeight);
   return {(ndc.x + 1) * w / 2, (ndc.y + 1) * h / 2, world.z};
 }
 
@@ -64,7 +64,8 @@ TEST(Camera, ScreenToWorldAndBackRoundTripsWhereverTheCameraLooks) {
     c.position = position;
     c.target = target;
     c.tick(0, 0);
-    for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {800.0f, 600.0f}, {123.5f, 456.25f}, {400.0f, 300.0f}}) {
+    for (const auto& [x, y] :
+         {std::pair{0.0f, 0.0f}, {800.0f, 600.0f}, {123.5f, 456.25f}, {400.0f, 300.0f}}) {
       Vec3 world = c.screen2world(x, y, target.z);
       Vec3 back = worldToScreen(c, world);
       EXPECT_NEAR(back.x, x, 1e-2) << x << ", " << y << " from " << position.x;

@@ -1,5 +1,3 @@
-#include "engine/graphics/KivGraphics.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include "engine/core/Config.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/MemoryImageFile.h"
+#include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/Quad.h"
 #include "engine/graphics/Renderable.h"
 #include "engine/graphics/Surface.h"
@@ -50,7 +49,8 @@ std::vector<std::string> linesOf(const std::string& log, const std::string& func
 
 // Display modes and failing device kinds for one test, reset after it.
 struct DisplayFixture {
-  DisplayFixture(const std::vector<gfx::DisplayMode>& modes, const std::vector<gfx::DeviceKind>& failing = {}) {
+  DisplayFixture(const std::vector<gfx::DisplayMode>& modes,
+                 const std::vector<gfx::DeviceKind>& failing = {}) {
     gfx::test::setDisplayModes(modes);
     gfx::test::setFailingDeviceKinds(failing);
   }
@@ -69,14 +69,30 @@ uint32_t white(int, int) {
 TEST(KivGraphics, AFirstStartWritesEveryKeyInOrderWithItsDefault) {
   TestEngine engine;
   const std::pair<const char*, const char*> keys[] = {
-      {"fovWidth", "800"},          {"fovHeight", "600"},          {"screenWidth", "800"},
-      {"screenHeight", "600"},      {"bpp", "32"},                 {"textureBPP", "32"},
-      {"texelAlignment.x", "0.50000000"}, {"texelAlignment.y", "-0.50000000"}, {"texelAlignment.z", "0.00000000"},
-      {"bFullScreen", "Yes"},       {"bBackfaceClip", "No"},       {"bAlphaBlend", "Yes"},
-      {"bAlphaTest", "Yes"},        {"bBilinearFilter", "Yes"},    {"bUseReferenceDevice", "No"},
-      {"bUseHardwareTL", "Yes"},    {"bUseVSync", "No"},           {"bDither", "No"},
-      {"bEnableFontCache", "Yes"},  {"bBrokenAlphaOp", "No"},      {"bTFACTORSupport", "No"},
-      {"bSimulate256x256TextureHW", "Yes"}, {"backBufferCount", "1"}, {"preferredDeviceType", "0"},
+      {"fovWidth", "800"},
+      {"fovHeight", "600"},
+      {"screenWidth", "800"},
+      {"screenHeight", "600"},
+      {"bpp", "32"},
+      {"textureBPP", "32"},
+      {"texelAlignment.x", "0.50000000"},
+      {"texelAlignment.y", "-0.50000000"},
+      {"texelAlignment.z", "0.00000000"},
+      {"bFullScreen", "Yes"},
+      {"bBackfaceClip", "No"},
+      {"bAlphaBlend", "Yes"},
+      {"bAlphaTest", "Yes"},
+      {"bBilinearFilter", "Yes"},
+      {"bUseReferenceDevice", "No"},
+      {"bUseHardwareTL", "Yes"},
+      {"bUseVSync", "No"},
+      {"bDither", "No"},
+      {"bEnableFontCache", "Yes"},
+      {"bBrokenAlphaOp", "No"},
+      {"bTFACTORSupport", "No"},
+      {"bSimulate256x256TextureHW", "Yes"},
+      {"backBufferCount", "1"},
+      {"preferredDeviceType", "0"},
   };
   std::string cfg = engine.readFile("VQ4Yorn.cfg");
   size_t last = cfg.find("[KivGraphics]");
@@ -115,11 +131,23 @@ TEST(KivGraphics, TheFullScreenModeFallsBackThroughItsChainAndTheFileKeepsWhatMu
   };
   const Case cases[] = {
       {{{800, 600, 32}, {640, 480, 16}}, {800, 600, 32}, nullptr, false},
-      {{{800, 600, 16}, {640, 480, 32}}, {800, 600, 16}, "Desired mode cannot be found, best match is 800x600x16.", false},
-      {{{1024, 768, 32}, {640, 480, 32}}, {640, 480, 32}, "Desired mode cannot be found, best match is 640x480x32.", false},
-      {{{1024, 768, 32}, {640, 480, 16}}, {640, 480, 16}, "Desired mode cannot be found, best match is 640x480x16.", false},
+      {{{800, 600, 16}, {640, 480, 32}},
+       {800, 600, 16},
+       "Desired mode cannot be found, best match is 800x600x16.",
+       false},
+      {{{1024, 768, 32}, {640, 480, 32}},
+       {640, 480, 32},
+       "Desired mode cannot be found, best match is 640x480x32.",
+       false},
+      {{{1024, 768, 32}, {640, 480, 16}},
+       {640, 480, 16},
+       "Desired mode cannot be found, best match is 640x480x16.",
+       false},
       // Whole entries only: neither of these names 800x600x32 or 640x480x16.
-      {{{1800, 600, 32}, {1640, 480, 16}}, {800, 600, 32}, "Desired mode cannot be found, best match is 800x600x32.", true},
+      {{{1800, 600, 32}, {1640, 480, 16}},
+       {800, 600, 32},
+       "Desired mode cannot be found, best match is 800x600x32.",
+       true},
   };
   for (const Case& c : cases) {
     DisplayFixture display(c.modes);
@@ -140,8 +168,8 @@ TEST(KivGraphics, TheFullScreenModeFallsBackThroughItsChainAndTheFileKeepsWhatMu
     if (c.bestMatch != nullptr) {
       EXPECT_EQ(lines[next++], c.bestMatch) << where;
     }
-    EXPECT_EQ(lines[next], Kiv::format("Display mode has been set to %dx%dx%d.", c.chosen.width, c.chosen.height,
-                                       c.chosen.bpp))
+    EXPECT_EQ(lines[next], Kiv::format("Display mode has been set to %dx%dx%d.", c.chosen.width,
+                                       c.chosen.height, c.chosen.bpp))
         << where;
     delete kiv;
     kiv = nullptr;
@@ -158,7 +186,8 @@ TEST(KivGraphics, AWindowTakesNoModeAndAModeIsAvailableOnlyAsAWholeEntry) {
   EXPECT_EQ(g->screenWidth, 800);
   EXPECT_EQ(g->pBackSurface->width, 800);
   EXPECT_EQ(logOf(engine).find("Desired display mode"), std::string::npos);
-  EXPECT_NE(logOf(engine).find("KivGraphics::KivGraphics(): Available video modes: 640x480x16 ."), std::string::npos);
+  EXPECT_NE(logOf(engine).find("KivGraphics::KivGraphics(): Available video modes: 640x480x16 ."),
+            std::string::npos);
 
   g->videoModes = "1640x480x16 800x600x32 ";
   EXPECT_FALSE(g->isModeAvailable(640, 480, 16));
@@ -180,12 +209,13 @@ TEST(KivGraphics, DeviceKindsAreTriedPreferredFirstAndAFailureFallsThroughWithIt
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(*kiv->pKivGraphics->deviceGuid, gfx::DeviceKind::Hal);
 
-  gfx::test::setFailingDeviceKinds({gfx::DeviceKind::TnLHal, gfx::DeviceKind::Hal, gfx::DeviceKind::Mmx,
-                                    gfx::DeviceKind::Rgb});
+  gfx::test::setFailingDeviceKinds(
+      {gfx::DeviceKind::TnLHal, gfx::DeviceKind::Hal, gfx::DeviceKind::Mmx, gfx::DeviceKind::Rgb});
   kiv->pKivGraphics->release();
   std::string message = fatalMessage([] { kiv->pKivGraphics->allocateDXobjects(); });
-  EXPECT_NE(message.find("Error: Could not create a suitable 3D device.\n Function: KivGraphics::allocateDXobjects()\n"
-                         " File: engine\\KivGraphics"),
+  EXPECT_NE(message.find(
+                "Error: Could not create a suitable 3D device.\n Function: KivGraphics::allocateDXobjects()\n"
+                " File: engine\\KivGraphics"),
             std::string::npos)
       << message;
   gfx::test::setFailingDeviceKinds({});
@@ -240,7 +270,8 @@ TEST(KivGraphics, TheLogReportsTheDisplayTheDeviceAndTheTextureMemory) {
            "KivGraphics::dumpCaps(): \t(unsupported)  DDCAPS_ALIGNBOUNDARYDEST ",
            "KivGraphics::dumpCaps(): \tdwVidMemTotal: 67108864\r\n",
            "KivGraphics::DirectDrawEnumerateExCallback(): DirectDraw device: ",
-           "KivGraphics::KivGraphics(): Available texture formats: D3DX_SF_A8R8G8B8 D3DX_SF_X8R8G8B8 D3DX_SF_R5G6B5 "
+           "KivGraphics::KivGraphics(): Available texture formats: D3DX_SF_A8R8G8B8 D3DX_SF_X8R8G8B8 "
+           "D3DX_SF_R5G6B5 "
            "D3DX_SF_R5G5B5 D3DX_SF_A1R5G5B5 D3DX_SF_X4R4G4B4 D3DX_SF_A4R4G4B4 .\r\n",
            "KivGraphics::dump3DDeviceCaps(): Direct3DDevice caps:\r\n",
            "KivGraphics::dump3DDeviceCaps(): \tdvGuardBandLeft: -8192.000000\r\n",
@@ -273,7 +304,8 @@ class KivGraphicsScene : public testing::Test {
 
 TEST_F(KivGraphicsScene, AlphaBlendsHalfAndTheAlphaTestDropsWhatIsFullyTransparent) {
   // Left half fully transparent green, right half opaque green.
-  auto texture = loadTexture("cut.tga", 32, 32, [](int x, int) { return x < 16 ? 0x0000FF00u : 0xFF00FF00u; });
+  auto texture =
+      loadTexture("cut.tga", 32, 32, [](int x, int) { return x < 16 ? 0x0000FF00u : 0xFF00FF00u; });
   auto whiteTexture = loadTexture("white.tga", 32, 32, white);
   Context scene;
   addSprite(scene, whiteTexture->getSkin(0), -100, 0, 0x80FF0000);  // half red
@@ -304,9 +336,9 @@ TEST_F(KivGraphicsScene, ColoursModulateTheTextureByVertexColourOrByTheTextureFa
     kiv->pKivGraphics->bTFACTORSupport = factor;
     kiv->pKivGraphics->setGlobalRenderState();
     Context scene;
-    addSprite(scene, grey->getSkin(0), -100, 0);              // opaque white: the texture as it is
-    addSprite(scene, grey->getSkin(0), 0, 0, 0xFF00FF00);     // green modulates
-    addSprite(scene, grey->getSkin(0), 100, 0, 0xFFFF8000);   // and so on per channel
+    addSprite(scene, grey->getSkin(0), -100, 0);             // opaque white: the texture as it is
+    addSprite(scene, grey->getSkin(0), 0, 0, 0xFF00FF00);    // green modulates
+    addSprite(scene, grey->getSkin(0), 100, 0, 0xFFFF8000);  // and so on per channel
     drawFrame(scene, 0xFF000000);
     Picture p = readBackBuffer();
     EXPECT_PIXEL(p, column(-100), row(0), 0xFF808080u) << "factor " << factor;
@@ -317,7 +349,8 @@ TEST_F(KivGraphicsScene, ColoursModulateTheTextureByVertexColourOrByTheTextureFa
 
 TEST_F(KivGraphicsScene, TexturesWrapByDefaultAndClampWhenTheStageSaysSo) {
   // Left half red, right half blue, drawn in texel units over twice its width.
-  auto halves = loadTexture("halves.tga", 256, 256, [](int x, int) { return x < 128 ? 0xFFFF0000u : 0xFF0000FFu; });
+  auto halves =
+      loadTexture("halves.tga", 256, 256, [](int x, int) { return x < 128 ? 0xFFFF0000u : 0xFF0000FFu; });
   Quad strip;
   strip.setTexture(halves.get());
   strip.setPixelUV(true);
@@ -419,7 +452,8 @@ TEST_F(KivGraphicsScene, ScreenshotsInEachFormatReadBackWithTheirPicture) {
 TEST_F(KivGraphicsScene, ALostDeviceIsRestoredByTheNextFramesWithTheSamePicture) {
   FakeClock clock;
   if (plat::mainWindow() == nullptr) plat::Window::createMain("VQ4YornLossTest", true);
-  auto texture = loadTexture("check.tga", 32, 32, [](int x, int y) { return (x / 8 + y / 8) % 2 ? 0xFFFF8000u : 0xFF0080FFu; });
+  auto texture = loadTexture("check.tga", 32, 32,
+                             [](int x, int y) { return (x / 8 + y / 8) % 2 ? 0xFFFF8000u : 0xFF0080FFu; });
   Context scene;
   scene.clearColour = 0xFF101010;
   Renderable* sprite = addSprite(scene, texture->getSkin(0), 10, 20);

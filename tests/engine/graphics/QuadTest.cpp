@@ -1,6 +1,4 @@
 // Skins and quads, and every quad variant: their geometry, and pictures drawn through the device.
-#include "engine/graphics/Quad.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include "engine/core/Kiv.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/KivGraphics.h"
+#include "engine/graphics/Quad.h"
 #include "engine/graphics/QuadAnnulus.h"
 #include "engine/graphics/QuadArc.h"
 #include "engine/graphics/QuadBeam.h"
@@ -155,7 +154,8 @@ TEST_F(QuadTest, RingsFramesAndMosaicsHaveTheirVertexCountsAndSizes) {
   addSprite(scene, &frame, 0, 0);
   uint64_t drawn = kiv->pKivGraphics->dxDevice->stats().vertices;
   drawFrame(scene, 0xFF000000);
-  EXPECT_EQ(kiv->pKivGraphics->dxDevice->stats().vertices - drawn, 8u);  // no top or bottom margin: the middle strip
+  EXPECT_EQ(kiv->pKivGraphics->dxDevice->stats().vertices - drawn,
+            8u);  // no top or bottom margin: the middle strip
   scene.deleteChildren();
 
   Quad a, b;

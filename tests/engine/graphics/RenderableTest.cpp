@@ -1,5 +1,3 @@
-#include "engine/graphics/Renderable.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include "engine/core/Kiv.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/Quad.h"
+#include "engine/graphics/Renderable.h"
 #include "engine/graphics/Texture.h"
 #include "engine/screen/Context.h"
 #include "support/FatalError.h"
@@ -78,7 +77,10 @@ TEST_F(RenderableTest, PointsCollisionsAndTheInverseTransform) {
   Renderable r;
   r.setSkin(&skin);
   r.setPosition(50, 0, 0);
-  EXPECT_NE(fatalMessage([&] { r.world2local({50, 0, 0}); }).find("Statement: bHasInvXform"), std::string::npos);
+  EXPECT_NE(fatalMessage([&] {
+              r.world2local({50, 0, 0});
+            }).find("Statement: bHasInvXform"),
+            std::string::npos);
   r.bHasInvXform = true;
   r.setRotation(0, 0, kHalfPi);
   Vec3 local = r.world2local({50, 9, 0});
@@ -86,11 +88,14 @@ TEST_F(RenderableTest, PointsCollisionsAndTheInverseTransform) {
   EXPECT_NEAR(local.y, 0.0f, 1e-4);
   EXPECT_FALSE(r.isPointInside({50, 11, 0}));  // the skin's long side now runs up
   EXPECT_TRUE(r.isPointInside({50, 9, 0}));
-  EXPECT_NE(fatalMessage([&] { r.setScale(0, 1, 1); }).find("Error: Matrix inversion failed.\n Function: "
-                                                              "Renderable::calcXform()\n File: engine\\Renderable"),
+  EXPECT_NE(fatalMessage([&] { r.setScale(0, 1, 1); })
+                .find("Error: Matrix inversion failed.\n Function: "
+                      "Renderable::calcXform()\n File: engine\\Renderable"),
             std::string::npos);
   r.bSkipVisibility = true;
-  EXPECT_NE(fatalMessage([&] { r.isPointInsideBounds({0, 0, 0}); }).find("Statement: !bSkipVisibility"),
+  EXPECT_NE(fatalMessage([&] {
+              r.isPointInsideBounds({0, 0, 0});
+            }).find("Statement: !bSkipVisibility"),
             std::string::npos);
 }
 
@@ -136,8 +141,8 @@ TEST_F(RenderableTest, CullingKeepsWhatReachesTheViewAndCountsWhatIsDrawn) {
     bool visible;
   };
   const Case cases[] = {
-      {0, 0, true},        {411.1f, 0, true},   {411.3f, 0, false}, {-411.1f, 0, true},
-      {-411.3f, 0, false}, {0, 311.1f, true},   {0, 311.3f, false}, {0, -311.3f, false},
+      {0, 0, true},        {411.1f, 0, true}, {411.3f, 0, false}, {-411.1f, 0, true},
+      {-411.3f, 0, false}, {0, 311.1f, true}, {0, 311.3f, false}, {0, -311.3f, false},
   };
   for (const Case& c : cases) {
     r.setPosition(c.x, c.y, 0);

@@ -1,11 +1,10 @@
-#include "engine/graphics/Surface.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "engine/core/Kiv.h"
 #include "engine/graphics/KivGraphics.h"
+#include "engine/graphics/Surface.h"
 #include "support/GraphicsFixture.h"
 
 namespace gfx = plat::gfx;
@@ -45,11 +44,12 @@ TEST(Surface, TheBackBufferIsAClippedTargetThatFillsAndReportsItself) {
   EXPECT_PIXEL(p, 29, 39, 0xFF336699u);
   EXPECT_PIXEL(p, 30, 39, 0xFF000000u);
   std::string log = engine.readFile("VQ4Yorn.log");
-  for (const char* line : {"Surface::createAsFront(): Creating front buffer...\r\n",
-                           "Surface::createAsBack(): Creating back buffer...\r\n",
-                           "Surface::dumpCaps(): \tdwWidth: 800\r\n", "Surface::dumpCaps(): ddpfPixelFormat: D3DX_SF_X8R8G8B8\r\n",
-                           "Surface::dumpCaps():  Number of red bits: 8\r\n", "Surface::dumpCaps():  dwRShiftR: 16\r\n",
-                           "Surface::dumpCaps(): \tddsCaps.dwCaps: DDSCAPS_3DDEVICE DDSCAPS_LOCALVIDMEM",
-                           "Surface::dumpCaps(): \tdwTextureStage: 0\r\n"})
+  for (const char* line :
+       {"Surface::createAsFront(): Creating front buffer...\r\n",
+        "Surface::createAsBack(): Creating back buffer...\r\n", "Surface::dumpCaps(): \tdwWidth: 800\r\n",
+        "Surface::dumpCaps(): ddpfPixelFormat: D3DX_SF_X8R8G8B8\r\n",
+        "Surface::dumpCaps():  Number of red bits: 8\r\n", "Surface::dumpCaps():  dwRShiftR: 16\r\n",
+        "Surface::dumpCaps(): \tddsCaps.dwCaps: DDSCAPS_3DDEVICE DDSCAPS_LOCALVIDMEM",
+        "Surface::dumpCaps(): \tdwTextureStage: 0\r\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
 }

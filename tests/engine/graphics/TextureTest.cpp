@@ -1,5 +1,3 @@
-#include "engine/graphics/Texture.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "engine/graphics/Quad.h"
 #include "engine/graphics/Renderable.h"
 #include "engine/graphics/SkinMosaic.h"
+#include "engine/graphics/Texture.h"
 #include "engine/screen/Context.h"
 #include "support/FatalError.h"
 #include "support/GraphicsFixture.h"
@@ -62,9 +61,10 @@ TEST(Texture, ATextureIsMadeAtPowersOfTwoAndItsDefaultSkinCoversTheImage) {
   EXPECT_EQ(texelAt(*t, 99, 59), 0xFF112233u);
   EXPECT_EQ(texelAt(*t, 100, 59), 0u);  // beyond the image the texture stays empty
   std::string log = engine.readFile("VQ4Yorn.log");
-  EXPECT_NE(log.find("Texture::createEmptyTexture():  Requesting texture: 100x60, format D3DX_SF_A8R8G8B8.\r\n"
-                     "Texture::createEmptyTexture():  Note! Texture has been resized to 128x64.\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      log.find("Texture::createEmptyTexture():  Requesting texture: 100x60, format D3DX_SF_A8R8G8B8.\r\n"
+               "Texture::createEmptyTexture():  Note! Texture has been resized to 128x64.\r\n"),
+      std::string::npos);
 }
 
 TEST(Texture, SixteenBitTexturesChooseTheirFormatByAlphaAndKeepTheHighBitsOfEachChannel) {
@@ -87,10 +87,12 @@ TEST(Texture, SkinsComeFromTheDescriptionAndOddSizesAndAdjustmentsMoveTheirOrigi
   writeImage("sheet.tga", 64, 32, [](int, int) { return 0xFFFFFFFFu; });
   {
     std::FILE* f = std::fopen("sheet.tga.ini", "wb");
-    std::fputs("[Skin 0]\r\nleft=0\r\ntop=0\r\nwidth=31\r\nheight=20\r\n"
-               "[Skin 1]\r\nleft=32\r\ntop=0\r\nwidth=10\r\nheight=11\r\norigin_adjust_x=2\r\norigin_adjust_y=3.9\r\n"
-               "[Skin 2]\r\nleft=48\r\ntop=16\r\nwidth=40\r\nheight=40\r\n",
-               f);
+    std::fputs(
+        "[Skin 0]\r\nleft=0\r\ntop=0\r\nwidth=31\r\nheight=20\r\n"
+        "[Skin "
+        "1]\r\nleft=32\r\ntop=0\r\nwidth=10\r\nheight=11\r\norigin_adjust_x=2\r\norigin_adjust_y=3.9\r\n"
+        "[Skin 2]\r\nleft=48\r\ntop=16\r\nwidth=40\r\nheight=40\r\n",
+        f);
     std::fclose(f);
   }
   Texture t("sheet.tga", 0, 0);
@@ -105,14 +107,16 @@ TEST(Texture, SkinsComeFromTheDescriptionAndOddSizesAndAdjustmentsMoveTheirOrigi
   EXPECT_FLOAT_EQ(s1->width, 10.0f);
   EXPECT_EQ(s2->getRectCoords().right, 64);  // cut to the image
   EXPECT_EQ(s2->getRectCoords().bottom, 32);
-  EXPECT_NE(engine.readFile("VQ4Yorn.log").find("Texture::loadSkins(): Texture contains 3 skins."), std::string::npos);
+  EXPECT_NE(engine.readFile("VQ4Yorn.log").find("Texture::loadSkins(): Texture contains 3 skins."),
+            std::string::npos);
 
   std::FILE* f = std::fopen("broken.tga.ini", "wb");
   std::fputs("[Skin 0]\r\nleft=0\r\ntop=0\r\nwidth=4\r\n", f);
   std::fclose(f);
   writeImage("broken.tga", 8, 8, [](int, int) { return 0xFFFFFFFFu; });
-  EXPECT_NE(fatalMessage([] { Texture broken("broken.tga", 0, 0); })
-                .find("Key 'height' could not be found in section 'Skin 0'."),
+  EXPECT_NE(fatalMessage([] {
+              Texture broken("broken.tga", 0, 0);
+            }).find("Key 'height' could not be found in section 'Skin 0'."),
             std::string::npos);
 }
 
@@ -136,10 +140,12 @@ TEST(Texture, CopiesAreCheckedFillsUseTheColourMasksAndBindingCountsOncePerFrame
   EXPECT_EQ(texelAt(*t, 2, 1), 0xFF00FF00u);
 
   kiv->pKivGraphics->bSimulate256x256TextureHW = true;
-  auto halved = loadTexture("big.tga", 512, 512, [](int, int) { return 0xFFFFFFFFu; }, {}, 2);
+  auto halved = loadTexture(
+      "big.tga", 512, 512, [](int, int) { return 0xFFFFFFFFu; }, {}, 2);
   ASSERT_EQ(halved->scaleFactor, 2);
-  EXPECT_NE(fatalMessage([&] { halved->copyImageData(image, &half, &origin); }).find("Statement: scaleFactor==1"),
-            std::string::npos);
+  EXPECT_NE(
+      fatalMessage([&] { halved->copyImageData(image, &half, &origin); }).find("Statement: scaleFactor==1"),
+      std::string::npos);
 
   kiv->frames = 7;
   int used = kiv->texturesUsed;
@@ -151,7 +157,9 @@ TEST(Texture, CopiesAreCheckedFillsUseTheColourMasksAndBindingCountsOncePerFrame
 
 TEST(Texture, TooLargeImagesAreHalvedOrSplitIntoTilesWithBorders) {
   TestEngine engine(kWindowedConfig);  // every texture 256 x 256 texels, as by default
-  auto at = [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x) << 10 | static_cast<uint32_t>(y); };
+  auto at = [](int x, int y) {
+    return 0xFF000000u | static_cast<uint32_t>(x) << 10 | static_cast<uint32_t>(y);
+  };
   auto big = loadTexture("wide.tga", 800, 600, at);
   EXPECT_EQ(big->subTextures->getCount(), 12);  // 254-texel tiles: 4 per row, 3 rows
   auto* mosaic = dynamic_cast<SkinMosaic*>(big->getSkin(0));

@@ -1,9 +1,8 @@
-#include "engine/graphics/VertexBuffer.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Kiv.h"
 #include "engine/graphics/KivGraphics.h"
+#include "engine/graphics/VertexBuffer.h"
 #include "support/GraphicsFixture.h"
 
 namespace gfx = plat::gfx;
