@@ -530,6 +530,20 @@ Result Texture::fill(const Rect* rect, uint32_t rawPixel) {
   return kOk;
 }
 
+Result Texture::bltFast(int32_t x, int32_t y, const Texture& source, const Rect& r) {
+  if (source.format_ != format_) return kErrInvalidPixelFormat;
+  if (r.left < 0 || r.top < 0 || r.right > source.width_ || r.bottom > source.height_ || r.width() < 0 ||
+      r.height() < 0 || x < 0 || y < 0 || x + r.width() > width_ || y + r.height() > height_)
+    return kErrInvalidParams;
+  size_t bytes = pixelFormatOf(format_).bitCount / 8;
+  for (int32_t row = 0; row < r.height(); ++row)
+    std::memmove(&pixels_[static_cast<size_t>(y + row) * pitch_ + x * bytes],
+                 &source.pixels_[static_cast<size_t>(r.top + row) * source.pitch_ + r.left * bytes],
+                 static_cast<size_t>(r.width()) * bytes);
+  changed();
+  return kOk;
+}
+
 Result createTexture(Device* device, uint32_t, int32_t* width, int32_t* height, SurfaceFormat* format,
                      std::unique_ptr<Texture>* out) {
   if (device == nullptr || width == nullptr || height == nullptr || format == nullptr)

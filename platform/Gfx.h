@@ -357,6 +357,8 @@ class Texture {
   Result lock(SurfaceDesc* out);
   Result unlock();
   Result fill(const Rect* rect, uint32_t rawPixel);
+  // Copies a rectangle of another texture of the same format to (x, y), texel for texel.
+  Result bltFast(int32_t x, int32_t y, const Texture& source, const Rect& sourceRect);
 
   SurfaceFormat format() const { return format_; }
   int32_t width() const { return width_; }

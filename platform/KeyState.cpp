@@ -11,6 +11,14 @@ namespace plat::keys {
 namespace {
 
 std::set<int> heldForTests;
+// Presses seen since the last query, so that a tap shorter than a frame still counts once.
+std::set<SDL_Scancode> tapped;
+bool watching = false;
+
+int watchKeys(void*, SDL_Event* e) {
+  if (e->type == SDL_KEYDOWN && e->key.repeat == 0) tapped.insert(e->key.keysym.scancode);
+  return 1;
+}
 
 SDL_Scancode sdlScancode(int scanCode) {
   switch (scanCode) {
@@ -30,9 +38,18 @@ bool isDown(int scanCode) {
   Window* w = mainWindow();
   if (w == nullptr || w->nativeHandle() == nullptr) return false;
   SDL_Scancode sc = sdlScancode(scanCode);
-  if (sc == SDL_SCANCODE_UNKNOWN) return false;
   const Uint8* state = SDL_GetKeyboardState(nullptr);
-  return state != nullptr && state[sc] != 0;
+  return sc != SDL_SCANCODE_UNKNOWN && state != nullptr && state[sc] != 0;
+}
+
+bool isDownOrTapped(int scanCode) {
+  Window* w = mainWindow();
+  if (!watching && w != nullptr && w->nativeHandle() != nullptr) {
+    SDL_AddEventWatch(watchKeys, nullptr);
+    watching = true;
+  }
+  bool tap = tapped.erase(sdlScancode(scanCode)) != 0;
+  return tap || isDown(scanCode);
 }
 
 namespace test {

@@ -8,6 +8,8 @@ constexpr int kF9 = 67;
 constexpr int kRightShift = 54;
 
 bool isDown(int scanCode);
+// Down now, or pressed and released since the last call: a tap shorter than a frame counts once.
+bool isDownOrTapped(int scanCode);
 
 namespace test {
 // The windowless back end's keys, held until released here.

@@ -175,7 +175,7 @@ void Kiv::saveCrashScreenshot() {
 }
 
 bool Kiv::screenshotKeyNewlyPressed() {
-  bool down = plat::keys::isDown(plat::keys::kF9);
+  bool down = plat::keys::isDownOrTapped(plat::keys::kF9);
   bool newly = down && !bScreenshotKeyWasDown;
   bScreenshotKeyWasDown = down;
   return newly;

@@ -112,6 +112,24 @@ TEST(Gfx, TexturesAreMadeAtPowersOfTwoWithinTheLimitAndInAFormatTheDeviceHas) {
   gfx::SurfaceFormat f = gfx::kFormatA8R8G8B8;
   std::unique_ptr<gfx::Texture> t;
   EXPECT_EQ(gfx::createTexture(nullptr, 0, &w, &h, &f, &t), plat::kErrInvalidParams);
+
+  // Texel copies between textures of one format.
+  std::unique_ptr<gfx::Texture> from, to, other;
+  gfx::createTexture(b.device.get(), 0, &w, &h, &f, &from);
+  gfx::createTexture(b.device.get(), 0, &w, &h, &f, &to);
+  gfx::Rect corner{0, 0, 2, 2};
+  from->fill(&corner, 0xFF123456);
+  ASSERT_EQ(to->bltFast(5, 6, *from, {1, 1, 3, 3}), plat::kOk);
+  gfx::SurfaceDesc d;
+  to->lock(&d);
+  const auto* texels = static_cast<const uint32_t*>(d.surface);
+  EXPECT_EQ(texels[6 * 8 + 5], 0xFF123456u);
+  EXPECT_EQ(texels[6 * 8 + 6], 0u);
+  to->unlock();
+  EXPECT_EQ(to->bltFast(7, 7, *from, {0, 0, 2, 2}), plat::kErrInvalidParams);
+  gfx::SurfaceFormat sixteen = gfx::kFormatA4R4G4B4;
+  gfx::createTexture(b.device.get(), 0, &w, &h, &sixteen, &other);
+  EXPECT_EQ(to->bltFast(0, 0, *other, {0, 0, 1, 1}), plat::kErrInvalidPixelFormat);
 }
 
 TEST(Gfx, ALostDisplayKillsWhatWasMadeBeforeUntilItIsMadeAgain) {
