@@ -11,6 +11,7 @@
 
 class ContextManager;
 class KivBase;
+class Texture;
 class NetRole;
 class Server;
 
@@ -21,6 +22,12 @@ class Global : public SavedSettings {
   ~Global();
 
   void init();
+  // Loads every resource under its name, one progress frame each.
+  void loadStuff();
+  // The object joins the resource node, which owns it, and is registered with a progress frame.
+  void addResource(const std::string& name, KivBase* object);
+  // addResource, then each skin i as "name:i" without a progress frame.
+  void addTexture(const std::string& name, Texture* texture);
 
   ProfileManager profileManager;
   ContextManager* pContextManager = nullptr;

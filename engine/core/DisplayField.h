@@ -1,6 +1,6 @@
 // The logical field and the back buffer that the pointer and the pan of sounds are mapped
-// between, as the graphics device sets them up. Until there is a device, the default field of
-// 800 by 600 is shown one to one in a window.
+// between, as the graphics device has set them up; the default field of 800 by 600 shown one to
+// one in a window while there is no device.
 #pragma once
 
 struct DisplayField {
@@ -10,3 +10,5 @@ struct DisplayField {
 };
 
 DisplayField displayField();
+// A point of the window's client area in back-buffer pixels (letterboxed in full screen).
+void windowToBackBuffer(int* x, int* y);

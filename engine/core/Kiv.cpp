@@ -5,11 +5,13 @@
 #include "engine/audio/KivAudio.h"
 #include "engine/core/Config.h"
 #include "engine/core/Console.h"
+#include "engine/core/DataPath.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/TimeKeeper.h"
+#include "engine/graphics/KivGraphics.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/HTTPfile.h"
 #include "engine/screen/Context.h"
@@ -95,6 +97,7 @@ Kiv::Kiv() {
   pTimeKeeper = new TimeKeeper();
   pFileManager = new FileManager();
   pResourceManager = new ResourceManager();
+  new KivGraphics();
   pKivInput = new KivInput();
   pKivAudio = new KivAudio();
   pConsole = new Console();
@@ -122,7 +125,8 @@ Kiv::~Kiv() {
   countdown(3);
   deleteService(pKivInput);
   countdown(4);
-  countdown(5);  // KivGraphics
+  deleteService(pKivGraphics);
+  countdown(5);
   deleteService(pResourceManager);
   countdown(6);
   deleteService(pFileManager);
@@ -141,6 +145,7 @@ Kiv::~Kiv() {
 
 void Kiv::saveSettings() {
   Config::writeInt(classRecord.name, "defaultLanguage", defaultLanguage);
+  if (pKivGraphics != nullptr) pKivGraphics->saveSettings();
 }
 
 void Kiv::dumpSystemInfo() {
@@ -176,6 +181,9 @@ void Kiv::dumpSystemInfo() {
 void Kiv::saveCrashScreenshot() {
   // Without a graphics device there is no back buffer to save and nothing to release.
   if (pKivGraphics == nullptr) return;
+  // Beside the crash log in the data folder, where the crash report looks for it.
+  pKivGraphics->saveScreenshot(getDataPath() + format("crash.%s.jpg", "VQ4Yorn"), nullptr);
+  pKivGraphics->release();
 }
 
 double Kiv::getFrameTime() const {
@@ -215,13 +223,25 @@ void Kiv::runFrame(Context* root) {
   }
   timeConsoleTicked = clockNow();
 
+  plat::gfx::Device* device = pKivGraphics->dxDevice.get();
+  if (!bNotDebug) device->clear(0, nullptr, plat::gfx::clearFlags::Target, 0xFFFF0000, 1.0f, 0);
+  device->beginScene();
   if (root != nullptr) root->renderFrame();
+  device->endScene();
   timeRendered = clockNow();
+
+  if (pKivInput->isKeyNewlyPressed(67)) {  // F9
+    const char* extension = pKivInput->isKeyDown(54) ? "tga" : "bmp";
+    pKivGraphics->saveScreenshot(format("%s %s %.3lf.%s", "VQ4Yorn", plat::sys::localTime("%Y%m%d").c_str(),
+                                        pTimeKeeper->getTime(), extension),
+                                 root);
+  }
 
   updateFrameStatistics(timeRendered);
   timeBeforePresent = clockNow();
   hudDuration = timeBeforePresent - timeRendered;
 
+  pKivGraphics->present();
   timePresented = clockNow();
   timer.wait();
   timeWaited = clockNow();
@@ -243,7 +263,8 @@ void Kiv::updateFrameStatistics(double rendered) {
 
 void Kiv::waitForFocus() {
   plat::Window* window = plat::mainWindow();
-  if (window != nullptr && window->isForeground()) {
+  if (window != nullptr && window->isForeground() &&
+      !plat::failed(pKivGraphics->dxDraw->testCooperativeLevel())) {
     onFocusGained();
     return;
   }
@@ -264,6 +285,9 @@ void Kiv::onFocusLost() {
 void Kiv::onFocusGained() {
   Logger::logFrom("Kiv::onFocusGained", "Note: Application regained focus at %.3lf.", pTimeKeeper->getTime());
   bActive = true;
+  pKivGraphics->release();
+  pKivGraphics->allocateDXobjects();
+  pKivGraphics->dxDraw->restoreAllSurfaces();
   objects.forEach([](KivBase* o) { o->onApplicationFocusGained(); });
   plat::audio::start();
 }

@@ -99,6 +99,7 @@ class Kiv : public RuntimeObject {
 
  private:
   void clearFrameCounters();
+  // F9 down in this frame and up in the previous one.
   void updateFrameStatistics(double rendered);
   double clockNow();
 };

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/Kiv.h"
+#include "engine/graphics/KivGraphics.h"
+#include "engine/graphics/VertexBuffer.h"
+
 using plat::math::Vec3;
 
 namespace {
@@ -102,4 +106,28 @@ Vec3 interpolateCubic(const Vec3& p0, const Vec3& t0, const Vec3& p1, const Vec3
   Vec3 ab = interpolateVector(a, b, u, 0);
   Vec3 bc = interpolateVector(b, c, u, 0);
   return interpolateVector(ab, bc, u, 0);
+}
+
+namespace {
+
+// A temporary vertex buffer of the corners, drawn once with no texture.
+void drawCorners(const Vec3* corners, int32_t n, uint32_t colour, int32_t primitiveType) {
+  kiv->pKivGraphics->dxDevice->setTransform(plat::gfx::TransformType::World, plat::math::identity());
+  VertexBuffer buffer(n);
+  for (int32_t i = 0; i < n; ++i) buffer.vertices[i] = {corners[i].x, corners[i].y, 0.0f, colour, 0.0f, 0.0f};
+  buffer.upload();
+  buffer.draw(nullptr, primitiveType, 0, -1);
+}
+
+}  // namespace
+
+void fillRect(const RectF& r, uint32_t colour) {
+  const Vec3 corners[4] = {{r.x1, r.y1, 0}, {r.x2, r.y1, 0}, {r.x1, r.y2, 0}, {r.x2, r.y2, 0}};
+  drawCorners(corners, 4, colour, plat::gfx::prim::TriangleStrip);
+}
+
+void drawRectOutlineF(const RectF& r, uint32_t colour) {
+  const Vec3 corners[5] = {
+      {r.x1, r.y1, 0}, {r.x2, r.y1, 0}, {r.x2, r.y2, 0}, {r.x1, r.y2, 0}, {r.x1, r.y1, 0}};
+  drawCorners(corners, 5, colour, plat::gfx::prim::LineStrip);
 }

@@ -1,5 +1,6 @@
 // Small shared maths: clamped scalar interpolation, a colour blend, the vector blend with its nine
-// easing curves, angle wrapping and the cubic Bezier point built on the blend.
+// easing curves, angle wrapping, the cubic Bezier point built on the blend, and an axis-aligned
+// rectangle drawn filled or outlined.
 #pragma once
 
 #include <cstdint>
@@ -39,3 +40,13 @@ float nearestTurn(float angle, float reference);
 // The point at u of the cubic Bezier with control points p0, p0 + t0, p1 - t1, p1.
 plat::math::Vec3 interpolateCubic(const plat::math::Vec3& p0, const plat::math::Vec3& t0,
                                   const plat::math::Vec3& p1, const plat::math::Vec3& t1, float u);
+
+// A first corner and the opposite one, in the current view's coordinates.
+struct RectF {
+  float x1, y1, x2, y2;
+};
+
+// Untextured, with the identity world transform; the view, projection and render states are the
+// caller's.
+void fillRect(const RectF& rect, uint32_t colour);
+void drawRectOutlineF(const RectF& rect, uint32_t colour);

@@ -6,6 +6,8 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
+#include "engine/graphics/HudBar.h"
+#include "engine/graphics/Texture.h"
 #include "engine/screen/Context.h"
 
 KIV_REGISTER_CLASS(ResourceManager, ResourceManager, Plain, nullptr);
@@ -41,12 +43,13 @@ KivBase* ResourceManager::find(const std::string& name, bool required) {
 }
 
 void ResourceManager::showProgress() {
-  find("progressBar", true);
+  auto* texture = static_cast<Texture*>(find("progressBar", true));
   if (progressCount > totalLoaded)
     KIV_LOG("Warning! Loaded resources (%d) exceed maximum (%d)", progressCount, totalLoaded);
   auto screen = std::make_unique<Context>();
   screen->clearColour = 0xFF000000;
-  // The bar on "progressBar" (skins 0 and 1, filled to progressCount / totalLoaded) joins this
-  // screen with the graphics device; until then the frame shows the black screen.
+  auto* bar = new HudBar(texture, 0, 1);
+  bar->setValue(static_cast<float>(progressCount) / static_cast<float>(totalLoaded));
+  screen->addLast(bar);
   kiv->runFrame(screen.get());
 }

@@ -1,12 +1,19 @@
 #include "engine/screen/Context.h"
 
 #include "engine/core/Kiv.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/KivGraphics.h"
 
 KIV_REGISTER_CLASS(Context, KivBase, Plain, &RuntimeClass::make<Context>);
 
-Context::Context() = default;
+namespace gfx = plat::gfx;
 
-Context::~Context() = default;
+Context::Context() : pCamera(new Camera()) {}
+
+Context::~Context() {
+  delete pCamera;
+  pCamera = nullptr;
+}
 
 void Context::tick(double, double) {
   if (pBefore != nullptr) pBefore->tick(0.0, 0.0);
@@ -19,7 +26,9 @@ void Context::tick(double, double) {
   time += dt;
   if (duration != 0.0 && time > duration) bFinished = true;
 
+  if (pCamera != nullptr) pCamera->tick(time, dt);
   tickContents(time, dt);
+  if (pCamera != nullptr) pCamera->afterTick(time, dt);
   kiv->pCurrentContext = previous;
   if (pAfter != nullptr) pAfter->tick(0.0, 0.0);
 }
@@ -28,7 +37,13 @@ void Context::render() {
   if (pBefore != nullptr) pBefore->render();
   Context* previous = kiv->pCurrentContext;
   kiv->pCurrentContext = this;
+  gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
+  plat::math::Mat4 savedView;
+  device->getTransform(gfx::TransformType::View, &savedView);
+  if (clearColour != 0) device->clear(0, nullptr, gfx::clearFlags::Target, clearColour, 1.0f, 0);
+  if (pCamera != nullptr) pCamera->render();
   renderContents();
+  device->setTransform(gfx::TransformType::View, savedView);
   kiv->pCurrentContext = previous;
   if (pAfter != nullptr) pAfter->render();
 }

@@ -3,10 +3,11 @@
 #include "app/CMainFrame.h"
 #include "engine/core/Kiv.h"
 #include "engine/input/KivInput.h"
+#include "support/GraphicsFixture.h"
 #include "support/TestEngine.h"
 
 TEST(CMainFrame, ALeftClickCapturesTheMouseWithThePointerAtTheClick) {
-  TestEngine engine;
+  TestEngine engine(kWindowedConfig);  // client pixels are back-buffer pixels
   KivInput* input = kiv->pKivInput;
   input->setMouseCaptured(false, 0, 0, 0);
   ASSERT_TRUE(input->bMouseReleased);

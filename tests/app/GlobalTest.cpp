@@ -6,10 +6,15 @@
 
 #include "app/CkivDX8frameworkApp.h"
 #include "app/Global.h"
+#include "app/ResourceList.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/RuntimeClass.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/graphics/Skin.h"
+#include "engine/graphics/SkinMosaic.h"
+#include "engine/graphics/Texture.h"
 #include "engine/screen/ContextManager.h"
 #include "support/TestEngine.h"
 
@@ -31,7 +36,7 @@ TEST(Global, TwoClassesWithOneNameAreFatalOnceTheEngineExists) {
       std::string::npos);
 }
 
-TEST(Global, StartUpShowsTheWindowAndBuildsTheScreenStack) {
+TEST(Global, StartUpShowsTheWindowLoadsTheTexturesAndBuildsTheScreenStack) {
   TempDir dir;
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -46,6 +51,30 @@ TEST(Global, StartUpShowsTheWindowAndBuildsTheScreenStack) {
   ASSERT_NE(kiv, nullptr);
   ASSERT_NE(global->pContextManager, nullptr);
   EXPECT_NE(global->pContextManager->top(), nullptr);
+
+  ResourceManager* rm = kiv->pResourceManager;
+  for (int i = 0; i < kTextureResourceCount; ++i) {
+    const TextureResource& r = kTextureResources[i];
+    auto* texture = dynamic_cast<Texture*>(rm->find(r.name, false));
+    ASSERT_NE(texture, nullptr) << r.name;
+    EXPECT_EQ(rm->find(std::string(r.name) + ":0", false) != nullptr, r.registerSkins) << r.name;
+  }
+  auto* bar = dynamic_cast<Texture*>(rm->find("progressBar", true));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(rm->find("progressBar:1", true), bar->getSkin(1));
+  auto* hud = static_cast<Skin*>(rm->find("hud:0", true));
+  EXPECT_FLOAT_EQ(hud->origin.x, -hud->width / 2);  // anchored top left
+  EXPECT_FLOAT_EQ(hud->origin.y, hud->height / 2);
+  auto* gloves = static_cast<Skin*>(rm->find("bossClothesGloves_0:1", true));
+  EXPECT_FLOAT_EQ(gloves->origin.x, 0.0f);
+  EXPECT_FLOAT_EQ(gloves->origin.y, 0.0f);
+  EXPECT_NE(dynamic_cast<SkinMosaic*>(static_cast<Skin*>(rm->find("logo:0", true))), nullptr);
+  std::string log = readWhole(dir.path() + "/VQ4Yorn.log");
+  size_t loading = log.find("Global::loadStuff(): Loading resources...\r\n");
+  EXPECT_LT(loading, log.find("Texture::Texture(): Loading texture 'system/progressbar.tga'..."));
+  EXPECT_LT(log.find("Texture::Texture(): Loading texture 'system/progressbar.tga'..."),
+            log.find("Texture::Texture(): Loading texture 'system/osstudios.tga'..."));
+
   kiv->runFrame(global->pContextManager);
   EXPECT_FALSE(global->pContextManager->bQuit);
   delete global;

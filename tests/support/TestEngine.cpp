@@ -22,7 +22,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(dir, ec);
 }
 
-TestEngine::TestEngine() {
+TestEngine::TestEngine(const std::string& configText) {
   char tmpl[] = "/tmp/vq4engine.XXXXXX";
   char* d = mkdtemp(tmpl);
   dir = d != nullptr ? d : "/tmp";
@@ -30,6 +30,7 @@ TestEngine::TestEngine() {
   if (getcwd(cwd, sizeof cwd) != nullptr) oldCwd = cwd;
   if (chdir(dir.c_str()) != 0) std::abort();
   setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
+  if (!configText.empty()) std::ofstream(dir + "/VQ4Yorn.cfg", std::ios::binary) << configText;
   global = new Global();
   new Kiv();
 }

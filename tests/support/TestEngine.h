@@ -8,7 +8,8 @@
 
 class TestEngine {
  public:
-  TestEngine();
+  // The configuration file starts as the given text (INI lines), else empty.
+  explicit TestEngine(const std::string& configText = "");
   ~TestEngine();
   TestEngine(const TestEngine&) = delete;
   TestEngine& operator=(const TestEngine&) = delete;

@@ -5,6 +5,7 @@
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/MemoryImageFile.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -48,6 +49,11 @@ TEST(ErrorManager, ExplicitErrorLeavesTheCrashLogWithItsLastTwoLines) {
   EXPECT_TRUE(endsWith(crash, "\r\nErrorManager::error(): Forced exit.\r\n"));
   // The working directory's log stays where it was.
   EXPECT_EQ(engine.readFile("VQ4Yorn.log"), crash);
+  // The crash screenshot lies beside the crash log, where the report looks for it.
+  EXPECT_FALSE(std::filesystem::exists(engine.folder() + "/crash.VQ4Yorn.jpg"));
+  MemoryImageFile shot(data.path() + "/crash.VQ4Yorn.jpg");
+  EXPECT_EQ(shot.width, 800);
+  EXPECT_EQ(shot.height, 600);
 }
 
 TEST(ErrorManager, FailedCheckShowsTheResultText) {
@@ -75,14 +81,14 @@ TEST(ErrorManager, NamesOfFunctionsAndSources) {
                  Case{"static void ErrorManager::error(const char*, ...)", "ErrorManager::error"},
                  Case{"std::vector<int> A<B, C>::f(int)", "A<B, C>::f"}})
     EXPECT_EQ(kivdetail::functionName(c.in), c.out);
-  for (Case c :
-       {Case{"engine/graphics/KivGraphics.cpp", "engine\\KivGraphics"},
-        Case{"game/core/GameController.cpp", "game\\GameController"}, Case{"app/Global.cpp", "Global"},
-        Case{"engine/net/Packet.cpp", "game\\Packet"}, Case{"engine/screen/Context.cpp", "game\\Context"},
-        Case{"engine/core/RPC.cpp", "game\\RPC"}, Case{"engine/core/RuntimeClassManager.cpp", "game\\RuntimeClassManager"},
-        Case{"game/frontend/Language.cpp", "language\\Language"},
-        // A path the build did not strip keeps only the base name, whatever folders it crosses.
-        Case{"/home/game/engine/clone/app/Global.cpp", "Global"}})
+  for (Case c : {Case{"engine/graphics/KivGraphics.cpp", "engine\\KivGraphics"},
+                 Case{"game/core/GameController.cpp", "game\\GameController"},
+                 Case{"app/Global.cpp", "Global"}, Case{"engine/net/Packet.cpp", "game\\Packet"},
+                 Case{"engine/screen/Context.cpp", "game\\Context"}, Case{"engine/core/RPC.cpp", "game\\RPC"},
+                 Case{"engine/core/RuntimeClassManager.cpp", "game\\RuntimeClassManager"},
+                 Case{"game/frontend/Language.cpp", "language\\Language"},
+                 // A path the build did not strip keeps only the base name, whatever folders it crosses.
+                 Case{"/home/game/engine/clone/app/Global.cpp", "Global"}})
     EXPECT_EQ(kivdetail::sourceName(c.in), c.out);
 }
 

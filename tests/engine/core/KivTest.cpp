@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+
 #include "engine/core/Config.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
+#include "engine/graphics/KivGraphics.h"
 #include "engine/input/KivInput.h"
 #include "engine/screen/Context.h"
 #include "platform/App.h"
 #include "platform/Ini.h"
 #include "support/FakeClock.h"
+#include "support/GraphicsFixture.h"
 #include "support/InputEvents.h"
 #include "support/TestEngine.h"
 
@@ -168,12 +173,14 @@ TEST(Kiv, FileAndResourceManagersStartAfterTheClockAndStopInTheCountdown) {
   size_t clock = log.find("TimeKeeper::TimeKeeper(): Started.");
   size_t files = log.find("FileManager::FileManager(): Starting...");
   size_t resources = log.find("ResourceManager::ResourceManager(): Starting...");
+  size_t graphics = log.find("KivGraphics::KivGraphics(): Starting...");
   size_t five = log.find("Kiv::~Kiv(): 5...");
   size_t destroyed = log.find("ResourceManager::~ResourceManager(): Destroying 0 resources.");
   size_t six = log.find("Kiv::~Kiv(): 6...");
   ASSERT_NE(clock, std::string::npos);
   EXPECT_LT(clock, files);
   EXPECT_LT(files, resources);
+  EXPECT_LT(resources, graphics);
   EXPECT_LT(five, destroyed);
   EXPECT_LT(destroyed, six);
   EXPECT_NE(log.find("Kiv::~Kiv(): 7..."), std::string::npos);
@@ -204,4 +211,73 @@ TEST(Kiv, InDebugModeF11SpeedsTheFrameTimeUpFiveTimesAndF10SlowsItToATenth) {
   pushKey(SDL_SCANCODE_F11, true);
   kiv->runFrame(nullptr);
   EXPECT_NEAR(kiv->getFrameTime(), plain * 5, 1e-9);  // F11 wins
+}
+
+namespace {
+
+std::vector<std::string> screenshotsIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("VQ4Yorn ", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST(Kiv, F9SavesOneScreenshotPerPressAndATgaWhileRightShiftIsHeld) {
+  FakeClock clock;
+  TestEngine engine(kWindowedConfig);
+  kiv->pKivInput->poll();  // acquires the keyboard
+  pushKey(SDL_SCANCODE_F9, true);
+  for (int i = 0; i < 3; ++i) kiv->runFrame(nullptr);  // held: one screenshot
+  std::vector<std::string> shots = screenshotsIn(engine.folder());
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(std::regex_match(shots[0], std::regex("VQ4Yorn [0-9]{8} [0-9]+\\.[0-9]{3}\\.bmp"))) << shots[0];
+  pushKey(SDL_SCANCODE_F9, false);
+  kiv->runFrame(nullptr);
+  pushKey(SDL_SCANCODE_RSHIFT, true);
+  pushKey(SDL_SCANCODE_F9, true);
+  kiv->runFrame(nullptr);
+  pushKey(SDL_SCANCODE_F9, false);
+  pushKey(SDL_SCANCODE_RSHIFT, false);
+  kiv->runFrame(nullptr);
+  shots = screenshotsIn(engine.folder());
+  ASSERT_EQ(shots.size(), 2u);
+  int tga = 0;
+  for (const std::string& name : shots) tga += name.size() > 4 && name.substr(name.size() - 4) == ".tga";
+  EXPECT_EQ(tga, 1);
+}
+
+TEST(Kiv, DebugModeClearsTheBackBufferToRedBeforeTheScene) {
+  FakeClock clock;
+  TestEngine engine(kWindowedConfig);
+  kiv->runFrame(nullptr);
+  EXPECT_PIXEL(readBackBuffer(), 400, 300, 0xFF000000u);
+  plat::ini::writeString("Kiv", "debugCode", std::to_string(Kiv::debugAccessCode()), Config::path());
+  restartEngine();
+  kiv->runFrame(nullptr);
+  EXPECT_PIXEL(readBackBuffer(), 400, 300, 0xFFFF0000u);
+}
+
+TEST(Kiv, InFullScreenLeavingTheFrontLosesTheDisplayAtTheNextPresent) {
+  FakeClock clock;
+  plat::Window::createMain("VQ4YornFullScreenTest", true);
+  TestEngine engine;  // full screen by default
+  kiv->runFrame(nullptr);
+  EXPECT_TRUE(kiv->bActive);
+  plat::test::setFocused(false);
+  kiv->runFrame(nullptr);
+  EXPECT_FALSE(kiv->bActive);
+  EXPECT_TRUE(kiv->pKivGraphics->dxDraw->isLost());
+  kiv->runFrame(nullptr);  // still away: waits
+  EXPECT_FALSE(kiv->bActive);
+  plat::test::setFocused(true);
+  kiv->runFrame(nullptr);
+  EXPECT_TRUE(kiv->bActive);
+  EXPECT_FALSE(kiv->pKivGraphics->dxDraw->isLost());
+  int frames = kiv->frames;
+  kiv->runFrame(nullptr);
+  EXPECT_EQ(kiv->frames, frames + 1);
 }

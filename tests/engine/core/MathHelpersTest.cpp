@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "engine/core/Kiv.h"
 #include "engine/core/MathHelpers.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/KivGraphics.h"
+#include "engine/screen/Context.h"
+#include "support/GraphicsFixture.h"
 
 using plat::math::Vec3;
 
@@ -90,3 +95,28 @@ TEST(MathHelpers, AnglesMoveByWholeTurns) {
 }
 
 }  // namespace
+
+TEST(MathHelpers, RectanglesAreFilledOrOutlinedWithTheIdentityWorld) {
+  TestEngine engine(kWindowedConfig);
+  plat::gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
+  device->setTransform(plat::gfx::TransformType::World, plat::math::translation(300, 0, 0));  // not used
+  Context scene;
+  drawFrame(scene, 0xFF000000);
+  scene.pCamera->render();  // the default camera's view
+  device->beginScene();
+  fillRect({-20, 10, 20, -10}, 0xFF00FF00);
+  drawRectOutlineF({59.5f, 19.5f, 100.5f, -20.5f}, 0xFFFF00FF);  // through pixel centres
+  device->endScene();
+  Picture p = readBackBuffer();
+  EXPECT_PIXEL(p, column(-20), row(10), 0xFF00FF00u);
+  EXPECT_PIXEL(p, column(19), row(-9), 0xFF00FF00u);
+  EXPECT_PIXEL(p, column(-21), row(0), 0xFF000000u);
+  EXPECT_PIXEL(p, column(20), row(0), 0xFF000000u);
+  EXPECT_PIXEL(p, column(0), row(11), 0xFF000000u);
+  EXPECT_PIXEL(p, column(80), row(20), 0xFFFF00FFu);    // the top edge
+  EXPECT_PIXEL(p, column(59), row(0), 0xFFFF00FFu);     // the left edge
+  EXPECT_PIXEL(p, column(100), row(-10), 0xFFFF00FFu);  // the right edge
+  EXPECT_PIXEL(p, column(80), row(-20), 0xFFFF00FFu);   // the bottom edge
+  EXPECT_PIXEL(p, column(80), row(0), 0xFF000000u);     // an outline only
+  EXPECT_PIXEL(p, column(80), row(22), 0xFF000000u);
+}

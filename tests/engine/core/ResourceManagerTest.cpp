@@ -4,7 +4,9 @@
 #include "engine/core/Kiv.h"
 #include "engine/core/KivBase.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/graphics/Texture.h"
 #include "support/FatalError.h"
+#include "support/GraphicsFixture.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -14,8 +16,8 @@ class ResourceManagerTest : public testing::Test {
   ResourceManager& rm() { return *kiv->pResourceManager; }
   std::string log() { return engine.readFile("VQ4Yorn.log"); }
 
-  TestEngine engine;
-  KivBase texture, skin0, skin1, bar;
+  TestEngine engine{kWindowedConfig};
+  KivBase texture, skin0, skin1;
 };
 
 TEST_F(ResourceManagerTest, FindsExactNames) {
@@ -42,21 +44,36 @@ TEST_F(ResourceManagerTest, FindsExactNames) {
       << message;
 }
 
-TEST_F(ResourceManagerTest, EveryShownRegistrationRunsOneFrame) {
+TEST_F(ResourceManagerTest, EveryShownRegistrationRunsOneFrameThatDrawsTheBar) {
   std::string message = fatalMessage([&] { rm().addResource("first", &texture, true); });
   EXPECT_NE(message.find("Could not find resource 'progressBar'."), std::string::npos) << message;
 
+  // The bar's frame (skin 0) grey, its fill (skin 1) green, both 64 x 8.
+  writeImage("bar.tga", 64, 16, [](int, int y) { return y < 8 ? 0xFF404040u : 0xFF00FF00u; });
+  writeSkins("bar.tga", {{0, 0, 64, 8}, {0, 8, 64, 8}});
+  Texture bar("bar.tga", 0, 0);
   ResourceManager counted;
-  counted.totalLoaded = 3;
+  counted.totalLoaded = 4;
   counted.addResource("progressBar", &bar, false);
   int frames = kiv->frames;
   counted.addResource("coin", &texture, true);
   counted.addResource("coin:0", &skin0, false);  // skins cost no frame
   EXPECT_EQ(kiv->frames, frames + 1);
+  // Two of four: the fill covers the bar's left half, centred on the screen.
+  Picture shown = readBackBuffer();
+  EXPECT_PIXEL(shown, 369, 300, 0xFF00FF00u);
+  EXPECT_PIXEL(shown, 399, 297, 0xFF00FF00u);
+  EXPECT_PIXEL(shown, 401, 300, 0xFF404040u);
+  EXPECT_PIXEL(shown, 430, 303, 0xFF404040u);
+  EXPECT_PIXEL(shown, 366, 300, 0xFF000000u);
+  EXPECT_PIXEL(shown, 400, 305, 0xFF000000u);
   EXPECT_EQ(log().find("Warning! Loaded resources"), std::string::npos);
+
   counted.addResource("pop", &skin1, true);
-  EXPECT_EQ(kiv->frames, frames + 2);
-  EXPECT_NE(log().find("ResourceManager::showProgress(): Warning! Loaded resources (4) exceed maximum (3)"),
+  counted.addResource("pop2", &skin1, true);
+  EXPECT_EQ(kiv->frames, frames + 3);
+  EXPECT_PIXEL(readBackBuffer(), 430, 300, 0xFF00FF00u);  // full beyond the count
+  EXPECT_NE(log().find("ResourceManager::showProgress(): Warning! Loaded resources (5) exceed maximum (4)"),
             std::string::npos);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Ini.h"
 #include "support/FatalError.h"
 #include "support/InputEvents.h"
+#include "support/GraphicsFixture.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -23,7 +24,7 @@ class KivInputTest : public testing::Test {
     input = kiv->pKivInput;
     input->poll();
   }
-  TestEngine engine;
+  TestEngine engine{kWindowedConfig};  // the field shown one to one
   KivInput* input = nullptr;
 };
 

@@ -1,0 +1,26 @@
+// The textures that start-up loads and registers under their resource names, in loading order.
+#pragma once
+
+#include <cstdint>
+
+struct TextureResource {
+  // A skin setting after loading: an anchor code (Skin::setAnchor) or, as kResetOrigin, the
+  // origin back to the centre; skin kEverySkin applies it to all.
+  struct Anchor {
+    int16_t skin;
+    int16_t code;
+  };
+  static constexpr int16_t kEverySkin = -1;
+  static constexpr int16_t kResetOrigin = -1;
+
+  const char* name;
+  const char* file;
+  uint32_t flags;      // 1: alpha forced; 2: halved to fit
+  bool registerSkins;  // "%s:%d" names for every skin
+  Anchor anchors[5];
+  int anchorCount;
+};
+
+extern const TextureResource kProgressBarTexture;
+extern const TextureResource kTextureResources[];
+extern const int kTextureResourceCount;

@@ -1,0 +1,431 @@
+// The windowed back end: one OpenGL compatibility context on the main SDL window for the whole
+// run (so textures outlive device releases), the back buffer a framebuffer object of the asked
+// size, presented 1:1 in a window and scaled to fit, letterboxed, in full screen.
+//
+// The old device's conventions are kept here: its clip depth 0..w becomes GL's -w..w and a shift
+// of half a pixel right and down after the projection puts pixel centres on whole screen
+// coordinates, where the old device had them; its screen-space winding and its texel layouts
+// (the packed 16- and 32-bit formats) map one to one.
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/App.h"
+#include "platform/GfxBackend.h"
+
+namespace plat::gfx::detail {
+
+namespace {
+
+struct GlFunctions {
+  PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+  PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+  PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+  PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+  PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
+
+  bool load() {
+    auto get = [](const char* name, const char* ext) {
+      void* p = SDL_GL_GetProcAddress(name);
+      return p != nullptr ? p : SDL_GL_GetProcAddress(ext);
+    };
+    genFramebuffers =
+        reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers", "glGenFramebuffersEXT"));
+    deleteFramebuffers =
+        reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(get("glDeleteFramebuffers", "glDeleteFramebuffersEXT"));
+    bindFramebuffer =
+        reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(get("glBindFramebuffer", "glBindFramebufferEXT"));
+    framebufferTexture2D = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(
+        get("glFramebufferTexture2D", "glFramebufferTexture2DEXT"));
+    checkFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(
+        get("glCheckFramebufferStatus", "glCheckFramebufferStatusEXT"));
+    blitFramebuffer =
+        reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(get("glBlitFramebuffer", "glBlitFramebufferEXT"));
+    return genFramebuffers && deleteFramebuffers && bindFramebuffer && framebufferTexture2D &&
+           checkFramebufferStatus && blitFramebuffer;
+  }
+};
+
+GlFunctions gl;
+
+// How each texture format goes to GL: the packed types lay the texels out as the old formats did.
+struct GlFormat {
+  GLint internal;
+  GLenum format, type;
+};
+
+GlFormat glFormatOf(SurfaceFormat f) {
+  switch (f) {
+    case kFormatX8R8G8B8:
+      return {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    case kFormatR5G6B5:
+      return {GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+    case kFormatX1R5G5B5:
+      return {GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    case kFormatA1R5G5B5:
+      return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    case kFormatX4R4G4B4:
+      return {GL_RGB4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    case kFormatA4R4G4B4:
+      return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    default:
+      return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+  }
+}
+
+GLenum glBlend(uint32_t b) {
+  switch (b) {
+    case blend::Zero:
+      return GL_ZERO;
+    case blend::SrcColor:
+      return GL_SRC_COLOR;
+    case blend::InvSrcColor:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case blend::SrcAlpha:
+      return GL_SRC_ALPHA;
+    case blend::InvSrcAlpha:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case blend::DestAlpha:
+      return GL_DST_ALPHA;
+    case blend::InvDestAlpha:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case blend::DestColor:
+      return GL_DST_COLOR;
+    case blend::InvDestColor:
+      return GL_ONE_MINUS_DST_COLOR;
+    case blend::SrcAlphaSat:
+      return GL_SRC_ALPHA_SATURATE;
+    default:
+      return GL_ONE;
+  }
+}
+
+GLint glAddress(uint32_t a) {
+  switch (a) {
+    case address::Mirror:
+      return GL_MIRRORED_REPEAT;
+    case address::Clamp:
+      return GL_CLAMP_TO_EDGE;
+    case address::Border:
+      return GL_CLAMP_TO_BORDER;
+    default:
+      return GL_REPEAT;
+  }
+}
+
+class GlTextureStore : public TextureStore {
+ public:
+  explicit GlTextureStore(const Texture& t) { create(t); }
+  ~GlTextureStore() override { lose(); }
+
+  void create(const Texture& t) {
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    GlFormat f = glFormatOf(t.format());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, f.internal, t.width(), t.height(), 0, f.format, f.type, t.pixels());
+    static const GLfloat kBorder[4] = {0, 0, 0, 0};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, kBorder);
+    minFilter = magFilter = wrapS = wrapT = 0;
+  }
+  void upload(const Texture& t, const Rect& r) override {
+    if (name == 0) return;
+    glBindTexture(GL_TEXTURE_2D, name);
+    GlFormat f = glFormatOf(t.format());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());
+    size_t bytes = pixelFormatOf(t.format()).bitCount / 8;
+    const uint8_t* first = t.pixels() + static_cast<size_t>(r.top) * t.pitch() + r.left * bytes;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.width(), r.height(), f.format, f.type, first);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  // Video memory goes with the display; the memory copy brings it back.
+  void lose() override {
+    if (name != 0) glDeleteTextures(1, &name);
+    name = 0;
+  }
+  void restore(const Texture& t) override {
+    lose();
+    create(t);
+  }
+
+  GLuint name = 0;
+  GLint minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0;
+};
+
+class GlTarget : public Target {
+ public:
+  GlTarget(int32_t w, int32_t h, SDL_Window* window) : Target(w, h), window_(window) {
+    glGenTextures(1, &colour_);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.genFramebuffers(1, &fbo_);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  ~GlTarget() override {
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.deleteFramebuffers(1, &fbo_);
+    glDeleteTextures(1, &colour_);
+  }
+
+  void clear(const Rect& r, uint32_t argb) override {
+    gl.bindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, height - r.bottom, r.width(), r.height());
+    glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
+                 static_cast<float>(argb >> 24) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  void read(uint32_t* argb) override {
+    gl.bindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    for (int32_t y = 0; y < height; ++y)
+      std::memcpy(argb + static_cast<size_t>(y) * width, &rows[static_cast<size_t>(height - 1 - y) * width],
+                  static_cast<size_t>(width) * 4);
+  }
+
+  void write(const uint32_t* argb) override {
+    std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
+    for (int32_t y = 0; y < height; ++y)
+      std::memcpy(&rows[static_cast<size_t>(height - 1 - y) * width], argb + static_cast<size_t>(y) * width,
+                  static_cast<size_t>(width) * 4);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+  }
+
+  void present(Window*, bool fullScreen, bool vsync) override {
+    int interval = fullScreen && vsync ? 1 : 0;
+    if (interval != swapInterval_) {
+      SDL_GL_SetSwapInterval(interval);
+      swapInterval_ = interval;
+    }
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    Rect dest = fullScreen ? letterbox(width, height, dw, dh) : Rect{0, 0, dw, dh};
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    bool scaled = dest.width() != width || dest.height() != height;
+    gl.blitFramebuffer(0, 0, width, height, dest.left, dh - dest.bottom, dest.right, dh - dest.top,
+                       GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(window_);
+  }
+
+  void draw(const DrawState& s, const Vertex* vertices, size_t count) override {
+    gl.bindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    const Viewport& vp = s.viewport;
+    glViewport(vp.x, height - (vp.y + vp.height), vp.width, vp.height);
+
+    // The old clip depth 0..w to GL's -w..w, then half a pixel right and down.
+    math::Mat4 fix = math::identity();
+    fix.m[2][2] = 2.0f;
+    fix.m[3][2] = -1.0f;
+    fix.m[3][0] = 1.0f / static_cast<float>(vp.width);
+    fix.m[3][1] = -1.0f / static_cast<float>(vp.height);
+    math::Mat4 projection = math::multiply(s.projection, fix);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(&projection.m[0][0]);  // row-major rows are GL's columns: the transpose it needs
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(&s.view.m[0][0]);
+
+    if (s.blend) {
+      glEnable(GL_BLEND);
+      glBlendFunc(glBlend(s.srcBlend), glBlend(s.destBlend));
+    } else {
+      glDisable(GL_BLEND);
+    }
+    if (s.alphaTest) {
+      glEnable(GL_ALPHA_TEST);
+      // The reference exactly on an 8-bit step: llvmpipe rounds it to 8 bits, so a half step below
+      // would let alpha 0 pass a test for 1.
+      static constexpr GLenum kFuncs[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                          GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+      GLenum func =
+          s.alphaFunc >= cmp::Never && s.alphaFunc <= cmp::Always ? kFuncs[s.alphaFunc - 1] : GL_ALWAYS;
+      glAlphaFunc(func, static_cast<float>(s.alphaRef) / 255.0f);
+    } else {
+      glDisable(GL_ALPHA_TEST);
+    }
+    // The old device named the winding it culls as seen on screen: counter-clockwise by default.
+    if (s.cullMode == cull::None) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CW);
+      glCullFace(s.cullMode == cull::Ccw ? GL_BACK : GL_FRONT);
+    }
+    if (s.dither)
+      glEnable(GL_DITHER);
+    else
+      glDisable(GL_DITHER);
+
+    const auto* store = s.texture != nullptr ? static_cast<GlTextureStore*>(s.texture->store()) : nullptr;
+    if (store != nullptr && store->name != 0) {
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, store->name);
+      auto* st = const_cast<GlTextureStore*>(store);
+      GLint mag = s.magFilter == filter::Linear ? GL_LINEAR : GL_NEAREST;
+      GLint min = s.minFilter == filter::Linear ? GL_LINEAR : GL_NEAREST;
+      GLint ws = glAddress(s.addressU), wt = glAddress(s.addressV);
+      if (st->magFilter != mag) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, st->magFilter = mag);
+      if (st->minFilter != min) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, st->minFilter = min);
+      if (st->wrapS != ws) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, st->wrapS = ws);
+      if (st->wrapT != wt) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, st->wrapT = wt);
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+      glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, s.colourFromTexture ? GL_MODULATE : GL_REPLACE);
+      glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, s.colourFromTexture ? GL_TEXTURE : GL_PRIMARY_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PRIMARY_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, s.alphaFromTexture ? GL_MODULATE : GL_REPLACE);
+      glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, s.alphaFromTexture ? GL_TEXTURE : GL_PRIMARY_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_PRIMARY_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    } else {
+      glDisable(GL_TEXTURE_2D);
+    }
+
+    // GL reads colours as R, G, B, A bytes; ours are 0xAARRGGBB words.
+    scratch_.assign(vertices, vertices + count);
+    for (Vertex& v : scratch_) {
+      uint32_t c = v.colour;
+      v.colour = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &scratch_[0].x);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &scratch_[0].colour);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &scratch_[0].u);
+    glDrawArrays(s.lines ? GL_LINES : GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+  }
+
+ private:
+  SDL_Window* window_;
+  GLuint fbo_ = 0, colour_ = 0;
+  int swapInterval_ = -1;
+  std::vector<Vertex> scratch_;
+};
+
+class GlBackend : public Backend {
+ public:
+  GlBackend(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    maxTexture_ = std::clamp<GLint>(max, 64, 2048);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    SDL_GL_SetSwapInterval(0);
+  }
+  ~GlBackend() override { SDL_GL_DeleteContext(context_); }
+
+  std::unique_ptr<Target> createTarget(int32_t w, int32_t h) override {
+    return std::make_unique<GlTarget>(w, h, window_);
+  }
+  std::unique_ptr<TextureStore> createTextureStore(const Texture& t) override {
+    return std::make_unique<GlTextureStore>(t);
+  }
+  std::vector<DisplayMode> modes() override {
+    std::vector<DisplayMode> out;
+    int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+      SDL_DisplayMode m;
+      if (SDL_GetDisplayMode(0, i, &m) == 0)
+        out.push_back({m.w, m.h, static_cast<int32_t>(SDL_BYTESPERPIXEL(m.format) * 8)});
+    }
+    SDL_DisplayMode desktop;
+    if (out.empty() && SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+      out.push_back({desktop.w, desktop.h, static_cast<int32_t>(SDL_BYTESPERPIXEL(desktop.format) * 8)});
+    return out;
+  }
+  void describe(std::string* description, std::string* driver) override {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    *description = std::string("OpenGL ") + (renderer != nullptr ? renderer : "device");
+    const char* video = SDL_GetCurrentVideoDriver();
+    *driver = video != nullptr ? video : "sdl";
+  }
+  int32_t maxTextureSize() const override { return maxTexture_; }
+  void setFullScreen(Window*, bool fullScreen) override {
+    SDL_DisplayMode desktop;
+    if (fullScreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+      // Without a window manager the full-screen request alone leaves the window as it was.
+      SDL_SetWindowPosition(window_, 0, 0);
+      SDL_SetWindowSize(window_, desktop.w, desktop.h);
+    }
+    SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  bool hasGamma() const override { return true; }
+  Result setGammaRamp(const uint16_t r[256], const uint16_t g[256], const uint16_t b[256]) override {
+    return SDL_SetWindowGammaRamp(window_, r, g, b) == 0 ? kOk : kErrGeneric;
+  }
+  void drawableSize(int32_t* w, int32_t* h) const override { SDL_GL_GetDrawableSize(window_, w, h); }
+
+ private:
+  SDL_Window* window_;
+  SDL_GLContext context_;
+  int32_t maxTexture_ = 2048;
+};
+
+// The driver libraries that the context brought in stay loaded until the process ends: their
+// allocations live that long anyway, and the leak check at exit can still name them by library
+// instead of finding them in unmapped code.
+void keepDriverLoaded() {
+  std::vector<std::string> loaded;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* names) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != 0)
+          static_cast<std::vector<std::string>*>(names)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &loaded);
+  for (const std::string& name : loaded) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> createGlBackend(Window* window, std::string* error) {
+  auto* sdlWindow = static_cast<SDL_Window*>(window->nativeHandle());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
+  if (context == nullptr) {
+    *error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(sdlWindow, context);
+  keepDriverLoaded();
+  if (!gl.load()) {
+    *error = "no framebuffer objects";
+    SDL_GL_DeleteContext(context);
+    return nullptr;
+  }
+  return std::make_unique<GlBackend>(sdlWindow, context);
+}
+
+}  // namespace plat::gfx::detail
