@@ -18,7 +18,10 @@
 
 Global* global = nullptr;
 
-Global::Global() : profileManager(*this), netRole(currentNetRole) {}
+Global::Global() : profileManager(*this), netRole(currentNetRole) {
+  SavedSettings::running = this;
+  ProfileManager::running = &profileManager;
+}
 
 Global::~Global() {
   delete pContextManager;
@@ -30,6 +33,8 @@ Global::~Global() {
   NetConnection::deinitWSA();
   delete kiv;
   kiv = nullptr;
+  ProfileManager::running = nullptr;
+  SavedSettings::running = nullptr;
   // The profiles, then the settings with this run's play time, are saved as the members go.
 }
 

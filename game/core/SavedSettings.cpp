@@ -39,6 +39,8 @@ void SavedSettings::HighScoreEntry::transfer(ByteRecord& record) {
   record.bytes(32, verification, sizeof verification);
 }
 
+SavedSettings* SavedSettings::running = nullptr;
+
 SavedSettings::SavedSettings() {
   initSavedSettings();
 }

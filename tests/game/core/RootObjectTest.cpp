@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/net/Server.h"
-#include "engine/screen/Context.h"
+#include "game/frontend/ContextOverlay.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/RootObject.h"
 #include "support/FatalError.h"
@@ -59,7 +59,7 @@ TEST(RootObject, AnOverlayFreezesAllButThePlayersAndGoesOnceForAnyNumberOfReques
   auto* input = new Counter();
   s.server.registerObject(input, 0);
   s.root->getPlayers()->add(input);
-  auto* first = new Context();
+  auto* first = new ContextOverlay();
   s.server.registerObject(first, 0);
   s.root->addOverlay(first);
   s.root->tick(0.0, 0.1);
@@ -70,7 +70,7 @@ TEST(RootObject, AnOverlayFreezesAllButThePlayersAndGoesOnceForAnyNumberOfReques
   s.root->removeOverlayRequest(firstId);
   EXPECT_EQ(s.root->getOverlay(), nullptr);
   EXPECT_EQ(s.server.lookupObject(static_cast<uint32_t>(firstId)), nullptr) << "deleted on every machine";
-  auto* second = new Context();
+  auto* second = new ContextOverlay();
   s.server.registerObject(second, 0);
   s.root->addOverlay(second);
   s.root->removeOverlayRequest(firstId);
