@@ -5,6 +5,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/RpcCall.h"
+#include "engine/net/ClearedFlag.h"
 #include "engine/net/NetRole.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/RootObject.h"
@@ -21,9 +22,9 @@ namespace {
 // Bottom first: pickups, enemy shots, low effects, enemies, player shots, weapon effects, ships,
 // effects.
 constexpr GameController::Layer kDrawOrder[GameController::LAYER_COUNT] = {
-    GameController::PICKUP_LAYER,      GameController::ENEMY_SHOT_LAYER,    GameController::LOW_EFFECT_LAYER,
-    GameController::ENEMY_LAYER,       GameController::PLAYER_SHOT_LAYER,   GameController::WEAPON_EFFECT_LAYER,
-    GameController::SHIP_LAYER,        GameController::EFFECT_LAYER};
+    GameController::PICKUP_LAYER, GameController::ENEMY_SHOT_LAYER,  GameController::LOW_EFFECT_LAYER,
+    GameController::ENEMY_LAYER,  GameController::PLAYER_SHOT_LAYER, GameController::WEAPON_EFFECT_LAYER,
+    GameController::SHIP_LAYER,   GameController::EFFECT_LAYER};
 
 // A float that must arrive exactly travels as four raw bytes.
 void doRawFloat(Packet& packet, float& value) {
@@ -40,8 +41,7 @@ void doRawFloat(Packet& packet, float& value) {
 }  // namespace
 
 GameController* GameController::current() {
-  NetRole* role = currentNetRole;
-  auto* root = role != nullptr ? dynamic_cast<RootObject*>(role->root) : nullptr;
+  RootObject* root = RootObject::current();
   return root != nullptr ? root->getGameController() : nullptr;
 }
 
@@ -77,11 +77,10 @@ void GameController::local_construct() {
     layers[l].set(node);
   }
   if (!role->isServer) return;
-  bool saved = role->bExecutesOnClient;
-  role->bExecutesOnClient = false;
+  ClearedFlag serverOnly(role->bExecutesOnClient);
   // A savegame that does not read whole is dropped: the game starts from the beginning, and the
   // players do not read from its middle.
-  auto* root = dynamic_cast<RootObject*>(role->root);
+  RootObject* root = RootObject::current();
   for (int type = 0; type < 2 && root != nullptr; ++type) {
     Packet* savegame = root->getSavegame(type);
     if (savegame == nullptr) continue;
@@ -91,7 +90,6 @@ void GameController::local_construct() {
     break;
   }
   // The start of the game's states comes with the controller's own issue.
-  role->bExecutesOnClient = saved;
 }
 
 void GameController::serializeProgress(int type, Packet& packet) {

@@ -5,6 +5,7 @@
 #include "engine/audio/Sound.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/RpcCall.h"
+#include "engine/net/ClearedFlag.h"
 #include "engine/net/NetRole.h"
 #include "game/core/GameController.h"
 #include "game/core/PlayerInfo.h"
@@ -176,10 +177,8 @@ void playWhereHeard(F&& play) {
     play();
     return;
   }
-  bool saved = role->bExecutesOnServer;
-  role->bExecutesOnServer = false;
+  ClearedFlag clientOnly(role->bExecutesOnServer);
   play();
-  role->bExecutesOnServer = saved;
 }
 
 }  // namespace

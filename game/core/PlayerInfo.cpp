@@ -13,6 +13,7 @@
 #include "engine/core/RpcCall.h"
 #include "engine/core/TimeKeeper.h"
 #include "engine/input/KivInput.h"
+#include "engine/net/ClearedFlag.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
 #include "engine/net/Packet.h"
@@ -92,11 +93,6 @@ bool RPC_PlayerInfo_giveBonus::isAcceptable(uint32_t) const {
 
 namespace {
 
-RootObject* rootObject() {
-  NetRole* role = currentNetRole;
-  return role != nullptr ? dynamic_cast<RootObject*>(role->root) : nullptr;
-}
-
 // Counters from the wire may be anything: they wrap at 32 bits as the machines' integers do.
 int32_t wrapped(int64_t value) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
@@ -107,17 +103,6 @@ void doRaw32(Packet& p, int32_t& value) {
   rpcwire::wire(p, raw);
   value = static_cast<int32_t>(raw.value);
 }
-
-// The role's flag cleared for the scope: what is issued inside is sent, not only run here.
-class ClearedFlag {
- public:
-  explicit ClearedFlag(bool& flag) : flag(flag), saved(flag) { flag = false; }
-  ~ClearedFlag() { flag = saved; }
-
- private:
-  bool& flag;
-  bool saved;
-};
 
 float dampen(float v, float braking, float top) {
   if (v > 0.0f) {
@@ -157,11 +142,7 @@ PlayerInfo::~PlayerInfo() {
   KivBase* own = ship.get();
   if (own == nullptr) return;
   ship.set(nullptr);
-  NetRole* role = currentNetRole;
-  if (role != nullptr && role->root != nullptr && own->isValidUID())
-    role->root->destroyObject(own);
-  else
-    delete own;
+  RootObject::deleteObject(own);
 }
 
 void PlayerInfo::serialize(Packet& packet) {
@@ -263,8 +244,8 @@ void PlayerInfo::construct(uint32_t owner, int32_t number, const std::string& pl
   RPC_PlayerInfo_construct(this, Raw32{owner}, number, Text<NAME_LENGTH>{playerName}).issue();
 }
 
-void PlayerInfo::sendInput(const Vec3& pointer, const Vec3& control, bool newFire, bool newMissile, int32_t newKey,
-                           uint8_t newCharacter, bool newIdle) {
+void PlayerInfo::sendInput(const Vec3& pointer, const Vec3& control, bool newFire, bool newMissile,
+                           int32_t newKey, uint8_t newCharacter, bool newIdle) {
   RPC_PlayerInfo_sendInput(this, AsVector2{pointer}, AsVector2{control}, newFire, newMissile, newKey,
                            Raw8{newCharacter}, newIdle)
       .issue();
@@ -326,7 +307,7 @@ void PlayerInfo::local_construct(uint32_t owner, int32_t number, const std::stri
   ship.set(newShip);
   if (!role->isServer) return;
   ClearedFlag serverOnly(role->bExecutesOnClient);
-  RootObject* root = rootObject();
+  RootObject* root = RootObject::current();
   for (int type = 0; type < 2 && root != nullptr; ++type) {
     if (Packet* savegame = root->getSavegame(type)) serializeProgress(type, *savegame);
   }
@@ -386,7 +367,7 @@ void PlayerInfo::sampleInput(double dt) {
     velocity.y = dampen(velocity.y, a * 0.5f, keyboardTopSpeed);
   }
   clientControlPos = clientControlPos + velocity * static_cast<float>(dt);
-  RootObject* root = rootObject();
+  RootObject* root = RootObject::current();
   if (root == nullptr || root->chatEntry == nullptr) {
     clientControlPos.x = std::clamp(clientControlPos.x + input.pointerDelta[0], -100000.0f, 100000.0f);
     clientControlPos.y = std::clamp(clientControlPos.y + input.pointerDelta[1], -100000.0f, 100000.0f);
@@ -406,7 +387,8 @@ void PlayerInfo::sampleInput(double dt) {
   inputHistory.push_back({now, clientControlPos});
   // The pointer in the pointer layer's coordinates: the field's centre is its origin.
   DisplayField field = displayField();
-  Vec3 pointer{input.pointerPos[0] - field.fovWidth / 2.0f, input.pointerPos[1] - field.fovHeight / 2.0f, 0.0f};
+  Vec3 pointer{input.pointerPos[0] - field.fovWidth / 2.0f, input.pointerPos[1] - field.fovHeight / 2.0f,
+               0.0f};
   sendInput(pointer, clientControlPos, fireLatch, missileLatch, lastKey, lastCharacter,
             clientControlPos == remembered);
   fireLatch = missileLatch = false;
@@ -500,7 +482,7 @@ void PlayerInfo::local_sendChatMessage(const std::string& text) {
   std::string said = NetHost::printable(text);
   KIV_LOG("Chat message: %s", said.c_str());
   KIV_PRINT("%s", said.c_str());
-  if (RootObject* root = rootObject())
+  if (RootObject* root = RootObject::current())
     root->addSystemMessage(Kiv::format("%s: %s", name.c_str(), said.c_str()), true);
   if (auto* own = static_cast<PlayerObject*>(ship.get())) own->setSpeechBubbleText(0, said, 0.0);
 }
@@ -542,7 +524,8 @@ void PlayerInfo::local_addScore(int32_t points) {
   }
   NetRole* role = currentNetRole;
   ProfileData* profile = currentProfile();
-  if (role == nullptr || role->isServer || points <= 0 || profile == nullptr || !profile->isUnlocked(2)) return;
+  if (role == nullptr || role->isServer || points <= 0 || profile == nullptr || !profile->isUnlocked(2))
+    return;
   ClearedFlag clientOnly(role->bExecutesOnServer);
   GameController* gc = GameController::current();
   auto* own = static_cast<PlayerObject*>(ship.get());

@@ -48,8 +48,8 @@ class PlayerInfo : public KivBase {
   void onKill();
 
   void construct(uint32_t owner, int32_t number, const std::string& playerName);
-  void sendInput(const Vec3& pointer, const Vec3& control, bool fire, bool missile, int32_t key, uint8_t character,
-                 bool idle);
+  void sendInput(const Vec3& pointer, const Vec3& control, bool fire, bool missile, int32_t key,
+                 uint8_t character, bool idle);
   void sendChatMessage(const std::string& text);
   void setPointerPos(const Vec3& position);
   void setPing(double newPing);
@@ -62,8 +62,8 @@ class PlayerInfo : public KivBase {
   void setSuperWeaponCount(int32_t count);
 
   void local_construct(uint32_t owner, int32_t number, const std::string& playerName);
-  void local_sendInput(const Vec3& pointer, const Vec3& control, bool newFire, bool newMissile, int32_t newKey,
-                       uint8_t newCharacter, bool newIdle);
+  void local_sendInput(const Vec3& pointer, const Vec3& control, bool newFire, bool newMissile,
+                       int32_t newKey, uint8_t newCharacter, bool newIdle);
   void local_sendChatMessage(const std::string& text);
   void local_setPointerPos(const Vec3& position);
   void local_setPing(double newPing);

@@ -11,6 +11,7 @@
 #include "engine/core/RpcCall.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/Texture.h"
+#include "engine/net/ClearedFlag.h"
 #include "engine/net/NetRole.h"
 #include "game/core/GameController.h"
 #include "game/core/InterpolatedValue.h"
@@ -30,18 +31,20 @@
 
 KIV_REGISTER_CLASS(PlayerObject, GameObject, Hashed, &RuntimeClass::make<PlayerObject>);
 
-KIV_RPC_CLASS_CHECKED(RPC_PlayerObject_construct, 3, PlayerObject, &PlayerObject::local_construct, PlayerInfo*);
+KIV_RPC_CLASS_CHECKED(RPC_PlayerObject_construct, 3, PlayerObject, &PlayerObject::local_construct,
+                      PlayerInfo*);
 KIV_RPC_CLASS(RPC_PlayerObject_setPositionClient, 2, PlayerObject, &PlayerObject::local_setPositionClient,
               AsVector2, bool);
-KIV_RPC_CLASS(RPC_PlayerObject_setRefPosition, 3, PlayerObject, &PlayerObject::local_setRefPosition, AsVector2);
+KIV_RPC_CLASS(RPC_PlayerObject_setRefPosition, 3, PlayerObject, &PlayerObject::local_setRefPosition,
+              AsVector2);
 KIV_RPC_CLASS(RPC_PlayerObject_setKickback, 3, PlayerObject, &PlayerObject::local_setKickback, float, float);
 KIV_RPC_CLASS(RPC_PlayerObject_setBlaster, 3, PlayerObject, &PlayerObject::local_setBlaster, float);
-KIV_RPC_CLASS(RPC_PlayerObject_setBlasterRechargeRate, 3, PlayerObject, &PlayerObject::local_setBlasterRechargeRate,
-              float);
-KIV_RPC_CLASS(RPC_PlayerObject_setBlasterRecharging, 3, PlayerObject, &PlayerObject::local_setBlasterRecharging,
-              bool);
-KIV_RPC_CLASS_CHECKED(RPC_PlayerObject_installWeapon, 3, PlayerObject, &PlayerObject::local_installWeapon, int32_t,
-                      int32_t);
+KIV_RPC_CLASS(RPC_PlayerObject_setBlasterRechargeRate, 3, PlayerObject,
+              &PlayerObject::local_setBlasterRechargeRate, float);
+KIV_RPC_CLASS(RPC_PlayerObject_setBlasterRecharging, 3, PlayerObject,
+              &PlayerObject::local_setBlasterRecharging, bool);
+KIV_RPC_CLASS_CHECKED(RPC_PlayerObject_installWeapon, 3, PlayerObject, &PlayerObject::local_installWeapon,
+                      int32_t, int32_t);
 KIV_RPC_CLASS_CHECKED(RPC_PlayerObject_setSpeechBubbleText, 2, PlayerObject,
                       &PlayerObject::local_setSpeechBubbleText, int32_t, Text<256>, AsHalf);
 // Registered for the class numbering: state changes and crashes travel as the game object's calls.
@@ -83,33 +86,8 @@ bool RPC_PlayerObject_onCrashInto::isAcceptable(uint32_t) const {
 
 namespace {
 
-// The role's flag cleared for the scope: what is issued inside is sent, not only run here.
-class ClearedFlag {
- public:
-  explicit ClearedFlag(bool& flag) : flag(flag), saved(flag) { flag = false; }
-  ~ClearedFlag() { flag = saved; }
-
- private:
-  bool& flag;
-  bool saved;
-};
-
 int detail() {
   return SavedSettings::running != nullptr ? SavedSettings::running->detailLevel : 1;
-}
-
-RootObject* rootObject() {
-  NetRole* role = currentNetRole;
-  return role != nullptr ? dynamic_cast<RootObject*>(role->root) : nullptr;
-}
-
-// A registered object goes on every machine through the root while one exists.
-void deleteOwned(KivBase* object) {
-  NetRole* role = currentNetRole;
-  if (role != nullptr && role->root != nullptr && object->isValidUID())
-    role->root->destroyObject(object);
-  else
-    delete object;
 }
 
 // Objects the ship owns by pointer are in no list.
@@ -143,7 +121,7 @@ PlayerObject::~PlayerObject() {
   for (ObjectReference* r : owned) {
     KivBase* object = r->get();
     r->set(nullptr);
-    if (object != nullptr) deleteOwned(object);
+    if (object != nullptr) RootObject::deleteObject(object);
   }
 }
 
@@ -156,7 +134,7 @@ SuperWeapon* PlayerObject::getSuperWeapon() const {
 }
 
 void PlayerObject::setRectangle() {
-  RootObject* root = rootObject();
+  RootObject* root = RootObject::current();
   float w = root != nullptr ? static_cast<float>(root->fovWidth) : 800.0f;
   float h = root != nullptr ? static_cast<float>(root->fovHeight) : 600.0f;
   rectMinX = 20.0f - w / 2.0f;
@@ -182,7 +160,8 @@ bool PlayerObject::canFire(bool ignoreHeat) const {
 bool PlayerObject::isProtected() const {
   KivBase* node = addons.get();
   for (KivBase* c = node != nullptr ? node->firstChild() : nullptr; c != nullptr; c = c->nextSibling()) {
-    if (c->getRuntimeClass()->isKindOf(&SpaceshipAddon::classRecord) && static_cast<SpaceshipAddon*>(c)->bProtecting)
+    if (c->getRuntimeClass()->isKindOf(&SpaceshipAddon::classRecord) &&
+        static_cast<SpaceshipAddon*>(c)->bProtecting)
       return true;
   }
   return false;
@@ -254,8 +233,8 @@ void PlayerObject::local_construct(PlayerInfo* newOwner) {
 void PlayerObject::netPostReplicate() {
   setRectangle();
   if (GameController* gc = GameController::current()) linkTargetAreas(&gc->playerAreaList);
-  if (PlayerInfo* player = findOwner(); player != nullptr && player->playerNumber >= 0 &&
-                                        player->playerNumber < PlayerInfo::COLOUR_COUNT) {
+  if (PlayerInfo* player = findOwner();
+      player != nullptr && player->playerNumber >= 0 && player->playerNumber < PlayerInfo::COLOUR_COUNT) {
     exhaust.colorizeExhaust(player->playerNumber);
     Skin* flame = kiv->pResourceManager->get<Skin>(Kiv::format("exhaustSpaceship:%d", player->playerNumber));
     leftFlame.setSkin(flame);
@@ -306,7 +285,7 @@ void PlayerObject::local_onStateChange() {
       break;
     case APPEARING: {
       exhaust.resetPuffs();
-      RootObject* root = rootObject();
+      RootObject* root = RootObject::current();
       int32_t h = root != nullptr ? root->fovHeight : 600;
       setRefPosition(Vec3{truePosition.x, static_cast<float>(-(h / 4)), 0.0f});
       // The ship rises into place from 256 below over a second.
@@ -439,7 +418,8 @@ void PlayerObject::render() {
   NetRole* role = currentNetRole;
   GameObject::render();
   PlayerInfo* player = findOwner();
-  if (role != nullptr && role->gameType == NetRole::GAME_INTERNET && player != nullptr && player->isLocalPlayer())
+  if (role != nullptr && role->gameType == NetRole::GAME_INTERNET && player != nullptr &&
+      player->isLocalPlayer())
     networkPredictor.render();
   exhaust.render();
   if (Weapon* installed = getWeapon()) installed->render();
@@ -485,7 +465,8 @@ void PlayerObject::local_setBlasterRecharging(bool overheated) {
   if (!overheated || role == nullptr || role->isServer) return;
   ClearedFlag clientOnly(role->bExecutesOnServer);
   if (KivBase* layer = effectLayer())
-    layer->addLast(new EffectFloatingText(position.x, position.y + 20.0f, position.z, "OVERHEAT!", 0xFFFF8000, 1.5));
+    layer->addLast(
+        new EffectFloatingText(position.x, position.y + 20.0f, position.z, "OVERHEAT!", 0xFFFF8000, 1.5));
   playSoundLocalAt(kiv->pResourceManager->get<Sound>("overheat"), position, 0.0f, 0.0f);
 }
 
@@ -493,7 +474,7 @@ void PlayerObject::local_installWeapon(int32_t type, int32_t level) {
   NetRole* role = currentNetRole;
   if (KivBase* old = weapon.get()) {
     weapon.set(nullptr);
-    deleteOwned(old);
+    RootObject::deleteObject(old);
   }
   Weapon* installed = Weapon::createByType(type);
   role->registerObject(installed, 0);
@@ -520,12 +501,12 @@ void PlayerObject::showHit() {
   const Vec3& p = position;
   if (KivBase* layer = effectLayer()) {
     if (detail() > 0) {
-      layer->addLast(new EffectSmoke(15, p.x, p.y, p.z, 50.0f, 150.0f, 0.0f, kTwoPi, 1.0 / 0.5, 1.0 / 0.33, 2.0f, 4.0f,
-                                     0xFFFFFFFF));
+      layer->addLast(new EffectSmoke(15, p.x, p.y, p.z, 50.0f, 150.0f, 0.0f, kTwoPi, 1.0 / 0.5, 1.0 / 0.33,
+                                     2.0f, 4.0f, 0xFFFFFFFF));
       layer->addLast(new EffectSparks(20, p.x, p.y, p.z, 150.0f, 300.0f, 0.0f, kTwoPi, 0, 1.0 / 0.5, 2.0f));
     }
-    layer->addLast(new EffectExplosion(10, p.x, p.y, p.z, 10.0f, 100.0f, 0.0f, kTwoPi, 1.0 / 0.6, 1.0 / 0.4, 3.0f,
-                                       4.0f, 0xFFFFFFFF));
+    layer->addLast(new EffectExplosion(10, p.x, p.y, p.z, 10.0f, 100.0f, 0.0f, kTwoPi, 1.0 / 0.6, 1.0 / 0.4,
+                                       3.0f, 4.0f, 0xFFFFFFFF));
   }
   playSoundLocalAt(kiv->pResourceManager->get<Sound>("explosionPlayer"), p, 0.0f, 0.0f);
   // The camera's shake comes with the controller's display.
@@ -550,7 +531,8 @@ void PlayerObject::serializeProgress(int, Packet& packet) {
   int32_t level = installed != nullptr ? installed->powerLevel : 0;
   packet.doInt(type);
   packet.doInt(level);
-  ProfileData* profile = ProfileManager::running != nullptr ? &ProfileManager::running->getCurrent() : nullptr;
+  ProfileData* profile =
+      ProfileManager::running != nullptr ? &ProfileManager::running->getCurrent() : nullptr;
   if (packet.isWriting) {
     if (profile != nullptr) profile->keptWeaponPower = level;
     return;

@@ -8,6 +8,7 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RpcCall.h"
 #include "engine/input/KivInput.h"
+#include "engine/net/ClearedFlag.h"
 #include "engine/net/Client.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
@@ -51,26 +52,20 @@ NetRole* role() {
   return currentNetRole;
 }
 
-// A replicated object goes through the role while one runs, like any deletion of the tree.
-void deleteObject(RootObject* root, KivBase* object) {
-  if (role() != nullptr && object->isValidUID())
-    root->destroyObject(object);
+}  // namespace
+
+RootObject* RootObject::current() {
+  NetRole* r = role();
+  return r != nullptr ? dynamic_cast<RootObject*>(r->root) : nullptr;
+}
+
+void RootObject::deleteObject(KivBase* object) {
+  NetRole* r = role();
+  if (r != nullptr && r->root != nullptr && object->isValidUID())
+    r->root->destroyObject(object);
   else
     delete object;
 }
-
-// The role's flag cleared for the scope: what is issued inside is sent, not only run here.
-class ClearedFlag {
- public:
-  explicit ClearedFlag(bool& flag) : flag(flag), saved(flag) { flag = false; }
-  ~ClearedFlag() { flag = saved; }
-
- private:
-  bool& flag;
-  bool saved;
-};
-
-}  // namespace
 
 RootObject::RootObject() = default;
 
@@ -158,7 +153,8 @@ void RootObject::tick(double time, double dt) {
   if (r != nullptr && r->isServer && getOverlay() == nullptr) {
     ClearedFlag serverOnly(r->bExecutesOnClient);
     bool pause = false;
-    forEachPlayer([&pause](PlayerInfo* pi) { pause = pause || pi->key == KEY_ESCAPE || pi->key == KEY_PAUSE; });
+    forEachPlayer(
+        [&pause](PlayerInfo* pi) { pause = pause || pi->key == KEY_ESCAPE || pi->key == KEY_PAUSE; });
     if (pause) {
       auto* menu = new OverlayPauseMenu();
       r->registerObject(menu, 0);
@@ -218,7 +214,7 @@ void RootObject::server_playerDisconnected(Node* connection) {
   PlayerInfo* pi = findPlayerInfo(connection->nodeUID);
   KIV_ASSERT_AS(pi != nullptr, "pi!=NULL");
   addSystemMessage(Kiv::format("Player '%s' has left the game.", pi->name.c_str()), false);
-  deleteObject(this, pi);
+  deleteObject(pi);
 }
 
 void RootObject::destroyObject(KivBase* object) {
@@ -263,7 +259,7 @@ void RootObject::local_removeOverlay() {
   }
   if (shown != nullptr) {
     overlay.set(nullptr);
-    deleteObject(this, shown);
+    deleteObject(shown);
   }
   if (r->isServer) {
     ClearedFlag serverOnly(r->bExecutesOnClient);
@@ -304,7 +300,8 @@ PlayerInfo* RootObject::findLocalPlayerInfo() const {
 
 PlayerInfo* RootObject::findSoloPlayerInfo() const {
   NetRole* r = role();
-  KIV_ASSERT_AS(r != nullptr && r->gameType == NetRole::GAME_LOCAL, "global->netRole->gameType==NetRole::GAME_LOCAL");
+  KIV_ASSERT_AS(r != nullptr && r->gameType == NetRole::GAME_LOCAL,
+                "global->netRole->gameType==NetRole::GAME_LOCAL");
   KIV_ASSERT_AS(countPlayers() == 1, "countPlayers()==1");
   PlayerInfo* solo = nullptr;
   forEachPlayer([&solo](PlayerInfo* pi) { solo = pi; });

@@ -51,6 +51,12 @@ class RootObject : public NetRoot {
   void local_addSystemMessage(const std::string& text, bool beep);
   void local_destroyObject(KivBase* object);
 
+  // The root of the running role, or null.
+  static RootObject* current();
+  // A replicated object goes through destroyObject, on every machine, while a role with a root
+  // runs; anything else is deleted at once.
+  static void deleteObject(KivBase* object);
+
   // The player whose owning node is this client's own id; only a client may ask.
   PlayerInfo* findLocalPlayerInfo() const;
   // The only player of a local game.

@@ -1,7 +1,7 @@
 #include "game/core/SavedSettings.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/ByteRecord.h"

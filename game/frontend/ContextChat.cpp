@@ -28,8 +28,7 @@ void ContextChat::tickContents(double t, double step) {
     message += c;
   }
   if (released(input, kEnter)) {
-    NetRole* role = currentNetRole;
-    auto* root = role != nullptr ? dynamic_cast<RootObject*>(role->root) : nullptr;
+    RootObject* root = RootObject::current();
     PlayerInfo* player = root != nullptr ? root->findLocalPlayerInfo() : nullptr;
     if (!message.empty() && player != nullptr) player->sendChatMessage(message);
     bFinished = true;

@@ -10,8 +10,7 @@ KIV_REGISTER_CLASS(ContextHUD, Context, Hashed, &RuntimeClass::make<ContextHUD>)
 namespace {
 
 bool hasLocalPlayer() {
-  NetRole* role = currentNetRole;
-  auto* root = role != nullptr ? dynamic_cast<RootObject*>(role->root) : nullptr;
+  RootObject* root = RootObject::current();
   return root != nullptr && root->findLocalPlayerInfo() != nullptr;
 }
 
@@ -38,8 +37,8 @@ void ContextHUD::tickContents(double t, double step) {
   for (KivBase* b = banners.firstChild(); b != nullptr && i < SHOWN_BANNERS; b = b->nextSibling(), ++i) {
     auto* banner = static_cast<BonusBanner*>(b);
     banner->basePosition = {-field.fovWidth / 2.0f,
-                            static_cast<float>(static_cast<int>(bannerScroll)) + field.fovHeight / 2.0f - 50.0f -
-                                30.0f * static_cast<float>(i),
+                            static_cast<float>(static_cast<int>(bannerScroll)) + field.fovHeight / 2.0f -
+                                50.0f - 30.0f * static_cast<float>(i),
                             0.0f};
     banner->tick(t, step);
   }

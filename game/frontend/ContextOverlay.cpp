@@ -12,7 +12,7 @@ ContextOverlay::ContextOverlay() = default;
 void ContextOverlay::tickContents(double t, double step) {
   Context::tickContents(t, step);
   NetRole* role = currentNetRole;
-  auto* root = role != nullptr ? dynamic_cast<RootObject*>(role->root) : nullptr;
+  RootObject* root = RootObject::current();
   if (root == nullptr) return;
   if (root->chatEntry == nullptr && kiv->pKivInput->isKeyNewlyPressed(1)) bSkipRequested = true;
   if (!role->stepped || !(bFinished || bSkipRequested)) return;

@@ -14,14 +14,15 @@ OverlayPauseMenu::OverlayPauseMenu() = default;
 
 void OverlayPauseMenu::renderContents() {
   NetRole* role = currentNetRole;
-  auto* root = role != nullptr ? dynamic_cast<RootObject*>(role->root) : nullptr;
+  RootObject* root = RootObject::current();
   if (root == nullptr) return;
   if (GameController* game = root->getGameController()) game->renderFrame();
   Context::renderContents();
   Skin* pointer = kiv->pResourceManager->get<Skin>("mousePointer:0");
   bool playback = role->gameType == NetRole::GAME_PLAYBACK;
   KivBase* players = root->getPlayers();
-  for (KivBase* c = players != nullptr ? players->firstChild() : nullptr; c != nullptr; c = c->nextSibling()) {
+  for (KivBase* c = players != nullptr ? players->firstChild() : nullptr; c != nullptr;
+       c = c->nextSibling()) {
     if (!c->getRuntimeClass()->isKindOf(&PlayerInfo::classRecord)) continue;
     auto* player = static_cast<PlayerInfo*>(c);
     if (!playback && player->isLocalPlayer()) continue;

@@ -13,7 +13,8 @@ class EffectEmitter : public KivBase {
  public:
   // Puffs live 1/rate seconds, rate drawn from [rateMin, rateMax); a count of 0 makes none.
   EffectEmitter(int count, float x, float y, float z, float dMin, float dMax, float angle, float spread,
-                double rateMin, double rateMax, float sizeMin, float sizeMax, uint32_t colour, Texture* texture);
+                double rateMin, double rateMax, float sizeMin, float sizeMax, uint32_t colour,
+                Texture* texture);
 
   void tick(double time, double dt) override;
 

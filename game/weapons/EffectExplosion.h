@@ -5,6 +5,6 @@
 
 class EffectExplosion : public EffectEmitter {
  public:
-  EffectExplosion(int count, float x, float y, float z, float dMin, float dMax, float angle, float spread, double rateMin,
-           double rateMax, float sizeMin, float sizeMax, uint32_t colour);
+  EffectExplosion(int count, float x, float y, float z, float dMin, float dMax, float angle, float spread,
+                  double rateMin, double rateMax, float sizeMin, float sizeMax, uint32_t colour);
 };

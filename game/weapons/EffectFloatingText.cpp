@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-EffectFloatingText::EffectFloatingText(float x, float y, float z, const std::string& newText, uint32_t newColour,
-                                       double newLifetime)
+EffectFloatingText::EffectFloatingText(float x, float y, float z, const std::string& newText,
+                                       uint32_t newColour, double newLifetime)
     : text(newText), lifetime(newLifetime), baseColour(newColour) {
   colour = newColour;
   bSkipVisibility = true;

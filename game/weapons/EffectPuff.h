@@ -8,8 +8,8 @@ class Texture;
 
 class EffectPuff : public Renderable {
  public:
-  EffectPuff(float x, float y, float z, float distance, float direction, double rate, float size, uint32_t colour,
-             Texture* frames);
+  EffectPuff(float x, float y, float z, float distance, float direction, double rate, float size,
+             uint32_t colour, Texture* frames);
 
   void tick(double time, double dt) override;
 

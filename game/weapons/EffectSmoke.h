@@ -5,6 +5,6 @@
 
 class EffectSmoke : public EffectEmitter {
  public:
-  EffectSmoke(int count, float x, float y, float z, float dMin, float dMax, float angle, float spread, double rateMin,
-           double rateMax, float sizeMin, float sizeMax, uint32_t colour);
+  EffectSmoke(int count, float x, float y, float z, float dMin, float dMax, float angle, float spread,
+              double rateMin, double rateMax, float sizeMin, float sizeMax, uint32_t colour);
 };

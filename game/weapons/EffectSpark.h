@@ -10,7 +10,8 @@ class Skin;
 
 class EffectSpark : public Renderable {
  public:
-  EffectSpark(Skin* sprite, float x, float y, float z, float distance, float angle, uint32_t colour, double rate);
+  EffectSpark(Skin* sprite, float x, float y, float z, float distance, float angle, uint32_t colour,
+              double rate);
 
   void tick(double time, double dt) override;
 

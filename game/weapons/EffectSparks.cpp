@@ -8,8 +8,8 @@
 #include "game/weapons/EffectEmitter.h"
 #include "game/weapons/EffectSpark.h"
 
-EffectSparks::EffectSparks(int count, float x, float y, float z, float dMin, float dMax, float angle, float spread,
-                           uint32_t sparkColour, double rate, float newFlashSize)
+EffectSparks::EffectSparks(int count, float x, float y, float z, float dMin, float dMax, float angle,
+                           float spread, uint32_t sparkColour, double rate, float newFlashSize)
     : flashSize(newFlashSize) {
   colour = sparkColour != 0 ? sparkColour : 0xFFFF4000;
   Vec3 at{x, y, z};

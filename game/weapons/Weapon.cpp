@@ -2,6 +2,7 @@
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/RpcCall.h"
+#include "engine/net/ClearedFlag.h"
 #include "engine/net/NetRole.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/PlayerObject.h"
@@ -25,7 +26,8 @@ KIV_REGISTER_RPC(RPC_Weapon_setPowerLevel);
 
 Weapon::Weapon() = default;
 
-Weapon::Weapon(int32_t weaponType, double hold, float shotCost) : type(weaponType), holdInterval(hold), cost(shotCost) {}
+Weapon::Weapon(int32_t weaponType, double hold, float shotCost)
+    : type(weaponType), holdInterval(hold), cost(shotCost) {}
 
 Weapon* Weapon::createByType(int weaponType) {
   switch (weaponType) {
@@ -80,10 +82,8 @@ void Weapon::local_setPowerLevel(int32_t level) {
   powerLevel = level;
   NetRole* role = currentNetRole;
   if (role == nullptr || !role->isServer) return;
-  bool saved = role->bExecutesOnClient;
-  role->bExecutesOnClient = false;
+  ClearedFlag serverOnly(role->bExecutesOnClient);
   // A local game keeps the level with its savegames.
   if (level > 0 && role->gameType == NetRole::GAME_LOCAL && ProfileManager::running != nullptr)
     ProfileManager::running->getCurrent().keptWeaponPower = level;
-  role->bExecutesOnClient = saved;
 }

@@ -12,19 +12,31 @@
 
 namespace {
 
-constexpr const char* kTextures[] = {"spaceship",  "exhaustSpaceship", "networkPredictor", "circleBlur",
-                                     "speechBubble", "ring",           "hud",              "explosion",
-                                     "smoke",      "flareBig",         "spark",            "mousePointer",
+constexpr const char* kTextures[] = {"spaceship",
+                                     "exhaustSpaceship",
+                                     "networkPredictor",
+                                     "circleBlur",
+                                     "speechBubble",
+                                     "ring",
+                                     "hud",
+                                     "explosion",
+                                     "smoke",
+                                     "flareBig",
+                                     "spark",
+                                     "mousePointer",
                                      "debugCircle"};
 
 struct SoundFile {
   const char* name;
   const char* file;
 };
-constexpr SoundFile kSounds[] = {{"messageBeep", "sfx/(messagebeep).ogg"},  {"speechBeep", "sfx/(speechbeep).ogg"},
+constexpr SoundFile kSounds[] = {{"messageBeep", "sfx/(messagebeep).ogg"},
+                                 {"speechBeep", "sfx/(speechbeep).ogg"},
                                  {"explosionPlayer", "sfx/(playerexplosion).ogg"},
-                                 {"overheat", "sfx/(overheat).ogg"},        {"bonusBeep", "sfx/(beep).ogg"},
-                                 {"extraLife", "sfx/(extraLife).ogg"},      {"extraMissile", "sfx/(extraMissile).ogg"}};
+                                 {"overheat", "sfx/(overheat).ogg"},
+                                 {"bonusBeep", "sfx/(beep).ogg"},
+                                 {"extraLife", "sfx/(extraLife).ogg"},
+                                 {"extraMissile", "sfx/(extraMissile).ogg"}};
 
 void keep(const std::string& name, KivBase* object) {
   global->pResourceNode->addLast(object);

@@ -11,7 +11,8 @@
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/net/Packet.h"
 
-inline bool received(const std::string& callName, const std::function<void(Packet&)>& write, uint32_t sender = 0) {
+inline bool received(const std::string& callName, const std::function<void(Packet&)>& write,
+                     uint32_t sender = 0) {
   const RuntimeClass* record = RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName(callName));
   if (record == nullptr) return false;
   std::unique_ptr<RPC> call(dynamic_cast<RPC*>(record->createInstance()));

@@ -16,7 +16,8 @@ class TestEnemy : public GameObject {
   static TestEnemy* spawn(NetRole& server, float x, float y, float radius);
 
   void netPostReplicate() override;
-  int takeDamage(GameObject* attacker, int amount, uint32_t damageKinds, const Vec3& at, TargetArea* area) override;
+  int takeDamage(GameObject* attacker, int amount, uint32_t damageKinds, const Vec3& at,
+                 TargetArea* area) override;
 
   void construct(const Vec3& at, float radius);
   void local_construct(const Vec3& at, float radius);

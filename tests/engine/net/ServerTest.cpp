@@ -184,6 +184,7 @@ TEST(Server, AChatLineReachesEveryClientAsASystemMessage) {
   s.run(0.5);
   EXPECT_TRUE(hasLine(bob, "Ann: gg all")) << "a control character becomes a space";
   EXPECT_TRUE(hasLine(ann, "Ann: gg all"));
-  EXPECT_NE(s.engine.readFile("VQ4Yorn.log").find("PlayerInfo::local_sendChatMessage(): Chat message: gg all"),
-            std::string::npos);
+  EXPECT_NE(
+      s.engine.readFile("VQ4Yorn.log").find("PlayerInfo::local_sendChatMessage(): Chat message: gg all"),
+      std::string::npos);
 }

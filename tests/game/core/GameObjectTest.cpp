@@ -1,5 +1,3 @@
-#include "game/core/GameObject.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "engine/net/Packet.h"
 #include "engine/net/Server.h"
 #include "game/core/GameController.h"
+#include "game/core/GameObject.h"
 #include "game/core/RootObject.h"
 #include "game/enemies/TargetArea.h"
 #include "support/FatalError.h"
@@ -90,10 +89,12 @@ TEST(GameObject, EachActiveSphereReportsTheFirstEnemySphereItRanInto) {
     TargetArea* first;
   };
   const Case cases[] = {
-      {"an inactive own sphere is skipped", [&] { tail->bActive = false; }, [&] { tail->bActive = true; }, 1, near},
-      {"an inactive enemy sphere is skipped", [&] { near->bActive = false; }, [&] { near->bActive = true; }, 2,
+      {"an inactive own sphere is skipped", [&] { tail->bActive = false; }, [&] { tail->bActive = true; }, 1,
+       near},
+      {"an inactive enemy sphere is skipped", [&] { near->bActive = false; }, [&] { near->bActive = true; },
+       2, farther},
+      {"a dormant enemy is skipped", [&] { enemy->bDormant = true; }, [&] { enemy->bDormant = false; }, 2,
        farther},
-      {"a dormant enemy is skipped", [&] { enemy->bDormant = true; }, [&] { enemy->bDormant = false; }, 2, farther},
   };
   for (const Case& c : cases) {
     ship->crashes.clear();

@@ -1,11 +1,10 @@
-#include "game/core/PlayerInfo.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "engine/net/Packet.h"
 #include "game/core/GameController.h"
+#include "game/core/PlayerInfo.h"
 #include "support/FatalError.h"
 #include "support/ReceivedCall.h"
 #include "support/ServerWorld.h"
@@ -89,9 +88,8 @@ TEST(PlayerInfo, BonusesScoreByTheirTableAndAnUnknownKindOrWeaponIsRefused) {
   struct Case {
     int32_t kind, amount, points;
   };
-  const Case cases[] = {{1, 4, 2000}, {3, 0, 0},   {4, 0, 100000}, {5, 3, 4000}, {6, 7, 1700},
-                        {7, 5, 500},  {8, 0, 0},   {9, 0, 0},      {10, 9, 450}, {11, 0, 3000},
-                        {12, 2, 0}};
+  const Case cases[] = {{1, 4, 2000}, {3, 0, 0}, {4, 0, 100000}, {5, 3, 4000},  {6, 7, 1700}, {7, 5, 500},
+                        {8, 0, 0},    {9, 0, 0}, {10, 9, 450},   {11, 0, 3000}, {12, 2, 0}};
   for (const Case& c : cases) {
     int32_t before = p->score;
     p->giveBonus(c.kind, c.amount);

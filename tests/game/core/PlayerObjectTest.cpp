@@ -1,5 +1,3 @@
-#include "game/core/PlayerObject.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +10,7 @@
 #include "engine/net/Server.h"
 #include "game/core/GameController.h"
 #include "game/core/PlayerInfo.h"
+#include "game/core/PlayerObject.h"
 #include "game/core/RootObject.h"
 #include "game/enemies/TargetArea.h"
 #include "game/weapons/SpawnShield.h"
@@ -109,11 +108,14 @@ TEST(PlayerSession, TwoPlayersFlyCrashIntoAnEnemyAndComeBackAlikeOnEveryMachine)
 
   // A life less, and the ships come back, alike on every machine.
   ASSERT_TRUE(s.runUntil(
-      [&] { return annShip->state == PlayerObject::IN_PLAY && bobShip->state == PlayerObject::IN_PLAY; }, 5.0));
+      [&] { return annShip->state == PlayerObject::IN_PLAY && bobShip->state == PlayerObject::IN_PLAY; },
+      5.0));
   s.run(0.3);
   EXPECT_EQ(annShip->truePosition.y, -150.0f);
-  for (NetRole* r : {static_cast<NetRole*>(s.server.get()), static_cast<NetRole*>(&ann), static_cast<NetRole*>(&bob)}) {
-    for (const Client* owner : {&ann, &bob}) EXPECT_EQ(viewOf(*r, *owner), (View{4, PlayerObject::IN_PLAY, 0, 0}));
+  for (NetRole* r :
+       {static_cast<NetRole*>(s.server.get()), static_cast<NetRole*>(&ann), static_cast<NetRole*>(&bob)}) {
+    for (const Client* owner : {&ann, &bob})
+      EXPECT_EQ(viewOf(*r, *owner), (View{4, PlayerObject::IN_PLAY, 0, 0}));
   }
 
   // They fly apart, far past the edges: their ships stop at their rectangles.
@@ -184,7 +186,8 @@ TEST(PlayerObject, AHitLeavesHalfTheLevelOrFiveLessWhicheverIsMore) {
     InPlay p;
     ASSERT_EQ(p.ship->state, PlayerObject::IN_PLAY);
     p.ship->installWeapon(3, level);
-    EXPECT_EQ(p.ship->takeDamage(nullptr, 1, 2, {}, nullptr), 1) << "one hit destroys the ship, whatever it deals";
+    EXPECT_EQ(p.ship->takeDamage(nullptr, 1, 2, {}, nullptr), 1)
+        << "one hit destroys the ship, whatever it deals";
     EXPECT_EQ(p.ship->state, PlayerObject::DESTROYED);
     EXPECT_EQ(p.ship->getWeapon()->type, 3) << "the weapon's type stays";
     EXPECT_EQ(p.ship->getWeapon()->powerLevel, left) << level;
@@ -195,7 +198,8 @@ TEST(PlayerObject, AHitLeavesHalfTheLevelOrFiveLessWhicheverIsMore) {
 
 TEST(PlayerObject, OnlyAnUnprotectedShipInPlayCanBeHit) {
   InPlay p;
-  for (int s : {PlayerObject::WAITING, PlayerObject::APPEARING, PlayerObject::DESTROYED, PlayerObject::SPECTATING}) {
+  for (int s :
+       {PlayerObject::WAITING, PlayerObject::APPEARING, PlayerObject::DESTROYED, PlayerObject::SPECTATING}) {
     p.ship->state = s;
     EXPECT_EQ(p.ship->takeDamage(nullptr, 5000, 1, {}, nullptr), 0) << s;
     EXPECT_EQ(p.ship->state, s);
@@ -287,5 +291,6 @@ TEST(PlayerObject, AWeaponTypeOrATextIdOutsideItsTableIsARefusedRead) {
   EXPECT_TRUE(says(0));
   EXPECT_TRUE(says(400));
   EXPECT_FALSE(says(401));
-  EXPECT_NE(fatalMessage([] { delete Weapon::createByType(7); }).find("Unknown weapon type."), std::string::npos);
+  EXPECT_NE(fatalMessage([] { delete Weapon::createByType(7); }).find("Unknown weapon type."),
+            std::string::npos);
 }

@@ -144,8 +144,12 @@ TEST(RootObject, ALeavingPlayersObjectsGoOnEveryMachine) {
   s.run(4.5);
   PlayerObject* ship = shipOf(*s.server, bob.hostUID);
   ASSERT_NE(ship, nullptr);
-  std::vector<int32_t> ids = {playerOf(*s.server, bob.hostUID)->UID, ship->UID, ship->getWeapon()->UID,
-                              ship->getSuperWeapon()->UID, ship->getAddons()->UID, ship->firstTargetArea()->UID};
+  std::vector<int32_t> ids = {playerOf(*s.server, bob.hostUID)->UID,
+                              ship->UID,
+                              ship->getWeapon()->UID,
+                              ship->getSuperWeapon()->UID,
+                              ship->getAddons()->UID,
+                              ship->firstTargetArea()->UID};
   for (int32_t id : ids) ASSERT_NE(ann.lookupObject(static_cast<uint32_t>(id)), nullptr);
   uint32_t bobId = bob.hostUID;
   s.removeClient(bob);
@@ -157,7 +161,8 @@ TEST(RootObject, ALeavingPlayersObjectsGoOnEveryMachine) {
   EXPECT_EQ(playerOf(ann, bobId), nullptr);
   EXPECT_TRUE(hasLine(ann, "Player 'Bob' has left the game."));
   for (NetRole* r : {static_cast<NetRole*>(s.server.get()), static_cast<NetRole*>(&ann)})
-    EXPECT_EQ(rootOf(*r)->getGameController()->playerAreaList.getCount(), 1) << "the link of Bob's ship is gone";
+    EXPECT_EQ(rootOf(*r)->getGameController()->playerAreaList.getCount(), 1)
+        << "the link of Bob's ship is gone";
   EXPECT_EQ(worldDifference(*s.server, ann), "");
 }
 
@@ -174,9 +179,11 @@ TEST(RootObject, AReplicatedObjectDiesOnlyThroughDestroyObject) {
       RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName("RPC_RootObject_destroyObject"))->id;
   int before = w.server.rpcCounts[destroy];
   w.run(0.01);
-  EXPECT_EQ(w.server.lookupObject(static_cast<uint32_t>(id)), nullptr) << "marked dead, deleted by its parent";
+  EXPECT_EQ(w.server.lookupObject(static_cast<uint32_t>(id)), nullptr)
+      << "marked dead, deleted by its parent";
   EXPECT_EQ(w.server.rpcCounts[destroy], before + 1) << "and on every machine";
-  EXPECT_DEATH(delete ship, "Deletion of registered object [0-9]+ is not allowed \\(use NETDELETE instead\\)\\.");
+  EXPECT_DEATH(delete ship,
+               "Deletion of registered object [0-9]+ is not allowed \\(use NETDELETE instead\\)\\.");
 }
 
 TEST(RootObject, TheChatEntryOpensWhenTheChatKeyIsLetGoOnAClientOnly) {
@@ -310,6 +317,7 @@ TEST(RootObject, EscapeOpensThePauseMenuForEverybodyAndEscapeClosesItAgain) {
   s.run(0.5);
   EXPECT_FALSE(paused());
   EXPECT_EQ(rootOf(ann)->getOverlay(), nullptr);
-  EXPECT_EQ(rootOf(bob)->getOverlay(), nullptr) << "closed for everybody; the key that closed it opens nothing";
+  EXPECT_EQ(rootOf(bob)->getOverlay(), nullptr)
+      << "closed for everybody; the key that closed it opens nothing";
   EXPECT_GT(game->time, frozen);
 }

@@ -1,5 +1,3 @@
-#include "game/enemies/TargetArea.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "engine/core/MathHelpers.h"
 #include "engine/net/Packet.h"
 #include "game/core/GameObject.h"
+#include "game/enemies/TargetArea.h"
 #include "support/TestEngine.h"
 #include "support/TestRole.h"
 
@@ -36,7 +35,8 @@ class TargetAreaTest : public ::testing::Test {
 
 // Records what reaches its damage rule.
 struct Target : GameObject {
-  int takeDamage(GameObject* attacker, int amount, uint32_t kinds, const Vec3& at, TargetArea* area) override {
+  int takeDamage(GameObject* attacker, int amount, uint32_t kinds, const Vec3& at,
+                 TargetArea* area) override {
     lastAttacker = attacker;
     lastKinds = kinds;
     lastAt = at;
@@ -58,9 +58,9 @@ TEST_F(TargetAreaTest, PointTestsAreStrictAndCountZ) {
     bool inside;
   };
   const Case cases[] = {
-      {{0, 0, 0}, 0, true},     {{9.99f, 0, 0}, 0, true}, {{10, 0, 0}, 0, false}, {{0, -10, 0}, 0, false},
-      {{6, 8, 0}, 0, false},    {{6, 7.9f, 0}, 0, true},  {{14, 0, 0}, 5, true},  {{15, 0, 0}, 5, false},
-      {{0, 0, 10}, 0, false},   {{0, 0, 9}, 0, true},
+      {{0, 0, 0}, 0, true},   {{9.99f, 0, 0}, 0, true}, {{10, 0, 0}, 0, false}, {{0, -10, 0}, 0, false},
+      {{6, 8, 0}, 0, false},  {{6, 7.9f, 0}, 0, true},  {{14, 0, 0}, 5, true},  {{15, 0, 0}, 5, false},
+      {{0, 0, 10}, 0, false}, {{0, 0, 9}, 0, true},
   };
   TargetArea& s = sphere({0, 0, 0}, 10);
   for (const Case& c : cases) {
@@ -77,7 +77,8 @@ TEST_F(TargetAreaTest, ASweptTestSamplesTheWayBackAtLeastEveryDiameter) {
     bool hit;
   };
   const Case cases[] = {
-      {0, true}, {16.5f, true}, {33.3f, true}, {43, true}, {44, false}, {50, false}, {-9.9f, true}, {-10, false},
+      {0, true},   {16.5f, true}, {33.3f, true}, {43, true},
+      {44, false}, {50, false},   {-9.9f, true}, {-10, false},
   };
   for (const Case& c : cases) EXPECT_EQ(fast.sweptContainsPoint({c.x, 0, 0}, 0), c.hit) << c.x;
 
