@@ -4,6 +4,7 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/RpcCall.h"
+#include "engine/net/ClearedFlag.h"
 #include "engine/net/Client.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
@@ -49,17 +50,6 @@ void deleteObject(RootObject* root, KivBase* object) {
   else
     delete object;
 }
-
-// The role's flag cleared for the scope: what is issued inside is sent, not only run here.
-class ClearedFlag {
- public:
-  explicit ClearedFlag(bool& flag) : flag(flag), saved(flag) { flag = false; }
-  ~ClearedFlag() { flag = saved; }
-
- private:
-  bool& flag;
-  bool saved;
-};
 
 }  // namespace
 
