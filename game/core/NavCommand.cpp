@@ -55,7 +55,8 @@ void NavCommand::drawDebug(const plat::math::Vec3* points, const uint32_t* colou
                            int32_t primitive) {
   kiv->pKivGraphics->dxDevice->setTransform(plat::gfx::TransformType::World, plat::math::identity());
   VertexBuffer buffer(n);
-  for (int32_t i = 0; i < n; ++i) buffer.vertices[i] = {points[i].x, points[i].y, points[i].z, colours[i], 0, 0};
+  for (int32_t i = 0; i < n; ++i)
+    buffer.vertices[i] = {points[i].x, points[i].y, points[i].z, colours[i], 0, 0};
   buffer.upload();
   buffer.draw(nullptr, primitive, 0, -1);
 }

@@ -39,5 +39,6 @@ class NavCommand : public KivBase {
 
  protected:
   // Untextured, coloured by vertex, with the identity world transform.
-  static void drawDebug(const plat::math::Vec3* points, const uint32_t* colours, int32_t n, int32_t primitive);
+  static void drawDebug(const plat::math::Vec3* points, const uint32_t* colours, int32_t n,
+                        int32_t primitive);
 };

@@ -18,8 +18,8 @@ constexpr float kHalfPi = 1.5707964f;
 KIV_REGISTER_CLASS(NavOrbit, NavCommandGoto, Hashed, &RuntimeClass::make<NavOrbit>);
 
 // The sweep travels as the float itself.
-KIV_RPC_CLASS(RPC_NavOrbit_construct, 3, NavOrbit, &NavOrbit::local_construct, float, bool, AsVector2, AsFloat,
-              bool);
+KIV_RPC_CLASS(RPC_NavOrbit_construct, 3, NavOrbit, &NavOrbit::local_construct, float, bool, AsVector2,
+              AsFloat, bool);
 KIV_REGISTER_RPC(RPC_NavOrbit_construct);
 
 NavOrbit::NavOrbit() = default;
@@ -58,8 +58,10 @@ void NavOrbit::serialize(Packet& packet) {
   packet.doFloat(endAngle);
 }
 
-void NavOrbit::construct(float newSpeed, bool speedIsRate, const Vec3& newCentre, float newSweep, bool clockwise) {
-  RPC_NavOrbit_construct(this, newSpeed, speedIsRate, AsVector2{newCentre}, AsFloat{newSweep}, clockwise).issue();
+void NavOrbit::construct(float newSpeed, bool speedIsRate, const Vec3& newCentre, float newSweep,
+                         bool clockwise) {
+  RPC_NavOrbit_construct(this, newSpeed, speedIsRate, AsVector2{newCentre}, AsFloat{newSweep}, clockwise)
+      .issue();
 }
 
 void NavOrbit::local_construct(float newSpeed, bool speedIsRate, const Vec3& newCentre, float newSweep,

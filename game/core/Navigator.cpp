@@ -176,8 +176,8 @@ void Navigator::serialize(Packet& packet) {
   packet.doPointer2(done);
   if (!packet.isWriting) {
     // A holder is a plain node of its own: deleting it must never take a live object with it.
-    if (done != nullptr && (done == this || done->pOwner != nullptr ||
-                            done->getRuntimeClass() != &KivBase::classRecord)) {
+    if (done != nullptr &&
+        (done == this || done->pOwner != nullptr || done->getRuntimeClass() != &KivBase::classRecord)) {
       packet.markFailed();
       done = nullptr;
     }

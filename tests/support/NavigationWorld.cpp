@@ -34,7 +34,8 @@ NavGotoBezier* queueBezier(Navigator* nav, float speed, bool speedIsRate,
   return queued(nav, c, weightEnd);
 }
 
-NavGotoLinear* queueLinear(Navigator* nav, float speed, bool speedIsRate, const Vec3& target, float weightEnd) {
+NavGotoLinear* queueLinear(Navigator* nav, float speed, bool speedIsRate, const Vec3& target,
+                           float weightEnd) {
   auto* c = registered<NavGotoLinear>();
   c->construct(speed, speedIsRate, target);
   c->callNetPostReplicate();
@@ -70,7 +71,7 @@ std::unique_ptr<RPC> readCall(const char* name, KivBase* target, const std::func
   return call;
 }
 
-NavigationWorld::NavigationWorld() {
+NavigationWorld::NavigationWorld(const std::string& config) : engine(config) {
   server.start();
   nav = new Navigator();
   server.registerObject(nav, 0);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,8 +30,8 @@ NavGotoBezier* queueBezier(Navigator* nav, float speed, bool speedIsRate,
                            float weightEnd = -1.0f);
 NavGotoLinear* queueLinear(Navigator* nav, float speed, bool speedIsRate, const plat::math::Vec3& target,
                            float weightEnd = -1.0f);
-NavOrbit* queueOrbit(Navigator* nav, float speed, bool speedIsRate, const plat::math::Vec3& centre, float sweep,
-                     bool clockwise);
+NavOrbit* queueOrbit(Navigator* nav, float speed, bool speedIsRate, const plat::math::Vec3& centre,
+                     float sweep, bool clockwise);
 NavRotate* queueRotate(Navigator* nav, float heading, float angularSpeed);
 
 // The call of the registered name read from the target's reference and what `write` puts after
@@ -39,7 +40,8 @@ std::unique_ptr<RPC> readCall(const char* name, KivBase* target, const std::func
                               bool* refused);
 
 struct NavigationWorld {
-  NavigationWorld();
+  // The engine's configuration text, as TestEngine takes it.
+  explicit NavigationWorld(const std::string& config = "");
 
   // Placed and turned, linked under the root and made the navigator's group.
   NavGroupFrame* joinGroup(const plat::math::Vec3& position, float angle);

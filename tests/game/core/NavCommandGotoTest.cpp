@@ -25,16 +25,41 @@ TEST(NavCommandGoto, ANoLengthCourseOrNoSpeedFinishesAtOnceWhateverTheFrameTime)
     std::function<void(NavigationWorld&)> give;
     double dt;
   } rows[] = {
-      {"a path of no length", [&](NavigationWorld& w) { queueBezier(w.nav, 50, false, {{here, {}}, {here, {}}}); }, 0.1},
-      {"a path of no length, a frame of 0", [&](NavigationWorld& w) { queueBezier(w.nav, 50, false, {{here, {}}, {here, {}}}); },
+      {"a path of no length",
+       [&](NavigationWorld& w) {
+         queueBezier(w.nav, 50, false, {{here, {}}, {here, {}}});
+       },
+       0.1},
+      {"a path of no length, a frame of 0",
+       [&](NavigationWorld& w) {
+         queueBezier(w.nav, 50, false, {{here, {}}, {here, {}}});
+       },
        0.0},
-      {"a path at speed 0", [](NavigationWorld& w) { queueBezier(w.nav, 0, false, {{{0, 0, 0}, {}}, {{90, 0, 0}, {}}}); }, 0.1},
-      {"a path at rate 0", [](NavigationWorld& w) { queueBezier(w.nav, 0, true, {{{0, 0, 0}, {}}, {{90, 0, 0}, {}}}); }, 0.1},
+      {"a path at speed 0",
+       [](NavigationWorld& w) {
+         queueBezier(w.nav, 0, false, {{{0, 0, 0}, {}}, {{90, 0, 0}, {}}});
+       },
+       0.1},
+      {"a path at rate 0",
+       [](NavigationWorld& w) {
+         queueBezier(w.nav, 0, true, {{{0, 0, 0}, {}}, {{90, 0, 0}, {}}});
+       },
+       0.1},
       {"a line to where it stands", [&](NavigationWorld& w) { queueLinear(w.nav, 10, false, here); }, 0.1},
-      {"a line to where it stands, a frame of 0", [&](NavigationWorld& w) { queueLinear(w.nav, 10, false, here); }, 0.0},
-      {"a line at speed 0", [](NavigationWorld& w) { queueLinear(w.nav, 0, false, {90, 0, 0}); }, 0.0},
-      {"an orbit of radius 0", [&](NavigationWorld& w) { queueOrbit(w.nav, 10, false, here, 1.0f, false); }, 0.0},
-      {"an orbit through no angle", [](NavigationWorld& w) { queueOrbit(w.nav, 10, false, {0, 0, 0}, 0.0f, true); }, 0.1},
+      {"a line to where it stands, a frame of 0",
+       [&](NavigationWorld& w) { queueLinear(w.nav, 10, false, here); }, 0.0},
+      {"a line at speed 0",
+       [](NavigationWorld& w) {
+         queueLinear(w.nav, 0, false, {90, 0, 0});
+       },
+       0.0},
+      {"an orbit of radius 0", [&](NavigationWorld& w) { queueOrbit(w.nav, 10, false, here, 1.0f, false); },
+       0.0},
+      {"an orbit through no angle",
+       [](NavigationWorld& w) {
+         queueOrbit(w.nav, 10, false, {0, 0, 0}, 0.0f, true);
+       },
+       0.1},
   };
   for (const auto& row : rows) {
     NavigationWorld w;
@@ -69,7 +94,7 @@ TEST(NavCommandGoto, TheWeightMovesWithTheProgress) {
     double at;
     float expected;
   } rows[] = {
-      {0.0f, 1.0f, 1.0, 0.25f}, {0.0f, 1.0f, 4.0, 1.0f}, {1.0f, 0.0f, 3.0, 0.25f},
+      {0.0f, 1.0f, 1.0, 0.25f}, {0.0f, 1.0f, 4.0, 1.0f},  {1.0f, 0.0f, 3.0, 0.25f},
       {1.0f, -1.0f, 2.0, 1.0f}, {0.0f, -1.0f, 2.0, 0.0f},
   };
   for (const auto& row : rows) {

@@ -26,16 +26,20 @@ TEST(NavGotoBezier, FliesThePathAtItsSpeedOrInItsTime) {
     Vec3 position;
     float heading;
   } rows[] = {
-      {50, false, 1.0, {50, 0, 0}, 0.0f},           {50, false, 2.0, {100, 0, 0}, kHalfPi},
-      {50, false, 2.5, {100, 25, 0}, kHalfPi},      {50, false, 3.0, {100, 50, 0}, kHalfPi},
-      {50, false, 9.0, {100, 50, 0}, kHalfPi},      {0.5f, true, 1.0, {84.375f, 0, 0}, 0.0f},
+      {50, false, 1.0, {50, 0, 0}, 0.0f},
+      {50, false, 2.0, {100, 0, 0}, kHalfPi},
+      {50, false, 2.5, {100, 25, 0}, kHalfPi},
+      {50, false, 3.0, {100, 50, 0}, kHalfPi},
+      {50, false, 9.0, {100, 50, 0}, kHalfPi},
+      {0.5f, true, 1.0, {84.375f, 0, 0}, 0.0f},
       {0.25f, true, 3.0, {100, 7.8125f, 0}, kHalfPi},
   };
   for (const auto& row : rows) {
     NavigationWorld w;
     NavGotoBezier* c = queueBezier(w.nav, row.speed, row.isRate, kCorner);
     w.run(row.at, 0.125);
-    SCOPED_TRACE(testing::Message() << "speed " << row.speed << (row.isRate ? " as rate" : "") << " at " << row.at);
+    SCOPED_TRACE(testing::Message() << "speed " << row.speed << (row.isRate ? " as rate" : "") << " at "
+                                    << row.at);
     EXPECT_NEAR(w.nav->position.x, row.position.x, 1e-3f);
     EXPECT_NEAR(w.nav->position.y, row.position.y, 1e-3f);
     EXPECT_NEAR(wrapAngle(w.nav->heading), row.heading, 1e-3f);
@@ -62,4 +66,22 @@ TEST(NavGotoBezier, APathWithoutASegmentIsTheServersFatalMistake) {
   queueBezier(w.nav, 10.0f, false, {{{0, 0, 0}, {}}});
   std::string m = fatalMessage([&] { w.tick(0.1); });
   EXPECT_NE(m.find("Statement: !segments.isEmpty()"), std::string::npos) << m;
+}
+
+TEST(NavGotoBezier, APointForACommandOfAnotherKindIsRefused) {
+  NavigationWorld w;
+  NavRotate* spin = queueRotate(w.nav, 0.0f, 1.0f);
+  NavGotoBezier* path = queueBezier(w.nav, 1.0f, true, {});
+  for (NavCommand* target : {static_cast<NavCommand*>(path), static_cast<NavCommand*>(spin)}) {
+    bool refused = false;
+    readCall(
+        "RPC_NavGotoBezier_addPoint", target,
+        [](Packet& p) {
+          Vec3 point{1, 2, 0}, tangent{3, 4, 0};
+          p.doVector2(point);
+          p.doVector2(tangent);
+        },
+        &refused);
+    EXPECT_EQ(refused, target == spin);
+  }
 }

@@ -12,15 +12,16 @@ TEST(NavGotoLinear, FliesStraightFromWhereItStandsHoldingItsHeading) {
     double at;
     Vec3 position;
   } rows[] = {
-      {10, false, 1.0, {16, 28, 0}},  {10, false, 2.5, {25, 40, 0}}, {10, false, 5.0, {40, 60, 0}},
-      {10, false, 7.0, {40, 60, 0}},  {0.5f, true, 1.0, {25, 40, 0}}, {0.5f, true, 2.0, {40, 60, 0}},
+      {10, false, 1.0, {16, 28, 0}}, {10, false, 2.5, {25, 40, 0}},  {10, false, 5.0, {40, 60, 0}},
+      {10, false, 7.0, {40, 60, 0}}, {0.5f, true, 1.0, {25, 40, 0}}, {0.5f, true, 2.0, {40, 60, 0}},
   };
   for (const auto& row : rows) {
     NavigationWorld w;
     w.nav->jumpTo({10, 20, 0}, 2.0f, 0.0f);
     NavGotoLinear* c = queueLinear(w.nav, row.speed, row.isRate, {40, 60, 0});
     w.run(row.at, 0.125);
-    SCOPED_TRACE(testing::Message() << "speed " << row.speed << (row.isRate ? " as rate" : "") << " at " << row.at);
+    SCOPED_TRACE(testing::Message() << "speed " << row.speed << (row.isRate ? " as rate" : "") << " at "
+                                    << row.at);
     EXPECT_NEAR(w.nav->position.x, row.position.x, 1e-3f);
     EXPECT_NEAR(w.nav->position.y, row.position.y, 1e-3f);
     EXPECT_EQ(w.nav->heading, 2.0f) << "the heading at the start is held";

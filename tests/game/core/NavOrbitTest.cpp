@@ -37,3 +37,31 @@ TEST(NavOrbit, FliesAnArcAroundItsCentreFacingAlongIt) {
     EXPECT_NEAR(c->radius, 10.0f, 1e-5f);
   }
 }
+
+TEST(NavOrbit, TheSweepTravelsAsTheFloatItselfAndOneThatIsNotANumberIsRefused) {
+  NavigationWorld w;
+  NavOrbit* c = queueOrbit(w.nav, 1.0f, true, {0, 0, 0}, 1.0f, false);
+  for (float sweep : {1.2345678f, std::nanf(""), INFINITY}) {
+    bool refused = false;
+    std::unique_ptr<RPC> call = readCall(
+        "RPC_NavOrbit_construct", c,
+        [sweep](Packet& p) {
+          float speed = 2.0f;
+          bool isRate = true, clockwise = true;
+          Vec3 centre{3, 4, 0};
+          double raw = sweep;
+          p.doFloat(speed);
+          p.doBool(isRate);
+          p.doVector2(centre);
+          p.doDoubleAsFloat(raw);
+          p.doBool(clockwise);
+        },
+        &refused);
+    EXPECT_EQ(refused, !std::isfinite(sweep)) << sweep;
+    if (refused) continue;
+    call->execute();
+    EXPECT_EQ(c->sweep, sweep) << "no half float carries it";
+    EXPECT_EQ(c->centre, (Vec3{3, 4, 0}));
+    EXPECT_TRUE(c->bClockwise);
+  }
+}

@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Kiv.h"
 #include "engine/core/RpcCall.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/KivGraphics.h"
 #include "engine/net/NetRoot.h"
+#include "engine/screen/Context.h"
+#include "support/GraphicsFixture.h"
 #include "support/NavigationWorld.h"
 #include "support/Session.h"
 #include "support/TestRole.h"
@@ -17,6 +22,71 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
+// Stands where an enemy will: it owns its navigator, ticks it, and on the server removes itself
+// once the navigator is done. It notes the navigator's state whenever a command starts, which
+// every machine does from the resync that ended the one before.
+class NavFlier : public KivBase {
+  KIV_DECLARE_CLASS()
+
+ public:
+  ~NavFlier() override;
+  void tick(double time, double dt) override;
+  void serialize(Packet& p) override {
+    KivBase::serialize(p);
+    p.doPointer2(navigator);
+  }
+  void construct();
+  void local_construct();
+
+  Navigator* navigator = nullptr;
+  int32_t lastStarted = 0;
+  std::vector<std::string> starts;
+};
+
+KIV_RPC_CLASS(RPC_NavFlier_construct, 3, NavFlier, &NavFlier::local_construct);
+
+NavFlier::~NavFlier() {
+  if (navigator == nullptr) return;
+  NetRole* role = currentNetRole;
+  if (role != nullptr && navigator->isValidUID())
+    role->destroyObject(navigator);
+  else
+    delete navigator;
+}
+
+void NavFlier::tick(double time, double dt) {
+  navigator->tick(time, dt);
+  NavCommand* now = navigator->getCurrentCommand();
+  if (now != nullptr && now->UID != lastStarted) {
+    lastStarted = now->UID;
+    const Navigator& n = *navigator;
+    char text[160];
+    std::snprintf(text, sizeof text, "%d: %a %a %a %a, world %a %a %a", now->UID, n.position.x, n.position.y,
+                  n.heading, n.parentWeight, n.worldPosition.x, n.worldPosition.y, n.worldHeading);
+    starts.emplace_back(text);
+  }
+  if (currentNetRole->isServer && navigator->killsOwner()) bDead = true;
+  KivBase::tick(time, dt);
+}
+
+void NavFlier::construct() {
+  RPC_NavFlier_construct(this).issue();
+}
+
+// As an enemy's construct body: on every machine, so the navigator has the same id everywhere.
+void NavFlier::local_construct() {
+  navigator = new Navigator();
+  currentNetRole->registerObject(navigator, 0);
+  navigator->construct();
+  navigator->callNetPostReplicate();
+}
+
+struct OnServer {
+  explicit OnServer(Session& s) : saved(currentNetRole) { currentNetRole = s.server.get(); }
+  ~OnServer() { currentNetRole = saved; }
+  NetRole* saved;
+};
+
 void expectNear(const Vec3& got, const Vec3& want, float tolerance = 1e-3f) {
   EXPECT_NEAR(got.x, want.x, tolerance);
   EXPECT_NEAR(got.y, want.y, tolerance);
@@ -24,6 +94,9 @@ void expectNear(const Vec3& got, const Vec3& want, float tolerance = 1e-3f) {
 }
 
 }  // namespace
+
+KIV_REGISTER_CLASS(NavFlier, KivBase, Hashed, &RuntimeClass::make<NavFlier>);
+KIV_REGISTER_RPC(RPC_NavFlier_construct);
 
 TEST(Navigator, GlidesIntoTheGroupFrameThenHoldsItsPlaceAsTheGroupMoves) {
   NavigationWorld w;
@@ -75,9 +148,8 @@ TEST(Navigator, HeadingModesTurnTheCourseHeadingIntoTheLocalOne) {
     int32_t mode;
     float course, expected;
   } rows[] = {
-      {0, 1.0f, 0.0f},          {1, 0.0f, -0.5f},  {1, kPi / 2, 0.0f}, {2, 0.0f, -0.25f},
-      {2, kPi, 0.25f},          {3, 2.5f, 2.5f},   {4, 2.5f, 2.5f},
-      {7, 2.5f, 1.25f},  // an unknown mode keeps the last heading
+      {0, 1.0f, 0.0f}, {1, 0.0f, -0.5f}, {1, kPi / 2, 0.0f}, {2, 0.0f, -0.25f}, {2, kPi, 0.25f},
+      {3, 2.5f, 2.5f}, {4, 2.5f, 2.5f},  {7, 2.5f, 1.25f},  // an unknown mode keeps the last heading
   };
   for (const auto& row : rows) {
     NavigationWorld w;
@@ -88,6 +160,26 @@ TEST(Navigator, HeadingModesTurnTheCourseHeadingIntoTheLocalOne) {
     EXPECT_NEAR(w.nav->heading, row.expected, 1e-6f) << "mode " << row.mode << ", course " << row.course;
     EXPECT_EQ(w.nav->worldHeading, w.nav->heading);
   }
+}
+
+TEST(Navigator, TheDebugDrawingShowsTheCurrentCommandInTheGroupFrame) {
+  NavigationWorld w(kWindowedConfig);
+  w.joinGroup({100, 50, 0}, 0.0f);
+  w.nav->jumpTo({-50, 0.5f, 0}, 0.0f, 1.0f);
+  queueLinear(w.nav, 0.1f, true, {50, 0.5f, 0});
+  queueBezier(w.nav, 0.1f, true, {{{-50, -30.5f, 0}, {}}, {{50, -30.5f, 0}, {}}});
+  w.tick(0.1);
+  Context scene;
+  drawFrame(scene, 0xFF000000);
+  scene.pCamera->render();
+  plat::gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
+  device->beginScene();
+  w.nav->render();
+  device->endScene();
+  Picture p = readBackBuffer();
+  for (int x : {60, 100, 140}) EXPECT_GT(p.at(column(static_cast<float>(x)), row(51)) & 0xFF, 0x70u) << x;
+  EXPECT_EQ(p.at(column(0), row(1)), 0xFF000000u) << "not in local coordinates";
+  EXPECT_EQ(p.at(column(100), row(20)), 0xFF000000u) << "only the current command";
 }
 
 TEST(Navigator, OneFinishedCommandRetiresPerTickAndTheDoneListGoesWhenTheQueueIsEmpty) {
@@ -117,7 +209,8 @@ TEST(Navigator, OneFinishedCommandRetiresPerTickAndTheDoneListGoesWhenTheQueueIs
 TEST(Navigator, ALoopingQueueReplaysItsCommandsInOrderEachFromWhereTheLastEnded) {
   NavigationWorld w;
   w.nav->setLooping(true);
-  NavGotoLinear* legs[3] = {queueLinear(w.nav, 2.0f, true, {100, 0, 0}), queueLinear(w.nav, 2.0f, true, {100, 100, 0}),
+  NavGotoLinear* legs[3] = {queueLinear(w.nav, 2.0f, true, {100, 0, 0}),
+                            queueLinear(w.nav, 2.0f, true, {100, 100, 0}),
                             queueLinear(w.nav, 2.0f, true, {0, 0, 0})};
   std::string seen;
   const NavCommand* last = nullptr;
@@ -143,7 +236,10 @@ TEST(Navigator, KillWhenDoneHoldsOnceTheQueueIsEmpty) {
     int commands;
     bool expected;
   } rows[] = {
-      {true, false, 0, true}, {true, false, 2, true}, {false, false, 2, false}, {true, true, 2, false},
+      {true, false, 0, true},
+      {true, false, 2, true},
+      {false, false, 2, false},
+      {true, true, 2, false},
   };
   for (const auto& row : rows) {
     NavigationWorld w;
@@ -260,11 +356,11 @@ TEST(Navigator, ItsStateRoundTripsAndAReadOfWhatNoServerSendsFails) {
 
 TEST(Navigator, EveryCallIsRegisteredToRunEverywhereAndAWeightOutOfRangeIsRefused) {
   NavigationWorld w;
-  for (const char* name : {"RPC_Navigator_construct", "RPC_Navigator_clearAllCommands", "RPC_Navigator_jumpTo",
-                           "RPC_Navigator_setLooping", "RPC_Navigator_setKillWhenDone",
-                           "RPC_Navigator_setHeadingEnum", "RPC_NavCommand_setAlphaDone",
-                           "RPC_NavCommandGoto_construct", "RPC_NavGotoBezier_addPoint",
-                           "RPC_NavGotoLinear_construct", "RPC_NavOrbit_construct", "RPC_NavRotate_construct"}) {
+  for (const char* name :
+       {"RPC_Navigator_construct", "RPC_Navigator_clearAllCommands", "RPC_Navigator_jumpTo",
+        "RPC_Navigator_setLooping", "RPC_Navigator_setKillWhenDone", "RPC_Navigator_setHeadingEnum",
+        "RPC_NavCommand_setAlphaDone", "RPC_NavCommandGoto_construct", "RPC_NavGotoBezier_addPoint",
+        "RPC_NavGotoLinear_construct", "RPC_NavOrbit_construct", "RPC_NavRotate_construct"}) {
     const RuntimeClass* record = RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName(name));
     ASSERT_NE(record, nullptr) << name;
     EXPECT_EQ(record->pParent, &RPC::classRecord) << name;
@@ -294,4 +390,72 @@ TEST(Navigator, EveryCallIsRegisteredToRunEverywhereAndAWeightOutOfRangeIsRefuse
         &wasRefused);
     EXPECT_EQ(wasRefused, refused) << weight;
   }
+}
+
+// Commands that the server alone makes reach the clients as calls; the clients fly them too but
+// retire none. The server's resync at each end puts every client exactly where it stands, so each
+// machine starts each command from the same state, a client that joins during the flight too.
+TEST(Navigator, ServerAndClientsStartEveryCommandFromTheSameStateUnderALossyLink) {
+  Session s(15, {0.2, 0.1, 0.0, 0.2});
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
+  NavFlier* flier;
+  {
+    OnServer server(s);
+    flier = new NavFlier();
+    s.server->registerObject(flier, 0);
+    s.server->root->add(flier);
+    flier->construct();
+    Navigator* nav = flier->navigator;
+    nav->setHeadingEnum(1);
+    nav->setLooping(true);
+    // Values that the halves carry exactly (a joining client gets the sweep as one); the ends of the
+    // arc are not.
+    queueLinear(nav, 77.5f, false, {123.5f, -67.75f, 0});
+    queueOrbit(nav, 0.75f, true, {50.25f, 10.125f, 0}, 1.2421875f, false);
+    queueLinear(nav, 0.875f, true, {-20.5f, -30.25f, 0});
+    queueBezier(nav, 90.5f, false, {{{-100.25f, 40.5f, 0}, {30, 10, 0}}, {{60.5f, 80.75f, 0}, {0, -40, 0}}});
+  }
+  s.run(4.0);
+  Client& bob = s.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
+  s.run(10.0);
+  {
+    OnServer server(s);
+    flier->navigator->setLooping(false);
+  }
+  ASSERT_TRUE(s.runUntil([&] { return flier->navigator->pFirst == nullptr; }, 10.0));
+  s.run(3.0);
+
+  const std::vector<std::string>& told = flier->starts;
+  ASSERT_GE(told.size(), 12u) << "three rounds of four";
+  auto flierOf = [](Client& c, int32_t id) { return dynamic_cast<NavFlier*>(c.lookupObject(id)); };
+  NavFlier* annFlier = flierOf(ann, flier->UID);
+  NavFlier* bobFlier = flierOf(bob, flier->UID);
+  ASSERT_NE(annFlier, nullptr);
+  ASSERT_NE(bobFlier, nullptr);
+  EXPECT_EQ(annFlier->starts, told);
+  // Bob's first command was in flight when he joined.
+  ASSERT_GE(bobFlier->starts.size(), 4u);
+  std::vector<std::string> since(bobFlier->starts.begin() + 1, bobFlier->starts.end());
+  EXPECT_EQ(since, std::vector<std::string>(told.end() - static_cast<long>(since.size()), told.end()));
+  EXPECT_EQ(worldDifference(*s.server, ann), "");
+  EXPECT_EQ(worldDifference(*s.server, bob), "");
+  EXPECT_EQ(annFlier->navigator->pDoneList.get()->pFirst, nullptr) << "the finished commands went";
+
+  int32_t navId = flier->navigator->UID, holderId = flier->navigator->pDoneList.get()->UID;
+  {
+    OnServer server(s);
+    flier->navigator->setKillWhenDone(true);
+  }
+  s.run(3.0);
+  for (Client* c : {&ann, &bob}) {
+    EXPECT_EQ(flierOf(*c, flier == nullptr ? 0 : navId), nullptr);
+    EXPECT_EQ(c->lookupObject(static_cast<uint32_t>(navId)), nullptr) << c->settings.playerName;
+    EXPECT_EQ(c->lookupObject(static_cast<uint32_t>(holderId)), nullptr) << c->settings.playerName;
+    EXPECT_EQ(worldDifference(*s.server, *c), "") << c->settings.playerName;
+  }
+  EXPECT_EQ(s.server->lookupObject(static_cast<uint32_t>(navId)), nullptr)
+      << "the owner went, and with it all";
+  EXPECT_GT(s.link->dropped, 0);
 }
