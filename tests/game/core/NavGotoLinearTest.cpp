@@ -19,13 +19,14 @@ TEST(NavGotoLinear, FliesStraightFromWhereItStandsHoldingItsHeading) {
     NavigationWorld w;
     w.nav->jumpTo({10, 20, 0}, 2.0f, 0.0f);
     NavGotoLinear* c = queueLinear(w.nav, row.speed, row.isRate, {40, 60, 0});
-    w.run(row.at, 0.125);
+    w.tick(0.125);
+    EXPECT_EQ(c->start, (Vec3{10, 20, 0}));
+    w.run(row.at - 0.125, 0.125);
     SCOPED_TRACE(testing::Message() << "speed " << row.speed << (row.isRate ? " as rate" : "") << " at "
                                     << row.at);
     EXPECT_NEAR(w.nav->position.x, row.position.x, 1e-3f);
     EXPECT_NEAR(w.nav->position.y, row.position.y, 1e-3f);
     EXPECT_EQ(w.nav->heading, 2.0f) << "the heading at the start is held";
-    EXPECT_EQ(c->start, (Vec3{10, 20, 0}));
   }
 }
 

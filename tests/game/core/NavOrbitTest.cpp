@@ -28,13 +28,14 @@ TEST(NavOrbit, FliesAnArcAroundItsCentreFacingAlongIt) {
     NavigationWorld w;
     w.nav->jumpTo({15, 5, 0}, 0.0f, 0.0f);
     NavOrbit* c = queueOrbit(w.nav, row.speed, row.isRate, {5, 5, 0}, kPi / 2, row.clockwise);
-    w.run(row.at, 0.125);
+    w.tick(0.125);
+    EXPECT_NEAR(c->radius, 10.0f, 1e-5f);
+    w.run(row.at - 0.125, 0.125);
     SCOPED_TRACE(testing::Message() << "speed " << row.speed << (row.clockwise ? " clockwise" : "") << " at "
                                     << row.at);
     EXPECT_NEAR(w.nav->position.x, row.position.x, 1e-3f);
     EXPECT_NEAR(w.nav->position.y, row.position.y, 1e-3f);
     EXPECT_NEAR(w.nav->heading, row.heading, 1e-4f);
-    EXPECT_NEAR(c->radius, 10.0f, 1e-5f);
   }
 }
 
