@@ -3,6 +3,11 @@
 #include "engine/core/Kiv.h"
 #include "engine/net/Node.h"
 #include "engine/net/Packet.h"
+#include "game/core/NavGotoBezier.h"
+#include "game/core/NavGotoLinear.h"
+#include "game/core/NavOrbit.h"
+#include "game/core/NavRotate.h"
+#include "game/core/Navigator.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/RootObject.h"
 #include "platform/Sys.h"
@@ -35,6 +40,38 @@ std::vector<uint8_t> recordedSession() {
   s.runUntil([&] { return s.allConnected(); }, 10.0);
   s.removeClient(*s.clients[0]);
   s.run(1.0);
+  std::string bytes = readWhole(s.engine.folder() + "/" + Client::RECORDING_NAME);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> recordedNavigation() {
+  Session s(2, {});
+  s.addClient(Session::playerNamed("Ann"));
+  s.runUntil([&] { return s.allConnected(); }, 10.0);
+  currentNetRole = s.server.get();
+  auto* nav = new Navigator();
+  s.server->registerObject(nav, 0);
+  s.server->root->add(nav);
+  nav->construct();
+  nav->setLooping(true);
+  nav->setHeadingEnum(1);
+  nav->jumpTo({10, 20, 0}, 0.5f, 0.0f);
+  auto queue = [&](auto* command, auto&& build) {
+    s.server->registerObject(command, 0);
+    build(*command);
+    command->callNetPostReplicate();
+    nav->add(command);
+  };
+  queue(new NavGotoLinear(), [](NavGotoLinear& c) { c.construct(200.0f, false, {60, -40, 0}); });
+  queue(new NavOrbit(), [](NavOrbit& c) { c.construct(2.0f, true, {0, 0, 0}, 1.5f, true); });
+  queue(new NavGotoBezier(), [](NavGotoBezier& c) {
+    c.construct(300.0f, false);
+    c.addPoint({-50, 0, 0}, {20, 20, 0});
+    c.addPoint({50, 30, 0}, {0, -20, 0});
+  });
+  queue(new NavRotate(), [](NavRotate& c) { c.construct(1.0f, 3.0f); });
+  currentNetRole = nullptr;
+  s.run(2.5);
   std::string bytes = readWhole(s.engine.folder() + "/" + Client::RECORDING_NAME);
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }

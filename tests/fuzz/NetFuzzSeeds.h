@@ -20,5 +20,8 @@ struct JoinedServer {
 
 // The recording of a client that joined a session on loopback after another client.
 std::vector<uint8_t> recordedSession();
+// The recording of a client while a navigator under the root flies every kind of command, one
+// after another, in a loop.
+std::vector<uint8_t> recordedNavigation();
 // The messages of a recording, without their header and times.
 std::vector<std::vector<uint8_t>> recordedMessages(const std::vector<uint8_t>& recording);

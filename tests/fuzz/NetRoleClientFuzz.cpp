@@ -20,6 +20,9 @@ void writeSeeds(const std::string& folder) {
   }
   writeSeed(folder, "session", all);
   writeSeed(folder, "join", first);
+  std::vector<uint8_t> flight;
+  for (const auto& record : recordedMessages(recordedNavigation())) appendFrame(flight, record);
+  writeSeed(folder, "navigation", flight);
 }
 
 }  // namespace
