@@ -2,6 +2,7 @@
 
 #include "engine/core/DisplayField.h"
 #include "engine/net/NetRole.h"
+#include "game/core/GameController.h"
 #include "game/core/RootObject.h"
 #include "game/weapons/BonusBanner.h"
 
@@ -28,9 +29,24 @@ void ContextHUD::addBanner(BonusBanner* banner) {
   banners.addLast(banner);
 }
 
+AnimatedText* ContextHUD::getLine(int line) {
+  static constexpr int kNumbers[LINE_COUNT] = {1, 2, 3, 8, 9};
+  for (int i = 0; i < LINE_COUNT; ++i) {
+    if (kNumbers[i] == line) return &lines[i];
+  }
+  return nullptr;
+}
+
 void ContextHUD::tickContents(double t, double step) {
   if (!onClient()) return;
   Context::tickContents(t, step);
+  for (AnimatedText& line : lines) line.tick(t, step);
+  GameController* gc = GameController::current();
+  bHealthBarShown = gc != nullptr && gc->showHealthBar();
+  if (bHealthBarShown) {
+    float total = static_cast<float>(gc->waveStats.enemyHealthSpawned);
+    healthLeft = 1.0f - static_cast<float>(gc->waveStats.damageDealt) / total;
+  }
   if (!hasLocalPlayer()) return;
   DisplayField field = displayField();
   int i = 0;

@@ -1,10 +1,13 @@
 // The heads-up display of a running game, built by the game controller on every machine and shown
-// on the clients: here the stack of bonus banners at the left edge, which slides up by one banner
-// a second once the oldest has shown for a second. The score panel, the counters, the heat and
-// health bars, the scoreboard and the five message lines come with the display's own issue.
+// on the clients: the five message lines the controller writes (1, 2 and 3 for announcements, 8
+// and 9 for the two lines of a tip), the wave's health bar while the controller shows it, and the
+// stack of bonus banners at the left edge, which slides up by one banner a second once the oldest
+// has shown for a second. The score panel, the counters, the heat bar and the scoreboard, and the
+// drawing of the lines and the bar, come with the display's own issue.
 #pragma once
 
 #include "engine/screen/Context.h"
+#include "game/frontend/AnimatedText.h"
 
 class BonusBanner;
 
@@ -23,6 +26,14 @@ class ContextHUD : public Context {
 
   // The banner waits at the end of the list.
   void addBanner(BonusBanner* banner);
+  // Line 1, 2, 3, 8 or 9; null for any other number.
+  AnimatedText* getLine(int line);
+
+  static constexpr int LINE_COUNT = 5;
+  AnimatedText lines[LINE_COUNT];
+  // What the health bar shows this frame: whether it is up, and the share of the wave's health left.
+  bool bHealthBarShown = false;
+  float healthLeft = 0.0f;
 
   // Owns the banners, the oldest first.
   KivBase banners;

@@ -3,6 +3,7 @@
 #include "app/Global.h"
 #include "app/ResourceList.h"
 #include "engine/audio/Sound.h"
+#include "engine/audio/SoundStream.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
@@ -36,7 +37,16 @@ constexpr SoundFile kSounds[] = {{"messageBeep", "sfx/(messagebeep).ogg"},
                                  {"overheat", "sfx/(overheat).ogg"},
                                  {"bonusBeep", "sfx/(beep).ogg"},
                                  {"extraLife", "sfx/(extraLife).ogg"},
-                                 {"extraMissile", "sfx/(extraMissile).ogg"}};
+                                 {"extraMissile", "sfx/(extraMissile).ogg"},
+                                 {"hyperspaceEngine", "sfx/(hyperspaceengine).ogg"},
+                                 {"hyperspaceEngineStop", "sfx/(hyperspaceenginestop).ogg"},
+                                 {"soundMinorWin", "sfx/music/VQ4MinorWinTheme.ogg"},
+                                 {"soundGameOver", "sfx/music/VQ4GameOverTheme.ogg"}};
+constexpr SoundFile kMusic[] = {
+    {"musicTheme", "sfx/music/VQ4MainThemeFinal.ogg"}, {"musicBossFight", "sfx/music/VQ4BossBattleTheme.ogg"},
+    {"musicZelm", "sfx/music/ZelmStarFinalTheme.ogg"}, {"musicGame1", "sfx/music/JingleBells.ogg"},
+    {"musicGame2", "sfx/music/DeckTheHalls.ogg"},      {"musicGame3", "sfx/music/12DaysofChristmas.ogg"},
+    {"musicWin", "sfx/music/VQ4MajorWinTheme.ogg"}};
 
 void keep(const std::string& name, KivBase* object) {
   global->pResourceNode->addLast(object);
@@ -61,4 +71,5 @@ void loadGameData() {
     }
   }
   for (const SoundFile& s : kSounds) keep(s.name, new Sound(s.file, plat::audio::kSampleOverPos, 2));
+  for (const SoundFile& m : kMusic) keep(m.name, new SoundStream(m.file, plat::audio::kSampleLoop));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/net/NetRole.h"
+#include "game/core/GameController.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/PlayerObject.h"
 #include "game/core/RootObject.h"
@@ -29,3 +30,13 @@ struct OnRole {
   ~OnRole() { currentNetRole = saved; }
   NetRole* saved;
 };
+
+// The game held still at its start, for the tests that drive it themselves: no story over it and
+// no state of the game's flow pending. The server's role must be current; before any client joins.
+inline void holdGame(RootObject* root) {
+  if (root->getOverlay() != nullptr) root->removeOverlay();
+  GameController* gc = root->getGameController();
+  gc->state = 0;
+  gc->pending = 0;
+  gc->delay = 0.0;
+}

@@ -20,6 +20,8 @@ ServerWorld::ServerWorld(int32_t gameType) : server((loaded(), gameType), 4, Net
   server.start();
   root = rootOf(server);
   gc = root->getGameController();
+  OnRole on(server);
+  holdGame(root);
 }
 
 PlayerInfo* ServerWorld::join(const std::string& name) {

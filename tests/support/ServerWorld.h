@@ -1,5 +1,6 @@
-// A started server without sockets, current while the test runs: its root, its game controller,
-// and players that join as if from their machines. The game's pictures and sounds are loaded.
+// A started server without sockets, current while the test runs: its root, its game controller
+// (held at its start, see holdGame), and players that join as if from their machines. The game's
+// pictures and sounds are loaded.
 #pragma once
 
 #include <string>

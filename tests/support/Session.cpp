@@ -6,6 +6,7 @@
 #include "game/enemies/TargetArea.h"
 #include "game/weapons/SpaceshipAddon.h"
 #include "support/GameData.h"
+#include "support/GameWorld.h"
 
 namespace {
 
@@ -67,26 +68,30 @@ NetSettings Session::playerNamed(const std::string& name) {
   return s;
 }
 
-Session::Session(uint32_t seed, const LossyLink::Faults& faults, int maxClients)
+Session::Session(uint32_t seed, const LossyLink::Faults& faults, int maxClients, bool gameRuns)
     : ownClock(std::make_unique<FakeClock>()),
       ownEngine(std::make_unique<TestEngine>()),
       fakeClock(*ownClock),
       engine(*ownEngine) {
-  start(seed, faults, maxClients);
+  start(seed, faults, maxClients, gameRuns);
 }
 
 Session::Session(FakeClock& clock, TestEngine& runningEngine, uint32_t seed, const LossyLink::Faults& faults,
-                 int maxClients)
+                 int maxClients, bool gameRuns)
     : fakeClock(clock), engine(runningEngine) {
-  start(seed, faults, maxClients);
+  start(seed, faults, maxClients, gameRuns);
 }
 
-void Session::start(uint32_t seed, const LossyLink::Faults& faults, int maxClients) {
+void Session::start(uint32_t seed, const LossyLink::Faults& faults, int maxClients, bool gameRuns) {
   loadGameData();
   kiv->timer.period = FRAME;
   server = std::make_unique<Server>(NetRole::GAME_LOCAL, maxClients, NetSettings{});
   server->setConnection(loopbackConnection(), true);
   server->start();
+  if (!gameRuns) {
+    OnRole on(*server);
+    holdGame(rootOf(*server));
+  }
   currentNetRole = nullptr;
   link = std::make_unique<LossyLink>(seed, faults, server->connection->bindAddress);
 }

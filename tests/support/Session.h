@@ -30,10 +30,12 @@ class Session {
   static constexpr double FRAME = 0.01;
 
   // With a fake clock and an engine of its own...
-  explicit Session(uint32_t seed, const LossyLink::Faults& faults = {}, int maxClients = 4);
-  // ...or on those that run already (the clock must have been made before the engine).
+  explicit Session(uint32_t seed, const LossyLink::Faults& faults = {}, int maxClients = 4,
+                   bool gameRuns = false);
+  // ...or on those that run already (the clock must have been made before the engine). The game is
+  // held at its start (see holdGame) unless it runs.
   Session(FakeClock& clock, TestEngine& engine, uint32_t seed, const LossyLink::Faults& faults,
-          int maxClients);
+          int maxClients, bool gameRuns = false);
   ~Session();
 
   // A new client, connecting from its next tick.
@@ -67,7 +69,7 @@ class Session {
   std::function<void(Client&)> beforeClientTick;
 
  private:
-  void start(uint32_t seed, const LossyLink::Faults& faults, int maxClients);
+  void start(uint32_t seed, const LossyLink::Faults& faults, int maxClients, bool gameRuns);
   void pump();
   int64_t retiredSent = 0;
 };

@@ -187,8 +187,9 @@ TEST(NetRoleReplication, EveryClientHoldsTheServersWorldUnderARoughLinkAlsoALate
   }
   ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
   s.run(8.0);
-  EXPECT_EQ(s.server->getObjectCount(), 2u + 11u + 4u * 6u + 12u - 1u + 8u)
-      << "root, players node, the controller with its field, display and eight layers, the players "
+  EXPECT_EQ(s.server->getObjectCount(), 2u + 12u + 4u * 6u + 12u - 1u + 8u)
+      << "root, players node, the controller with its background, field, display and eight layers, the "
+         "players "
          "with their ships (ship, weapon, super weapon, add-on node, hit sphere), movers, children";
   for (auto& c : s.clients) {
     EXPECT_EQ(worldDifference(*s.server, *c), "") << c->settings.playerName;

@@ -12,10 +12,12 @@
 #include "engine/net/Server.h"
 #include "game/core/GameController.h"
 #include "game/core/GameObject.h"
+#include "game/core/PlayerInfo.h"
 #include "game/core/RootObject.h"
 #include "game/enemies/TargetArea.h"
 #include "support/FatalError.h"
 #include "support/GameData.h"
+#include "support/GameWorld.h"
 #include "support/TestEngine.h"
 #include "support/TestRole.h"
 
@@ -36,6 +38,7 @@ struct World {
     server.start();
     root = dynamic_cast<RootObject*>(server.root);
     gc = root->getGameController();
+    holdGame(root);
   }
   template <class T>
   T* object() {
@@ -111,6 +114,10 @@ TEST(GameObject, EachActiveSphereReportsTheFirstEnemySphereItRanInto) {
   ship->checkCrashIntoEnemies();
   ASSERT_EQ(ship->crashes.size(), 2u);
   EXPECT_EQ(ship->crashes[0].second, farther) << "the link of a deleted sphere is empty";
+  // The controller keeps its lists while somebody plays.
+  auto* player = w.object<PlayerInfo>();
+  w.root->remove(player);
+  w.root->getPlayers()->addLast(player);
   w.gc->tickContents(0.0, 0.0);
   EXPECT_EQ(w.gc->enemyAreaList.getCount(), 1) << "and the controller drops it on its next tick";
 }
