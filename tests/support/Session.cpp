@@ -1,5 +1,7 @@
 #include "support/Session.h"
 
+#include <typeinfo>
+
 #include "engine/core/Kiv.h"
 #include "engine/net/Node.h"
 #include "game/core/PlayerObject.h"
@@ -48,7 +50,8 @@ std::string worldDifference(NetRole& a, NetRole& b) {
     if (other == nullptr) return where + "missing";
     if (other->getRuntimeClass() != object->getRuntimeClass()) return where + "of another class";
     if (animatedAlone(object)) continue;
-    if (stateOf(a, object) != stateOf(b, other)) return where + "in another state";
+    if (stateOf(a, object) != stateOf(b, other))
+      return where + "(" + typeid(*object).name() + ") in another state";
   }
   return "";
 }
@@ -134,7 +137,7 @@ void Session::pump() {
 
 void Session::frame() {
   ++kiv->frames;
-  fakeClock.advance(FRAME);
+  fakeClock.advance(frameLength);
   kiv->timer.wait();
   double t = kiv->getTime();
   if (server != nullptr) {
@@ -168,6 +171,11 @@ bool Session::allConnected() const {
     if (c->getNodeCount() != 1 || c->root == nullptr) return false;
   }
   return true;
+}
+
+void Session::setFrameLength(double seconds) {
+  frameLength = seconds;
+  kiv->timer.period = seconds;
 }
 
 double Session::now() const {

@@ -54,6 +54,8 @@ class Session {
   bool runUntil(const std::function<bool()>& done, double maxSeconds);
   bool allConnected() const;
   double now() const;
+  // Longer frames for a session that plays a long game; one network step each at 0.05 s.
+  void setFrameLength(double seconds);
 
  private:
   std::unique_ptr<FakeClock> ownClock;
@@ -67,6 +69,7 @@ class Session {
   std::vector<std::unique_ptr<Client>> clients;
   // Runs before each client's tick, as that client's machine would poll its own input.
   std::function<void(Client&)> beforeClientTick;
+  double frameLength = FRAME;
 
  private:
   void start(uint32_t seed, const LossyLink::Faults& faults, int maxClients, bool gameRuns);
