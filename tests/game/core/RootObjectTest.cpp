@@ -321,3 +321,32 @@ TEST(RootObject, EscapeOpensThePauseMenuForEverybodyAndEscapeClosesItAgain) {
       << "closed for everybody; the key that closed it opens nothing";
   EXPECT_GT(game->time, frozen);
 }
+
+TEST(RootObject, TheServersFieldReachesEveryMachineAndBoundsTheShipsThere) {
+  Session s(8);
+  // The server's own keys gave it a wider field than every client's 800 by 600.
+  rootOf(*s.server)->fovWidth = 1024;
+  rootOf(*s.server)->fovHeight = 768;
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  Client& bob = s.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  s.run(0.5);
+  for (NetRole* r :
+       {static_cast<NetRole*>(s.server.get()), static_cast<NetRole*>(&ann), static_cast<NetRole*>(&bob)}) {
+    EXPECT_EQ(rootOf(*r)->fovWidth, 1024);
+    EXPECT_EQ(rootOf(*r)->fovHeight, 768);
+    for (const Client* owner : {&ann, &bob}) {
+      PlayerObject* ship = shipOf(*r, owner->hostUID);
+      ASSERT_NE(ship, nullptr);
+      EXPECT_EQ(ship->rectMinX, -492.0f);
+      EXPECT_EQ(ship->rectMaxX, 492.0f);
+      EXPECT_EQ(ship->rectMinY, -294.0f);
+      EXPECT_EQ(ship->rectMaxY, 324.0f);
+    }
+  }
+  // Appearing, every ship rises to a quarter of the server's field below the centre.
+  ASSERT_TRUE(s.runUntil([&] { return shipOf(bob, ann.hostUID)->state == PlayerObject::IN_PLAY; }, 5.0));
+  EXPECT_EQ(shipOf(*s.server, ann.hostUID)->truePosition.y, -192.0f);
+  EXPECT_EQ(shipOf(bob, ann.hostUID)->truePosition.y, -192.0f);
+}
