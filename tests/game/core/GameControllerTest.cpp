@@ -17,6 +17,7 @@
 #include "game/core/SavedSettings.h"
 #include "game/core/TargetAreaLink.h"
 #include "game/enemies/TargetArea.h"
+#include "game/frontend/ContextBlender.h"
 #include "game/frontend/ContextHUD.h"
 #include "game/weapons/Collectible.h"
 #include "game/weapons/CollectiblePowerup.h"
