@@ -10,7 +10,6 @@
 
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
-#include "engine/graphics/Camera.h"
 #include "engine/graphics/FontQuad.h"
 #include "engine/graphics/FontQuadCacheEntry.h"
 #include "engine/graphics/KivGraphics.h"
@@ -32,14 +31,7 @@ class FontQuadTest : public testing::Test {
   FontQuadTest() : engine(kExactSizes) { kiv->pKivGraphics->bEnableFontCache = true; }
 
   // What the drawing leaves on a black back buffer, seen through the default camera.
-  Picture draw(const std::function<void()>& drawing) {
-    drawFrame(scene, kBlack);
-    scene.pCamera->render();
-    kiv->pKivGraphics->dxDevice->beginScene();
-    drawing();
-    kiv->pKivGraphics->dxDevice->endScene();
-    return readBackBuffer();
-  }
+  Picture draw(const std::function<void()>& drawing) { return drawWith(scene, kBlack, drawing); }
 
   std::vector<std::string> cachedTexts() const {
     std::vector<std::string> texts;

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Kiv.h"
-#include "engine/graphics/Camera.h"
-#include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TimedFade.h"
 #include "engine/screen/Context.h"

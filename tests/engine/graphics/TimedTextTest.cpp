@@ -3,9 +3,7 @@
 
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
-#include "engine/graphics/Camera.h"
 #include "engine/graphics/FontQuad.h"
-#include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/TimedText.h"
 #include "engine/screen/Context.h"
 #include "support/GraphicsFixture.h"
@@ -17,12 +15,7 @@ class TimedTextTest : public testing::Test {
  protected:
   // The text's frame on a grey screen.
   Picture draw(TimedText& text) {
-    drawFrame(scene, kGrey);
-    scene.pCamera->render();
-    kiv->pKivGraphics->dxDevice->beginScene();
-    text.render();
-    kiv->pKivGraphics->dxDevice->endScene();
-    return readBackBuffer();
+    return drawWith(scene, kGrey, [&text] { text.render(); });
   }
   TimedText* add(float x, float y) {
     auto* t = new TimedText(x, y, 0, "AB", glyphs.font.get(), 0xFFFFFFFF);

@@ -7,10 +7,8 @@
 
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
-#include "engine/graphics/Camera.h"
 #include "engine/graphics/FontQuad.h"
 #include "engine/graphics/FontQuadCacheEntry.h"
-#include "engine/graphics/KivGraphics.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Packet.h"
 #include "engine/screen/Context.h"
@@ -227,13 +225,10 @@ TEST(NetConnectionGraph, ACounterIsPlottedOverTheRecordsAndLabelledInTheTinyFont
   NetConnection c(NetAddress(kLoopback, 0));
   Context scene;
   auto draw = [&] {
-    drawFrame(scene, 0xFF000000);
-    scene.pCamera->render();
-    kiv->pKivGraphics->dxDevice->beginScene();
-    c.drawStatGraph(-100, 100, 100, -100, "resends", &NetStats::resends);
-    kiv->pKivGraphics->dxDevice->endScene();
-    return readBackBuffer();
+    return drawWith(scene, 0xFF000000,
+                    [&] { c.drawStatGraph(-100, 100, 100, -100, "resends", &NetStats::resends); });
   };
+
   setEngineTime(0.0);
   c.getStats()->resends = 100;
   Picture one = draw();  // a single record: no graph

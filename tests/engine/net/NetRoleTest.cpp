@@ -7,10 +7,8 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RpcCall.h"
 #include "engine/core/RuntimeClassManager.h"
-#include "engine/graphics/Camera.h"
 #include "engine/graphics/FontQuad.h"
 #include "engine/graphics/FontQuadCacheEntry.h"
-#include "engine/graphics/KivGraphics.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
 #include "engine/screen/ContextManager.h"
@@ -586,14 +584,8 @@ TEST(NetRole, TheStatisticsOverlayPrintsItsLinesDownFromTheOriginInTheTinyFont) 
   TestRole role(true);
   role.statsOrigin = {-380, 280, 0};
   Context scene;
-  auto draw = [&] {
-    drawFrame(scene, 0xFF000000);
-    scene.pCamera->render();
-    kiv->pKivGraphics->dxDevice->beginScene();
-    role.renderStats();
-    kiv->pKivGraphics->dxDevice->endScene();
-    return readBackBuffer();
-  };
+  auto draw = [&] { return drawWith(scene, 0xFF000000, [&] { role.renderStats(); }); };
+
   Picture off = draw();
   EXPECT_EQ(glyphs.font->cacheEntries.getCount(), 0);
   EXPECT_PIXEL(off, column(-380), row(280), 0xFF000000u);
