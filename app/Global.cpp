@@ -29,8 +29,9 @@ Global::~Global() {
   pContextManager = nullptr;
   delete pBlankScreen;
   pBlankScreen = nullptr;
-  delete pResourceNode;
+  delete pResourceNode;  // with every resource, the fonts among them
   pResourceNode = nullptr;
+  pFontTiny = pFontSmall = pFontSmallOutline = pFontMedium = pFontLarge = nullptr;
   NetConnection::deinitWSA();
   delete kiv;
   kiv = nullptr;
