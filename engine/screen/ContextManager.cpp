@@ -12,7 +12,10 @@
 
 KIV_REGISTER_CLASS(ContextManager, Context, Plain, nullptr);
 
+ContextManager* ContextManager::running = nullptr;
+
 ContextManager::ContextManager() {
+  running = this;
   pPointerLayer = new Context();
   pTransitionLayer = new Context();
   pTransition = new TransitionWipe();
@@ -20,10 +23,15 @@ ContextManager::ContextManager() {
 }
 
 ContextManager::~ContextManager() {
+  if (running == this) running = nullptr;
   // The stacked screens belong to their owners.
   while (pLast != nullptr) BasicLink::remove(pLast);
   delete pPointerLayer;
   delete pTransitionLayer;
+}
+
+void ContextManager::setTransitionTarget(float target) {
+  pTransition->target = target;
 }
 
 void ContextManager::push(Context* context) {

@@ -17,6 +17,7 @@
 #include "game/core/SavedSettings.h"
 #include "game/core/TargetAreaLink.h"
 #include "game/enemies/TargetArea.h"
+#include "game/frontend/ContextBackground.h"
 #include "game/frontend/ContextBlender.h"
 #include "game/frontend/ContextHUD.h"
 #include "game/weapons/Collectible.h"
@@ -83,16 +84,14 @@ TEST(GameController, ItsLayersAndCountersReachAJoinerAndADifficultyOrChapterOutO
     auto in = Packet::forReading(p.getBuffer(), p.getLength());
     GameController copy;
     // A joiner holds the children already, unlinked.
-    KivBase* world = w.gc->getWorld();
-    KivBase* hud = w.gc->getHud();
-    w.gc->BasicLink::remove(world);
-    w.gc->BasicLink::remove(hud);
+    KivBase* parts[] = {w.gc->getBackground(), w.gc->getWorld(), w.gc->getHud()};
+    for (KivBase* part : parts) w.gc->BasicLink::remove(part);
     copy.serialize(*in);
     EXPECT_EQ(in->hasFailed(), !c.reads) << c.chapter << " " << c.difficulty;
-    copy.BasicLink::remove(world);
-    copy.BasicLink::remove(hud);
-    w.gc->addLast(world);
-    w.gc->addLast(hud);
+    for (KivBase* part : parts) {
+      if (part->pOwner == &copy) copy.BasicLink::remove(part);
+      w.gc->addLast(part);
+    }
     if (!c.reads) continue;
     EXPECT_EQ(copy.waveNumber, 57);
     EXPECT_EQ(copy.chapter, c.chapter);
