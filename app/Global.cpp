@@ -22,6 +22,8 @@ Global* global = nullptr;
 
 Global::Global() : profileManager(*this), netRole(currentNetRole) {
   SavedOptions::link(&detailLevel, &bShowFPS, &maxFrameRate);
+  SavedSettings::running = this;
+  ProfileManager::running = &profileManager;
 }
 
 Global::~Global() {
@@ -36,6 +38,8 @@ Global::~Global() {
   delete kiv;
   kiv = nullptr;
   SavedOptions::link(nullptr, nullptr, nullptr);
+  ProfileManager::running = nullptr;
+  SavedSettings::running = nullptr;
   // The profiles, then the settings with this run's play time, are saved as the members go.
 }
 

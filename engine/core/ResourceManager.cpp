@@ -42,6 +42,13 @@ KivBase* ResourceManager::find(const std::string& name, bool required) {
   return nullptr;
 }
 
+KivBase* ResourceManager::findKind(const std::string& name, const RuntimeClass* kind) {
+  KivBase* object = find(name, true);
+  if (!object->getRuntimeClass()->isKindOf(kind))
+    KIV_ERROR("Resource '%s' is not a %s.", name.c_str(), kind->name.c_str());
+  return object;
+}
+
 void ResourceManager::showProgress() {
   auto* texture = static_cast<Texture*>(find("progressBar", true));
   if (progressCount > totalLoaded)

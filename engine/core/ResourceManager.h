@@ -22,6 +22,13 @@ class ResourceManager : public RuntimeObject {
   void addResource(const std::string& name, KivBase* object, bool bShowProgress);
   // Null when not registered and not required; fatal when required.
   KivBase* find(const std::string& name, bool required);
+  // A required resource of a class (a texture, a skin, a sound): fatal when it is missing or of
+  // another class.
+  KivBase* findKind(const std::string& name, const RuntimeClass* kind);
+  template <class T>
+  T* get(const std::string& name) {
+    return static_cast<T*>(findKind(name, &T::classRecord));
+  }
   void showProgress();
 
   int32_t progressCount = 0;

@@ -1,5 +1,7 @@
 #include "engine/net/Server.h"
 
+#include <algorithm>
+
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RuntimeClassManager.h"
@@ -8,7 +10,7 @@
 
 Server::Server(int32_t gameType, int32_t maxClients, const NetSettings& settings)
     : NetRole(gameType, true, settings) {
-  maxNodeCount = maxClients;
+  maxNodeCount = std::clamp(maxClients, 1, MAX_PLAYERS);
   hostUID = drawNodeId();
   statsOrigin = {-390.0f, 280.0f, 0.0f};
 }

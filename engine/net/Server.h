@@ -8,7 +8,11 @@ class Server : public NetRole {
  public:
   // What a joining client is told when the world is too big for its first message.
   static constexpr const char* BUSY_TEXT = "Server is busy, try again later.";
+  // A session holds at most four players, whatever the caller asks: a fifth is told the server is
+  // full long before the root runs out of player ids.
+  static constexpr int32_t MAX_PLAYERS = 4;
 
+  // maxClients is brought into 1..MAX_PLAYERS.
   Server(int32_t gameType, int32_t maxClients, const NetSettings& settings);
   ~Server() override;
 

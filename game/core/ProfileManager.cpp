@@ -19,6 +19,8 @@ constexpr size_t kDigestSize = 16;
 
 }  // namespace
 
+ProfileManager* ProfileManager::running = nullptr;
+
 ProfileManager::ProfileManager(SavedSettings& settings) : settings(settings) {
   load();
 }

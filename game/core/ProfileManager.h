@@ -48,6 +48,10 @@ class ProfileManager {
   int getHighScoreRank(int32_t score) const;
   void addHighScore(int32_t score, int32_t level, int32_t difficulty, bool noCheats);
 
+  // The profiles of the running program (the game-wide object's), for the game's code below the
+  // application; null while there are none.
+  static ProfileManager* running;
+
   int32_t newestHighScore = -1;
   uint8_t digest[16] = {};
   int32_t currentProfile = 0;

@@ -1,20 +1,30 @@
 #include "game/core/RootObject.h"
 
+#include "engine/audio/Sound.h"
 #include "engine/core/Console.h"
+#include "engine/core/DisplayField.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/RpcCall.h"
+#include "engine/input/KivInput.h"
+#include "engine/net/ClearedFlag.h"
 #include "engine/net/Client.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
-#include "engine/screen/Context.h"
+#include "game/core/GameController.h"
+#include "game/core/GameObject.h"
 #include "game/core/PlayerInfo.h"
+#include "game/core/ProfileManager.h"
+#include "game/core/SavedSettings.h"
+#include "game/frontend/ContextChat.h"
+#include "game/frontend/OverlayPauseMenu.h"
 #include "platform/Sys.h"
 
 KIV_REGISTER_CLASS(RootObject, KivBase, Hashed, &RuntimeClass::make<RootObject>);
 
 KIV_RPC_CLASS(RPC_RootObject_randomSeed, 3, RootObject, &RootObject::local_randomSeed, Raw32);
-KIV_RPC_CLASS(RPC_RootObject_addOverlay, 3, RootObject, &RootObject::local_addOverlay, Context*);
+KIV_RPC_CLASS(RPC_RootObject_addOverlay, 3, RootObject, &RootObject::local_addOverlay, ContextOverlay*);
 KIV_RPC_CLASS(RPC_RootObject_removeOverlay, 3, RootObject, &RootObject::local_removeOverlay);
 KIV_RPC_CLASS(RPC_RootObject_removeOverlayRequest, 5, RootObject, &RootObject::local_removeOverlayRequest,
               int32_t);
@@ -42,87 +52,149 @@ NetRole* role() {
   return currentNetRole;
 }
 
-// A replicated object goes through the role while one runs, like any deletion of the tree.
-void deleteObject(RootObject* root, KivBase* object) {
-  if (role() != nullptr && object->isValidUID())
-    root->destroyObject(object);
+}  // namespace
+
+RootObject* RootObject::current() {
+  NetRole* r = role();
+  return r != nullptr ? dynamic_cast<RootObject*>(r->root) : nullptr;
+}
+
+void RootObject::deleteObject(KivBase* object) {
+  NetRole* r = role();
+  if (r != nullptr && r->root != nullptr && object->isValidUID())
+    r->root->destroyObject(object);
   else
     delete object;
 }
 
-// The role's flag cleared for the scope: what is issued inside is sent, not only run here.
-class ClearedFlag {
- public:
-  explicit ClearedFlag(bool& flag) : flag(flag), saved(flag) { flag = false; }
-  ~ClearedFlag() { flag = saved; }
-
- private:
-  bool& flag;
-  bool saved;
-};
-
-}  // namespace
-
 RootObject::RootObject() = default;
 
-RootObject::~RootObject() = default;
+RootObject::~RootObject() {
+  chatEntry.reset();
+  savegames[0].reset();
+  savegames[1].reset();
+}
 
-Context* RootObject::getOverlay() const {
-  return static_cast<Context*>(overlay.get());
+ContextOverlay* RootObject::getOverlay() const {
+  return static_cast<ContextOverlay*>(overlay.get());
+}
+
+GameController* RootObject::getGameController() const {
+  return static_cast<GameController*>(gameController.get());
 }
 
 void RootObject::serialize(Packet& packet) {
   KivBase::serialize(packet);
   NetRole* r = role();
   KIV_ASSERT_AS(r != nullptr, "global->netRole");
-  KivBase* controller = gameController.get();
+  GameController* controller = getGameController();
   KivBase* node = players.get();
-  Context* shown = getOverlay();
+  ContextOverlay* shown = getOverlay();
   auto counter = static_cast<uint32_t>(r->idCounter);
+  int32_t width = fovWidth, height = fovHeight;
   packet.doPointer2(controller);
   packet.doPointer2(node);
   packet.doPointer2(shown);
   packet.doUInt(counter);
+  packet.doInt(width);
+  packet.doInt(height);
   if (packet.isWriting) return;
   // Ids 0 and 1 are never the counter's; beyond 31 bits it would run negative. The root is not its
-  // own players node: under an overlay it would tick itself without end.
-  if (counter < 2 || counter > INT32_MAX || node == this) packet.markFailed();
+  // own players node: under an overlay it would tick itself without end. The field bounds every
+  // ship's rectangle.
+  if (counter < 2 || counter > INT32_MAX || node == this || width < 1 || height < 1) packet.markFailed();
   if (packet.hasFailed()) return;
   gameController.set(controller);
   players.set(node);
   overlay.set(shown);
   r->idCounter = static_cast<int32_t>(counter);
+  fovWidth = width;
+  fovHeight = height;
+}
+
+template <class F>
+void RootObject::forEachPlayer(F&& f) const {
+  KivBase* p = getPlayers();
+  if (p == nullptr) return;
+  for (KivBase* c = p->firstChild(); c != nullptr; c = c->nextSibling()) {
+    if (c->getRuntimeClass()->isKindOf(&PlayerInfo::classRecord)) f(static_cast<PlayerInfo*>(c));
+  }
+}
+
+bool RootObject::chatKeyReleased() const {
+  const KivInput* input = kiv->pKivInput;
+  SavedSettings* settings = SavedSettings::running;
+  if (input == nullptr || settings == nullptr) return false;
+  int code = settings->keyChat;
+  if (code < 0 || code >= KivInput::kKeyCodes) return false;
+  return (input->previousKeyTable[code] & 0x80) != 0 && !input->isKeyDown(code);
 }
 
 void RootObject::tick(double time, double dt) {
-  // The chat entry and the pause menu on Escape come with the front end.
-  Context* shown = getOverlay();
-  if (shown == nullptr) {
-    KivBase::tick(time, dt);
-    return;
-  }
-  if (KivBase* p = getPlayers()) p->tick(time, dt);
   NetRole* r = role();
   if (r != nullptr && r->isClient()) {
     ClearedFlag local(r->bExecutesOnServer);
-    shown->tickFrame(time, dt);
+    if (chatEntry == nullptr && chatKeyReleased()) {
+      chatEntry = std::make_unique<ContextChat>();
+    } else if (chatEntry != nullptr && chatEntry->bFinished) {
+      chatEntry.reset();
+    }
+  }
+  if (chatEntry != nullptr) chatEntry->tickFrame(time, dt);
+  if (ContextOverlay* shown = getOverlay()) {
+    if (KivBase* p = getPlayers()) p->tick(time, dt);
+    if (r != nullptr && r->isClient()) {
+      ClearedFlag local(r->bExecutesOnServer);
+      shown->tickFrame(time, dt);
+    }
+  } else {
+    KivBase::tick(time, dt);
+  }
+  if (r != nullptr && r->isServer && getOverlay() == nullptr) {
+    ClearedFlag serverOnly(r->bExecutesOnClient);
+    bool pause = false;
+    forEachPlayer(
+        [&pause](PlayerInfo* pi) { pause = pause || pi->key == KEY_ESCAPE || pi->key == KEY_PAUSE; });
+    if (pause) {
+      auto* menu = new OverlayPauseMenu();
+      r->registerObject(menu, 0);
+      addOverlay(menu);
+    }
   }
 }
 
 void RootObject::render() {
-  if (Context* shown = getOverlay())
+  if (ContextOverlay* shown = getOverlay())
     shown->renderFrame();
   else
     KivBase::render();
+  if (chatEntry != nullptr) chatEntry->renderFrame();
 }
 
 void RootObject::start() {
   NetRole* r = role();
+  DisplayField field = displayField();
+  fovWidth = static_cast<int32_t>(field.fovWidth);
+  fovHeight = static_cast<int32_t>(field.fovHeight);
   auto* node = new KivBase();
   r->registerObject(node, 0);
   players.set(node);
   add(node);
-  // The savegames of a local game and the game controller come with the game controller.
+  if (r->gameType == NetRole::GAME_LOCAL && ProfileManager::running != nullptr) {
+    for (int type = 0; type < 2; ++type) {
+      savegames[type] = ProfileManager::running->getCurrent().loadSavegamePacket(type);
+      if (savegames[type] != nullptr) {
+        KIV_PRINT("Found savegame type %d. ", type);
+        break;
+      }
+    }
+  }
+  auto* controller = new GameController();
+  r->registerObject(controller, 0);
+  gameController.set(controller);
+  controller->construct();
+  controller->callNetPostReplicate();
+  add(controller);
 }
 
 void RootObject::server_playerJoined(Node* connection) {
@@ -142,7 +214,7 @@ void RootObject::server_playerDisconnected(Node* connection) {
   PlayerInfo* pi = findPlayerInfo(connection->nodeUID);
   KIV_ASSERT_AS(pi != nullptr, "pi!=NULL");
   addSystemMessage(Kiv::format("Player '%s' has left the game.", pi->name.c_str()), false);
-  deleteObject(this, pi);
+  deleteObject(pi);
 }
 
 void RootObject::destroyObject(KivBase* object) {
@@ -153,7 +225,7 @@ void RootObject::randomSeed(uint32_t seed) {
   RPC_RootObject_randomSeed(this, Raw32{seed}).issue();
 }
 
-void RootObject::addOverlay(Context* newOverlay) {
+void RootObject::addOverlay(ContextOverlay* newOverlay) {
   RPC_RootObject_addOverlay(this, newOverlay).issue();
 }
 
@@ -173,35 +245,30 @@ void RootObject::local_randomSeed(uint32_t seed) {
   role()->netRandom.seed(seed);
 }
 
-void RootObject::local_addOverlay(Context* newOverlay) {
+void RootObject::local_addOverlay(ContextOverlay* newOverlay) {
   // On a client the screen wipe towards the overlay comes with the transition layer.
   overlay.set(newOverlay);
 }
 
 void RootObject::local_removeOverlay() {
   NetRole* r = role();
-  Context* shown = getOverlay();
+  ContextOverlay* shown = getOverlay();
   if (r->isClient() && shown != nullptr) {
     ClearedFlag local(r->bExecutesOnServer);
     shown->onExit(true);
   }
   if (shown != nullptr) {
     overlay.set(nullptr);
-    deleteObject(this, shown);
+    deleteObject(shown);
   }
   if (r->isServer) {
     ClearedFlag serverOnly(r->bExecutesOnClient);
-    if (KivBase* p = getPlayers()) {
-      for (KivBase* c = p->firstChild(); c != nullptr; c = c->nextSibling()) {
-        if (c->getRuntimeClass()->isKindOf(&PlayerInfo::classRecord))
-          static_cast<PlayerInfo*>(c)->resetInput = true;
-      }
-    }
+    forEachPlayer([](PlayerInfo* pi) { pi->resetInput = true; });
   }
 }
 
 void RootObject::local_removeOverlayRequest(int32_t overlayId) {
-  Context* shown = getOverlay();
+  ContextOverlay* shown = getOverlay();
   if (shown != nullptr && shown->UID == overlayId) removeOverlay();
 }
 
@@ -209,8 +276,7 @@ void RootObject::local_addSystemMessage(const std::string& text, bool beep) {
   NetRole* r = role();
   KIV_ASSERT_AS(r->isClient(), "global->netRole->isClient()");
   if (auto* client = dynamic_cast<Client*>(r)) client->addMessage(NetHost::printable(text));
-  // The message beep comes with the audio.
-  (void)beep;
+  if (beep) playSoundLocal(kiv->pResourceManager->get<Sound>("messageBeep"));
 }
 
 void RootObject::local_destroyObject(KivBase* object) {
@@ -219,14 +285,11 @@ void RootObject::local_destroyObject(KivBase* object) {
 }
 
 PlayerInfo* RootObject::findPlayerInfo(uint32_t ownerHost) const {
-  KivBase* p = getPlayers();
-  if (p == nullptr) return nullptr;
-  for (KivBase* c = p->firstChild(); c != nullptr; c = c->nextSibling()) {
-    if (!c->getRuntimeClass()->isKindOf(&PlayerInfo::classRecord)) continue;
-    auto* pi = static_cast<PlayerInfo*>(c);
-    if (static_cast<uint32_t>(pi->ownerHost) == ownerHost) return pi;
-  }
-  return nullptr;
+  PlayerInfo* found = nullptr;
+  forEachPlayer([&](PlayerInfo* pi) {
+    if (found == nullptr && static_cast<uint32_t>(pi->ownerHost) == ownerHost) found = pi;
+  });
+  return found;
 }
 
 PlayerInfo* RootObject::findLocalPlayerInfo() const {
@@ -235,25 +298,41 @@ PlayerInfo* RootObject::findLocalPlayerInfo() const {
   return findPlayerInfo(r->hostUID);
 }
 
+PlayerInfo* RootObject::findSoloPlayerInfo() const {
+  NetRole* r = role();
+  KIV_ASSERT_AS(r != nullptr && r->gameType == NetRole::GAME_LOCAL,
+                "global->netRole->gameType==NetRole::GAME_LOCAL");
+  KIV_ASSERT_AS(countPlayers() == 1, "countPlayers()==1");
+  PlayerInfo* solo = nullptr;
+  forEachPlayer([&solo](PlayerInfo* pi) { solo = pi; });
+  return solo;
+}
+
+PlayerInfo* RootObject::findRandomPlayerInfo_local() const {
+  NetRole* r = role();
+  KIV_ASSERT_AS(r == nullptr || !(r->bExecutesOnServer && r->bExecutesOnClient),
+                "!(global->netRole->bExecutesOnServer && global->netRole->bExecutesOnClient)");
+  int n = countPlayers();
+  if (n == 0) return nullptr;
+  int pick = plat::sys::crtRand() % n;
+  PlayerInfo* chosen = nullptr;
+  forEachPlayer([&](PlayerInfo* pi) {
+    if (pick-- == 0) chosen = pi;
+  });
+  return chosen;
+}
+
 int RootObject::countPlayers() const {
   int n = 0;
-  if (KivBase* p = getPlayers()) {
-    for (KivBase* c = p->firstChild(); c != nullptr; c = c->nextSibling()) {
-      if (c->getRuntimeClass()->isKindOf(&PlayerInfo::classRecord)) ++n;
-    }
-  }
+  forEachPlayer([&n](PlayerInfo*) { ++n; });
   return n;
 }
 
 int RootObject::getAvailablePlayerID() const {
   bool used[MAX_PLAYER_IDS] = {};
-  if (KivBase* p = getPlayers()) {
-    for (KivBase* c = p->firstChild(); c != nullptr; c = c->nextSibling()) {
-      if (!c->getRuntimeClass()->isKindOf(&PlayerInfo::classRecord)) continue;
-      int32_t id = static_cast<PlayerInfo*>(c)->playerNumber;
-      if (id >= 0 && id < MAX_PLAYER_IDS) used[id] = true;
-    }
-  }
+  forEachPlayer([&used](PlayerInfo* pi) {
+    if (pi->playerNumber >= 0 && pi->playerNumber < MAX_PLAYER_IDS) used[pi->playerNumber] = true;
+  });
   for (int id = 0; id < MAX_PLAYER_IDS; ++id) {
     if (!used[id]) return id;
   }

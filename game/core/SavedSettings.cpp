@@ -1,7 +1,7 @@
 #include "game/core/SavedSettings.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/ByteRecord.h"
@@ -38,6 +38,8 @@ void SavedSettings::HighScoreEntry::transfer(ByteRecord& record) {
   record.u32(28, time);
   record.bytes(32, verification, sizeof verification);
 }
+
+SavedSettings* SavedSettings::running = nullptr;
 
 SavedSettings::SavedSettings() {
   initSavedSettings();

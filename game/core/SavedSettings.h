@@ -105,6 +105,10 @@ class SavedSettings {
   // The maximum players that each connection type allows (the network configuration screen's table).
   static int maxPlayersFor(int connectionType);
 
+  // The record of the running program (the game-wide object begins with it), for the game's code
+  // below the application; null while there is none.
+  static SavedSettings* running;
+
  private:
   void setDefaults();
   void clampLoaded();

@@ -441,7 +441,26 @@ constexpr int kUnknownId = 212;
 
 }  // namespace
 
+Language* Language::running = nullptr;
+
+const Language& Language::current() {
+  if (running != nullptr) return *running;
+  static const Language builtIn = [] {
+    Language l;
+    l.currentLanguage = 0;
+    return l;
+  }();
+  return builtIn;
+}
+
 Language::Language() : Language(kEnglish) {}
+
+std::string Language::formatInteger(int32_t value) const {
+  std::string text = std::to_string(value);
+  const std::string separator = get(SEPARATOR);
+  for (size_t k = 3; text.size() > k; k += 3 + separator.size()) text.insert(text.size() - k, separator);
+  return text;
+}
 
 Language::Language(std::span<const Entry> english) {
   for (const Entry& e : english) {

@@ -31,6 +31,14 @@ class Language {
   void fillKeyNames(std::string (&names)[KEY_COUNT]) const;
 
   const char* get(int id) const { return strings[currentLanguage][id]; }
+  // "%d" of the value with the separator (string 1) before every further group of three digits
+  // from the right: 1234567 is 1,234,567.
+  std::string formatInteger(int32_t value) const;
+
+  // The table the program runs with: the one set as running, else the built-in table in its
+  // first language, made on first use.
+  static const Language& current();
+  static Language* running;
 
   const char* strings[LANGUAGE_MAX][STRING_COUNT] = {};
   int32_t currentLanguage = -1;

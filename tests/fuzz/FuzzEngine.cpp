@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/core/RuntimeClassManager.h"
+#include "support/GameData.h"
 #include "support/TestEngine.h"
 
 void startFuzzEngine() {
@@ -12,6 +13,7 @@ void startFuzzEngine() {
   setenv("PLAT_AUDIO", "null", 1);
   RuntimeClassManager::getInstance()->sortClasses();
   static TestEngine engine;  // removes its folder when the fuzzer exits
+  loadGameData();
   ErrorManager::setTestHook([](const std::string& message) { throw FatalError(message); });
 }
 

@@ -13,6 +13,7 @@
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetRoot.h"
 #include "engine/net/Server.h"
+#include "support/GameData.h"
 
 namespace {
 
@@ -65,7 +66,11 @@ int main(int argc, char** argv) {
   global = new Global();
   new Kiv();
   NetConnection::initWSA();
+  loadGameData();
   int result = mode == "server" ? serve(std::atof(argv[2])) : join(argv[2], argv[3], std::atof(argv[4]));
+  // The resources go before the engine's devices, as the game-wide object's teardown has them.
+  delete global->pResourceNode;
+  global->pResourceNode = nullptr;
   delete kiv;
   kiv = nullptr;
   delete global;

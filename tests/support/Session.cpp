@@ -2,16 +2,37 @@
 
 #include "engine/core/Kiv.h"
 #include "engine/net/Node.h"
+#include "game/core/PlayerObject.h"
+#include "game/enemies/TargetArea.h"
+#include "game/weapons/SpaceshipAddon.h"
+#include "support/GameData.h"
 
 namespace {
 
+// The time spent in the object's state left out: each machine counts it on its own clock from the
+// moment it heard of the state.
 std::vector<uint8_t> stateOf(NetRole& role, KivBase* object) {
   NetRole* saved = currentNetRole;
   currentNetRole = &role;
+  double time = object->timeInState;
+  object->timeInState = 0.0;
   Packet p(NetRole::MESSAGE_CAPACITY);
   object->serialize(p);
+  object->timeInState = time;
   currentNetRole = saved;
   return std::vector<uint8_t>(p.getBuffer(), p.getBuffer() + p.getLength());
+}
+
+// A ship and its add-ons count the time in their states and glide on each machine's own clock,
+// which hears of every change a little later than the server, and their hit spheres follow them:
+// only their ids and classes agree.
+bool animatedAlone(const KivBase* object) {
+  const RuntimeClass* c = object->getRuntimeClass();
+  if (c->isKindOf(&TargetArea::classRecord)) {
+    const GameObject* parent = static_cast<const TargetArea*>(object)->getParent();
+    return parent != nullptr && animatedAlone(parent);
+  }
+  return c->isKindOf(&PlayerObject::classRecord) || c->isKindOf(&SpaceshipAddon::classRecord);
 }
 
 }  // namespace
@@ -25,6 +46,7 @@ std::string worldDifference(NetRole& a, NetRole& b) {
     std::string where = "object " + std::to_string(id) + " ";
     if (other == nullptr) return where + "missing";
     if (other->getRuntimeClass() != object->getRuntimeClass()) return where + "of another class";
+    if (animatedAlone(object)) continue;
     if (stateOf(a, object) != stateOf(b, other)) return where + "in another state";
   }
   return "";
@@ -60,6 +82,7 @@ Session::Session(FakeClock& clock, TestEngine& runningEngine, uint32_t seed, con
 }
 
 void Session::start(uint32_t seed, const LossyLink::Faults& faults, int maxClients) {
+  loadGameData();
   kiv->timer.period = FRAME;
   server = std::make_unique<Server>(NetRole::GAME_LOCAL, maxClients, NetSettings{});
   server->setConnection(loopbackConnection(), true);
@@ -105,6 +128,7 @@ void Session::pump() {
 }
 
 void Session::frame() {
+  ++kiv->frames;
   fakeClock.advance(FRAME);
   kiv->timer.wait();
   double t = kiv->getTime();
@@ -113,6 +137,7 @@ void Session::frame() {
     pump();
   }
   for (const auto& c : clients) {
+    if (beforeClientTick) beforeClientTick(*c);
     c->tick(t, kiv->getFrameTime());
     pump();
   }

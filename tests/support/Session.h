@@ -16,7 +16,8 @@
 #include "support/TestEngine.h"
 
 // Empty when both roles map the same ids to objects of the same classes in the same state (each
-// object's serialised state compared byte for byte), else what differs first.
+// object's serialised state compared byte for byte, but for the ships and their add-ons, which
+// each machine animates on its own clock), else what differs first.
 std::string worldDifference(NetRole& a, NetRole& b);
 
 // A socket of its own on the loopback address, any port.
@@ -43,8 +44,8 @@ class Session {
   void removeServer();
   static NetSettings playerNamed(const std::string& name);
 
-  // One frame: the engine clock moves on, the server ticks, then every client, the link carrying
-  // what they sent after each.
+  // One frame: the frame is counted, the engine clock moves on, the server ticks, then every
+  // client, the link carrying what they sent after each.
   void frame();
   void run(double seconds);
   // Frames until the condition holds; false when it still does not after the time given.
@@ -62,6 +63,8 @@ class Session {
   std::unique_ptr<Server> server;
   std::unique_ptr<LossyLink> link;
   std::vector<std::unique_ptr<Client>> clients;
+  // Runs before each client's tick, as that client's machine would poll its own input.
+  std::function<void(Client&)> beforeClientTick;
 
  private:
   void start(uint32_t seed, const LossyLink::Faults& faults, int maxClients);

@@ -36,6 +36,9 @@ TestEngine::TestEngine(const std::string& configText) {
 }
 
 TestEngine::~TestEngine() {
+  // The resources go before the engine's devices, as the game-wide object's teardown has them.
+  delete global->pResourceNode;
+  global->pResourceNode = nullptr;
   delete kiv;
   kiv = nullptr;
   delete global;

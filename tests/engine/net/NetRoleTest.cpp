@@ -192,8 +192,9 @@ TEST(NetRoleReplication, EveryClientHoldsTheServersWorldUnderARoughLinkAlsoALate
   }
   ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
   s.run(8.0);
-  EXPECT_EQ(s.server->getObjectCount(), 2u + 4u + 12u - 1u + 8u)
-      << "root, players node, players, movers, children";
+  EXPECT_EQ(s.server->getObjectCount(), 2u + 11u + 4u * 6u + 12u - 1u + 8u)
+      << "root, players node, the controller with its field, display and eight layers, the players "
+         "with their ships (ship, weapon, super weapon, add-on node, hit sphere), movers, children";
   for (auto& c : s.clients) {
     EXPECT_EQ(worldDifference(*s.server, *c), "") << c->settings.playerName;
     EXPECT_EQ(c->quitReason, 0) << c->settings.playerName << " never lost its server";
@@ -416,7 +417,8 @@ TEST(NetRoleReceive, TheServerTakesOnlyRequestsFromAClient) {
   Client& ann = s.addClient();
   ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
   Mover* m = spawnMover(s);
-  s.run(0.5);
+  // Past the ship's spawn shield, so that the count of objects stands still.
+  s.run(5.0);
   size_t objects = s.server->getObjectCount();
   Mover* copy = find<Mover>(ann, m->UID);
   {
@@ -445,6 +447,11 @@ PlayerInfo* playerOf(NetRole& role, uint32_t owner) {
   return dynamic_cast<RootObject*>(role.root)->findPlayerInfo(owner);
 }
 
+// The client's own record samples nothing, so that only the requests of the test reach the server.
+void quiet(Client& client) {
+  playerOf(client, client.hostUID)->ownerHost = 0;
+}
+
 }  // namespace
 
 TEST(NetRoleReceive, AClientTouchesOnlyItsOwnPlayerRecord) {
@@ -461,7 +468,12 @@ TEST(NetRoleReceive, AClientTouchesOnlyItsOwnPlayerRecord) {
   ASSERT_NE(bobOnServer, nullptr);
   PlayerInfo* bobAtAnn = playerOf(ann, bob.hostUID);
   PlayerInfo* annAtAnn = playerOf(ann, ann.hostUID);
+  PlayerInfo* bobAtBob = playerOf(bob, bob.hostUID);
+  quiet(ann);
+  quiet(bob);
   const plat::math::Vec3 here{10.0f, 20.0f, 0.0f};
+  const plat::math::Vec3 there{30.0f, 40.0f, 0.0f};
+  const plat::math::Vec3 nowhere{};
 
   struct Case {
     const char* what;
@@ -492,16 +504,16 @@ TEST(NetRoleReceive, AClientTouchesOnlyItsOwnPlayerRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    annOnServer->key = bobOnServer->key = 0;
+    annOnServer->pointerPos = bobOnServer->pointerPos = nowhere;
     {
       OnRole client(ann);
       c.send();
       // Behind it, a request that is sound in itself: it runs only when the message was not cut.
-      annAtAnn->sendInput(here, here, false, false, 31, 'b', false);
+      annAtAnn->sendInput(there, here, false, false, 31, 'b', false);
     }
     s.run(0.3);
-    EXPECT_EQ(bobOnServer->key, 0);
-    EXPECT_EQ(annOnServer->key, c.takes ? 31 : 0);
+    EXPECT_EQ(bobOnServer->pointerPos, nowhere);
+    EXPECT_EQ(annOnServer->pointerPos, c.takes ? there : nowhere);
   }
   {
     OnRole client(ann);
@@ -509,10 +521,10 @@ TEST(NetRoleReceive, AClientTouchesOnlyItsOwnPlayerRecord) {
   }
   {
     OnRole client(bob);
-    playerOf(bob, bob.hostUID)->sendInput(here, here, true, false, 44, 'c', false);
+    bobAtBob->sendInput(here, here, true, false, 44, 'c', false);
   }
   s.run(0.5);
-  EXPECT_EQ(bobOnServer->key, 44) << "the server goes on serving the others";
+  EXPECT_EQ(bobOnServer->pointerPos, here) << "the server goes on serving the others";
   for (const std::string& line : bob.getMessages())
     EXPECT_EQ(line.find("I am Bob"), std::string::npos) << line;
 }

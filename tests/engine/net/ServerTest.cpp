@@ -158,7 +158,8 @@ TEST(Server, ACrowdedWorldThatStillFitsReachesAJoinerOverARoughLink) {
   crowd(s, 7000);
   Client& ann = s.addClient();
   ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
-  s.run(3.0);
+  // Past the ship's spawn shield, whose end reaches the client a little later.
+  s.run(6.0);
   EXPECT_EQ(worldDifference(*s.server, ann), "");
   std::string log = s.engine.readFile("VQ4Yorn.log");
   const std::string key = "Sending initial client state: ";
@@ -183,6 +184,7 @@ TEST(Server, AChatLineReachesEveryClientAsASystemMessage) {
   s.run(0.5);
   EXPECT_TRUE(hasLine(bob, "Ann: gg all")) << "a control character becomes a space";
   EXPECT_TRUE(hasLine(ann, "Ann: gg all"));
-  EXPECT_NE(s.engine.readFile("VQ4Yorn.log").find("PlayerInfo::local_sendChatMessage(): Chat message: gg all"),
-            std::string::npos);
+  EXPECT_NE(
+      s.engine.readFile("VQ4Yorn.log").find("PlayerInfo::local_sendChatMessage(): Chat message: gg all"),
+      std::string::npos);
 }

@@ -1,0 +1,37 @@
+// A framed speech bubble that grows to the right and upwards from its position: a player's chat
+// over the ship, an actor's line in a story scene. It shows its text for the time given, or for a
+// tenth of a second per character and at least 2.5 s. Lines break at each '|'; wrapping by width,
+// the size of the frame around the text and the text itself need the tiny font, which comes with
+// the fonts, so until then the frame keeps its smallest size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/Renderable.h"
+
+class QuadFrame;
+
+class SpeechBubble : public Renderable {
+ public:
+  static constexpr float MIN_SIZE = 40.0f;
+
+  // Variant 0 or any other value: the first or the second bubble picture.
+  explicit SpeechBubble(int variant);
+
+  // An empty text hides the bubble and changes nothing else.
+  void setText(const std::string& text, double seconds);
+
+  void tick(double time, double dt) override;
+  // Only while time is left: the shadow (with detail, on a device whose alpha works), the frame.
+  void render() override;
+
+  bool bAutoExpire = true;
+  int32_t variant;
+  std::vector<std::string> lines;
+  double timeLeft = 0.0;
+
+ private:
+  QuadFrame* frame() const;
+};

@@ -1,0 +1,64 @@
+#include "support/GameData.h"
+
+#include "app/Global.h"
+#include "app/ResourceList.h"
+#include "engine/audio/Sound.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/graphics/Skin.h"
+#include "engine/graphics/Texture.h"
+#include "platform/Audio.h"
+
+namespace {
+
+constexpr const char* kTextures[] = {"spaceship",
+                                     "exhaustSpaceship",
+                                     "networkPredictor",
+                                     "circleBlur",
+                                     "speechBubble",
+                                     "ring",
+                                     "hud",
+                                     "explosion",
+                                     "smoke",
+                                     "flareBig",
+                                     "spark",
+                                     "mousePointer",
+                                     "debugCircle"};
+
+struct SoundFile {
+  const char* name;
+  const char* file;
+};
+constexpr SoundFile kSounds[] = {{"messageBeep", "sfx/(messagebeep).ogg"},
+                                 {"speechBeep", "sfx/(speechbeep).ogg"},
+                                 {"explosionPlayer", "sfx/(playerexplosion).ogg"},
+                                 {"overheat", "sfx/(overheat).ogg"},
+                                 {"bonusBeep", "sfx/(beep).ogg"},
+                                 {"extraLife", "sfx/(extraLife).ogg"},
+                                 {"extraMissile", "sfx/(extraMissile).ogg"}};
+
+void keep(const std::string& name, KivBase* object) {
+  global->pResourceNode->addLast(object);
+  kiv->pResourceManager->addResource(name, object, false);
+}
+
+}  // namespace
+
+void loadGameData() {
+  ResourceManager* resources = kiv->pResourceManager;
+  if (resources->find(kTextures[0], false) != nullptr) return;
+  kiv->pFileManager->useWad(VQ4_DATA_ARCHIVE);
+  if (global->pResourceNode == nullptr) global->pResourceNode = new KivBase();
+  for (const char* name : kTextures) {
+    for (int i = 0; i < kTextureResourceCount; ++i) {
+      const TextureResource& r = kTextureResources[i];
+      if (std::string(r.name) != name) continue;
+      auto* texture = new Texture(r.file, r.flags, 0);
+      keep(name, texture);
+      for (int32_t s = 0; s < texture->getSkinCount(); ++s)
+        resources->addResource(Kiv::format("%s:%d", name, s), texture->getSkin(s), false);
+    }
+  }
+  for (const SoundFile& s : kSounds) keep(s.name, new Sound(s.file, plat::audio::kSampleOverPos, 2));
+}
