@@ -9,7 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "game/core/SavedSettings.h"
 #include "support/Process.h"
+#include "support/SettingsFile.h"
 
 // Runs under a virtual X server: the real window opens and its close button ends the game.
 TEST(Window, TheCloseButtonEndsTheGameCleanly) {
@@ -75,11 +77,8 @@ TEST(Window, MouseMovesReachThePointerAndKeysTheKeyTable) {
   char tmpl[] = "/tmp/vq4win.XXXXXX";
   std::string dir = mkdtemp(tmpl);
   std::string exe = copyExecutable(dir, "VQ4YornInputTest");
-  {
-    // In a window: the field is shown one to one, so counts and client points compare directly.
-    std::ofstream cfg(dir + "/VQ4Yorn.cfg", std::ios::binary);
-    cfg << "[KivGraphics]\r\nbFullScreen=No\r\n";
-  }
+  // In a window: the field is shown one to one, so counts and client points compare directly.
+  writeSettingsFile(dir, [](SavedSettings& s) { s.bFullScreen = false; });
   ASSERT_EQ(std::system("xdotool mousemove 900 100"), 0);  // away from where the game will put it
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
   ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
