@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -109,6 +110,69 @@ TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
   EXPECT_TRUE(sealedRight(profilesAgain));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(profilesAgain.data() + 24 + 8)), "Pilot");
   EXPECT_FALSE(std::filesystem::exists(box.dir + "/VQ4Yorn.hst"));  // the data folder, not the working one
+}
+
+
+// A damaged settings file (or one cut short) starts the game with every field in its range, and
+// the close writes a whole, good one over it.
+TEST(SavedFiles, ADamagedSettingsFileStartsWithValuesInRangeAndIsWrittenAfresh) {
+  for (const Bytes& damaged : {Bytes(908, 0xFF), Bytes{'V', 'Q', 0x07, 0x80, 0xFF}, Bytes(2000, 0x41)}) {
+    Sandbox box;
+    std::string exe = copyExecutable(box.dir, "VQ4YornDamaged");
+    writeBytes(box.data + "/VQ4Yorn.hst", damaged);
+    runOnce(box, exe);
+    Bytes settings = readBytes(box.data + "/VQ4Yorn.hst");
+    ASSERT_EQ(settings.size(), 908u) << damaged.size();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data())), "VQ4Yorn");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data() + 32)), "3.20");
+    int32_t videoMode = int32At(settings, 732), frameRate = int32At(settings, 736);
+    int32_t music = int32At(settings, 752);
+    EXPECT_TRUE(videoMode >= 0 && videoMode <= 3) << videoMode;
+    EXPECT_TRUE(frameRate >= 25 && frameRate <= 400) << frameRate;
+    EXPECT_TRUE(music >= 0 && music <= 24) << music;
+  }
+}
+
+// Where the files cannot be written, the old ones stay and standard error says so once each: the
+// log has closed by then. The game runs as an ordinary user, for whom the folder is read-only.
+TEST(SavedFiles, AReadOnlyDataFolderKeepsItsFilesAndTheCloseSaysSo) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4YornReadOnly");
+  runOnce(box, exe);
+  Bytes settings = readBytes(box.data + "/VQ4Yorn.hst");
+  Bytes profiles = readBytes(box.data + "/VQ4Yorn.pro");
+  ASSERT_EQ(settings.size(), 908u);
+  settings[752] = 3;  // what the next run must read and keep
+  writeBytes(box.data + "/VQ4Yorn.hst", settings);
+  using std::filesystem::perms;
+  std::filesystem::permissions(box.dir, perms::all);  // the log and the configuration go here
+  std::filesystem::permissions(exe, perms::owner_all | perms::group_exec | perms::others_exec |
+                                        perms::group_read | perms::others_read);
+  std::filesystem::permissions(box.data, perms::owner_read | perms::owner_exec | perms::group_read |
+                                             perms::group_exec | perms::others_read | perms::others_exec);
+  std::filesystem::remove(box.dir + "/VQ4Yorn.log");
+  std::filesystem::remove(box.dir + "/VQ4Yorn.cfg");
+  std::vector<std::string> env = {"PLAT_VIDEO=null", "PLAT_MSGBOX=log", "SDL_AUDIODRIVER=dummy",
+                                  "U3_APP_DATA_PATH=" + box.data};
+  // Root writes anywhere: the game runs as nobody instead.
+  std::string program = exe;
+  std::vector<std::string> args;
+  if (geteuid() == 0) {
+    program = "/usr/bin/setpriv";
+    args = {"--reuid=65534", "--regid=65534", "--clear-groups", exe};
+  }
+  Process game(program, args, box.dir, env);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
+  ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+  ProcessResult r = game.wait(10);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string hst = box.data + "/VQ4Yorn.hst", pro = box.data + "/VQ4Yorn.pro";
+  EXPECT_EQ(r.err, "ProfileManager::save(): Could not save " + pro + " (Permission denied); the old file is kept.\n"
+                   "SavedSettings::saveSavedSettings(): Could not save " + hst +
+                   " (Permission denied); the old file is kept.\n");
+  EXPECT_EQ(readBytes(hst), settings);
+  EXPECT_EQ(readBytes(pro), profiles);
+  std::filesystem::permissions(box.data, perms::owner_all);
 }
 
 }  // namespace
