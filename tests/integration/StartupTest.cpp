@@ -93,6 +93,22 @@ TEST(Startup, StopRequestAnywhereOnTheCommandLineClosesTheRunningCopy) {
   EXPECT_EQ(game.wait(5).exitCode, 0);
 }
 
+// Copies under other names (as concurrent tests run them) each hear only their own stop requests.
+TEST(Startup, AStopRequestReachesOnlyTheCopyOfItsOwnName) {
+  Sandbox first, second;
+  std::string one = copyExecutable(first.dir, "VQ4YornStopOne");
+  std::string two = copyExecutable(second.dir, "VQ4YornStopTwo");
+  Process gameOne(one, {}, first.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(first.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
+  Process gameTwo(two, {}, second.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(second.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
+  EXPECT_EQ(Process(two, {"-U3stop"}, second.dir, kHeadless).wait(10).exitCode, 0);
+  EXPECT_EQ(gameTwo.wait(10).exitCode, 0);
+  EXPECT_TRUE(gameOne.running());
+  EXPECT_EQ(Process(one, {"-U3stop"}, first.dir, kHeadless).wait(10).exitCode, 0);
+  EXPECT_EQ(gameOne.wait(10).exitCode, 0);
+}
+
 TEST(Startup, StopRequestWithNothingRunningEndsAtOnce) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornLoneStop");
