@@ -58,18 +58,25 @@ bool sealedRight(const Bytes& b) {
   return std::memcmp(b.data() + 4, d.data(), 16) == 0;
 }
 
-// One run of the game in the sandbox, until it has started and been asked to close. The request is
-// the system's termination signal, which reaches this copy alone (a "-U3stop" goes to whichever
-// copy holds the title, and other tests run copies too).
-void runOnce(const Sandbox& box, const std::string& exe) {
-  std::vector<std::string> env = {"PLAT_VIDEO=null", "PLAT_MSGBOX=log", "U3_APP_DATA_PATH=" + box.data};
+// One run of the game in the sandbox, until it has started and been asked to close; what it said
+// on standard error. The request is the system's termination signal, which reaches this copy alone
+// (a "-U3stop" goes to whichever copy holds the title, and other tests run copies too). The game
+// runs as the program given, or through it (a program that drops root).
+std::string runOnce(const Sandbox& box, const std::string& exe, const std::string& program = "",
+                    const std::vector<std::string>& args = {}) {
+  std::vector<std::string> env = {"PLAT_VIDEO=null", "PLAT_MSGBOX=log", "SDL_AUDIODRIVER=dummy",
+                                  "U3_APP_DATA_PATH=" + box.data};
   std::filesystem::remove(box.dir + "/VQ4Yorn.log");
-  Process game(exe, {}, box.dir, env);
-  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
-  ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+  Process game(program.empty() ? exe : program, args, box.dir, env);
+  if (!waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) {
+    ADD_FAILURE() << game.wait(0.1).err;
+    return {};
+  }
+  EXPECT_EQ(kill(game.pid(), SIGTERM), 0);
   ProcessResult r = game.wait(10);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(readTextFile(box.dir + "/VQ4Yorn.log").find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);
+  return r.err;
 }
 
 TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
@@ -150,24 +157,13 @@ TEST(SavedFiles, AReadOnlyDataFolderKeepsItsFilesAndTheCloseSaysSo) {
                                         perms::group_read | perms::others_read);
   std::filesystem::permissions(box.data, perms::owner_read | perms::owner_exec | perms::group_read |
                                              perms::group_exec | perms::others_read | perms::others_exec);
-  std::filesystem::remove(box.dir + "/VQ4Yorn.log");
   std::filesystem::remove(box.dir + "/VQ4Yorn.cfg");
-  std::vector<std::string> env = {"PLAT_VIDEO=null", "PLAT_MSGBOX=log", "SDL_AUDIODRIVER=dummy",
-                                  "U3_APP_DATA_PATH=" + box.data};
   // Root writes anywhere: the game runs as nobody instead.
-  std::string program = exe;
-  std::vector<std::string> args;
-  if (geteuid() == 0) {
-    program = "/usr/bin/setpriv";
-    args = {"--reuid=65534", "--regid=65534", "--clear-groups", exe};
-  }
-  Process game(program, args, box.dir, env);
-  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
-  ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
-  ProcessResult r = game.wait(10);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string err = geteuid() == 0 ? runOnce(box, exe, "/usr/bin/setpriv",
+                                             {"--reuid=65534", "--regid=65534", "--clear-groups", exe})
+                                   : runOnce(box, exe);
   const std::string hst = box.data + "/VQ4Yorn.hst", pro = box.data + "/VQ4Yorn.pro";
-  EXPECT_EQ(r.err, "ProfileManager::save(): Could not save " + pro + " (Permission denied); the old file is kept.\n"
+  EXPECT_EQ(err, "ProfileManager::save(): Could not save " + pro + " (Permission denied); the old file is kept.\n"
                    "SavedSettings::saveSavedSettings(): Could not save " + hst +
                    " (Permission denied); the old file is kept.\n");
   EXPECT_EQ(readBytes(hst), settings);
