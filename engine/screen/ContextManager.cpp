@@ -28,6 +28,7 @@ ContextManager::~ContextManager() {
   while (pLast != nullptr) BasicLink::remove(pLast);
   delete pPointerLayer;
   delete pTransitionLayer;
+  if (running == this) running = nullptr;
 }
 
 void ContextManager::setTransitionTarget(float target) {

@@ -14,6 +14,9 @@ class ContextManager : public Context {
   ContextManager();
   ~ContextManager() override;
 
+  // The stack of the running program, for game code that reaches the wipe or the top screen.
+  static ContextManager* running;
+
   void push(Context* context);
   // The screen wipe's target: 1 covers the screen, 0 uncovers it.
   void setTransitionTarget(float target);

@@ -7,9 +7,11 @@
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/graphics/TransitionWipe.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/Node.h"
 #include "engine/net/Server.h"
+#include "engine/screen/ContextManager.h"
 #include "game/core/GameController.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/PlayerObject.h"
@@ -303,8 +305,12 @@ TEST(RootObject, EscapeOpensThePauseMenuForEverybodyAndEscapeClosesItAgain) {
     s.frame();
     press = false;
   };
+  ContextManager stack;  // its wipe restarts when an overlay comes or goes
+  stack.pTransition->target = 1.0f;
   pressOnce();
   ASSERT_TRUE(s.runUntil(paused, 1.0));
+  EXPECT_EQ(stack.pTransition->target, 0.0f);
+  stack.pTransition->target = 1.0f;
   GameController* game = rootOf(bob)->getGameController();
   double frozen = game->time;
   s.run(0.3);
@@ -319,6 +325,7 @@ TEST(RootObject, EscapeOpensThePauseMenuForEverybodyAndEscapeClosesItAgain) {
   EXPECT_EQ(rootOf(ann)->getOverlay(), nullptr);
   EXPECT_EQ(rootOf(bob)->getOverlay(), nullptr)
       << "closed for everybody; the key that closed it opens nothing";
+  EXPECT_EQ(stack.pTransition->target, 0.0f);
   EXPECT_GT(game->time, frozen);
 }
 
