@@ -23,16 +23,11 @@ ContextManager::ContextManager() {
 }
 
 ContextManager::~ContextManager() {
-  if (running == this) running = nullptr;
   // The stacked screens belong to their owners.
   while (pLast != nullptr) BasicLink::remove(pLast);
   delete pPointerLayer;
   delete pTransitionLayer;
   if (running == this) running = nullptr;
-}
-
-void ContextManager::setTransitionTarget(float target) {
-  pTransition->target = target;
 }
 
 void ContextManager::push(Context* context) {

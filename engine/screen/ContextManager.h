@@ -18,12 +18,6 @@ class ContextManager : public Context {
   static ContextManager* running;
 
   void push(Context* context);
-  // The screen wipe's target: 1 covers the screen, 0 uncovers it.
-  void setTransitionTarget(float target);
-
-  // The stack of the running program, for the game's screens that move the wipe; null while there
-  // is none.
-  static ContextManager* running;
   Context* top() const { return static_cast<Context*>(pLast); }
 
   void tickContents(double time, double dt) override;

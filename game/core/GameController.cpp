@@ -15,6 +15,7 @@
 #include "engine/core/RpcCall.h"
 #include "engine/graphics/CameraSequence.h"
 #include "engine/graphics/FontQuad.h"
+#include "engine/graphics/TransitionWipe.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/ClearedFlag.h"
 #include "engine/net/NetRole.h"
@@ -150,7 +151,7 @@ void playClientSound(const char* name) {
 // The wipe covers each player's screen.
 void coverScreen() {
   onClients([] {
-    if (ContextManager* stack = ContextManager::running) stack->setTransitionTarget(1.0f);
+    if (ContextManager* stack = ContextManager::running) stack->pTransition->target = 1.0f;
   });
 }
 
