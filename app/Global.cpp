@@ -11,6 +11,8 @@
 #include "engine/graphics/Texture.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetRole.h"
+#include "engine/net/Server.h"
+#include "engine/net/SessionManager.h"
 #include "engine/screen/ContextManager.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
@@ -18,12 +20,16 @@
 
 Global* global = nullptr;
 
-Global::Global() : profileManager(*this), netRole(currentNetRole) {
+Global::Global()
+    : profileManager(*this), netRole(currentNetRole), server(hostingServer), pNetManager(currentSessionManager) {
   SavedSettings::running = this;
   ProfileManager::running = &profileManager;
 }
 
 Global::~Global() {
+  // The session first: its roles say goodbye to their peers.
+  delete pNetManager;
+  pNetManager = nullptr;
   delete pContextManager;
   pContextManager = nullptr;
   delete pBlankScreen;

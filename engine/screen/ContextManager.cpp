@@ -2,6 +2,7 @@
 
 #include "engine/core/Kiv.h"
 #include "engine/input/KivInput.h"
+#include "engine/net/Server.h"
 
 KIV_REGISTER_CLASS(ContextManager, Context, Plain, nullptr);
 
@@ -23,6 +24,8 @@ void ContextManager::push(Context* context) {
 }
 
 void ContextManager::tickContents(double, double) {
+  // The hosting machine's server steps before any screen, so its clients hear it in the same frame.
+  if (hostingServer != nullptr) hostingServer->tick(kiv->getTime(), kiv->getFrameTime());
   KivInput* input = kiv->pKivInput;
   if (top() != nullptr && input->isKeyNewlyPressed(1) && top()->bEscapeAllowed) {
     if (!top()->bEscapeOpensMenu)
@@ -57,6 +60,7 @@ void ContextManager::tickContents(double, double) {
 }
 
 void ContextManager::renderContents() {
+  if (hostingServer != nullptr) hostingServer->render();
   if (top() == nullptr) return;
   pCurrent->renderFrame();
   if (pCurrent->bShowPointer) {
