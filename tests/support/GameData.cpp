@@ -3,6 +3,7 @@
 #include "app/Global.h"
 #include "app/ResourceList.h"
 #include "engine/audio/Sound.h"
+#include "engine/audio/SoundStream.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
@@ -24,7 +25,11 @@ constexpr const char* kTextures[] = {"spaceship",
                                      "flareBig",
                                      "spark",
                                      "mousePointer",
-                                     "debugCircle"};
+                                     "debugCircle",
+                                     "percentage",
+                                     "button",
+                                     "worldmap",
+                                     "pushpin"};
 
 struct SoundFile {
   const char* name;
@@ -61,4 +66,5 @@ void loadGameData() {
     }
   }
   for (const SoundFile& s : kSounds) keep(s.name, new Sound(s.file, plat::audio::kSampleOverPos, 2));
+  keep("musicMenu", new SoundStream("sfx/music/VQ4ChristmasTheme.ogg", plat::audio::kSampleLoop));
 }
