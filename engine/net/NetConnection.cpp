@@ -43,7 +43,9 @@ NetConnection* NetConnection::tryOpen(const NetAddress& address, std::string* er
   return nullptr;
 }
 
+// Its log lines are the constructor's, whichever way the socket is opened.
 int NetConnection::open(const char** failedCall) {
+  const char* const from = "NetConnection::NetConnection";
   int error = 0;
   wsaSocket = plat::net::UdpSocket::open(&error);
   *failedCall = "SOCKET_ERROR";
@@ -54,13 +56,13 @@ int NetConnection::open(const char** failedCall) {
   if ((error = wsaSocket->setReceiveBuffer(RECEIVE_BUFFER_SIZE)) != 0) return error;
   *failedCall = "setsockopt(wsaSocket, SOL_SOCKET, SO_BROADCAST, (char*) &allowBroadcasting, sizeof(int))";
   if ((error = wsaSocket->setBroadcast(true)) != 0) return error;
-  KIV_LOG("Binding to address: %s.", bindAddress.toString().c_str());
+  Logger::logFrom(from, "Binding to address: %s.", bindAddress.toString().c_str());
   *failedCall = "bind(wsaSocket,address.getSockAddr(),sizeofSockAddr)";
   if ((error = wsaSocket->bind(bindAddress.endpoint())) != 0) return error;
   plat::net::Endpoint bound;
   if (wsaSocket->localEndpoint(&bound) == 0) bindAddress = NetAddress::fromEndpoint(bound);
-  KIV_LOG("Bound to address: %s.", bindAddress.toString().c_str());
-  KIV_LOG("Done.");
+  Logger::logFrom(from, "Bound to address: %s.", bindAddress.toString().c_str());
+  Logger::logFrom(from, "Done.");
   return 0;
 }
 

@@ -220,6 +220,28 @@ TEST_F(ContextNetManagerTest, ALanSearchFindsAServerByBroadcast) {
   EXPECT_FALSE(net->tryAgainButton->bHidden);
 }
 
+TEST_F(ContextNetManagerTest, ARefusingLanServerIsShownAndItsPortCannotBeServedOn) {
+  NetConnection* serverSocket = new NetConnection(NetAddress(0u, 0));
+  const int port = serverSocket->bindAddress.getPort();
+  ContextNetManager::lanAddress = NetAddress(LOOPBACK_BROADCAST, port);
+  NetSettings newer = ContextNetManager::roleSettings();
+  newer.gameVersion = "9.00";
+  Server other(NetRole::GAME_LAN, 4, newer);
+  other.setConnection(serverSocket, true);
+  other.start();
+  play(other);
+
+  open(ContextNetManager::MODE_LAN);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::STOPPED); }, 6.0));
+  const std::string refusal = "CLIENT failure: You need at least version 9.00 of the game (you have 3.20).";
+  Lines l = lines();
+  EXPECT_GE(std::count(l.begin(), l.end(), refusal), 4) << "the client asks once a second";
+  EXPECT_EQ(Lines(l.end() - 3, l.end()),
+            (Lines{"No replies. Creating server...",
+                   "Cannot serve on port " + std::to_string(port) + ": EADDRINUSE.", "Stop."}));
+  sides.clear();
+}
+
 TEST_F(ContextNetManagerTest, WithoutAnAnswerTheLanSearchServesAndAPlayerFindsItByBroadcast) {
   int port = freePort();
   ContextNetManager::lanAddress = NetAddress(LOOPBACK_BROADCAST, port);
