@@ -7,6 +7,8 @@
 #include "engine/core/Logger.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/core/SavedOptions.h"
+#include "engine/graphics/FontQuad.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/Texture.h"
 #include "engine/net/NetConnection.h"
@@ -24,6 +26,7 @@ Global::Global()
     : profileManager(*this), netRole(currentNetRole), server(hostingServer), pNetManager(currentSessionManager) {
   SavedSettings::running = this;
   ProfileManager::running = &profileManager;
+  SavedOptions::link(&detailLevel, &bShowFPS, &maxFrameRate);
 }
 
 Global::~Global() {
@@ -34,11 +37,13 @@ Global::~Global() {
   pContextManager = nullptr;
   delete pBlankScreen;
   pBlankScreen = nullptr;
-  delete pResourceNode;
+  delete pResourceNode;  // with every resource, the fonts among them
   pResourceNode = nullptr;
+  pFontTiny = pFontSmall = pFontSmallOutline = pFontMedium = pFontLarge = nullptr;
   NetConnection::deinitWSA();
   delete kiv;
   kiv = nullptr;
+  SavedOptions::link(nullptr, nullptr, nullptr);
   ProfileManager::running = nullptr;
   SavedSettings::running = nullptr;
   // The profiles, then the settings with this run's play time, are saved as the members go.
@@ -56,6 +61,7 @@ void Global::init() {
 
   kiv->pFileManager->useWad("VQ4Yorn.dat");
   loadStuff();
+  buildFonts();
 
   plat::sys::crtSrand(plat::clock::tickMs());
   pContextManager = new ContextManager();
@@ -78,6 +84,48 @@ void Global::addTexture(const std::string& name, Texture* texture) {
 }
 
 namespace {
+
+struct FontRecipe {
+  const char* name;
+  FontQuad* Global::*field;
+  struct GlyphTexture {
+    const char* name;
+    int32_t firstCode;
+  } textures[3];
+  int32_t textureCount;
+  int32_t spaceWidth, defaultSpacing, accentDropUpper, accentDropLower;
+  bool bCacheFillWhite, bCacheEnabled;
+  bool bComposites;
+};
+
+// The tiny font has no accented letters (its drops are never set).
+const FontRecipe kFonts[] = {
+    {"fontTiny", &Global::pFontTiny, {{"fontTinyTex", 33}}, 1, 3, 1, 0, 0, true, true, false},
+    {"fontSmall", &Global::pFontSmall, {{"fontSmallTex", 0}}, 1, 3, 1, 2, 4, true, true, true},
+    {"fontSmallOutline",
+     &Global::pFontSmallOutline,
+     {{"fontSmallOutlineTex", 0}},
+     1,
+     3,
+     -1,
+     3,
+     5,
+     false,
+     true,
+     true},
+    {"fontMedium", &Global::pFontMedium, {{"fontMediumTex", 0}}, 1, 6, 0, 3, 5, true, true, true},
+    {"fontLarge",
+     &Global::pFontLarge,
+     {{"fontLargeTex1", 0}, {"fontLargeTex2", 75}, {"fontLargeTex3", 121}},
+     3,
+     16,
+     1,
+     5,
+     11,
+     false,
+     false,
+     true},
+};
 
 void loadTexture(Global* g, const TextureResource& r) {
   auto* texture = new Texture(r.file, r.flags, 0);
@@ -105,4 +153,22 @@ void Global::loadStuff() {
   // The bar's own texture first, so that its registration's progress frame can draw it.
   loadTexture(this, kProgressBarTexture);
   for (int i = 0; i < kTextureResourceCount; ++i) loadTexture(this, kTextureResources[i]);
+}
+
+void Global::buildFonts() {
+  for (const FontRecipe& r : kFonts) {
+    auto* font = new FontQuad();
+    font->spaceWidth = r.spaceWidth;
+    font->defaultSpacing = r.defaultSpacing;
+    font->accentDropUpper = r.accentDropUpper;
+    font->accentDropLower = r.accentDropLower;
+    font->bCacheFillWhite = r.bCacheFillWhite;
+    font->bCacheEnabled = r.bCacheEnabled;
+    for (int32_t i = 0; i < r.textureCount; ++i)
+      font->addTexture(static_cast<Texture*>(kiv->pResourceManager->find(r.textures[i].name, true)),
+                       r.textures[i].firstCode);
+    if (r.bComposites) font->setupCompositeChars();
+    addResource(r.name, font);
+    this->*r.field = font;
+  }
 }

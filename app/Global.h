@@ -10,6 +10,7 @@
 #include "game/core/SavedSettings.h"
 
 class ContextManager;
+class FontQuad;
 class KivBase;
 class Texture;
 class NetRole;
@@ -29,8 +30,16 @@ class Global : public SavedSettings {
   void addResource(const std::string& name, KivBase* object);
   // addResource, then each skin i as "name:i" without a progress frame.
   void addTexture(const std::string& name, Texture* texture);
+  // The five text fonts from their glyph textures, registered under their names.
+  void buildFonts();
 
   ProfileManager profileManager;
+  // Owned through the resource node.
+  FontQuad* pFontTiny = nullptr;
+  FontQuad* pFontSmall = nullptr;
+  FontQuad* pFontSmallOutline = nullptr;
+  FontQuad* pFontMedium = nullptr;
+  FontQuad* pFontLarge = nullptr;
   ContextManager* pContextManager = nullptr;
   KivBase* pResourceNode = nullptr;
   // The engine's slot for the running role (engine code reads it without this header).

@@ -9,9 +9,11 @@
 #include "app/ResourceList.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/MemoryIniFile.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RuntimeClass.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/graphics/FontQuad.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/SkinMosaic.h"
 #include "engine/graphics/Texture.h"
@@ -74,6 +76,36 @@ TEST(Global, StartUpShowsTheWindowLoadsTheTexturesAndBuildsTheScreenStack) {
   EXPECT_LT(loading, log.find("Texture::Texture(): Loading texture 'system/progressbar.tga'..."));
   EXPECT_LT(log.find("Texture::Texture(): Loading texture 'system/progressbar.tga'..."),
             log.find("Texture::Texture(): Loading texture 'system/osstudios.tga'..."));
+
+  // The five fonts from their glyph textures; widths as the glyph tables of the data set give them.
+  auto width = [](const char* ini, int skin) {
+    return MemoryIniFile(Kiv::format("system/%s.tga.ini", ini)).getInt(Kiv::format("Skin %d", skin), "width");
+  };
+  const FontQuad* tiny = global->pFontTiny;
+  const FontQuad* outline = global->pFontSmallOutline;
+  const FontQuad* large = global->pFontLarge;
+  EXPECT_EQ(rm->find("fontTiny", true), tiny);
+  EXPECT_EQ(rm->find("fontSmall", true), global->pFontSmall);
+  EXPECT_EQ(rm->find("fontSmallOutline", true), outline);
+  EXPECT_EQ(rm->find("fontMedium", true), global->pFontMedium);
+  EXPECT_EQ(rm->find("fontLarge", true), large);
+  EXPECT_EQ(tiny->measure("A", false).width, width("font-tiny", 'A' - 33));
+  EXPECT_EQ(tiny->measure("\xe9", false).width, width("font-tiny", 0xE9 - 33));  // a glyph of its own
+  EXPECT_EQ(tiny->charData[0xE9].pAccentQuad, nullptr);
+  EXPECT_EQ(outline->measure("Ab \xe9", false).width, width("font-small-outline", 'A') - 1 +
+                                                          width("font-small-outline", 'b') - 1 + 3 +
+                                                          width("font-small-outline", 'e'));
+  EXPECT_EQ(global->pFontMedium->measure("\x01\x02", true).width,
+            width("font-medium", 1) + width("font-medium", 2));
+  EXPECT_EQ(large->measure("H\xe9lo\x99", false).width,  // across the three textures, the mark in the last
+            width("font-large-1", 'H') + width("font-large-2", 'e' - 75) + width("font-large-2", 'l' - 75) +
+                width("font-large-2", 'o' - 75) + width("font-large-3", 153 - 121) + 4);
+  EXPECT_EQ(global->pFontSmall->charData[0xE9].accentY,
+            static_cast<int>(global->pFontSmall->getCharSize(180).height) - 4 + 1);
+  EXPECT_TRUE(global->pFontSmall->bCacheFillWhite);
+  EXPECT_FALSE(outline->bCacheFillWhite);
+  EXPECT_FALSE(large->bCacheEnabled);
+  EXPECT_EQ(large->spaceWidth, 16);
 
   kiv->runFrame(global->pContextManager);
   EXPECT_FALSE(global->pContextManager->bQuit);

@@ -15,7 +15,7 @@
 TEST(Window, TheCloseButtonEndsTheGameCleanly) {
   char tmpl[] = "/tmp/vq4win.XXXXXX";
   std::string dir = mkdtemp(tmpl);
-  std::string exe = copyExecutable(dir, "VQ4YornWindowTest" + std::to_string(getpid()));
+  std::string exe = copyExecutable(dir, "VQ4YornWindowTest");
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
   ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
   bool closed = false;
