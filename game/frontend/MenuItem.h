@@ -1,7 +1,7 @@
 // A menu item: a caption and a description at a place on the screen, a frame of a width, and the
 // flags that the screens set (dimmed and not clickable, hidden, apply the settings on a change).
-// A left click on its frame while it is shown and enabled marks it clicked until takeClicked.
-// Its caption and description are drawn with the fonts, once they are there.
+// A click on its frame while it is shown and enabled marks it clicked until takeClicked. A plain
+// item draws nothing of its own; the kinds of item draw their frame and caption.
 #pragma once
 
 #include <cstdint>

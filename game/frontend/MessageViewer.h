@@ -1,6 +1,7 @@
-// A list of text lines: the newest last, the oldest dropped beyond the maximum, every line logged
-// as it comes. Drawing them (in its font, faded after the hold time, dimmed or stacked upwards as
-// its fields say) comes with the fonts.
+// A list of text lines drawn in a font: the newest last, the oldest dropped beyond the maximum,
+// every line logged as it comes. Lines run downwards from the position, or upwards with the
+// newest at the bottom; older lines may be dimmed; after a hold time (0: never) since the last
+// line, all fade out during the hold's last second.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,21 @@
 #include "engine/core/KivBase.h"
 #include "platform/Math.h"
 
+class FontQuad;
+
 class MessageViewer : public KivBase {
  public:
+  // Ten lines in the menus' medium font (none on a machine without fonts: nothing is drawn).
   MessageViewer();
   ~MessageViewer() override;
 
+  void render() override;
+
+  void setFont(FontQuad* newFont);
   void addMessage(const std::string& text);
   void clear();
+  // 1 while the lines are held, down to 0 over the hold's last second.
+  float opacityAt(double time) const;
 
   const std::deque<std::string>& getLines() const { return lines; }
 
@@ -27,6 +36,9 @@ class MessageViewer : public KivBase {
   bool bStackUpwards = false;
   bool bDimOlder = false;
   uint32_t colour = 0xFFFFFFFF;
+  FontQuad* font = nullptr;
+  float lineSpacing = 0.0f;
+  double lastMessageTime = 0.0;
 
  private:
   std::deque<std::string> lines;

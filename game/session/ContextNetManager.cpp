@@ -18,6 +18,8 @@
 #include "engine/net/NetConnection.h"
 #include "engine/net/Packet.h"
 #include "engine/net/Server.h"
+#include "engine/screen/ContextManager.h"
+#include "engine/graphics/TransitionWipe.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/Language.h"
@@ -277,7 +279,8 @@ void ContextNetManager::onStateChange() {
     case STOPPED:
       addMessage("Stop.");
       showButton(tryAgainButton, true);
-      // The wipe of the screen stack is uncovered again once the stack has its wipe.
+      if (auto* screens = dynamic_cast<ContextManager*>(pOwner))
+        screens->pTransition->target = 0.0f;
       if (mode == MODE_LOCAL) {
         // The local high-score table follows a game over once that screen exists.
         bFinished = true;

@@ -15,6 +15,7 @@
 #include "engine/audio/SoundStream.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/graphics/TransitionWipe.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/Client.h"
 #include "engine/net/MasterServerProtocol.h"
@@ -214,7 +215,9 @@ TEST_F(ContextNetManagerTest, ALanSearchFindsAServerByBroadcast) {
   // The other machine's server goes: this client loses it and the session stops with the reason.
   sides.clear();
   other.removeAllNodes();
+  stack.pTransition->target = 1.0f;
   ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::STOPPED); }, 1.0));
+  EXPECT_EQ(stack.pTransition->target, 0.0f) << "a stopped session uncovers the screen";
   Lines l = lines();
   EXPECT_EQ(Lines(l.end() - 2, l.end()), (Lines{"Disconnected from server.", "Stop."}));
   EXPECT_FALSE(net->tryAgainButton->bHidden);
