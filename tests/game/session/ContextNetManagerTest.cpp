@@ -320,12 +320,12 @@ TEST_F(ContextNetManagerTest, AnInternetHostRegistersIsJoinedAndKeepsRegisteredW
   ASSERT_NE(hostingServer, nullptr);
   EXPECT_EQ(hostingServer->connection, net->connection) << "the host serves on the socket it registered from";
 
-  Client joiner(NetRole::GAME_INTERNET, ContextNetManager::roleSettings());
-  joiner.setConnection(joinerSocket.get(), false);
-  joiner.start(match.match.peer);
-  play(joiner);
+  auto joiner = std::make_unique<Client>(NetRole::GAME_INTERNET, ContextNetManager::roleSettings());
+  joiner->setConnection(joinerSocket.get(), false);
+  joiner->start(match.match.peer);
+  play(*joiner);
   ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 3.0));
-  EXPECT_EQ(joiner.getNodeCount(), 1);
+  EXPECT_EQ(joiner->getNodeCount(), 1);
   EXPECT_TRUE(runUntil([&] { return hostingServer->getNodeCount() == 2; }, 1.0));
   run(3.0);
   const MasterServer::Entry* entry = master->find(NetAddress(LOOPBACK, host.getPort()));
@@ -346,7 +346,13 @@ TEST_F(ContextNetManagerTest, AnInternetHostRegistersIsJoinedAndKeepsRegisteredW
   }
   EXPECT_TRUE(probed);
   EXPECT_NE(engine.readFile("VQ4Yorn.log").find("Sent probe."), std::string::npos);
+
+  // The joiner leaves: the host invites more players and tells the master server within a second.
   sides.clear();
+  joiner.reset();
+  ASSERT_TRUE(runUntil([&] { return master->find(NetAddress(LOOPBACK, host.getPort()))->heartbeat.playerCount == 1; },
+                       1.5));
+  EXPECT_NE(engine.readFile("VQ4Yorn.log").find("Inviting more players..."), std::string::npos);
 
   // A host whose frames stop (its window lost the focus) falls silent and is forgotten.
   for (double end = kiv->getTime() + 7.0; kiv->getTime() < end;) {
