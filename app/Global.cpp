@@ -1,6 +1,14 @@
 #include "app/Global.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/ResourceList.h"
+#include "engine/audio/KivAudio.h"
+#include "engine/audio/Sound.h"
+#include "engine/audio/SoundStream.h"
+#include "engine/core/Config.h"
+#include "engine/core/Console.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
@@ -9,13 +17,17 @@
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/core/SavedOptions.h"
 #include "engine/graphics/FontQuad.h"
+#include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/Texture.h"
+#include "engine/input/KivInput.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Server.h"
 #include "engine/net/SessionManager.h"
 #include "engine/screen/ContextManager.h"
+#include "game/frontend/Language.h"
+#include "game/session/ContextNetManager.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Sys.h"
@@ -24,29 +36,35 @@ Global* global = nullptr;
 
 Global::Global()
     : profileManager(*this), netRole(currentNetRole), server(hostingServer), pNetManager(currentSessionManager) {
+  SavedOptions::link(&detailLevel, &bShowFPS, &maxFrameRate);
   SavedSettings::running = this;
   ProfileManager::running = &profileManager;
-  SavedOptions::link(&detailLevel, &bShowFPS, &maxFrameRate);
 }
 
+// Every step in the order of start-up, reversed; what was never made is skipped. The profiles and
+// then the settings (with this run's play time) are saved as the members go, after the engine.
 Global::~Global() {
-  // The session first: its roles say goodbye to their peers.
+  // The session first (it deletes the server): its roles say goodbye to their peers.
   delete pNetManager;
   pNetManager = nullptr;
-  delete pContextManager;
-  pContextManager = nullptr;
+  delete server;
+  server = nullptr;
   delete pBlankScreen;
   pBlankScreen = nullptr;
+  delete pContextManager;
+  pContextManager = nullptr;
   delete pResourceNode;  // with every resource, the fonts among them
   pResourceNode = nullptr;
   pFontTiny = pFontSmall = pFontSmallOutline = pFontMedium = pFontLarge = nullptr;
+  delete pLanguage;
+  pLanguage = nullptr;
   NetConnection::deinitWSA();
   delete kiv;
   kiv = nullptr;
+  exitURL.clear();
   SavedOptions::link(nullptr, nullptr, nullptr);
   ProfileManager::running = nullptr;
   SavedSettings::running = nullptr;
-  // The profiles, then the settings with this run's play time, are saved as the members go.
 }
 
 void Global::init() {
@@ -55,7 +73,10 @@ void Global::init() {
   new Kiv();
   NetConnection::initWSA();
   KIV_ASSERT_AS(!m->bBadClasses, "!m->bBadClasses");
+  if (!kiv->bNotDebug)
+    for (const RuntimeClass* c : m->classArray) kiv->pConsole->print("%d: %s", c->id, c->name.c_str());
 
+  pLanguage = new Language();
   pResourceNode = new KivBase();
   if (plat::Window* w = plat::mainWindow()) w->show();
 
@@ -64,12 +85,80 @@ void Global::init() {
   buildFonts();
 
   plat::sys::crtSrand(plat::clock::tickMs());
+  applySettings();
   pContextManager = new ContextManager();
 
+  // Only the built-in languages can be set; a configured one beyond them is brought back and kept.
+  kiv->defaultLanguage = std::clamp(kiv->defaultLanguage, 0, Language::LANGUAGE_MAX - 1);
+  Config::writeInt(Kiv::classRecord.name, "defaultLanguage", kiv->defaultLanguage);
+  pLanguage->setCurrentLanguage(kiv->defaultLanguage);
+
+  // Until the menus exist, the first screen is a blank one.
   auto* blank = new Context();
   blank->clearColour = 0xFF000000;
   pBlankScreen = blank;
   pContextManager->push(blank);
+}
+
+void Global::applySettings() {
+  KivGraphics* g = kiv->pKivGraphics;
+  kiv->saveSettings();
+  g->bBilinearFilter = bBilinearFilter;
+  g->bUseVSync = bVSync;
+  kiv->timer.init(1.0 / maxFrameRate);
+  kiv->pKivAudio->setSampleVolume(soundVolume / 24.0);
+  kiv->pKivAudio->setMusicVolume(musicVolume / 24.0);
+
+  bool changed = g->bFullScreen != bFullScreen;
+  g->bFullScreen = bFullScreen;
+  static constexpr int32_t kModeSizes[4][2] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768}};
+  const int32_t* size = kModeSizes[std::clamp(videoMode, 0, 3)];
+  changed = changed || g->screenWidth != size[0] || g->screenHeight != size[1];
+  g->screenWidth = size[0];
+  g->screenHeight = size[1];
+
+  static constexpr int kFrequencies[3] = {11025, 22050, 44100};
+  kiv->pKivAudio->saveSettings(kFrequencies[std::clamp(audioQuality, 0, 2)]);
+  kiv->pKivInput->sensitivity = 0.5 + 0.25 * sensitivity;
+
+  if (changed) {
+    kiv->objects.forEach(callOnApplicationFocusLost);
+    g->release();
+    g->allocateDXobjects();
+    kiv->objects.forEach(callOnApplicationFocusGained);
+  } else {
+    g->setGlobalRenderState();
+  }
+}
+
+void Global::callOnApplicationFocusLost(KivBase* object) {
+  object->onApplicationFocusLost();
+}
+
+void Global::callOnApplicationFocusGained(KivBase* object) {
+  object->onApplicationFocusGained();
+}
+
+std::string Global::formatInteger(int value) const {
+  std::string digits = std::to_string(value);
+  size_t first = value < 0 ? 1 : 0;
+  const std::string separator = pLanguage->get(Language::SEPARATOR);
+  for (size_t end = digits.size(); end > first + 3; end -= 3) digits.insert(end - 3, separator);
+  return digits;
+}
+
+uint32_t Global::randomColor() {
+  int k = plat::sys::crtRand() % 6 + 1;
+  uint32_t colour = 0xFF000000;
+  for (int channel = 0; channel < 3; ++channel) {  // red, green, blue
+    uint32_t v = (k & (1 << channel)) ? 255u : 32u * static_cast<uint32_t>(plat::sys::crtRand() % 5);
+    colour |= v << (16 - 8 * channel);
+  }
+  return colour;
+}
+
+NetSettings Global::netSettings() {
+  return ContextNetManager::roleSettings(*this, &profileManager);
 }
 
 void Global::addResource(const std::string& name, KivBase* object) {
@@ -146,13 +235,27 @@ void loadTexture(Global* g, const TextureResource& r) {
   }
 }
 
+void loadSound(Global* g, const SoundResource& r) {
+  auto* sound = new Sound(r.file, r.flags, r.maxPlaybacks);
+  g->addResource(r.name, sound);
+  sound->minReplayInterval = r.minReplayInterval;
+}
+
 }  // namespace
 
 void Global::loadStuff() {
   Logger::logFrom("Global::loadStuff", "Loading resources...");
   // The bar's own texture first, so that its registration's progress frame can draw it.
   loadTexture(this, kProgressBarTexture);
+  for (int i = 0; i < kMusicResourceCount; ++i) {
+    const MusicResource& r = kMusicResources[i];
+    addResource(r.name, new SoundStream(r.file, r.flags));
+    if (std::strcmp(r.name, "musicMenu") == 0)  // it plays through the rest of the loading
+      kiv->pKivAudio->playMusic(static_cast<SoundStream*>(kiv->pResourceManager->find(r.name, true)));
+  }
+  for (int i = 0; i < kJingleResourceCount; ++i) loadSound(this, kJingleResources[i]);
   for (int i = 0; i < kTextureResourceCount; ++i) loadTexture(this, kTextureResources[i]);
+  for (int i = 0; i < kSoundResourceCount; ++i) loadSound(this, kSoundResources[i]);
 }
 
 void Global::buildFonts() {

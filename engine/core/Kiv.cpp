@@ -224,7 +224,10 @@ void Kiv::runFrame(Context* root) {
     root->tickFrame(0.0, 0.0);
     timeTicked = clockNow();
   }
-  timeConsoleTicked = clockNow();
+  if (pConsole != nullptr) {
+    pConsole->tick(0.0, 0.0);
+    timeConsoleTicked = clockNow();
+  }
 
   plat::gfx::Device* device = pKivGraphics->dxDevice.get();
   if (!bNotDebug) device->clear(0, nullptr, plat::gfx::clearFlags::Target, 0xFFFF0000, 1.0f, 0);
@@ -239,6 +242,7 @@ void Kiv::runFrame(Context* root) {
                                         pTimeKeeper->getTime(), extension),
                                  root);
   }
+  if (pConsole != nullptr) pConsole->render();
 
   updateFrameStatistics(timeRendered);
   drawDebugOverlays();

@@ -61,6 +61,15 @@ float nearestTurn(float angle, float reference) {
   return static_cast<float>(reference + std::remainder(d, static_cast<double>(kTwoPi)));
 }
 
+float angleDifference(float a, float b) {
+  a = wrapAngle(a);
+  b = wrapAngle(b);
+  float d = b - a;
+  if (b > a) return d < kPi ? d : d - kTwoPi;
+  if (b < a) return a - b < kPi ? d : d + kTwoPi;
+  return 0.0f;
+}
+
 float lerpClamped(float a, float b, float t) {
   long double la = a;
   return static_cast<float>(la + (b - la) * clamp01(t));
@@ -130,4 +139,24 @@ void drawRectOutlineF(const RectF& r, uint32_t colour) {
   const Vec3 corners[5] = {
       {r.x1, r.y1, 0}, {r.x2, r.y1, 0}, {r.x2, r.y2, 0}, {r.x1, r.y2, 0}, {r.x1, r.y1, 0}};
   drawCorners(corners, 5, colour, plat::gfx::prim::LineStrip);
+}
+
+Vec3 rayToRectEdge(float x, float y, float, float angle, const RectF& rect) {
+  const float left = rect.x1, top = rect.y1, right = rect.x2, bottom = rect.y2;
+  angle = wrapAngle(angle);
+  if (angle > kPi) angle -= kTwoPi;
+  const float topRight = std::atan2(top - y, right - x), topLeft = std::atan2(top - y, left - x);
+  const float bottomLeft = std::atan2(bottom - y, left - x), bottomRight = std::atan2(bottom - y, right - x);
+  const float c = std::cos(angle), s = std::sin(angle);
+  float t;
+  if (angle >= topRight && angle < topLeft)
+    t = (top - y) / s;
+  else if (angle >= topLeft || angle <= bottomLeft)
+    t = (left - x) / c;
+  else if (angle <= bottomRight)
+    t = (bottom - y) / s;
+  else
+    t = (right - x) / c;
+  t = std::abs(t);
+  return {c * t, s * t, 0.0f};
 }

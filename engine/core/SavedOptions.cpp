@@ -1,12 +1,14 @@
 #include "engine/core/SavedOptions.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kDefaultDetailLevel = 1;
 constexpr bool kDefaultShowFPS = false;
 constexpr int32_t kDefaultMaxFrameRate = 100;
 
-const int32_t* linkedDetailLevel = nullptr;
+int32_t* linkedDetailLevel = nullptr;
 const bool* linkedShowFPS = nullptr;
 const int32_t* linkedMaxFrameRate = nullptr;
 
@@ -24,7 +26,11 @@ int32_t SavedOptions::maxFrameRate() {
   return linkedMaxFrameRate != nullptr ? *linkedMaxFrameRate : kDefaultMaxFrameRate;
 }
 
-void SavedOptions::link(const int32_t* detailLevel, const bool* showFPS, const int32_t* maxFrameRate) {
+void SavedOptions::setDetailLevel(int32_t level) {
+  if (linkedDetailLevel != nullptr) *linkedDetailLevel = std::clamp(level, kMinDetailLevel, kMaxDetailLevel);
+}
+
+void SavedOptions::link(int32_t* detailLevel, const bool* showFPS, const int32_t* maxFrameRate) {
   linkedDetailLevel = detailLevel;
   linkedShowFPS = showFPS;
   linkedMaxFrameRate = maxFrameRate;

@@ -13,7 +13,10 @@
 
 KIV_REGISTER_CLASS(ContextManager, Context, Plain, nullptr);
 
+ContextManager* ContextManager::running = nullptr;
+
 ContextManager::ContextManager() {
+  running = this;
   pPointerLayer = new Context();
   pTransitionLayer = new Context();
   pTransition = new TransitionWipe();
@@ -25,6 +28,7 @@ ContextManager::~ContextManager() {
   while (pLast != nullptr) BasicLink::remove(pLast);
   delete pPointerLayer;
   delete pTransitionLayer;
+  if (running == this) running = nullptr;
 }
 
 void ContextManager::push(Context* context) {

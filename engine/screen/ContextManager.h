@@ -14,6 +14,9 @@ class ContextManager : public Context {
   ContextManager();
   ~ContextManager() override;
 
+  // The stack of the running program, for game code that reaches the wipe or the top screen.
+  static ContextManager* running;
+
   void push(Context* context);
   Context* top() const { return static_cast<Context*>(pLast); }
 

@@ -54,17 +54,19 @@ plat::math::Vec3 usableLocation(const plat::math::Vec3& v) {
 
 }  // namespace
 
-NetSettings ContextNetManager::roleSettings() {
-  SavedSettings& s = record();
+NetSettings ContextNetManager::roleSettings(const SavedSettings& s, const ProfileManager* profiles) {
   NetSettings settings;
   settings.gameName = textOf(s.productToken, sizeof s.productToken);
   settings.gameVersion = textOf(s.versionText, sizeof s.versionText);
   settings.masterServer = s.masterServerAddress;
-  if (ProfileManager::running != nullptr) {
-    const ProfileData& profile = ProfileManager::running->getCurrent();
-    settings.playerName = textOf(profile.name, sizeof profile.name);
-  }
+  // Before the first profile there is no current one.
+  if (profiles != nullptr && profiles->currentProfile >= 0 && profiles->currentProfile < ProfileManager::SLOTS)
+    settings.playerName = profiles->getName(profiles->currentProfile);
   return settings;
+}
+
+NetSettings ContextNetManager::roleSettings() {
+  return roleSettings(record(), ProfileManager::running);
 }
 
 ContextNetManager::ContextNetManager(int32_t sessionMode, bool keywordMatch)

@@ -23,6 +23,8 @@ class MenuWorldMap;
 class MessageViewer;
 class NetConnection;
 class Packet;
+class ProfileManager;
+class SavedSettings;
 class Server;
 
 class ContextNetManager : public Context, public SessionManager {
@@ -69,8 +71,9 @@ class ContextNetManager : public Context, public SessionManager {
   void onExit(bool popped) override;
   void onStateChange() override;
 
-  // The settings every role of this session is made with: the record's game name, version and
-  // master-server address, the current profile's player name.
+  // The settings every role of a session is made with: the record's game name, version and
+  // master-server address, the current profile's player name; those of the running program.
+  static NetSettings roleSettings(const SavedSettings& record, const ProfileManager* profiles);
   static NetSettings roleSettings();
 
   MessageViewer* messages;
