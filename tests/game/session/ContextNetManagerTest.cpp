@@ -31,6 +31,7 @@
 #include "support/FakeClock.h"
 #include "support/GameData.h"
 #include "support/InputEvents.h"
+#include "support/Session.h"
 #include "support/TestEngine.h"
 #include "tools/masterserver/MasterServer.h"
 
@@ -414,6 +415,7 @@ TEST_F(ContextNetManagerTest, WithoutAnAnswerRegistrationGivesUpAfterThreeAttemp
     open(ContextNetManager::MODE_INTERNET);
     run(8.9);
     EXPECT_TRUE(inState(ContextNetManager::REGISTERING));
+    EXPECT_EQ(datagramsSent(*net->connection), c.heartbeatsHeard) << "nothing goes to the cleared address";
     ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::STOPPED); }, 0.2));
     EXPECT_EQ(lines(), (Lines{"Registering...", "Attempt 1: No response.", "Attempt 2: No response.",
                               "Attempt 3: No response.", "Try running the network wizard again.", "Stop."}));
@@ -458,6 +460,13 @@ TEST_F(ContextNetManagerTest, JunkOnThePortDoesNotHoldBackTheAnswer) {
   frame();
   EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_MATCH));
   EXPECT_DOUBLE_EQ(net->heartbeatInterval, 5.0) << "only the master server's reply counts";
+  // Once registered, only a match counts.
+  Packet again(64);
+  Protocol::writeRegistered(again, 9.0);
+  fakeMaster->sendRaw(again, to);
+  frame();
+  EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_MATCH));
+  EXPECT_DOUBLE_EQ(net->heartbeatInterval, 5.0);
 }
 
 TEST_F(ContextNetManagerTest, WithoutAMatchThePlayerMayStartAnywayAndBeJoinedLater) {
