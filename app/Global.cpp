@@ -35,7 +35,10 @@
 Global* global = nullptr;
 
 Global::Global()
-    : profileManager(*this), netRole(currentNetRole), server(hostingServer), pNetManager(currentSessionManager) {
+    : profileManager(*this),
+      netRole(currentNetRole),
+      server(hostingServer),
+      pNetManager(currentSessionManager) {
   SavedOptions::link(&detailLevel, &bShowFPS, &maxFrameRate);
   SavedSettings::running = this;
   ProfileManager::running = &profileManager;

@@ -45,6 +45,7 @@ void MessageViewer::render() {
     uint32_t rgb = colour & 0x00FFFFFF;
     if (bDimOlder && i + 1 < n) rgb = (rgb >> 1) & 0x007F7F7F;
     const float row = bStackUpwards ? static_cast<float>(n - 1 - i) : -static_cast<float>(i);
-    font->printAt(position.x, position.y + row * lineSpacing, position.z, (alpha << 24) | rgb, alignment, lines[i]);
+    font->printAt(position.x, position.y + row * lineSpacing, position.z, (alpha << 24) | rgb, alignment,
+                  lines[i]);
   }
 }

@@ -14,12 +14,12 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/graphics/HudBar.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/TransitionWipe.h"
 #include "engine/net/Client.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Packet.h"
 #include "engine/net/Server.h"
 #include "engine/screen/ContextManager.h"
-#include "engine/graphics/TransitionWipe.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/Language.h"
@@ -60,7 +60,8 @@ NetSettings ContextNetManager::roleSettings(const SavedSettings& s, const Profil
   settings.gameVersion = textOf(s.versionText, sizeof s.versionText);
   settings.masterServer = s.masterServerAddress;
   // Before the first profile there is no current one.
-  if (profiles != nullptr && profiles->currentProfile >= 0 && profiles->currentProfile < ProfileManager::SLOTS)
+  if (profiles != nullptr && profiles->currentProfile >= 0 &&
+      profiles->currentProfile < ProfileManager::SLOTS)
     settings.playerName = profiles->getName(profiles->currentProfile);
   return settings;
 }
@@ -81,7 +82,8 @@ ContextNetManager::ContextNetManager(int32_t sessionMode, bool keywordMatch)
   timeoutBar = new HudBar(kiv->pResourceManager->get<Texture>("percentage"), 0, 1);
   timeoutBar->setPosition(0.0f, bottom, 0.0f);
   addLast(timeoutBar);
-  cancelButton = new MenuButton(100.0f - field.fovWidth / 2, bottom, 0.0f, Language::current().get(CANCEL_TEXT), "");
+  cancelButton =
+      new MenuButton(100.0f - field.fovWidth / 2, bottom, 0.0f, Language::current().get(CANCEL_TEXT), "");
   cancelButton->setWidth(128.0f);
   addLast(cancelButton);
   tryAgainButton = new MenuButton(0.0f, bottom, 0.0f, "Try again", "");
@@ -281,8 +283,7 @@ void ContextNetManager::onStateChange() {
     case STOPPED:
       addMessage("Stop.");
       showButton(tryAgainButton, true);
-      if (auto* screens = dynamic_cast<ContextManager*>(pOwner))
-        screens->pTransition->target = 0.0f;
+      if (auto* screens = dynamic_cast<ContextManager*>(pOwner)) screens->pTransition->target = 0.0f;
       if (mode == MODE_LOCAL) {
         // The local high-score table follows a game over once that screen exists.
         bFinished = true;

@@ -73,7 +73,8 @@ int session(int32_t mode, double seconds) {
     ++kiv->frames;
     stack.tickFrame(0.0, 0.0);
     if (net->state == ContextNetManager::PLAYING && playingSince < 0.0) playingSince = kiv->getTime();
-    if (net->state == ContextNetManager::STOPPED || (playingSince >= 0.0 && kiv->getTime() > playingSince + 1.0))
+    if (net->state == ContextNetManager::STOPPED ||
+        (playingSince >= 0.0 && kiv->getTime() > playingSince + 1.0))
       break;
   }
   if (stack.top() == net) delete net;

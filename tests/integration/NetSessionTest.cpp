@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -125,8 +124,8 @@ TEST(NetSession, TwoInternetSessionScreensMeetThroughTheMasterServer) {
   EXPECT_EQ(h.exitCode, 0) << h.err;
 
   std::string log = readTextFile(hostLog);
-  for (const char* line : {"Registering...", "Sucessful registration!", "Game will be hosted on this computer.",
-                           "Waiting for remote client...", "Play!"})
+  for (const char* line : {"Registering...", "Sucessful registration!",
+                           "Game will be hosted on this computer.", "Waiting for remote client...", "Play!"})
     EXPECT_TRUE(shows(log, line)) << line << "\n" << log;
   log = readTextFile(joinerDir.dir + "/VQ4Yorn.log");
   for (const char* line : {"Sucessful registration!", "Game is hosted remotely.", "Play!"})

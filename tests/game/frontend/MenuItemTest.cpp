@@ -1,7 +1,6 @@
-#include "game/frontend/MenuItem.h"
-
 #include <gtest/gtest.h>
 
+#include "game/frontend/MenuItem.h"
 #include "support/TestEngine.h"
 
 // A 256 x 32 item at (100, -50): a press counts only on its frame, shown and enabled, and once.

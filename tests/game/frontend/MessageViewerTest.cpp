@@ -1,5 +1,3 @@
-#include "game/frontend/MessageViewer.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "engine/graphics/FontQuad.h"
 #include "engine/screen/Context.h"
+#include "game/frontend/MessageViewer.h"
 #include "support/FakeClock.h"
 #include "support/GraphicsFixture.h"
 #include "support/TestEngine.h"

@@ -1,8 +1,6 @@
 // The session screen in the screen stack, frame by frame on a fake clock, with the other side of
 // each session (a LAN server or client, a remote host or joiner, the master server) played in the
 // same process on loopback sockets.
-#include "game/session/ContextNetManager.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +26,7 @@
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuWorldMap.h"
 #include "game/frontend/MessageViewer.h"
+#include "game/session/ContextNetManager.h"
 #include "support/FakeClock.h"
 #include "support/GameData.h"
 #include "support/InputEvents.h"
@@ -177,7 +176,8 @@ TEST_F(ContextNetManagerTest, ALocalGameReachesPlayAndEndsInTheStackWithTheMenuM
   EXPECT_EQ(kiv->pKivAudio->pCurrentMusic, nullptr) << "entering fades the music out";
   EXPECT_EQ(lines(), (Lines{"Waiting for our local client to connect...", "Play!"}));
   ASSERT_NE(hostingServer, nullptr);
-  ASSERT_TRUE(runUntil([&] { return hostingServer->getNodeCount() == 1 && net->client->root != nullptr; }, 1.0))
+  ASSERT_TRUE(
+      runUntil([&] { return hostingServer->getNodeCount() == 1 && net->client->root != nullptr; }, 1.0))
       << "the world reached the client";
   EXPECT_FALSE(net->bShowPointer);
 
@@ -209,7 +209,8 @@ TEST_F(ContextNetManagerTest, ALanSearchFindsAServerByBroadcast) {
 
   open(ContextNetManager::MODE_LAN);
   ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 2.0));
-  EXPECT_EQ(lines(), (Lines{"Creating local client...", "Waiting for our local client to connect...", "Play!"}));
+  EXPECT_EQ(lines(),
+            (Lines{"Creating local client...", "Waiting for our local client to connect...", "Play!"}));
   EXPECT_EQ(net->client->getNodes().front()->address.getPort(), port);
   EXPECT_TRUE(runUntil([&] { return other.getNodeCount() == 1; }, 1.0));
   EXPECT_EQ(hostingServer, nullptr);
@@ -259,7 +260,8 @@ TEST_F(ContextNetManagerTest, WithoutAnAnswerTheLanSearchServesAndAPlayerFindsIt
   EXPECT_EQ(hostingServer->connection->bindAddress.getPort(), port);
   EXPECT_FALSE(net->tryAgainButton->bHidden) << "a LAN server may search again";
   run(10.0);
-  EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_REMOTE_CLIENT)) << "a LAN server waits without a time-out";
+  EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_REMOTE_CLIENT))
+      << "a LAN server waits without a time-out";
 
   // Another machine searches by broadcast and finds it; then this machine's own client joins.
   Client other(NetRole::GAME_LAN, ContextNetManager::roleSettings());
@@ -351,8 +353,8 @@ TEST_F(ContextNetManagerTest, AnInternetHostRegistersIsJoinedAndKeepsRegisteredW
   // The joiner leaves: the host invites more players and tells the master server within a second.
   sides.clear();
   joiner.reset();
-  ASSERT_TRUE(runUntil([&] { return master->find(NetAddress(LOOPBACK, host.getPort()))->heartbeat.playerCount == 1; },
-                       1.5));
+  ASSERT_TRUE(runUntil(
+      [&] { return master->find(NetAddress(LOOPBACK, host.getPort()))->heartbeat.playerCount == 1; }, 1.5));
   EXPECT_NE(engine.readFile("VQ4Yorn.log").find("Inviting more players..."), std::string::npos);
 
   // A host whose frames stop (its window lost the focus) falls silent and is forgotten.
@@ -430,7 +432,8 @@ TEST_F(ContextNetManagerTest, WithoutAnAnswerRegistrationGivesUpAfterThreeAttemp
     EXPECT_EQ(heard, c.heartbeatsHeard);
 
     // "Try again" starts over with an empty list and a fresh socket.
-    net->tryAgainButton->handlePointer(net->tryAgainButton->position.x, net->tryAgainButton->position.y, true);
+    net->tryAgainButton->handlePointer(net->tryAgainButton->position.x, net->tryAgainButton->position.y,
+                                       true);
     frame();
     EXPECT_TRUE(inState(ContextNetManager::REGISTERING));
     EXPECT_EQ(lines(), (Lines{"Registering..."}));
@@ -492,7 +495,8 @@ TEST_F(ContextNetManagerTest, WithoutAMatchThePlayerMayStartAnywayAndBeJoinedLat
   ASSERT_NE(hostingServer, nullptr);
   EXPECT_EQ(hostingServer->gameType, NetRole::GAME_INTERNET);
   run(3.0);
-  const MasterServer::Entry* entry = master->find(NetAddress(LOOPBACK, net->connection->bindAddress.getPort()));
+  const MasterServer::Entry* entry =
+      master->find(NetAddress(LOOPBACK, net->connection->bindAddress.getPort()));
   ASSERT_NE(entry, nullptr);
   EXPECT_TRUE(entry->heartbeat.hostingInGame);
   EXPECT_EQ(entry->heartbeat.playerCount, 1);
@@ -501,7 +505,8 @@ TEST_F(ContextNetManagerTest, WithoutAMatchThePlayerMayStartAnywayAndBeJoinedLat
 TEST_F(ContextNetManagerTest, APlaybackShowsTheRecordedWorldAtOnceAndStopsAtItsEnd) {
   // A local game records what its client receives.
   open(ContextNetManager::MODE_LOCAL);
-  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING) && net->client->root != nullptr; }, 1.0));
+  ASSERT_TRUE(
+      runUntil([&] { return inState(ContextNetManager::PLAYING) && net->client->root != nullptr; }, 1.0));
   run(0.5);
   net->client->quitReason = 1;
   ASSERT_TRUE(runUntil([&] { return net == nullptr; }, 0.1));
@@ -523,7 +528,10 @@ TEST(MenuWorldMapTest, ThePinReadsTheMapAsEquirectangular) {
     plat::math::Vec3 location;
     float x, y;  // in map pixels from its centre, before the scale
   };
-  const Case cases[] = {{{0, 0, -1}, 0, 0}, {{1, 0, 0}, 128, 0}, {{0, 0.70710678f, -0.70710678f}, 0, 64}, {{-1, 0, 0}, -128, 0}};
+  const Case cases[] = {{{0, 0, -1}, 0, 0},
+                        {{1, 0, 0}, 128, 0},
+                        {{0, 0.70710678f, -0.70710678f}, 0, 64},
+                        {{-1, 0, 0}, -128, 0}};
   for (const Case& c : cases) {
     MenuWorldMap map(10.0f, -150.0f, 0.0f, 0.5f, 0);
     map.setLocation(c.location);
