@@ -61,6 +61,29 @@ float nearestTurn(float angle, float reference) {
   return static_cast<float>(reference + std::remainder(d, static_cast<double>(kTwoPi)));
 }
 
+plat::math::Vec3 rayToRectEdge(const plat::math::Vec3& from, float angle, float left, float top, float right,
+                               float bottom) {
+  float a = angle;
+  while (a > kPi) a -= kTwoPi;
+  while (a < -kPi) a += kTwoPi;
+  float topRight = std::atan2(top - from.y, right - from.x);
+  float topLeft = std::atan2(top - from.y, left - from.x);
+  float bottomLeft = std::atan2(bottom - from.y, left - from.x);
+  float bottomRight = std::atan2(bottom - from.y, right - from.x);
+  float c = std::cos(a), s = std::sin(a);
+  float t;
+  if (a >= topRight && a < topLeft)
+    t = (top - from.y) / s;
+  else if (a >= topLeft || a <= bottomLeft)
+    t = (left - from.x) / c;
+  else if (a > bottomLeft && a <= bottomRight)
+    t = (bottom - from.y) / s;
+  else
+    t = (right - from.x) / c;
+  t = std::fabs(t);
+  return {c * t, s * t, 0.0f};
+}
+
 float lerpClamped(float a, float b, float t) {
   long double la = a;
   return static_cast<float>(la + (b - la) * clamp01(t));

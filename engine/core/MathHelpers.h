@@ -41,6 +41,11 @@ float nearestTurn(float angle, float reference);
 plat::math::Vec3 interpolateCubic(const plat::math::Vec3& p0, const plat::math::Vec3& t0,
                                   const plat::math::Vec3& p1, const plat::math::Vec3& t1, float u);
 
+// The vector from the point along the angle to the edge of the rectangle (left, top, right,
+// bottom, top above bottom) that the ray leaves through; z is 0. The point belongs inside.
+plat::math::Vec3 rayToRectEdge(const plat::math::Vec3& from, float angle, float left, float top, float right,
+                               float bottom);
+
 // A first corner and the opposite one, in the current view's coordinates.
 struct RectF {
   float x1, y1, x2, y2;

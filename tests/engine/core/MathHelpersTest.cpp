@@ -94,6 +94,30 @@ TEST(MathHelpers, AnglesMoveByWholeTurns) {
   for (float huge : {1e30f, -3e38f}) EXPECT_LE(std::abs(nearestTurn(huge, 1.0f) - 1.0f), kPi) << huge;
 }
 
+TEST(MathHelpers, RaysLeaveTheRectangleThroughTheEdgeTheyCross) {
+  const struct {
+    Vec3 from;
+    float angle;
+    Vec3 edge;
+  } rays[] = {
+      {{0, 0, 0}, 0.0f, {400, 0, 0}},
+      {{0, 0, 0}, kPi / 2, {0, 300, 0}},
+      {{0, 0, 0}, kPi, {-400, 0, 0}},
+      {{0, 0, 0}, -kPi / 2, {0, -300, 0}},
+      {{0, 0, 0}, 3 * kPi / 2, {0, -300, 0}},    // brought into [-pi, pi] first
+      {{0, 0, 0}, kPi / 4, {300, 300, 0}},       // the top edge: the corner lies at 36.9 degrees
+      {{100, -100, 0}, 0.0f, {300, 0, 0}},       // from a point off the centre
+      {{100, -100, 0}, kPi, {-500, 0, 0}},
+      {{390, 0, 0}, kPi / 2, {0, 300, 0}},
+  };
+  for (const auto& r : rays) {
+    Vec3 v = rayToRectEdge(r.from, r.angle, -400, 300, 400, -300);
+    EXPECT_NEAR(v.x, r.edge.x, 1e-3f) << r.angle;
+    EXPECT_NEAR(v.y, r.edge.y, 1e-3f) << r.angle;
+    EXPECT_EQ(v.z, 0.0f);
+  }
+}
+
 }  // namespace
 
 TEST(MathHelpers, RectanglesAreFilledOrOutlinedWithTheIdentityWorld) {
