@@ -92,6 +92,7 @@ bench: build
 	@$(RELEASE)/bench/vq4_bench
 	@PLAT_VIDEO=null $(RELEASE)/bench/vq4_graphics_bench
 	@xvfb-run -a -s "-screen 0 1024x768x24" $(RELEASE)/bench/vq4_graphics_bench
+	@SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" $(RELEASE)/bench/vq4_startup_bench
 
 clean:
 	rm -rf build

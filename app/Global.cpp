@@ -1,17 +1,31 @@
 #include "app/Global.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/ResourceList.h"
+#include "engine/audio/KivAudio.h"
+#include "engine/audio/Sound.h"
+#include "engine/audio/SoundStream.h"
+#include "engine/core/Config.h"
+#include "engine/core/Console.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/core/SavedOptions.h"
+#include "engine/graphics/FontQuad.h"
+#include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/Texture.h"
+#include "engine/input/KivInput.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetRole.h"
+#include "engine/net/Server.h"
 #include "engine/screen/ContextManager.h"
+#include "game/frontend/Language.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Sys.h"
@@ -19,23 +33,32 @@
 Global* global = nullptr;
 
 Global::Global() : profileManager(*this), netRole(currentNetRole) {
+  SavedOptions::link(&detailLevel, &bShowFPS, &maxFrameRate);
   SavedSettings::running = this;
   ProfileManager::running = &profileManager;
 }
 
+// Every step in the order of start-up, reversed; what was never made is skipped. The profiles and
+// then the settings (with this run's play time) are saved as the members go, after the engine.
 Global::~Global() {
-  delete pContextManager;
-  pContextManager = nullptr;
+  delete server;
+  server = nullptr;
   delete pBlankScreen;
   pBlankScreen = nullptr;
-  delete pResourceNode;
+  delete pContextManager;
+  pContextManager = nullptr;
+  delete pResourceNode;  // with every resource, the fonts among them
   pResourceNode = nullptr;
+  pFontTiny = pFontSmall = pFontSmallOutline = pFontMedium = pFontLarge = nullptr;
+  delete pLanguage;
+  pLanguage = nullptr;
   NetConnection::deinitWSA();
   delete kiv;
   kiv = nullptr;
+  exitURL.clear();
+  SavedOptions::link(nullptr, nullptr, nullptr);
   ProfileManager::running = nullptr;
   SavedSettings::running = nullptr;
-  // The profiles, then the settings with this run's play time, are saved as the members go.
 }
 
 void Global::init() {
@@ -44,20 +67,98 @@ void Global::init() {
   new Kiv();
   NetConnection::initWSA();
   KIV_ASSERT_AS(!m->bBadClasses, "!m->bBadClasses");
+  if (!kiv->bNotDebug)
+    for (const RuntimeClass* c : m->classArray) kiv->pConsole->print("%d: %s", c->id, c->name.c_str());
 
+  pLanguage = new Language();
   pResourceNode = new KivBase();
   if (plat::Window* w = plat::mainWindow()) w->show();
 
   kiv->pFileManager->useWad("VQ4Yorn.dat");
   loadStuff();
+  buildFonts();
 
   plat::sys::crtSrand(plat::clock::tickMs());
+  applySettings();
   pContextManager = new ContextManager();
 
+  // Only the built-in languages can be set; a configured one beyond them is brought back and kept.
+  kiv->defaultLanguage = std::clamp(kiv->defaultLanguage, 0, Language::LANGUAGE_MAX - 1);
+  Config::writeInt(Kiv::classRecord.name, "defaultLanguage", kiv->defaultLanguage);
+  pLanguage->setCurrentLanguage(kiv->defaultLanguage);
+
+  // Until the menus exist, the first screen is a blank one.
   auto* blank = new Context();
   blank->clearColour = 0xFF000000;
   pBlankScreen = blank;
   pContextManager->push(blank);
+}
+
+void Global::applySettings() {
+  KivGraphics* g = kiv->pKivGraphics;
+  kiv->saveSettings();
+  g->bBilinearFilter = bBilinearFilter;
+  g->bUseVSync = bVSync;
+  kiv->timer.init(1.0 / maxFrameRate);
+  kiv->pKivAudio->setSampleVolume(soundVolume / 24.0);
+  kiv->pKivAudio->setMusicVolume(musicVolume / 24.0);
+
+  bool changed = g->bFullScreen != bFullScreen;
+  g->bFullScreen = bFullScreen;
+  static constexpr int32_t kModeSizes[4][2] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768}};
+  const int32_t* size = kModeSizes[std::clamp(videoMode, 0, 3)];
+  changed = changed || g->screenWidth != size[0] || g->screenHeight != size[1];
+  g->screenWidth = size[0];
+  g->screenHeight = size[1];
+
+  static constexpr int kFrequencies[3] = {11025, 22050, 44100};
+  kiv->pKivAudio->saveSettings(kFrequencies[std::clamp(audioQuality, 0, 2)]);
+  kiv->pKivInput->sensitivity = 0.5 + 0.25 * sensitivity;
+
+  if (changed) {
+    kiv->objects.forEach(callOnApplicationFocusLost);
+    g->release();
+    g->allocateDXobjects();
+    kiv->objects.forEach(callOnApplicationFocusGained);
+  } else {
+    g->setGlobalRenderState();
+  }
+}
+
+void Global::callOnApplicationFocusLost(KivBase* object) {
+  object->onApplicationFocusLost();
+}
+
+void Global::callOnApplicationFocusGained(KivBase* object) {
+  object->onApplicationFocusGained();
+}
+
+std::string Global::formatInteger(int value) const {
+  std::string digits = std::to_string(value);
+  size_t first = value < 0 ? 1 : 0;
+  const std::string separator = pLanguage->get(Language::SEPARATOR);
+  for (size_t end = digits.size(); end > first + 3; end -= 3) digits.insert(end - 3, separator);
+  return digits;
+}
+
+uint32_t Global::randomColor() {
+  int k = plat::sys::crtRand() % 6 + 1;
+  uint32_t colour = 0xFF000000;
+  for (int channel = 0; channel < 3; ++channel) {  // red, green, blue
+    uint32_t v = (k & (1 << channel)) ? 255u : 32u * static_cast<uint32_t>(plat::sys::crtRand() % 5);
+    colour |= v << (16 - 8 * channel);
+  }
+  return colour;
+}
+
+NetSettings Global::netSettings() {
+  NetSettings s;
+  s.gameName = std::string(productToken, strnlen(productToken, sizeof productToken));
+  s.gameVersion = std::string(versionText, strnlen(versionText, sizeof versionText));
+  s.masterServer = masterServerAddress;
+  int current = profileManager.currentProfile;
+  if (current >= 0 && current < ProfileManager::SLOTS) s.playerName = profileManager.getName(current);
+  return s;
 }
 
 void Global::addResource(const std::string& name, KivBase* object) {
@@ -72,6 +173,48 @@ void Global::addTexture(const std::string& name, Texture* texture) {
 }
 
 namespace {
+
+struct FontRecipe {
+  const char* name;
+  FontQuad* Global::*field;
+  struct GlyphTexture {
+    const char* name;
+    int32_t firstCode;
+  } textures[3];
+  int32_t textureCount;
+  int32_t spaceWidth, defaultSpacing, accentDropUpper, accentDropLower;
+  bool bCacheFillWhite, bCacheEnabled;
+  bool bComposites;
+};
+
+// The tiny font has no accented letters (its drops are never set).
+const FontRecipe kFonts[] = {
+    {"fontTiny", &Global::pFontTiny, {{"fontTinyTex", 33}}, 1, 3, 1, 0, 0, true, true, false},
+    {"fontSmall", &Global::pFontSmall, {{"fontSmallTex", 0}}, 1, 3, 1, 2, 4, true, true, true},
+    {"fontSmallOutline",
+     &Global::pFontSmallOutline,
+     {{"fontSmallOutlineTex", 0}},
+     1,
+     3,
+     -1,
+     3,
+     5,
+     false,
+     true,
+     true},
+    {"fontMedium", &Global::pFontMedium, {{"fontMediumTex", 0}}, 1, 6, 0, 3, 5, true, true, true},
+    {"fontLarge",
+     &Global::pFontLarge,
+     {{"fontLargeTex1", 0}, {"fontLargeTex2", 75}, {"fontLargeTex3", 121}},
+     3,
+     16,
+     1,
+     5,
+     11,
+     false,
+     false,
+     true},
+};
 
 void loadTexture(Global* g, const TextureResource& r) {
   auto* texture = new Texture(r.file, r.flags, 0);
@@ -92,11 +235,43 @@ void loadTexture(Global* g, const TextureResource& r) {
   }
 }
 
+void loadSound(Global* g, const SoundResource& r) {
+  auto* sound = new Sound(r.file, r.flags, r.maxPlaybacks);
+  g->addResource(r.name, sound);
+  sound->minReplayInterval = r.minReplayInterval;
+}
+
 }  // namespace
 
 void Global::loadStuff() {
   Logger::logFrom("Global::loadStuff", "Loading resources...");
   // The bar's own texture first, so that its registration's progress frame can draw it.
   loadTexture(this, kProgressBarTexture);
+  for (int i = 0; i < kMusicResourceCount; ++i) {
+    const MusicResource& r = kMusicResources[i];
+    addResource(r.name, new SoundStream(r.file, r.flags));
+    if (std::strcmp(r.name, "musicMenu") == 0)  // it plays through the rest of the loading
+      kiv->pKivAudio->playMusic(static_cast<SoundStream*>(kiv->pResourceManager->find(r.name, true)));
+  }
+  for (int i = 0; i < kJingleResourceCount; ++i) loadSound(this, kJingleResources[i]);
   for (int i = 0; i < kTextureResourceCount; ++i) loadTexture(this, kTextureResources[i]);
+  for (int i = 0; i < kSoundResourceCount; ++i) loadSound(this, kSoundResources[i]);
+}
+
+void Global::buildFonts() {
+  for (const FontRecipe& r : kFonts) {
+    auto* font = new FontQuad();
+    font->spaceWidth = r.spaceWidth;
+    font->defaultSpacing = r.defaultSpacing;
+    font->accentDropUpper = r.accentDropUpper;
+    font->accentDropLower = r.accentDropLower;
+    font->bCacheFillWhite = r.bCacheFillWhite;
+    font->bCacheEnabled = r.bCacheEnabled;
+    for (int32_t i = 0; i < r.textureCount; ++i)
+      font->addTexture(static_cast<Texture*>(kiv->pResourceManager->find(r.textures[i].name, true)),
+                       r.textures[i].firstCode);
+    if (r.bComposites) font->setupCompositeChars();
+    addResource(r.name, font);
+    this->*r.field = font;
+  }
 }

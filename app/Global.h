@@ -4,13 +4,17 @@
 // and then the settings.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "engine/net/NetSettings.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
 
 class ContextManager;
+class FontQuad;
 class KivBase;
+class Language;
 class Texture;
 class NetRole;
 class Server;
@@ -21,15 +25,42 @@ class Global : public SavedSettings {
   Global();
   ~Global();
 
+  // The start-up: the engine, the language table, the data, the fonts, the settings applied and
+  // the screen stack. Until the menus exist it ends on one blank screen.
   void init();
-  // Loads every resource under its name, one progress frame each.
+  // Loads every resource under its name, one progress frame each; the menu music plays from the
+  // moment it is registered.
   void loadStuff();
+  // The saved options into the engine services; a new window mode or screen size makes the
+  // display and the device again.
+  void applySettings();
   // The object joins the resource node, which owns it, and is registered with a progress frame.
   void addResource(const std::string& name, KivBase* object);
   // addResource, then each skin i as "name:i" without a progress frame.
   void addTexture(const std::string& name, Texture* texture);
+  // The five text fonts from their glyph textures, registered under their names.
+  void buildFonts();
+
+  // Digit groups of three from the right, with the language's separator: 1234567 is "1,234,567".
+  // A negative value groups its digits after the sign.
+  std::string formatInteger(int value) const;
+  // One or two channels at 255, the others 0 to 128 in steps of 32, opaque; for cosmetic use.
+  static uint32_t randomColor();
+  // What a host says of itself: the record's token, version and master server, the current
+  // profile's name. The session screens give it to the roles they create.
+  NetSettings netSettings();
+
+  static void callOnApplicationFocusLost(KivBase* object);
+  static void callOnApplicationFocusGained(KivBase* object);
 
   ProfileManager profileManager;
+  Language* pLanguage = nullptr;
+  // Owned through the resource node.
+  FontQuad* pFontTiny = nullptr;
+  FontQuad* pFontSmall = nullptr;
+  FontQuad* pFontSmallOutline = nullptr;
+  FontQuad* pFontMedium = nullptr;
+  FontQuad* pFontLarge = nullptr;
   ContextManager* pContextManager = nullptr;
   KivBase* pResourceNode = nullptr;
   // The engine's slot for the running role (engine code reads it without this header).

@@ -1,11 +1,37 @@
 #include "app/ResourceList.h"
 
+#include "platform/Audio.h"
+
 namespace {
 constexpr int16_t kReset = TextureResource::kResetOrigin;
 constexpr int16_t kEvery = TextureResource::kEverySkin;
+constexpr uint32_t kLoop = plat::audio::kSampleLoop;
+constexpr uint32_t kOverPos = plat::audio::kSampleOverPos;
 }  // namespace
 
 const TextureResource kProgressBarTexture = {"progressBar", "system/progressbar.tga", 2, true, {}, 0};
+
+const MusicResource kMusicResources[] = {
+    {"musicMenu", "sfx/music/VQ4ChristmasTheme.ogg", kLoop},
+    {"musicTheme", "sfx/music/VQ4MainThemeFinal.ogg", kLoop},
+    {"musicBossFight", "sfx/music/VQ4BossBattleTheme.ogg", kLoop},
+    {"musicZelm", "sfx/music/ZelmStarFinalTheme.ogg", kLoop},
+    {"musicGame1", "sfx/music/JingleBells.ogg", kLoop},
+    {"musicGame2", "sfx/music/DeckTheHalls.ogg", kLoop},
+    {"musicGame3", "sfx/music/12DaysofChristmas.ogg", kLoop},
+    {"musicWin", "sfx/music/VQ4MajorWinTheme.ogg", kLoop},
+    {"musicWinNoLoop", "sfx/music/VQ4MajorWinTheme.ogg", 0},
+};
+
+const int kMusicResourceCount = static_cast<int>(sizeof kMusicResources / sizeof kMusicResources[0]);
+
+// Played whole, never taking over a playback that still sounds.
+const SoundResource kJingleResources[] = {
+    {"soundMinorWin", "sfx/music/VQ4MinorWinTheme.ogg", 0, 2},
+    {"soundGameOver", "sfx/music/VQ4GameOverTheme.ogg", 0, 2},
+};
+
+const int kJingleResourceCount = static_cast<int>(sizeof kJingleResources / sizeof kJingleResources[0]);
 
 // Flags 1 force alpha, 2 halve to fit; the font textures register no skins (their fonts take them).
 const TextureResource kTextureResources[] = {
@@ -147,3 +173,97 @@ const TextureResource kTextureResources[] = {
 };
 
 const int kTextureResourceCount = static_cast<int>(sizeof kTextureResources / sizeof kTextureResources[0]);
+
+// Nearly every effect takes over its oldest playback when all are busy; the click never does.
+const SoundResource kSoundResources[] = {
+    {"mouseClick", "sfx/clickXP.ogg", 0, 2},
+    {"pop", "sfx/pop.ogg", kOverPos, 3, 0.025},
+    {"eggSplat", "sfx/(eggsplat,dopplered).ogg", kOverPos, 3},
+    {"glassSqueak", "sfx/(glasssqueak-long).ogg", kOverPos, 3},
+    {"lightningMiss", "sfx/(lightningMiss).ogg", kLoop, 2},
+    {"lightningHit", "sfx/lightningHit.ogg", kLoop, 4},
+    {"plasmaMiss", "sfx/(plasmaMiss).ogg", kLoop, 2},
+    {"plasmaHit", "sfx/(plasmaHit).ogg", kLoop, 4},
+    {"extraLife", "sfx/(extraLife).ogg", kOverPos, 2},
+    {"extraMissile", "sfx/(extraMissile).ogg", kOverPos, 2},
+    {"missileLaunch", "sfx/(missile).ogg", kOverPos, 2},
+    {"rocketSound", "sfx/(rocket).ogg", kOverPos, 3},
+    {"explosionMissile", "sfx/(missileexplosion).ogg", kOverPos, 2},
+    {"explosionPlayer", "sfx/(playerexplosion).ogg", kOverPos, 2},
+    {"explosionBoss", "sfx/(bossexplosion).ogg", kOverPos, 1},
+    {"explosionMedium", "sfx/(mediumExplosion).ogg", kOverPos, 2},
+    {"explosionSmall", "sfx/(smallExplosion).ogg", kOverPos, 2},
+    {"superMine", "sfx/(superMine).ogg", kOverPos, 2},
+    {"vorpPluck1", "sfx/vorplet1b1(pluck).ogg", kOverPos, 2},
+    {"vorpPluck2", "sfx/vorplet1b2(pluck).ogg", kOverPos, 2},
+    {"vorpPluck3", "sfx/vorplet2a1(pluck).ogg", kOverPos, 2},
+    {"vorpPluck4", "sfx/vorplet3b1(pluck).ogg", kOverPos, 2},
+    {"vorpPluck5", "sfx/vorplet3b2(pluck).ogg", kOverPos, 2},
+    {"vorpPluck6", "sfx/vorplet5b(pluck).ogg", kOverPos, 2},
+    {"vorpDie1", "sfx/vorplet1a(die).ogg", kOverPos, 2},
+    {"vorpDie2", "sfx/vorplet2b(die).ogg", kOverPos, 2},
+    {"vorpDie3", "sfx/vorplet3a(die).ogg", kOverPos, 2},
+    {"vorpDie4", "sfx/vorplet4a(die).ogg", kOverPos, 2},
+    {"vorpDie5", "sfx/vorplet4b(die).ogg", kOverPos, 2},
+    {"vorpDie6", "sfx/vorplet5a(die).ogg", kOverPos, 2},
+    {"vorpBossCry", "sfx/(vorpbossCry).ogg", kOverPos, 1},
+    {"vorpBossDie", "sfx/(vorpbossDie).ogg", kOverPos, 1},
+    {"ricochet1", "sfx/(ricochet1).ogg", kOverPos, 1},
+    {"ricochet2", "sfx/(ricochet2).ogg", kOverPos, 1},
+    {"ricochet3", "sfx/(ricochet3).ogg", kOverPos, 1},
+    {"rock1", "sfx/(rock1).ogg", kOverPos, 1},
+    {"rock2", "sfx/(rock2).ogg", kOverPos, 1},
+    {"rock3", "sfx/(rock3).ogg", kOverPos, 1},
+    {"rock4", "sfx/(rock4).ogg", kOverPos, 1},
+    {"zelmCrack1", "sfx/(zelmcrack1).ogg", kOverPos, 1},
+    {"zelmCrack2", "sfx/(zelmcrack2).ogg", kOverPos, 1},
+    {"zelmCrack3", "sfx/(zelmcrack3).ogg", kOverPos, 1},
+    {"zelmCrack4", "sfx/(zelmcrack4).ogg", kOverPos, 1},
+    {"eat1", "sfx/(eating1).ogg", kOverPos, 2},
+    {"eat2", "sfx/(eating2).ogg", kOverPos, 2},
+    {"eat3", "sfx/(eating3).ogg", kOverPos, 2},
+    {"eat4", "sfx/(eating4).ogg", kOverPos, 2},
+    {"eat5", "sfx/(eating5).ogg", kOverPos, 2},
+    {"eggShellCrack", "sfx/(eggshellcrack).ogg", kOverPos, 1},
+    {"zelmBubble", "sfx/(bubble).ogg", kOverPos, 3},
+    {"eggDrop", "sfx/(eggdrop).ogg", kOverPos, 3},
+    {"eggBreakSound", "sfx/(splat).ogg", kOverPos, 3},
+    {"ufoEngine", "sfx/(ufoEngine).ogg", kLoop, 2},
+    {"saucerEngine", "sfx/(saucer).ogg", kOverPos, 3},
+    {"redBeamSound", "sfx/(redBeam).ogg", kLoop, 2},
+    {"greenBeamSound", "sfx/(greenBeam).ogg", kLoop, 2},
+    {"zelmBeamSound", "sfx/(zelmbeam).ogg", kLoop, 4},
+    {"zelmBeamCharge", "sfx/(zelmbeamcharge).ogg", kOverPos, 4},
+    {"loseClothing", "sfx/(loseclothing).ogg", kOverPos, 1},
+    {"gatlingSound", "sfx/(gatling).ogg", kOverPos, 5},
+    {"defaultWeaponSound", "sfx/(defaultweapon).ogg", kOverPos, 3},
+    {"greenWeaponSound", "sfx/(greenWeaponSound).ogg", kOverPos, 3},
+    {"laserWeaponSound", "sfx/(laser).ogg", kOverPos, 2},
+    {"forkWeaponSound", "sfx/(sword).ogg", kOverPos, 3},
+    {"switchWeaponSound", "sfx/(robot).ogg", kOverPos, 2},
+    {"powerupWeaponSound", "sfx/(weaponPowerup).ogg", kOverPos, 2},
+    {"coinSound", "sfx/(coin).ogg", kOverPos, 3},
+    {"zap2", "sfx/(zap2).ogg", kOverPos, 2},
+    {"zap3", "sfx/(zap3).ogg", kOverPos, 2},
+    {"bugleZap", "sfx/(buglezap).ogg", kOverPos, 2},
+    {"zigzagZap", "sfx/(zigzagzap).ogg", kOverPos, 2},
+    {"tubePop", "sfx/(tubepop).ogg", kOverPos, 3},
+    {"messageBeep", "sfx/(messagebeep).ogg", kOverPos, 1},
+    {"bonusBeep", "sfx/(beep).ogg", kOverPos, 2},
+    {"speechBeep", "sfx/(speechbeep).ogg", kOverPos, 2},
+    {"overheatBeep", "sfx/(overheatBeep).ogg", kOverPos, 2},
+    {"bugleBeep", "sfx/(bugleBeep).ogg", kOverPos, 3},
+    {"overheat", "sfx/(overheat).ogg", kOverPos, 2},
+    {"hyperspaceEngine", "sfx/(hyperspaceengine).ogg", kOverPos, 1},
+    {"hyperspaceEngineStop", "sfx/(hyperspaceenginestop).ogg", kOverPos, 1},
+    {"balloonPop", "sfx/(balloonPop).ogg", kOverPos, 2},
+    {"balloonDeflate", "sfx/(balloonDeflate).ogg", kOverPos, 3},
+    {"sleighBells", "sfx/(sleigh).ogg", kOverPos, 3},
+    {"needleScratch", "sfx/(needleScratch).ogg", kOverPos, 1},
+    {"cometWhoosh", "sfx/(cometWhoosh).ogg", kOverPos, 1},
+    {"doorBell", "sfx/(doorBell).ogg", kOverPos, 1},
+    {"skid", "sfx/skid.ogg", kOverPos, 1},
+    {"bonk", "sfx/(bonk).ogg", kOverPos, 1},
+};
+
+const int kSoundResourceCount = static_cast<int>(sizeof kSoundResources / sizeof kSoundResources[0]);

@@ -1,4 +1,4 @@
-// The textures that start-up loads and registers under their resource names, in loading order.
+// The textures, sounds and music that start-up loads and registers under their resource names, in loading order.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,27 @@ struct TextureResource {
   int anchorCount;
 };
 
+struct SoundResource {
+  const char* name;
+  const char* file;
+  uint32_t flags;  // the mixer's sample flags
+  int maxPlaybacks;
+  double minReplayInterval = 0.0;
+};
+
+struct MusicResource {
+  const char* name;
+  const char* file;
+  uint32_t flags;  // the loop flag, or 0
+};
+
 extern const TextureResource kProgressBarTexture;
+// The music first, then the two jingles that play as sounds, the textures, the sound effects.
+extern const MusicResource kMusicResources[];
+extern const int kMusicResourceCount;
+extern const SoundResource kJingleResources[];
+extern const int kJingleResourceCount;
+extern const SoundResource kSoundResources[];
+extern const int kSoundResourceCount;
 extern const TextureResource kTextureResources[];
 extern const int kTextureResourceCount;

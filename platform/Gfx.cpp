@@ -358,14 +358,19 @@ Result Surface::getSurfaceDesc(SurfaceDesc* out) const {
   return kOk;
 }
 
-Result Surface::lock(SurfaceDesc* out) {
+Result Surface::lock(SurfaceDesc* out, const Rect* rect) {
   if (epoch_ != display_->epoch_) return kErrSurfaceLost;
   if (!target_) return kErrInvalidParams;
   if (locked_) return kErrSurfaceBusy;
+  Rect r = rect != nullptr ? *rect : Rect{0, 0, width(), height()};
+  r.left = std::clamp(r.left, 0, width());
+  r.right = std::clamp(r.right, r.left, width());
+  r.top = std::clamp(r.top, 0, height());
+  r.bottom = std::clamp(r.bottom, r.top, height());
   if (display_->device_ != nullptr) display_->device_->flush();
-  size_t n = static_cast<size_t>(desc_.width) * desc_.height;
+  size_t n = static_cast<size_t>(r.width()) * r.height();
   std::vector<uint32_t> argb(n);
-  target_->read(argb.data());
+  if (n > 0) target_->read(r, argb.data());
   const PixelFormat& pf = desc_.pixelFormat;
   const PixelCodec codec(pf);
   size_t bytes = pf.bitCount / 8;
@@ -375,10 +380,13 @@ Result Surface::lock(SurfaceDesc* out) {
     std::memcpy(&lockCopy_[i * bytes], &raw, bytes);
   }
   lockOriginal_ = lockCopy_;
+  lockRect_ = r;
   locked_ = true;
   *out = desc_;
+  out->width = static_cast<uint32_t>(r.width());
+  out->height = static_cast<uint32_t>(r.height());
   out->surface = lockCopy_.data();
-  out->pitch = static_cast<int32_t>(desc_.width * bytes);
+  out->pitch = static_cast<int32_t>(static_cast<size_t>(r.width()) * bytes);
   return kOk;
 }
 
@@ -388,14 +396,14 @@ Result Surface::unlock() {
   if (lockCopy_ != lockOriginal_ && epoch_ == display_->epoch_) {
     const PixelFormat& pf = desc_.pixelFormat;
     const PixelCodec codec(pf);
-    size_t bytes = pf.bitCount / 8, n = static_cast<size_t>(desc_.width) * desc_.height;
+    size_t bytes = pf.bitCount / 8, n = static_cast<size_t>(lockRect_.width()) * lockRect_.height();
     std::vector<uint32_t> argb(n);
     for (size_t i = 0; i < n; ++i) {
       uint32_t raw = 0;
       std::memcpy(&raw, &lockCopy_[i * bytes], bytes);
       argb[i] = codec.toArgb(raw);
     }
-    target_->write(argb.data());
+    target_->write(lockRect_, argb.data());
   }
   lockCopy_.clear();
   lockOriginal_.clear();
@@ -504,15 +512,15 @@ Result Texture::lock(SurfaceDesc* out) {
   return kOk;
 }
 
-void Texture::changed() {
+void Texture::changed(const Rect& rect) {
   if (display_->device_ != nullptr) display_->device_->flush();
-  if (!lost_) store_->upload(*this, {0, 0, width_, height_});
+  if (!lost_ && rect.width() > 0 && rect.height() > 0) store_->upload(*this, rect);
 }
 
 Result Texture::unlock() {
   if (!locked_) return kErrNotLocked;
   locked_ = false;
-  changed();
+  changed({0, 0, width_, height_});
   return kOk;
 }
 
@@ -526,7 +534,7 @@ Result Texture::fill(const Rect* rect, uint32_t rawPixel) {
   for (int32_t y = r.top; y < r.bottom; ++y)
     for (int32_t x = r.left; x < r.right; ++x)
       std::memcpy(&pixels_[static_cast<size_t>(y) * pitch_ + x * bytes], &rawPixel, bytes);
-  changed();
+  changed(r);
   return kOk;
 }
 
@@ -540,7 +548,7 @@ Result Texture::bltFast(int32_t x, int32_t y, const Texture& source, const Rect&
     std::memmove(&pixels_[static_cast<size_t>(y + row) * pitch_ + x * bytes],
                  &source.pixels_[static_cast<size_t>(r.top + row) * source.pitch_ + r.left * bytes],
                  static_cast<size_t>(r.width()) * bytes);
-  changed();
+  changed({x, y, x + r.width(), y + r.height()});
   return kOk;
 }
 
@@ -765,14 +773,21 @@ StageTerms argTerms(uint32_t arg) {
   }
 }
 
-StageTerms stageTerms(uint32_t op, uint32_t arg1, uint32_t arg2) {
+// A stage without a texture reads the texture as opaque white, except that selecting the texture
+// alone passes the vertex colour: untextured geometry drawn under the opaque-white shortcut of the
+// objects' states keeps the colours of its vertices.
+StageTerms stageTerms(uint32_t op, uint32_t arg1, uint32_t arg2, bool hasTexture) {
+  auto selected = [hasTexture](uint32_t arg) {
+    StageTerms t = argTerms(arg);
+    return t.texture && !hasTexture ? StageTerms{false, true, false} : t;
+  };
   switch (op) {
     case top::Disable:
       return {false, true, false};
     case top::SelectArg1:
-      return argTerms(arg1);
+      return selected(arg1);
     case top::SelectArg2:
-      return argTerms(arg2);
+      return selected(arg2);
     default: {  // modulate; the other operations are not used and draw as modulate
       StageTerms a = argTerms(arg1), b = argTerms(arg2);
       return {a.texture || b.texture, a.diffuse || b.diffuse, a.factor || b.factor};
@@ -800,10 +815,11 @@ Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int3
 
   auto rs = [this](RenderState s) { return renderStates_[static_cast<size_t>(s)]; };
   auto ss = [this](StageState s) { return stageStates_[static_cast<size_t>(s)]; };
+  const bool hasTexture = texture_ != nullptr;
   StageTerms colourTerms =
-      stageTerms(ss(StageState::ColorOp), ss(StageState::ColorArg1), ss(StageState::ColorArg2));
+      stageTerms(ss(StageState::ColorOp), ss(StageState::ColorArg1), ss(StageState::ColorArg2), hasTexture);
   StageTerms alphaTerms =
-      stageTerms(ss(StageState::AlphaOp), ss(StageState::AlphaArg1), ss(StageState::AlphaArg2));
+      stageTerms(ss(StageState::AlphaOp), ss(StageState::AlphaArg1), ss(StageState::AlphaArg2), hasTexture);
 
   detail::DrawState s;
   s.colourFromTexture = colourTerms.texture && texture_ != nullptr;

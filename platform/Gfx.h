@@ -312,8 +312,10 @@ class Surface {
   Surface& operator=(const Surface&) = delete;
 
   Result getSurfaceDesc(SurfaceDesc* out) const;
-  // The back buffer's pixels in its format, rows from the top. Fails while the display is lost.
-  Result lock(SurfaceDesc* out);
+  // The back buffer's pixels in its format, rows from the top: the whole surface, or the given
+  // rectangle (cut to the surface), whose size the description then holds. Fails while the
+  // display is lost.
+  Result lock(SurfaceDesc* out, const Rect* rect = nullptr);
   Result unlock();  // writes back what changed
   // A colour fill with a raw pixel of the surface's format; null is the whole surface.
   Result fill(const Rect* rect, uint32_t rawPixel);
@@ -343,6 +345,7 @@ class Surface {
   std::unique_ptr<detail::Target> target_;  // the back buffer's pixels
   Surface* attached_ = nullptr;             // a flipping primary's back buffer
   std::vector<uint8_t> lockCopy_, lockOriginal_;
+  Rect lockRect_;
   bool locked_ = false;
 };
 
@@ -373,7 +376,8 @@ class Texture {
                               std::unique_ptr<Texture>*);
   friend class Display;
   Texture(Display* display, int32_t width, int32_t height, SurfaceFormat format);
-  void changed();
+  // The memory copy changed inside the rectangle: the device's copy follows.
+  void changed(const Rect& rect);
 
   Display* display_;
   int32_t width_, height_;
@@ -434,7 +438,9 @@ class Device {
   Result getRenderState(RenderState state, uint32_t* out) const;
   Result setTextureStageState(int stage, StageState state, uint32_t value);
   Result getTextureStageState(int stage, StageState state, uint32_t* out) const;
-  Result setTexture(int stage, Texture* texture);  // null: texture reads as opaque white
+  // Null: the texture reads as opaque white, but a stage that selects it alone passes the vertex
+  // colour.
+  Result setTexture(int stage, Texture* texture);
   // Fills the viewport (or the rectangles) of the target with the colour.
   Result clear(int count, const Rect* rects, uint32_t flags, uint32_t argb, float z, uint32_t stencil);
   Result beginScene();

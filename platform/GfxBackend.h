@@ -38,9 +38,9 @@ class Target {
   virtual ~Target() = default;
   virtual void clear(const Rect& rect, uint32_t argb) = 0;
   virtual void draw(const DrawState& state, const Vertex* vertices, size_t count) = 0;
-  // 32-bit ARGB words, rows from the top.
-  virtual void read(uint32_t* argb) = 0;
-  virtual void write(const uint32_t* argb) = 0;
+  // The rectangle's pixels as 32-bit ARGB words, rows from its top; the rectangle lies inside.
+  virtual void read(const Rect& rect, uint32_t* argb) = 0;
+  virtual void write(const Rect& rect, const uint32_t* argb) = 0;
   // Shows the target in the window: scaled to fit and letterboxed in full screen.
   virtual void present(Window* window, bool fullScreen, bool vsync) = 0;
 

@@ -193,24 +193,27 @@ class GlTarget : public Target {
     glDisable(GL_SCISSOR_TEST);
   }
 
-  void read(uint32_t* argb) override {
+  void read(const Rect& r, uint32_t* argb) override {
     gl.bindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-    for (int32_t y = 0; y < height; ++y)
-      std::memcpy(argb + static_cast<size_t>(y) * width, &rows[static_cast<size_t>(height - 1 - y) * width],
-                  static_cast<size_t>(width) * 4);
+    const int32_t w = r.width(), h = r.height();
+    std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
+    glReadPixels(r.left, height - r.bottom, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    for (int32_t y = 0; y < h; ++y)
+      std::memcpy(argb + static_cast<size_t>(y) * w, &rows[static_cast<size_t>(h - 1 - y) * w],
+                  static_cast<size_t>(w) * 4);
   }
 
-  void write(const uint32_t* argb) override {
-    std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
-    for (int32_t y = 0; y < height; ++y)
-      std::memcpy(&rows[static_cast<size_t>(height - 1 - y) * width], argb + static_cast<size_t>(y) * width,
-                  static_cast<size_t>(width) * 4);
+  void write(const Rect& r, const uint32_t* argb) override {
+    const int32_t w = r.width(), h = r.height();
+    std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+      std::memcpy(&rows[static_cast<size_t>(h - 1 - y) * w], argb + static_cast<size_t>(y) * w,
+                  static_cast<size_t>(w) * 4);
     glBindTexture(GL_TEXTURE_2D, colour_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, height - r.bottom, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    rows.data());
   }
 
   void present(Window*, bool fullScreen, bool vsync) override {

@@ -107,13 +107,17 @@ class MemoryTarget : public Target {
     fill(c, argb);
   }
 
-  void read(uint32_t* argb) override {
+  void read(const Rect& r, uint32_t* argb) override {
     resolve();
-    std::copy(pixels.begin(), pixels.end(), argb);
+    for (int32_t y = r.top; y < r.bottom; ++y, argb += r.width()) {
+      auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width;
+      std::copy(row + r.left, row + r.right, argb);
+    }
   }
-  void write(const uint32_t* argb) override {
+  void write(const Rect& r, const uint32_t* argb) override {
     resolve();
-    std::copy(argb, argb + pixels.size(), pixels.begin());
+    for (int32_t y = r.top; y < r.bottom; ++y, argb += r.width())
+      std::copy(argb, argb + r.width(), pixels.begin() + static_cast<ptrdiff_t>(y) * width + r.left);
   }
   void present(Window*, bool, bool) override {}
 

@@ -217,11 +217,19 @@ int buttonIndex(uint8_t sdlButton) {
 }
 
 // Without a window no message loop takes the events (a test pushes them): the devices take them
-// from the queue themselves. With one, the loop hands every event over and handles the rest.
+// from the queue themselves. With one, the loop hands every event over and handles the rest; but
+// frames also run inside one turn of the loop (the loading at start-up), so the keyboard's events
+// are taken here as well, as a device read would. The mouse's stay: a click is the loop's.
 void drainQueuedEvents() {
-  if (!SDL_WasInit(SDL_INIT_EVENTS) || sdlWindow() != nullptr) return;
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
   SDL_Event events[64];
   int n;
+  if (sdlWindow() != nullptr) {
+    SDL_PumpEvents();
+    while ((n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP)) > 0)
+      for (int i = 0; i < n; ++i) detail::onEvent(events[i]);
+    return;
+  }
   while ((n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL)) > 0)
     for (int i = 0; i < n; ++i) detail::onEvent(events[i]);
   // Joysticks are read directly; their events would only pile up.

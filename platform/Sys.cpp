@@ -13,6 +13,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -51,11 +53,16 @@ std::string readLink(const std::string& path) {
 }
 
 // The abstract socket address under which a running copy listens for close requests. It is named
-// from the user and the window title, like the window lookup by title that it stands in for.
+// from the user and the window title, like the window lookup by title that it stands in for, and
+// from the executable's name, which the running-copy check also goes by: copies under other names
+// (the tests' copies among them) each get an address of their own instead of failing to bind. The
+// name is compared without case there, so it is lowered here.
 sockaddr_un closeRequestAddress(const std::string& title, socklen_t* len) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  std::string name = "VQ4-close:" + std::to_string(geteuid()) + ":" + title;
+  std::string exe = exeBaseName();
+  std::transform(exe.begin(), exe.end(), exe.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string name = "VQ4-close:" + std::to_string(geteuid()) + ":" + exe + ":" + title;
   if (name.size() > sizeof addr.sun_path - 2) name.resize(sizeof addr.sun_path - 2);
   std::memcpy(addr.sun_path + 1, name.data(), name.size());  // sun_path[0] = 0: abstract namespace
   *len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());

@@ -1,5 +1,7 @@
 // The engine's text console: the lines that the rest of the system prints to it, oldest first, each
-// also logged as "> %s". Network and game-flow code prints through printFrom, which puts the
+// also logged as "> %s", and a command line. Left Shift with the grave key opens and closes it;
+// while open it takes one typed character a frame, Enter runs the line, Page Up and Page Down move
+// the view a line a frame. Network and game-flow code prints through printFrom, which puts the
 // function and the side of the session before the text.
 #pragma once
 
@@ -20,6 +22,14 @@ class Console : public KivBase {
 
   Console();
   ~Console() override;
+
+  // The keys of this frame; both arguments are ignored.
+  void tick(double time, double frameTime) override;
+  // With the debug text printer over the finished frame, only while open.
+  void render() override;
+  // One command line: "error", "debug %d", "fps %lf", "fontcache %d", "slomo %lf", "detail %d",
+  // "crash", in that order; anything else that is not empty is answered "Unknown command: %s".
+  virtual void executeCommand(const std::string& line);
 
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void vprint(const char* format, va_list args);

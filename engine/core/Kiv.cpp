@@ -11,6 +11,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/TimeKeeper.h"
+#include "engine/graphics/FontGDI.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/HTTPfile.h"
@@ -100,6 +101,7 @@ Kiv::Kiv() {
   new KivGraphics();
   pKivInput = new KivInput();
   pKivAudio = new KivAudio();
+  pFontGDI = new FontGDI();
   pConsole = new Console();
 
   timer.init(frameRate);
@@ -120,7 +122,8 @@ Kiv::~Kiv() {
   auto countdown = [fn](int step) { Logger::logFrom(fn, "%d...", step); };
   deleteService(pConsole);
   countdown(1);
-  countdown(2);  // debug text printer
+  deleteService(pFontGDI);
+  countdown(2);
   deleteService(pKivAudio);
   countdown(3);
   deleteService(pKivInput);
@@ -221,7 +224,10 @@ void Kiv::runFrame(Context* root) {
     root->tickFrame(0.0, 0.0);
     timeTicked = clockNow();
   }
-  timeConsoleTicked = clockNow();
+  if (pConsole != nullptr) {
+    pConsole->tick(0.0, 0.0);
+    timeConsoleTicked = clockNow();
+  }
 
   plat::gfx::Device* device = pKivGraphics->dxDevice.get();
   if (!bNotDebug) device->clear(0, nullptr, plat::gfx::clearFlags::Target, 0xFFFF0000, 1.0f, 0);
@@ -236,8 +242,10 @@ void Kiv::runFrame(Context* root) {
                                         pTimeKeeper->getTime(), extension),
                                  root);
   }
+  if (pConsole != nullptr) pConsole->render();
 
   updateFrameStatistics(timeRendered);
+  drawDebugOverlays();
   timeBeforePresent = clockNow();
   hudDuration = timeBeforePresent - timeRendered;
 
@@ -259,6 +267,36 @@ void Kiv::updateFrameStatistics(double rendered) {
   framesPerSecond = 1.0 / interval;
   workFramesPerSecond = 1.0 / work;
   fpsHistory[frames % 512] = static_cast<int32_t>(workFramesPerSecond);
+}
+
+void Kiv::drawDebugOverlays() {
+  if (debugLevel & 1)
+    pFontGDI->print(
+        0, 0,
+        "frame: fps=%.1lf(forced=%.1lf), min=%.1lfms, max=%.1lfms, avg=%.1lfms, accuracy=%.1lfms, "
+        "audio=%.2lf%%",
+        workFramesPerSecond, framesPerSecond, minFrameWork * 1000.0, maxFrameWork * 1000.0,
+        sumFrameWork * 1000.0 / frames, timer.accuracy * 1000.0,
+        static_cast<double>(plat::audio::cpuPercent()));
+  if (!(debugLevel & 2)) return;
+  auto ms = [](double seconds) { return static_cast<int>(seconds * 1000.0); };
+  pFontGDI->print(0, 10, "global clock: %.3lf , delta %.3lf", getTime(), getFrameTime());
+  pFontGDI->print(0, 20,
+                  "tick(%2dms), console(%2dms), render(%2dms), hud(%2dms), present(%2dms), timerwait(%2dms), "
+                  "misc(%2dms)",
+                  ms(timeTicked - timeFrameStart), ms(timeConsoleTicked - timeTicked),
+                  ms(timeRendered - timeConsoleTicked), ms(hudDuration),
+                  ms(timePresented - timeBeforePresent), ms(timeWaited - timePresented),
+                  ms(timeFrameCalled - timeWaited));
+  pFontGDI->print(0, 30,
+                  "%d/%d renderables, %d vertices, %d vbuffer writes, %d update visuals, %d collisions",
+                  renderablesVisible, renderablesRendered, verticesDrawn, vertexBufferWrites, visualUpdates,
+                  collisionTests);
+  pFontGDI->print(0, 40, "%d textures used (%dK/%dK) ", texturesUsed, textureBytesUsed / 1024,
+                  pKivGraphics->textureMemoryTotal / 1024);
+  const float* pointer = pKivInput->pointerPos;
+  pFontGDI->print(0, 50, "mouse: %lf,%lf,%lf", static_cast<double>(pointer[0]),
+                  static_cast<double>(pointer[1]), static_cast<double>(pointer[2]));
 }
 
 void Kiv::waitForFocus() {

@@ -101,6 +101,8 @@ class Kiv : public RuntimeObject {
   void clearFrameCounters();
   // F9 down in this frame and up in the previous one.
   void updateFrameStatistics(double rendered);
+  // The statistics lines that the debug level selects, on the back buffer.
+  void drawDebugOverlays();
   double clockNow();
 };
 

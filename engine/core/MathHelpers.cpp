@@ -61,27 +61,13 @@ float nearestTurn(float angle, float reference) {
   return static_cast<float>(reference + std::remainder(d, static_cast<double>(kTwoPi)));
 }
 
-plat::math::Vec3 rayToRectEdge(const plat::math::Vec3& from, float angle, float left, float top, float right,
-                               float bottom) {
-  float a = angle;
-  while (a > kPi) a -= kTwoPi;
-  while (a < -kPi) a += kTwoPi;
-  float topRight = std::atan2(top - from.y, right - from.x);
-  float topLeft = std::atan2(top - from.y, left - from.x);
-  float bottomLeft = std::atan2(bottom - from.y, left - from.x);
-  float bottomRight = std::atan2(bottom - from.y, right - from.x);
-  float c = std::cos(a), s = std::sin(a);
-  float t;
-  if (a >= topRight && a < topLeft)
-    t = (top - from.y) / s;
-  else if (a >= topLeft || a <= bottomLeft)
-    t = (left - from.x) / c;
-  else if (a > bottomLeft && a <= bottomRight)
-    t = (bottom - from.y) / s;
-  else
-    t = (right - from.x) / c;
-  t = std::fabs(t);
-  return {c * t, s * t, 0.0f};
+float angleDifference(float a, float b) {
+  a = wrapAngle(a);
+  b = wrapAngle(b);
+  float d = b - a;
+  if (b > a) return d < kPi ? d : d - kTwoPi;
+  if (b < a) return a - b < kPi ? d : d + kTwoPi;
+  return 0.0f;
 }
 
 float lerpClamped(float a, float b, float t) {
@@ -153,4 +139,24 @@ void drawRectOutlineF(const RectF& r, uint32_t colour) {
   const Vec3 corners[5] = {
       {r.x1, r.y1, 0}, {r.x2, r.y1, 0}, {r.x2, r.y2, 0}, {r.x1, r.y2, 0}, {r.x1, r.y1, 0}};
   drawCorners(corners, 5, colour, plat::gfx::prim::LineStrip);
+}
+
+Vec3 rayToRectEdge(float x, float y, float, float angle, const RectF& rect) {
+  const float left = rect.x1, top = rect.y1, right = rect.x2, bottom = rect.y2;
+  angle = wrapAngle(angle);
+  if (angle > kPi) angle -= kTwoPi;
+  const float topRight = std::atan2(top - y, right - x), topLeft = std::atan2(top - y, left - x);
+  const float bottomLeft = std::atan2(bottom - y, left - x), bottomRight = std::atan2(bottom - y, right - x);
+  const float c = std::cos(angle), s = std::sin(angle);
+  float t;
+  if (angle >= topRight && angle < topLeft)
+    t = (top - y) / s;
+  else if (angle >= topLeft || angle <= bottomLeft)
+    t = (left - x) / c;
+  else if (angle <= bottomRight)
+    t = (bottom - y) / s;
+  else
+    t = (right - x) / c;
+  t = std::abs(t);
+  return {c * t, s * t, 0.0f};
 }

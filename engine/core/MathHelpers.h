@@ -37,14 +37,13 @@ float wrapAngle(float angle);
 // The angle moved by whole turns until it lies within pi of the reference.
 float nearestTurn(float angle, float reference);
 
+// b - a, both angles first brought into [0, 2 pi), as the shorter turn in [-pi, pi]; a turn of
+// exactly pi is -pi when b is the larger and +pi otherwise.
+float angleDifference(float a, float b);
+
 // The point at u of the cubic Bezier with control points p0, p0 + t0, p1 - t1, p1.
 plat::math::Vec3 interpolateCubic(const plat::math::Vec3& p0, const plat::math::Vec3& t0,
                                   const plat::math::Vec3& p1, const plat::math::Vec3& t1, float u);
-
-// The vector from the point along the angle to the edge of the rectangle (left, top, right,
-// bottom, top above bottom) that the ray leaves through; z is 0. The point belongs inside.
-plat::math::Vec3 rayToRectEdge(const plat::math::Vec3& from, float angle, float left, float top, float right,
-                               float bottom);
 
 // A first corner and the opposite one, in the current view's coordinates.
 struct RectF {
@@ -55,3 +54,7 @@ struct RectF {
 // caller's.
 void fillRect(const RectF& rect, uint32_t colour);
 void drawRectOutlineF(const RectF& rect, uint32_t colour);
+
+// The vector from (x, y) along the angle (radians, counter-clockwise, y up) to the edge of the
+// rectangle {left, top, right, bottom} (top above bottom) that holds the point; z is 0.
+plat::math::Vec3 rayToRectEdge(float x, float y, float z, float angle, const RectF& rect);

@@ -1,8 +1,14 @@
 #include "engine/net/NetConnection.h"
 
+#include <algorithm>
+
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/graphics/FontQuad.h"
+#include "engine/graphics/KivGraphics.h"
+#include "engine/graphics/VertexBuffer.h"
 #include "engine/net/Packet.h"
 #include "platform/Net.h"
 #include "platform/Sys.h"
@@ -142,4 +148,33 @@ void NetConnection::initWSA() {
 void NetConnection::deinitWSA() {
   KIV_LOG("Starting...");
   KIV_LOG("Done.");
+}
+
+void NetConnection::drawStatGraph(float left, float top, float right, float bottom, const char* label,
+                                  int32_t NetStats::*counter) const {
+  const auto n = static_cast<int32_t>(statsList.size());
+  if (n < 2) return;
+  int32_t largest = 0;
+  for (const auto& record : statsList) largest = std::max(largest, (*record).*counter);
+  const double scale = std::max(static_cast<double>(largest), 0.001) * 1.25;
+  VertexBuffer line(n);
+  for (int32_t i = 0; i < n; ++i) {
+    const double value = (*statsList[static_cast<size_t>(i)]).*counter;
+    line.vertices[i] = {left + (right - left) * static_cast<float>(i) / static_cast<float>(n - 1),
+                        static_cast<float>(bottom + value / scale * (top - bottom)),
+                        0.0f,
+                        0xFFFFFF00,
+                        0.0f,
+                        0.0f};
+  }
+  line.upload();
+  kiv->pKivGraphics->dxDevice->setTransform(plat::gfx::TransformType::World, plat::math::identity());
+  line.draw(nullptr, plat::gfx::prim::LineStrip, 0, -1);
+
+  auto* font = static_cast<FontQuad*>(kiv->pResourceManager->find("fontTiny", true));
+  const Vertex& end = line.vertices[n - 1];
+  font->printAt(end.x, end.y, 0.0f, 0xFFFFFFFF, 0,
+                Kiv::format("%d", (*statsList[static_cast<size_t>(n - 2)]).*counter));
+  font->printAt(left, top, 0.0f, 0xFFFFFFFF, 0, Kiv::format("%d", largest));
+  font->printAt(left, bottom, 0.0f, 0xFFFFFFFF, FontQuad::BOTTOM, label);
 }

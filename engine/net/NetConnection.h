@@ -48,6 +48,13 @@ class NetConnection : public KivBase {
   // Received datagrams the simulation holds back.
   size_t getSimulatedCount() const { return inQsimulated.size(); }
 
+  // A debug graph of one counter over the records of the last seconds, between the two corners in
+  // the current camera's units: a yellow line, the last complete second's value at its end, the
+  // largest value at the top-left corner and the label at the bottom-left; nothing with fewer than
+  // two records.
+  void drawStatGraph(float left, float top, float right, float bottom, const char* label,
+                     int32_t NetStats::*counter) const;
+
   static std::string getWSAErrorString(int code);
   static void initWSA();
   static void deinitWSA();

@@ -8,7 +8,9 @@
 #include "engine/core/Kiv.h"
 #include "engine/core/ObjectReference.h"
 #include "engine/core/RPC.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/graphics/FontQuad.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetPlayback.h"
 #include "engine/net/NetRecording.h"
@@ -107,8 +109,22 @@ void NetRole::render() {
 
 void NetRole::renderStats() {
   if (!(kiv->debugLevel & 0x200)) return;
-  // The lines of statsLines() and the three traffic graphs are drawn in the tiny font, which
-  // comes with the fonts.
+  auto* font = static_cast<FontQuad*>(kiv->pResourceManager->find("fontTiny", true));
+  const plat::math::Vec3& o = statsOrigin;
+  float y = o.y;
+  bool first = true;
+  for (const std::string& line : statsLines()) {
+    // A heading stands apart from the lines before it.
+    const bool heading = line.rfind("---", 0) == 0 || line == "STATS (in/out)" || line == "OUTGOING RPCs";
+    if (!first) y -= heading ? 20.0f : 10.0f;
+    first = false;
+    font->printAt(o.x, y, o.z, 0xFFFFFFFF, 0, line);
+  }
+  if (connection == nullptr) return;
+  const float top = o.y - 250.0f, bottom = o.y - 298.0f;
+  connection->drawStatGraph(o.x, top, o.x + 98.0f, bottom, "bytes in", &NetStats::bytesIn);
+  connection->drawStatGraph(o.x + 100.0f, top, o.x + 198.0f, bottom, "bytes out", &NetStats::bytesOut);
+  connection->drawStatGraph(o.x + 200.0f, top, o.x + 298.0f, bottom, "resends", &NetStats::resends);
 }
 
 void NetRole::onReceive(Packet& message) {

@@ -1,13 +1,25 @@
 #include "engine/screen/ContextManager.h"
 
 #include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/core/SavedOptions.h"
+#include "engine/core/TimeKeeper.h"
+#include "engine/graphics/FontQuad.h"
+#include "engine/graphics/KivGraphics.h"
+#include "engine/graphics/TransitionWipe.h"
+#include "engine/graphics/VertexBuffer.h"
 #include "engine/input/KivInput.h"
 
 KIV_REGISTER_CLASS(ContextManager, Context, Plain, nullptr);
 
+ContextManager* ContextManager::running = nullptr;
+
 ContextManager::ContextManager() {
+  running = this;
   pPointerLayer = new Context();
   pTransitionLayer = new Context();
+  pTransition = new TransitionWipe();
+  pTransitionLayer->addLast(pTransition);
 }
 
 ContextManager::~ContextManager() {
@@ -15,6 +27,7 @@ ContextManager::~ContextManager() {
   while (pLast != nullptr) BasicLink::remove(pLast);
   delete pPointerLayer;
   delete pTransitionLayer;
+  if (running == this) running = nullptr;
 }
 
 void ContextManager::push(Context* context) {
@@ -46,6 +59,7 @@ void ContextManager::tickContents(double, double) {
     if (pLastTop != nullptr) pLastTop->onExit(false);
     pCurrent->onEnter(pCurrent->onEnterArgument);
     pCurrent->onEnterArgument = 0;
+    pTransition->target = 0.0f;
     pLastTop = pCurrent;
   }
   // In a window the system cursor takes over at the edge only while the top shows a pointer.
@@ -66,4 +80,40 @@ void ContextManager::renderContents() {
       pPointerLayer->renderFrame();
   }
   pTransitionLayer->renderFrame();
+  if (SavedOptions::showFPS()) renderFrameRate();
+  if (kiv->debugLevel & 4) renderFrameRateGraph();
+}
+
+void ContextManager::renderFrameRate() {
+  const double now = kiv->pTimeKeeper->getTime();
+  if (now > fpsNextUpdate) {
+    fpsNextUpdate = now + 0.125;
+    fpsShown = static_cast<float>(kiv->framesPerSecond);
+  }
+  auto* font = static_cast<FontQuad*>(kiv->pResourceManager->find("fontSmall", true));
+  const KivGraphics* g = kiv->pKivGraphics;
+  font->printAt(static_cast<float>(g->fovWidth / 2 - 2), static_cast<float>(g->fovHeight / 2 - 2), 0.0f,
+                0xFFFFFFFF, FontQuad::RIGHT_ALIGNED | FontQuad::NO_CACHE,
+                Kiv::format("%.1lf", static_cast<double>(fpsShown)));
+}
+
+void ContextManager::renderFrameRateGraph() {
+  const KivGraphics* g = kiv->pKivGraphics;
+  const int32_t right = g->fovWidth / 2, bottom = -(g->fovHeight / 2);
+  auto rateY = [bottom](int32_t rate) { return static_cast<float>(rate / 4 + bottom); };
+  VertexBuffer graph(512);
+  for (int32_t i = 0; i < 512; ++i) {
+    const int32_t rate = kiv->fpsHistory[((kiv->frames - i) % 512 + 512) % 512];
+    const uint32_t colour = rate <= 30 ? 0xFF800000 : rate <= 60 ? 0xFFC0C000 : 0xFF008000;
+    graph.vertices[i] = {static_cast<float>(right - i), rateY(rate), 0.0f, colour, 0.0f, 0.0f};
+  }
+  graph.upload();
+  VertexBuffer limit(2);
+  const float limitY = rateY(SavedOptions::maxFrameRate());
+  limit.vertices[0] = {static_cast<float>(right - 512), limitY, 0.0f, 0xFFFF0000, 0.0f, 0.0f};
+  limit.vertices[1] = {static_cast<float>(right), limitY, 0.0f, 0xFFFF0000, 0.0f, 0.0f};
+  limit.upload();
+  g->dxDevice->setTransform(plat::gfx::TransformType::World, plat::math::identity());
+  graph.draw(nullptr, plat::gfx::prim::LineStrip, 0, -1);
+  limit.draw(nullptr, plat::gfx::prim::LineStrip, 0, -1);
 }

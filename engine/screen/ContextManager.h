@@ -1,8 +1,11 @@
 // The screen stack and the root of every frame: only the top screen runs, the ones beneath are
-// frozen until uncovered; finished screens are popped, and an empty stack ends the program.
+// frozen until uncovered; finished screens are popped, and an empty stack ends the program. Over
+// the top it draws the pointer, the transition wipe, the frame-rate text and the frame-rate graph.
 #pragma once
 
 #include "engine/screen/Context.h"
+
+class TransitionWipe;
 
 class ContextManager : public Context {
   KIV_DECLARE_CLASS()
@@ -10,6 +13,9 @@ class ContextManager : public Context {
  public:
   ContextManager();
   ~ContextManager() override;
+
+  // The stack of the running program, for game code that reaches the wipe or the top screen.
+  static ContextManager* running;
 
   void push(Context* context);
   Context* top() const { return static_cast<Context*>(pLast); }
@@ -20,10 +26,15 @@ class ContextManager : public Context {
   bool bQuit = false;
   Context* pPointerLayer = nullptr;
   Context* pTransitionLayer = nullptr;
+  TransitionWipe* pTransition = nullptr;  // a child of the transition layer
   Context* pLastTop = nullptr;
   Context* pCurrent = nullptr;
   // The quit confirmation that Escape opens over a screen that asks first; the menus set it.
   Context* pQuitConfirm = nullptr;
   float fpsShown = 0.0f;
   double fpsNextUpdate = 0.0;
+
+ private:
+  void renderFrameRate();
+  void renderFrameRateGraph();
 };

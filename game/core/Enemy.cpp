@@ -5,7 +5,10 @@
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/RpcCall.h"
+#include "engine/graphics/FontQuad.h"
+#include "engine/graphics/Skin.h"
 #include "engine/net/ClearedFlag.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Packet.h"
@@ -68,8 +71,10 @@ ProfileData* localProfile() {
 
 }  // namespace
 
+// Above the field until its kind places it.
 Enemy::Enemy() {
   setPosition(0.0f, 512.0f, 0.0f);
+  if ((kiv->debugLevel & 0x100) != 0) setSkin(kiv->pResourceManager->get<Skin>("debugGroup:0"));
 }
 
 // The carried node, then the navigator; then the game object's part.
@@ -313,6 +318,8 @@ void Enemy::render() {
   GameObject::render();
   if ((kiv->debugLevel & 0x100) == 0) return;
   if (Navigator* nav = getNavigator()) nav->render();
+  kiv->pResourceManager->get<FontQuad>("fontSmall")
+      ->printAt(position.x, position.y, position.z, 0xFFFFFF00, 0, Kiv::format("%d", health));
 }
 
 void Enemy::netPostReplicate() {

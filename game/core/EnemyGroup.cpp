@@ -132,3 +132,7 @@ bool EnemyGroup::releaseFirst(KivBase* queue) {
   addToGroup(member);
   return true;
 }
+
+bool EnemyGroup::emptyWith(const KivBase* queue) const {
+  return firstChild() == nullptr && (queue == nullptr || queue->firstChild() == nullptr);
+}

@@ -48,4 +48,6 @@ class EnemyGroup : public Enemy {
   static void holdBack(KivBase* queue, Enemy* member);
   // On the server: the queue's first member, awake, joins the group; false when none is left.
   bool releaseFirst(KivBase* queue);
+  // Neither members nor held-back members left.
+  bool emptyWith(const KivBase* queue) const;
 };

@@ -379,7 +379,7 @@ GroupFirstN* FormationWaves::createVorpletSwarm(int count, int active) {
     finish(k);
     k->setBank(true);
     float a = random(kTwoPi);
-    place(k, rayToRectEdge(Vec3{}, a, -1.1f * w, 1.1f * h, 1.1f * w, -1.1f * h), 0.0f, 0.0f);
+    place(k, rayToRectEdge(0.0f, 0.0f, 0.0f, a, RectF{-1.1f * w, 1.1f * h, 1.1f * w, -1.1f * h}), 0.0f, 0.0f);
     f->addToFirstNGroup(k);
   }
   return f;

@@ -14,9 +14,12 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RpcCall.h"
 #include "engine/graphics/CameraSequence.h"
+#include "engine/graphics/FontQuad.h"
+#include "engine/graphics/TransitionWipe.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/ClearedFlag.h"
 #include "engine/net/NetRole.h"
+#include "engine/screen/ContextManager.h"
 #include "game/core/BossWaves.h"
 #include "game/core/GroupDelay.h"
 #include "game/core/HazardWaves.h"
@@ -146,6 +149,13 @@ void onServer(F&& f) {
 
 void playClientSound(const char* name) {
   playSoundLocal(kiv->pResourceManager->get<Sound>(name));
+}
+
+// The wipe covers each player's screen.
+void coverScreen() {
+  onClients([] {
+    if (ContextManager* stack = ContextManager::running) stack->pTransition->target = 1.0f;
+  });
 }
 
 std::string keyName(int32_t code) {
@@ -365,7 +375,7 @@ void GameController::local_onStateChange() {
       break;
     }
     case ARRIVAL:
-      // The screen wipe comes with the transition layer.
+      coverScreen();
       setState(STORY, 2.0);
       break;
     case GAME_OVER:
@@ -389,6 +399,7 @@ void GameController::local_onStateChange() {
       setState(END, 0.001);
       break;
     case GAME_OVER_FADE:
+      coverScreen();
       setState(END, 2.0);
       break;
     case END:
@@ -1099,7 +1110,6 @@ std::vector<GameController::Figure> GameController::debugFigures() const {
   return figures;
 }
 
-// The figures' text waits for the fonts; the spheres draw themselves.
 void GameController::renderContents() {
   Context::renderContents();
   if ((kiv->debugLevel & 0x100) == 0) return;
@@ -1108,4 +1118,8 @@ void GameController::renderContents() {
       if (TargetArea* area = static_cast<TargetAreaLink*>(c)->getArea()) area->debugDraw();
     }
   }
+  onServer([this] {
+    auto* font = kiv->pResourceManager->get<FontQuad>("fontTiny");
+    for (const Figure& f : debugFigures()) font->printAt(f.x, f.y, 0.0f, 0xFFFFFFFF, 0, f.text);
+  });
 }

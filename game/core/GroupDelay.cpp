@@ -39,8 +39,7 @@ void GroupDelay::local_addToDelayGroup(Enemy* member) {
 }
 
 bool GroupDelay::isFinished() {
-  KivBase* queue = getQueue();
-  return firstChild() == nullptr && (queue == nullptr || queue->firstChild() == nullptr);
+  return emptyWith(getQueue());
 }
 
 void GroupDelay::tick(double time, double dt) {

@@ -38,8 +38,7 @@ void GroupFirstN::local_addToFirstNGroup(Enemy* member) {
 }
 
 bool GroupFirstN::isFinished() {
-  KivBase* queue = getQueue();
-  return firstChild() == nullptr && (queue == nullptr || queue->firstChild() == nullptr);
+  return emptyWith(getQueue());
 }
 
 void GroupFirstN::tick(double time, double dt) {

@@ -181,7 +181,7 @@ GroupDelay* HazardWaves::createEggshipFlyBy(int count, float delay, float speed,
   for (int i = 0; i < count; ++i) {
     float b = i % 2 == 0 ? 1.0f : -1.0f;
     float a = random(kPi / 2.0f);
-    Vec3 p = rayToRectEdge(Vec3{}, a, -1.3f * w, 1.3f * h, 1.3f * w, -1.3f * h);
+    Vec3 p = rayToRectEdge(0.0f, 0.0f, 0.0f, a, RectF{-1.3f * w, 1.3f * h, 1.3f * w, -1.3f * h});
     p.x *= b;
     auto* ship = allocate<EggShip>();
     ship->construct();
@@ -208,7 +208,7 @@ Vec3 HazardWaves::fieldEntry(float direction) {
   float c = random(2.0f) * 500.0f - 500.0f;
   Vec3 point{c * std::cos(p), c * std::sin(p), 0.0f};
   if (left <= point.x && point.x < right && bottom < point.y && point.y <= top)
-    point = point + rayToRectEdge(point, direction + kPi, left, top, right, bottom);
+    point = point + rayToRectEdge(point.x, point.y, point.z, direction + kPi, RectF{left, top, right, bottom});
   return point;
 }
 

@@ -188,7 +188,6 @@ uint32_t PlayerInfo::playerID2color() const {
 
 int32_t PlayerInfo::extraLifeStepFor(int32_t difficulty) {
   static constexpr int32_t kSteps[3] = {1000000, 3000000, 10000000};
-  KIV_ASSERT_AS(difficulty >= 0 && difficulty <= 2, "GC->difficulty<=2");
   return kSteps[difficulty];
 }
 
@@ -295,6 +294,7 @@ void PlayerInfo::local_construct(uint32_t owner, int32_t number, const std::stri
   NetRole* role = currentNetRole;
   GameController* gc = GameController::current();
   KIV_ASSERT_AS(gc != nullptr, "GC!=NULL");
+  KIV_ASSERT_AS(gc->difficulty >= 0 && gc->difficulty <= 2, "GC->difficulty<=2");
   extraLifeThreshold = extraLifeStep = extraLifeStepFor(gc->difficulty);
   playerNumber = number;
   ownerHost = static_cast<int32_t>(owner);

@@ -84,7 +84,7 @@ class PlayerInfo : public KivBase {
     const char* sound;
   };
   static bool bonusFor(int32_t kind, int32_t amount, Bonus* bonus);
-  // The first extra-life thresholds and their step by difficulty.
+  // The first extra-life threshold and its step by difficulty (0 to 2).
   static int32_t extraLifeStepFor(int32_t difficulty);
 
   int32_t ownerHost = 0;

@@ -332,6 +332,8 @@ void PlayerObject::tick(double time, double dt) {
   NetRole* role = currentNetRole;
   if (role != nullptr && role->isServer) {
     ClearedFlag serverOnly(role->bExecutesOnClient);
+    TargetArea* primary = firstTargetArea();
+    KIV_ASSERT_AS(primary != nullptr && primary->bPrimary, "primary->bPrimary");
     serverTick();
   } else if (role != nullptr) {
     ClearedFlag clientOnly(role->bExecutesOnServer);
@@ -359,8 +361,6 @@ void PlayerObject::serverTick() {
   } else if (!bOverheated && blaster <= 0.0f) {
     setBlasterRecharging(true);
   }
-  TargetArea* primary = firstTargetArea();
-  KIV_ASSERT_AS(primary != nullptr && primary->bPrimary, "primary->bPrimary");
   if (state == IN_PLAY && !isProtected()) checkCrashIntoEnemies();
   GameController* gc = GameController::current();
   if (state == SPECTATING && gc != nullptr && gc->state == 7 && player != nullptr && player->firePressed)

@@ -7,11 +7,13 @@
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RpcCall.h"
+#include "engine/graphics/TransitionWipe.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/ClearedFlag.h"
 #include "engine/net/Client.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
+#include "engine/screen/ContextManager.h"
 #include "game/core/GameController.h"
 #include "game/core/GameObject.h"
 #include "game/core/PlayerInfo.h"
@@ -246,16 +248,25 @@ void RootObject::local_randomSeed(uint32_t seed) {
 }
 
 void RootObject::local_addOverlay(ContextOverlay* newOverlay) {
-  // On a client the screen wipe towards the overlay comes with the transition layer.
+  NetRole* r = role();
+  if (r->isClient()) {
+    ClearedFlag local(r->bExecutesOnServer);
+    resetWipe();
+  }
   overlay.set(newOverlay);
+}
+
+void RootObject::resetWipe() {
+  if (ContextManager* stack = ContextManager::running) stack->pTransition->target = 0.0f;
 }
 
 void RootObject::local_removeOverlay() {
   NetRole* r = role();
   ContextOverlay* shown = getOverlay();
-  if (r->isClient() && shown != nullptr) {
+  if (r->isClient()) {
     ClearedFlag local(r->bExecutesOnServer);
-    shown->onExit(true);
+    resetWipe();
+    if (shown != nullptr) shown->onExit(true);
   }
   if (shown != nullptr) {
     overlay.set(nullptr);

@@ -85,6 +85,7 @@ class RootObject : public NetRoot {
   int32_t fovHeight = 600;
 
  private:
+  static void resetWipe();  // the screen wipe towards or away from an overlay starts over
   template <class F>
   void forEachPlayer(F&& f) const;
   bool chatKeyReleased() const;

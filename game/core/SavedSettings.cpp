@@ -7,6 +7,7 @@
 #include "engine/core/ByteRecord.h"
 #include "engine/core/DataPath.h"
 #include "engine/core/SaveFile.h"
+#include "engine/core/SavedOptions.h"
 #include "platform/Fs.h"
 #include "platform/Sys.h"
 
@@ -191,7 +192,7 @@ void SavedSettings::clampLoaded() {
   if (!knownCountry) countryCode[0] = countryCode[1] = '-';
   for (HighScoreEntry& e : highScores) e.difficulty = std::clamp(e.difficulty, 0, 2);
   // The ranges of the option pages and the network screens.
-  detailLevel = std::clamp(detailLevel, 0, 1);
+  detailLevel = std::clamp(detailLevel, SavedOptions::kMinDetailLevel, SavedOptions::kMaxDetailLevel);
   videoMode = std::clamp(videoMode, 1, 3);
   maxFrameRate = std::clamp(maxFrameRate, 25, 400);
   audioQuality = std::clamp(audioQuality, 0, 2);

@@ -19,10 +19,6 @@ KIV_REGISTER_RPC(RPC_UfoTentacle_fire);
 
 UfoTentacle::UfoTentacle() = default;
 
-float UfoTentacle::angleDifference(float a, float b) {
-  return static_cast<float>(std::remainder(static_cast<double>(b) - a, static_cast<double>(kTwoPi)));
-}
-
 void UfoTentacle::construct(const Vec3& offset, float newMountAngle, bool newFlag) {
   RPC_UfoTentacle_construct(this, AsVector2{offset}, newMountAngle, newFlag).issue();
 }

@@ -28,9 +28,6 @@ class UfoTentacle : public Enemy {
   void local_construct(const Vec3& offset, float newMountAngle, bool newFlag);
   void local_pointTowards(const Vec3& point, float speed);
 
-  // The signed shortest turn from a to b.
-  static float angleDifference(float a, float b);
-
   bool bFlag = false;
   float mountAngle = 0.0f;
   InterpolatedValue bend{5, 1.0f, true, false};

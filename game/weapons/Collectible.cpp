@@ -1,5 +1,7 @@
 #include "game/weapons/Collectible.h"
 
+#include <cmath>
+
 #include "engine/core/RpcCall.h"
 #include "engine/net/ClearedFlag.h"
 #include "engine/net/NetRole.h"
@@ -24,6 +26,14 @@ Collectible::Collectible() {
 PlayerInfo* Collectible::collectorOf(TargetArea* area) {
   GameObject* ship = area != nullptr ? area->getParent() : nullptr;
   return ship != nullptr ? ship->findOwner() : nullptr;
+}
+
+void Collectible::jumpOut(const Vec3& at) {
+  NetRandom& random = currentNetRole->netRandom;
+  float a = random.getF(6.2831855f);
+  float v = 100.0f + random.getF(200.0f);
+  setPosition(at.x, at.y, at.z);
+  velocity = Vec3{v * std::cos(a), v * std::sin(a), 0.0f};
 }
 
 void Collectible::tick(double, double dt) {

@@ -31,6 +31,8 @@ class Collectible : public GameObject {
 
   // The player whose ship collected through the sphere, or null.
   static PlayerInfo* collectorOf(TargetArea* area);
+  // Placed, and off in a direction and at a speed of 100 to 300 drawn alike on every machine.
+  void jumpOut(const Vec3& at);
 
   ObjectReference meantFor;
   Vec3 velocity;

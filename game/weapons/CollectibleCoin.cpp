@@ -39,11 +39,7 @@ void CollectibleCoin::construct(int32_t kind, const Vec3& at) {
 
 void CollectibleCoin::local_construct(int32_t kind, const Vec3& at) {
   coinType = kind;
-  NetRandom& random = currentNetRole->netRandom;
-  float a = random.getF(6.2831855f);
-  float v = 100.0f + random.getF(200.0f);
-  setPosition(at.x, at.y, at.z);
-  velocity = Vec3{v * std::cos(a), v * std::sin(a), 0.0f};
+  jumpOut(at);
   if (GameController* gc = GameController::current()) gc->waveStats.coinsSpawned += 1;
 }
 

@@ -1,21 +1,36 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <stdexcept>
 
 #include "app/CkivDX8frameworkApp.h"
 #include "app/Global.h"
 #include "app/ResourceList.h"
+#include "engine/audio/KivAudio.h"
+#include "engine/audio/Sound.h"
+#include "engine/audio/SoundStream.h"
+#include "engine/core/Console.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/MemoryIniFile.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RuntimeClass.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/graphics/FontQuad.h"
+#include "engine/graphics/KivGraphics.h"
+#include "engine/input/KivInput.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/SkinMosaic.h"
 #include "engine/graphics/Texture.h"
 #include "engine/screen/ContextManager.h"
+#include "game/frontend/Language.h"
+#include "platform/Audio.h"
+#include "platform/Sys.h"
+#include "support/GraphicsFixture.h"
 #include "support/TestEngine.h"
 
 TEST(Global, TwoClassesWithOneNameAreFatalOnceTheEngineExists) {
@@ -36,13 +51,16 @@ TEST(Global, TwoClassesWithOneNameAreFatalOnceTheEngineExists) {
       std::string::npos);
 }
 
-TEST(Global, StartUpShowsTheWindowLoadsTheTexturesAndBuildsTheScreenStack) {
+// In debug mode, with a language configured beyond the built-in ones.
+TEST(Global, StartUpShowsTheWindowLoadsEveryResourceAndBuildsTheScreenStack) {
   TempDir dir;
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   setenv("U3_APP_DATA_PATH", dir.path().c_str(), 1);
   std::filesystem::create_symlink(VQ4_DATA_ARCHIVE, dir.path() + "/VQ4Yorn.dat");
+  std::ofstream(dir.path() + "/VQ4Yorn.cfg", std::ios::binary)
+      << Kiv::format("[Kiv]\r\ndebugCode=%d\r\ndefaultLanguage=7\r\n", Kiv::debugAccessCode());
   plat::Window* window = plat::Window::createMain("VQ4YornGlobalTest", true);
   global = new Global();
   global->init();
@@ -74,6 +92,76 @@ TEST(Global, StartUpShowsTheWindowLoadsTheTexturesAndBuildsTheScreenStack) {
   EXPECT_LT(loading, log.find("Texture::Texture(): Loading texture 'system/progressbar.tga'..."));
   EXPECT_LT(log.find("Texture::Texture(): Loading texture 'system/progressbar.tga'..."),
             log.find("Texture::Texture(): Loading texture 'system/osstudios.tga'..."));
+
+  // The five fonts from their glyph textures; widths as the glyph tables of the data set give them.
+  auto width = [](const char* ini, int skin) {
+    return MemoryIniFile(Kiv::format("system/%s.tga.ini", ini)).getInt(Kiv::format("Skin %d", skin), "width");
+  };
+  const FontQuad* tiny = global->pFontTiny;
+  const FontQuad* outline = global->pFontSmallOutline;
+  const FontQuad* large = global->pFontLarge;
+  EXPECT_EQ(rm->find("fontTiny", true), tiny);
+  EXPECT_EQ(rm->find("fontSmall", true), global->pFontSmall);
+  EXPECT_EQ(rm->find("fontSmallOutline", true), outline);
+  EXPECT_EQ(rm->find("fontMedium", true), global->pFontMedium);
+  EXPECT_EQ(rm->find("fontLarge", true), large);
+  EXPECT_EQ(tiny->measure("A", false).width, width("font-tiny", 'A' - 33));
+  EXPECT_EQ(tiny->measure("\xe9", false).width, width("font-tiny", 0xE9 - 33));  // a glyph of its own
+  EXPECT_EQ(tiny->charData[0xE9].pAccentQuad, nullptr);
+  EXPECT_EQ(outline->measure("Ab \xe9", false).width, width("font-small-outline", 'A') - 1 +
+                                                          width("font-small-outline", 'b') - 1 + 3 +
+                                                          width("font-small-outline", 'e'));
+  EXPECT_EQ(global->pFontMedium->measure("\x01\x02", true).width,
+            width("font-medium", 1) + width("font-medium", 2));
+  EXPECT_EQ(large->measure("H\xe9lo\x99", false).width,  // across the three textures, the mark in the last
+            width("font-large-1", 'H') + width("font-large-2", 'e' - 75) + width("font-large-2", 'l' - 75) +
+                width("font-large-2", 'o' - 75) + width("font-large-3", 153 - 121) + 4);
+  EXPECT_EQ(global->pFontSmall->charData[0xE9].accentY,
+            static_cast<int>(global->pFontSmall->getCharSize(180).height) - 4 + 1);
+  EXPECT_TRUE(global->pFontSmall->bCacheFillWhite);
+  EXPECT_FALSE(outline->bCacheFillWhite);
+  EXPECT_FALSE(large->bCacheEnabled);
+  EXPECT_EQ(large->spaceWidth, 16);
+
+  // The sounds and the music, each under its name; the menu music plays.
+  auto expectSound = [&](const SoundResource& r) {
+    auto* sound = dynamic_cast<Sound*>(rm->find(r.name, false));
+    ASSERT_NE(sound, nullptr) << r.name;
+    EXPECT_EQ(sound->info.flags & (plat::audio::kSampleLoop | plat::audio::kSampleOverPos), r.flags) << r.name;
+    EXPECT_EQ(sound->info.maxPlaybacks, r.maxPlaybacks) << r.name;
+    EXPECT_EQ(sound->minReplayInterval, r.minReplayInterval) << r.name;
+  };
+  for (int i = 0; i < kJingleResourceCount; ++i) expectSound(kJingleResources[i]);
+  for (int i = 0; i < kSoundResourceCount; ++i) expectSound(kSoundResources[i]);
+  for (int i = 0; i < kMusicResourceCount; ++i)
+    EXPECT_NE(dynamic_cast<SoundStream*>(rm->find(kMusicResources[i].name, false)), nullptr) << kMusicResources[i].name;
+  EXPECT_EQ(kTextureResourceCount + 1 + kSoundResourceCount + kJingleResourceCount + kMusicResourceCount, 235);
+  EXPECT_NE(rm->find("musicWin", true), rm->find("musicWinNoLoop", true));  // one file, two streams
+  EXPECT_NE(rm->find("progressBar", true), rm->find("percentage", true));
+  EXPECT_EQ(rm->find("fontTinyTex:0", false), nullptr);
+  auto* menu = static_cast<SoundStream*>(rm->find("musicMenu", true));
+  EXPECT_EQ(kiv->pKivAudio->pCurrentMusic, menu);
+  EXPECT_TRUE(menu->isPlaying());
+  EXPECT_FALSE(static_cast<SoundStream*>(rm->find("musicTheme", true))->isPlaying());
+  EXPECT_LT(log.find("SoundStream::SoundStream(): Creating stream for 'sfx/music/VQ4ChristmasTheme.ogg'."),
+            log.find("Texture::Texture(): Loading texture 'system/osstudios.tga'..."));
+  EXPECT_LT(log.find("Texture::Texture(): Loading texture 'yorn-edition/gfx/snowflake.tga'..."),
+            log.find("Sound::Sound(): Loading sound file 'sfx/clickXP.ogg'."));
+
+  // Debug mode lists the classes on the console in id order; the language is brought into range
+  // and written back, and the key names come from it.
+  const auto& history = kiv->pConsole->getHistory();
+  const auto& classes = RuntimeClassManager::getInstance()->classArray;
+  ASSERT_GE(history.size(), classes.size());
+  for (size_t i = 0; i < classes.size(); ++i)
+    EXPECT_EQ(history[i], Kiv::format("%d: %s", static_cast<int>(i), classes[i]->name.c_str()));
+  EXPECT_EQ(kiv->defaultLanguage, 0);
+  EXPECT_EQ(global->pLanguage->currentLanguage, 0);
+  EXPECT_NE(readWhole(dir.path() + "/VQ4Yorn.cfg").find("defaultLanguage=0\r\n"), std::string::npos);
+  std::string names[Language::KEY_COUNT];
+  global->pLanguage->fillKeyNames(names);
+  for (int code : {1, 57, 200, 311}) EXPECT_EQ(kiv->pKivInput->getKeyName(code), names[code]) << code;
+  EXPECT_NE(names[1], "");
 
   kiv->runFrame(global->pContextManager);
   EXPECT_FALSE(global->pContextManager->bQuit);
@@ -112,3 +200,115 @@ TEST(CkivDX8frameworkApp, AnExceptionEscapingAFrameIsFatal) {
       "Error: Unhandled exception: boom\n Function: CkivDX8frameworkApp::OnIdle\\(\\)\n File: "
       "kivDX8framework\n");
 }
+
+namespace {
+
+// Counts the focus notifications that a device re-creation sends to every live object.
+struct FocusCounter : KivBase {
+  void onApplicationFocusLost() override { ++lost; }
+  void onApplicationFocusGained() override {
+    EXPECT_EQ(lost, gained + 1);  // the device is made again between the two
+    ++gained;
+  }
+  int lost = 0, gained = 0;
+};
+
+TEST(Global, ApplyingTheSettingsPushesEveryOptionIntoTheEngine) {
+  TestEngine engine(kWindowedConfig);
+  Global& g = *global;
+  KivGraphics& graphics = *kiv->pKivGraphics;
+  FocusCounter counter;
+  g.bFullScreen = false;
+  g.videoMode = 2;  // the configured window of 800 x 600: nothing to make again
+  g.bVSync = true;
+  g.bBilinearFilter = false;
+  g.maxFrameRate = 50;
+  g.soundVolume = 12;
+  g.musicVolume = 6;
+  g.sensitivity = 4;
+  g.audioQuality = 0;
+  g.applySettings();
+  EXPECT_EQ(counter.lost, 0);
+  EXPECT_TRUE(graphics.bUseVSync);
+  EXPECT_FALSE(graphics.bBilinearFilter);
+  EXPECT_DOUBLE_EQ(kiv->timer.period, 0.02);
+  EXPECT_DOUBLE_EQ(kiv->pKivInput->sensitivity, 1.5);
+  EXPECT_NE(engine.readFile("VQ4Yorn.cfg").find("frequency=11025\r\n"), std::string::npos)
+      << engine.readFile("VQ4Yorn.cfg");
+
+  const struct {
+    int videoMode;
+    bool fullScreen;
+    int32_t width, height;
+  } modes[] = {{1, false, 640, 480}, {3, false, 1024, 768}, {0, false, 320, 240}, {2, true, 800, 600}};
+  int recreated = 0;
+  for (const auto& m : modes) {
+    g.videoMode = m.videoMode;
+    g.bFullScreen = m.fullScreen;
+    g.applySettings();
+    ++recreated;
+    EXPECT_EQ(counter.lost, recreated) << m.videoMode;
+    EXPECT_EQ(counter.gained, recreated) << m.videoMode;
+    EXPECT_EQ(graphics.screenWidth, m.width);
+    EXPECT_EQ(graphics.screenHeight, m.height);
+    EXPECT_EQ(graphics.bFullScreen, m.fullScreen);
+    EXPECT_NE(graphics.dxDevice, nullptr);
+  }
+  g.bVSync = false;  // the sync flag alone keeps the display and the device
+  g.applySettings();
+  EXPECT_EQ(counter.lost, recreated);
+  EXPECT_FALSE(graphics.bUseVSync);
+}
+
+TEST(Global, IntegersAreGroupedByThreesWithTheLanguagesSeparator) {
+  TestEngine engine;
+  global->pLanguage = new Language();
+  global->pLanguage->setCurrentLanguage(0);
+  const struct {
+    int value;
+    const char* text;
+  } cases[] = {{0, "0"},           {999, "999"},         {1000, "1,000"},           {12345, "12,345"},
+               {999999, "999,999"}, {1000000, "1,000,000"}, {1234567, "1,234,567"}, {2147483647, "2,147,483,647"},
+               {-999, "-999"},     {-1234, "-1,234"},    {-2147483647 - 1, "-2,147,483,648"}};
+  for (const auto& c : cases) EXPECT_EQ(global->formatInteger(c.value), c.text) << c.value;
+}
+
+TEST(Global, RandomMenuColoursHaveOneOrTwoFullChannels) {
+  plat::sys::crtSrand(1);
+  std::set<uint32_t> seen;
+  for (int i = 0; i < 500; ++i) {
+    uint32_t c = Global::randomColor();
+    seen.insert(c);
+    EXPECT_EQ(c >> 24, 0xFFu);
+    int full = 0;
+    for (int shift : {16, 8, 0}) {
+      uint32_t v = (c >> shift) & 0xFF;
+      if (v == 255) {
+        ++full;
+      } else {
+        EXPECT_EQ(v % 32, 0u) << std::hex << c;
+        EXPECT_LE(v, 128u) << std::hex << c;
+      }
+    }
+    EXPECT_TRUE(full == 1 || full == 2) << std::hex << c;
+  }
+  EXPECT_GT(seen.size(), 20u);  // the dim channels vary too
+}
+
+TEST(Global, TheHostsSettingsComeFromTheRecordAndTheCurrentProfile) {
+  TestEngine engine;
+  Global& g = *global;
+  std::strcpy(g.profileManager.profiles[3].name, "Ace");
+  g.profileManager.currentProfile = 3;
+  g.masterServerAddress.setIP(0x0100007F);
+  g.masterServerAddress.setPort(27900);
+  NetSettings s = g.netSettings();
+  EXPECT_EQ(s.gameName, "VQ4Yorn");
+  EXPECT_EQ(s.gameVersion, "3.20");
+  EXPECT_EQ(s.playerName, "Ace");
+  EXPECT_EQ(s.masterServer, g.masterServerAddress);
+  g.profileManager.currentProfile = -1;  // no profile yet
+  EXPECT_EQ(g.netSettings().playerName, "");
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -57,18 +58,25 @@ bool sealedRight(const Bytes& b) {
   return std::memcmp(b.data() + 4, d.data(), 16) == 0;
 }
 
-// One run of the game in the sandbox, until it has started and been asked to close. The request is
-// the system's termination signal, which reaches this copy alone (a "-U3stop" goes to whichever
-// copy holds the title, and other tests run copies too).
-void runOnce(const Sandbox& box, const std::string& exe) {
-  std::vector<std::string> env = {"PLAT_VIDEO=null", "PLAT_MSGBOX=log", "U3_APP_DATA_PATH=" + box.data};
+// One run of the game in the sandbox, until it has started and been asked to close; what it said
+// on standard error. The request is the system's termination signal, which reaches this copy alone
+// (a "-U3stop" goes to whichever copy holds the title, and other tests run copies too). The game
+// runs as the program given, or through it (a program that drops root).
+std::string runOnce(const Sandbox& box, const std::string& exe, const std::string& program = "",
+                    const std::vector<std::string>& args = {}) {
+  std::vector<std::string> env = {"PLAT_VIDEO=null", "PLAT_MSGBOX=log", "SDL_AUDIODRIVER=dummy",
+                                  "U3_APP_DATA_PATH=" + box.data};
   std::filesystem::remove(box.dir + "/VQ4Yorn.log");
-  Process game(exe, {}, box.dir, env);
-  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
-  ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+  Process game(program.empty() ? exe : program, args, box.dir, env);
+  if (!waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) {
+    ADD_FAILURE() << game.wait(0.1).err;
+    return {};
+  }
+  EXPECT_EQ(kill(game.pid(), SIGTERM), 0);
   ProcessResult r = game.wait(10);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(readTextFile(box.dir + "/VQ4Yorn.log").find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);
+  return r.err;
 }
 
 TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
@@ -109,6 +117,58 @@ TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
   EXPECT_TRUE(sealedRight(profilesAgain));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(profilesAgain.data() + 24 + 8)), "Pilot");
   EXPECT_FALSE(std::filesystem::exists(box.dir + "/VQ4Yorn.hst"));  // the data folder, not the working one
+}
+
+
+// A damaged settings file (or one cut short) starts the game with every field in its range, and
+// the close writes a whole, good one over it.
+TEST(SavedFiles, ADamagedSettingsFileStartsWithValuesInRangeAndIsWrittenAfresh) {
+  for (const Bytes& damaged : {Bytes(908, 0xFF), Bytes{'V', 'Q', 0x07, 0x80, 0xFF}, Bytes(2000, 0x41)}) {
+    Sandbox box;
+    std::string exe = copyExecutable(box.dir, "VQ4YornDamaged");
+    writeBytes(box.data + "/VQ4Yorn.hst", damaged);
+    runOnce(box, exe);
+    Bytes settings = readBytes(box.data + "/VQ4Yorn.hst");
+    ASSERT_EQ(settings.size(), 908u) << damaged.size();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data())), "VQ4Yorn");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data() + 32)), "3.20");
+    int32_t videoMode = int32At(settings, 732), frameRate = int32At(settings, 736);
+    int32_t music = int32At(settings, 752);
+    EXPECT_TRUE(videoMode >= 0 && videoMode <= 3) << videoMode;
+    EXPECT_TRUE(frameRate >= 25 && frameRate <= 400) << frameRate;
+    EXPECT_TRUE(music >= 0 && music <= 24) << music;
+  }
+}
+
+// Where the files cannot be written, the old ones stay and standard error says so once each: the
+// log has closed by then. The game runs as an ordinary user, for whom the folder is read-only.
+TEST(SavedFiles, AReadOnlyDataFolderKeepsItsFilesAndTheCloseSaysSo) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4YornReadOnly");
+  runOnce(box, exe);
+  Bytes settings = readBytes(box.data + "/VQ4Yorn.hst");
+  Bytes profiles = readBytes(box.data + "/VQ4Yorn.pro");
+  ASSERT_EQ(settings.size(), 908u);
+  settings[752] = 3;  // what the next run must read and keep
+  writeBytes(box.data + "/VQ4Yorn.hst", settings);
+  using std::filesystem::perms;
+  std::filesystem::permissions(box.dir, perms::all);  // the log and the configuration go here
+  std::filesystem::permissions(exe, perms::owner_all | perms::group_exec | perms::others_exec |
+                                        perms::group_read | perms::others_read);
+  std::filesystem::permissions(box.data, perms::owner_read | perms::owner_exec | perms::group_read |
+                                             perms::group_exec | perms::others_read | perms::others_exec);
+  std::filesystem::remove(box.dir + "/VQ4Yorn.cfg");
+  // Root writes anywhere: the game runs as nobody instead.
+  std::string err = geteuid() == 0 ? runOnce(box, exe, "/usr/bin/setpriv",
+                                             {"--reuid=65534", "--regid=65534", "--clear-groups", exe})
+                                   : runOnce(box, exe);
+  const std::string hst = box.data + "/VQ4Yorn.hst", pro = box.data + "/VQ4Yorn.pro";
+  EXPECT_EQ(err, "ProfileManager::save(): Could not save " + pro + " (Permission denied); the old file is kept.\n"
+                   "SavedSettings::saveSavedSettings(): Could not save " + hst +
+                   " (Permission denied); the old file is kept.\n");
+  EXPECT_EQ(readBytes(hst), settings);
+  EXPECT_EQ(readBytes(pro), profiles);
+  std::filesystem::permissions(box.data, perms::owner_all);
 }
 
 }  // namespace

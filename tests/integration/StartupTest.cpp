@@ -24,10 +24,6 @@ struct Sandbox {
 };
 
 // The test process's id keeps the copies of a test apart from those of the same test run elsewhere.
-std::string ownName(std::string base) {
-  return base + std::to_string(getpid());
-}
-
 const std::vector<std::string> kHeadless = {"PLAT_VIDEO=null", "PLAT_MSGBOX=log"};
 
 double secondsSince(std::chrono::steady_clock::time_point t) {
@@ -38,7 +34,7 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
 
 TEST(Startup, TheGameRunsItsFramesUntilClosedAndLeavesItsFiles) {
   Sandbox box;
-  std::string exe = copyExecutable(box.dir, ownName("VQ4YornRunTest"));
+  std::string exe = copyExecutable(box.dir, "VQ4YornRunTest");
   Process game(exe, {}, box.dir, kHeadless);
   ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
   Process stopper(exe, {"-U3stop"}, box.dir, kHeadless);
@@ -55,8 +51,8 @@ TEST(Startup, TheGameRunsItsFramesUntilClosedAndLeavesItsFiles) {
 
 TEST(Startup, ASecondCopyEndsSilentlyEvenUnderAnotherLetterCase) {
   Sandbox first, second;
-  std::string exe = copyExecutable(first.dir, ownName("VQ4YornCopyTest"));
-  std::string other = copyExecutable(second.dir, ownName("vq4yorncopytest"));
+  std::string exe = copyExecutable(first.dir, "VQ4YornCopyTest");
+  std::string other = copyExecutable(second.dir, "vq4yorncopytest");
   Process game(exe, {}, first.dir, kHeadless);
   ASSERT_TRUE(waitForFile(first.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
   for (const std::string& copy : {exe, other}) {
@@ -75,7 +71,7 @@ TEST(Startup, ASecondCopyEndsSilentlyEvenUnderAnotherLetterCase) {
 // container never reaps) is no running copy.
 TEST(Startup, AnEndedButUnreapedCopyDoesNotStopTheNextStart) {
   Sandbox box;
-  std::string exe = copyExecutable(box.dir, ownName("VQ4YornZombieTest"));
+  std::string exe = copyExecutable(box.dir, "VQ4YornZombieTest");
   Process ended(exe, {"-U3stop"}, box.dir, kHeadless);  // nothing to stop: it ends at once
   ASSERT_TRUE(ended.waitUntilEndedUnreaped(10));
   Process game(exe, {}, box.dir, kHeadless);
@@ -87,7 +83,7 @@ TEST(Startup, AnEndedButUnreapedCopyDoesNotStopTheNextStart) {
 
 TEST(Startup, StopRequestAnywhereOnTheCommandLineClosesTheRunningCopy) {
   Sandbox box;
-  std::string exe = copyExecutable(box.dir, ownName("VQ4YornStopTest"));
+  std::string exe = copyExecutable(box.dir, "VQ4YornStopTest");
   Process game(exe, {}, box.dir, kHeadless);
   ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
   auto start = std::chrono::steady_clock::now();
@@ -97,9 +93,25 @@ TEST(Startup, StopRequestAnywhereOnTheCommandLineClosesTheRunningCopy) {
   EXPECT_EQ(game.wait(5).exitCode, 0);
 }
 
+// Copies under other names (as concurrent tests run them) each hear only their own stop requests.
+TEST(Startup, AStopRequestReachesOnlyTheCopyOfItsOwnName) {
+  Sandbox first, second;
+  std::string one = copyExecutable(first.dir, "VQ4YornStopOne");
+  std::string two = copyExecutable(second.dir, "VQ4YornStopTwo");
+  Process gameOne(one, {}, first.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(first.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
+  Process gameTwo(two, {}, second.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(second.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
+  EXPECT_EQ(Process(two, {"-U3stop"}, second.dir, kHeadless).wait(10).exitCode, 0);
+  EXPECT_EQ(gameTwo.wait(10).exitCode, 0);
+  EXPECT_TRUE(gameOne.running());
+  EXPECT_EQ(Process(one, {"-U3stop"}, first.dir, kHeadless).wait(10).exitCode, 0);
+  EXPECT_EQ(gameOne.wait(10).exitCode, 0);
+}
+
 TEST(Startup, StopRequestWithNothingRunningEndsAtOnce) {
   Sandbox box;
-  std::string exe = copyExecutable(box.dir, ownName("VQ4YornLoneStop"));
+  std::string exe = copyExecutable(box.dir, "VQ4YornLoneStop");
   auto start = std::chrono::steady_clock::now();
   Process stopper(exe, {"-U3stop"}, box.dir, kHeadless);
   ProcessResult r = stopper.wait(10);

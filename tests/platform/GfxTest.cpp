@@ -206,3 +206,30 @@ TEST(Gfx, FullScreenLetterboxesAndASixteenBitModeReadsBackQuantised) {
   EXPECT_EQ(x, 320);
   EXPECT_EQ(y, 240);
 }
+
+TEST(Gfx, ARectangleLockHoldsThatRectangleAndWritesBackOnlyIt) {
+  Bench b;
+  b.back->fill(nullptr, 0x00204060);
+  gfx::SurfaceDesc d;
+  const gfx::Rect r{10, 5, 20, 8};
+  ASSERT_EQ(b.back->lock(&d, &r), plat::kOk);
+  EXPECT_EQ(d.width, 10u);
+  EXPECT_EQ(d.height, 3u);
+  EXPECT_EQ(d.pitch, 40);
+  auto* pixels = static_cast<uint32_t*>(d.surface);
+  EXPECT_EQ(pixels[0], 0x00204060u);
+  pixels[0] = 0x00FF0000;
+  pixels[2 * 10 + 9] = 0x0000FF00;
+  EXPECT_EQ(b.back->lock(&d), plat::kErrSurfaceBusy);
+  ASSERT_EQ(b.back->unlock(), plat::kOk);
+  EXPECT_EQ(b.pixel(10, 5), 0x00FF0000u);
+  EXPECT_EQ(b.pixel(19, 7), 0x0000FF00u);
+  EXPECT_EQ(b.pixel(9, 5), 0x00204060u);
+  EXPECT_EQ(b.pixel(20, 7), 0x00204060u);
+
+  const gfx::Rect past{60, 30, 70, 40};  // cut to the surface
+  ASSERT_EQ(b.back->lock(&d, &past), plat::kOk);
+  EXPECT_EQ(d.width, 4u);
+  EXPECT_EQ(d.height, 2u);
+  b.back->unlock();
+}

@@ -6,6 +6,7 @@
 
 #include "engine/core/Kiv.h"
 #include "engine/core/MemoryImageFile.h"
+#include "engine/graphics/Camera.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/Renderable.h"
 #include "engine/graphics/Surface.h"
@@ -69,6 +70,16 @@ void drawFrame(Context& scene, uint32_t background) {
   device->beginScene();
   scene.renderFrame();
   device->endScene();
+}
+
+Picture drawWith(Context& scene, uint32_t background, const std::function<void()>& drawing) {
+  drawFrame(scene, background);
+  scene.pCamera->render();
+  plat::gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
+  device->beginScene();
+  drawing();
+  device->endScene();
+  return readBackBuffer();
 }
 
 bool sameColour(uint32_t a, uint32_t b, int tolerance) {

@@ -51,6 +51,8 @@ inline int row(float y) {
 
 // Clears the back buffer to the colour and draws the context's frame once, inside a scene.
 void drawFrame(Context& scene, uint32_t background);
+// The same, then the drawing inside a scene under the context's camera; what the back buffer holds.
+Picture drawWith(Context& scene, uint32_t background, const std::function<void()>& drawing);
 
 // Colours that differ by at most `tolerance` in each channel.
 struct Colour {

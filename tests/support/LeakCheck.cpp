@@ -1,6 +1,6 @@
 // Proof that the sanitizer build's leak check still fails a program whose own code leaks, under the
-// suppressions and the full unwinding that the windowed tests use: it runs itself with "--leak" and
-// passes only when that run fails with the leak reported.
+// suppressions that the windowed tests use: it runs itself with "--leak" and passes only when that
+// run fails with the leak reported.
 #include <sys/wait.h>
 
 #include <cstdio>

@@ -90,7 +90,9 @@ std::string gameExecutable() {
 }
 
 std::string copyExecutable(const std::string& folder, const std::string& name) {
-  std::string to = folder + "/" + name;
+  // The test's process id keeps copies of the same test in other checkouts apart: the game
+  // refuses to start while a process of its own name runs.
+  std::string to = folder + "/" + name + std::to_string(getpid());
   std::filesystem::copy_file(gameExecutable(), to, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::permissions(to, std::filesystem::perms::owner_all);
   std::error_code ec;

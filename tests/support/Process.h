@@ -35,6 +35,7 @@ class Process {
 // The executable under test, and a copy of it under another file name in a folder, beside a link
 // to the data archive that the build made.
 std::string gameExecutable();
+// Copies the game into the folder as the name followed by this process id; returns its path.
 std::string copyExecutable(const std::string& folder, const std::string& name);
 std::string readTextFile(const std::string& path);
 bool waitForFile(const std::string& path, const std::string& containing, double timeoutSeconds);

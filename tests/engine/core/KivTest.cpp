@@ -6,6 +6,7 @@
 #include "engine/core/Config.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
+#include "engine/graphics/FontGDI.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/input/KivInput.h"
 #include "engine/screen/Context.h"
@@ -64,6 +65,45 @@ TEST(Kiv, AFrameRateThatIsNotANumberKeepsTheDefault) {
   restartEngine();
   EXPECT_DOUBLE_EQ(kiv->timer.period, 0.015);
   EXPECT_EQ(kivKey("frameRate"), "0.01500000");
+}
+
+TEST(Kiv, TheDebugLevelsFirstTwoBitsPrintTheStatisticsLinesTenPixelsApart) {
+  struct Case {
+    bool debugMode;
+    int level;
+    bool lines[7];
+  };
+  const Case cases[] = {
+      {true, 3, {true, true, true, true, true, true, false}},
+      {true, 1, {true, false, false, false, false, false, false}},
+      {true, 2, {false, true, true, true, true, true, false}},
+      {false, 3, {false, false, false, false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    FakeClock clock;
+    TestEngine engine(
+        Kiv::format("[Kiv]\r\ndebugCode=%d\r\ndebugLevel=%d\r\n[KivGraphics]\r\nbFullScreen=No\r\n",
+                    c.debugMode ? Kiv::debugAccessCode() : 1, c.level));
+    kiv->runFrame(nullptr);
+    Picture p = readBackBuffer();
+    for (int line = 0; line < 7; ++line) {
+      int white = 0;
+      for (int y = 10 * line + 2; y < 10 * line + 9; ++y)  // the capitals' rows of the line's cells
+        for (int x = 0; x < 400; ++x) white += p.at(x, y) == 0xFFFFFFFF;
+      EXPECT_EQ(white > 0, c.lines[line]) << "line " << line;
+    }
+    if (!c.lines[0]) continue;
+    // The first line begins with its label.
+    const std::string label = "frame: fps=";
+    const plat::text::Font& font = *kiv->pFontGDI->font;
+    for (size_t i = 0; i < label.size(); ++i)
+      for (int row = 0; row < 9; ++row)
+        for (int column = 0; column < 5; ++column) {
+          const bool ink = font.glyph(static_cast<uint8_t>(label[i]))[row] & (0x10 >> column);
+          EXPECT_EQ(p.at(static_cast<int>(i) * 6 + column, row) == 0xFFFFFFFF, ink) << label[i];
+        }
+  }
 }
 
 TEST(Kiv, AFrameWithoutRootCountsMeasuresAndWaits) {

@@ -94,53 +94,47 @@ TEST(MathHelpers, AnglesMoveByWholeTurns) {
   for (float huge : {1e30f, -3e38f}) EXPECT_LE(std::abs(nearestTurn(huge, 1.0f) - 1.0f), kPi) << huge;
 }
 
-TEST(MathHelpers, RaysLeaveTheRectangleThroughTheEdgeTheyCross) {
+TEST(MathHelpers, AngleDifferenceTakesTheShorterTurn) {
   const struct {
-    Vec3 from;
-    float angle;
-    Vec3 edge;
-  } rays[] = {
-      {{0, 0, 0}, 0.0f, {400, 0, 0}},
-      {{0, 0, 0}, kPi / 2, {0, 300, 0}},
-      {{0, 0, 0}, kPi, {-400, 0, 0}},
-      {{0, 0, 0}, -kPi / 2, {0, -300, 0}},
-      {{0, 0, 0}, 3 * kPi / 2, {0, -300, 0}},    // brought into [-pi, pi] first
-      {{0, 0, 0}, kPi / 4, {300, 300, 0}},       // the top edge: the corner lies at 36.9 degrees
-      {{100, -100, 0}, 0.0f, {300, 0, 0}},       // from a point off the centre
-      {{100, -100, 0}, kPi, {-500, 0, 0}},
-      {{390, 0, 0}, kPi / 2, {0, 300, 0}},
+    float a, b, difference;
+  } cases[] = {
+      {0.1f, 6.2f, 6.2f - kTwoPi - 0.1f},  // about -0.183, back through 0
+      {6.2f, 0.1f, kTwoPi - 6.2f + 0.1f},  // about +0.183
+      {1.0f, 2.0f, 1.0f},
+      {2.0f, 1.0f, -1.0f},
+      {1.0f, 1.0f, 0.0f},
+      {1.0f, 1.0f + kTwoPi, 0.0f},         // wrapped first
+      {-1.0f, 1.0f, 2.0f},
+      {0.0f, kPi, -kPi},                   // exactly half a turn: -pi when b is the larger
+      {kPi, 0.0f, kPi},
   };
-  for (const auto& r : rays) {
-    Vec3 v = rayToRectEdge(r.from, r.angle, -400, 300, 400, -300);
-    EXPECT_NEAR(v.x, r.edge.x, 1e-3f) << r.angle;
-    EXPECT_NEAR(v.y, r.edge.y, 1e-3f) << r.angle;
+  for (const auto& c : cases) EXPECT_NEAR(angleDifference(c.a, c.b), c.difference, 2e-6f) << c.a << " " << c.b;
+  for (float huge : {1e30f, -3e38f}) EXPECT_LE(std::abs(angleDifference(huge, 0.5f)), kPi) << huge;
+}
+
+TEST(MathHelpers, RayToRectEdgeEndsOnTheEdgeItMeets) {
+  const RectF field = {0.0f, 600.0f, 800.0f, 0.0f};  // left, top, right, bottom
+  const struct {
+    float x, y, angle;
+    plat::math::Vec3 expected;
+  } cases[] = {
+      {400, 300, 0.0f, {400, 0, 0}},
+      {400, 300, kPi / 2, {0, 300, 0}},
+      {400, 300, kPi, {-400, 0, 0}},
+      {400, 300, -kPi / 2, {0, -300, 0}},
+      {400, 300, 3 * kPi / 2, {0, -300, 0}},        // brought into [-pi, pi] first
+      {400, 300, kPi / 4, {300, 300, 0}},           // the top, before the corner
+      {100, 100, -kPi / 4, {100, -100, 0}},         // the bottom
+      {700, 100, 3 * kPi / 4, {-500, 500, 0}},      // the top
+      {700, 500, -3 * kPi / 4, {-500, -500, 0}},    // the bottom
+      {100, 500, -kPi + 0.1f, {-100, -100 * std::tan(0.1f), 0}},  // the left
+  };
+  for (const auto& c : cases) {
+    plat::math::Vec3 v = rayToRectEdge(c.x, c.y, 99.0f, c.angle, field);
+    EXPECT_NEAR(v.x, c.expected.x, 1e-3f) << c.x << "," << c.y << " at " << c.angle;
+    EXPECT_NEAR(v.y, c.expected.y, 1e-3f) << c.x << "," << c.y << " at " << c.angle;
     EXPECT_EQ(v.z, 0.0f);
   }
 }
 
 }  // namespace
-
-TEST(MathHelpers, RectanglesAreFilledOrOutlinedWithTheIdentityWorld) {
-  TestEngine engine(kWindowedConfig);
-  plat::gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
-  device->setTransform(plat::gfx::TransformType::World, plat::math::translation(300, 0, 0));  // not used
-  Context scene;
-  drawFrame(scene, 0xFF000000);
-  scene.pCamera->render();  // the default camera's view
-  device->beginScene();
-  fillRect({-20, 10, 20, -10}, 0xFF00FF00);
-  drawRectOutlineF({59.5f, 19.5f, 100.5f, -20.5f}, 0xFFFF00FF);  // through pixel centres
-  device->endScene();
-  Picture p = readBackBuffer();
-  EXPECT_PIXEL(p, column(-20), row(10), 0xFF00FF00u);
-  EXPECT_PIXEL(p, column(19), row(-9), 0xFF00FF00u);
-  EXPECT_PIXEL(p, column(-21), row(0), 0xFF000000u);
-  EXPECT_PIXEL(p, column(20), row(0), 0xFF000000u);
-  EXPECT_PIXEL(p, column(0), row(11), 0xFF000000u);
-  EXPECT_PIXEL(p, column(80), row(20), 0xFFFF00FFu);    // the top edge
-  EXPECT_PIXEL(p, column(59), row(0), 0xFFFF00FFu);     // the left edge
-  EXPECT_PIXEL(p, column(100), row(-10), 0xFFFF00FFu);  // the right edge
-  EXPECT_PIXEL(p, column(80), row(-20), 0xFFFF00FFu);   // the bottom edge
-  EXPECT_PIXEL(p, column(80), row(0), 0xFF000000u);     // an outline only
-  EXPECT_PIXEL(p, column(80), row(22), 0xFF000000u);
-}

@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/graphics/FontQuad.h"
+#include "engine/graphics/FontQuadCacheEntry.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Packet.h"
+#include "engine/screen/Context.h"
 #include "platform/Sys.h"
 #include "support/FatalError.h"
+#include "support/GraphicsFixture.h"
 #include "support/TestEngine.h"
+#include "support/TestFont.h"
 
 namespace {
 
@@ -210,6 +216,41 @@ TEST_F(NetConnectionTest, StatisticsRecordsTileTimeAndKeepTenSeconds) {
   EXPECT_EQ(history.front()->start, 6.0);
   EXPECT_EQ(history.back().get(), s);
   EXPECT_EQ(a.getStats(), s);  // the current second is still open
+}
+
+TEST(NetConnectionGraph, ACounterIsPlottedOverTheRecordsAndLabelledInTheTinyFont) {
+  TestEngine engine(kWindowedConfig);
+  TestFont glyphs;
+  kiv->pResourceManager->addResource("fontTiny", glyphs.font.get(), false);
+  NetConnection c(NetAddress(kLoopback, 0));
+  Context scene;
+  auto draw = [&] {
+    return drawWith(scene, 0xFF000000,
+                    [&] { c.drawStatGraph(-100, 100, 100, -100, "resends", &NetStats::resends); });
+  };
+
+  setEngineTime(0.0);
+  c.getStats()->resends = 100;
+  Picture one = draw();  // a single record: no graph
+  EXPECT_EQ(std::count(one.pixels.begin(), one.pixels.end(), 0xFF000000u),
+            static_cast<long>(one.pixels.size()));
+
+  setEngineTime(1.5);
+  c.getStats()->resends = 50;
+  // From (-100, -100 + 100 / 125 x 200) to (100, -100 + 50 / 125 x 200): through (0, 20).
+  Picture p = draw();
+  bool yellow = false;
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy) yellow |= sameColour(p.at(column(0) + dx, row(20) + dy), 0xFFFFFF00);
+  EXPECT_TRUE(yellow);
+  EXPECT_PIXEL(p, column(100), row(-20), 0xFFFFFFFFu);         // "100", the last closed second, at the end
+  EXPECT_PIXEL(p, column(-100), row(100), 0xFFFFFFFFu);        // "100", the largest, top left
+  EXPECT_PIXEL(p, column(-100), row(-100 + 15), 0xFFFFFFFFu);  // the label stands on the bottom
+  EXPECT_PIXEL(p, column(-100) - 1, row(-100 + 15), 0xFF000000u);
+  std::vector<std::string> texts;
+  for (KivBase* e = glyphs.font->cacheEntries.firstChild(); e != nullptr; e = e->nextSibling())
+    texts.push_back(static_cast<FontQuadCacheEntry*>(e)->text);
+  EXPECT_EQ(texts.front(), "resends");
 }
 
 }  // namespace

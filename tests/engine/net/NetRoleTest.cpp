@@ -4,15 +4,20 @@
 #include <vector>
 
 #include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/RpcCall.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/graphics/FontQuad.h"
+#include "engine/graphics/FontQuadCacheEntry.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
 #include "engine/screen/ContextManager.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/RootObject.h"
 #include "support/FatalError.h"
+#include "support/GraphicsFixture.h"
 #include "support/Session.h"
+#include "support/TestFont.h"
 #include "support/TestRole.h"
 
 namespace {
@@ -583,4 +588,34 @@ TEST(NetRole, TheStatisticsOverlayListsTheRoleAndItsNodes) {
       has(Kiv::format("--- SERVER objectMap (%d) ---", static_cast<int>(s.server->getObjectCount()))));
   EXPECT_TRUE(has("--- 1 NODES ---"));
   EXPECT_TRUE(has("  -- outQunacked 0") || has("  -- outQunacked 1"));
+}
+
+TEST(NetRole, TheStatisticsOverlayPrintsItsLinesDownFromTheOriginInTheTinyFont) {
+  TestEngine engine(kWindowedConfig);
+  TestFont glyphs;
+  kiv->pResourceManager->addResource("fontTiny", glyphs.font.get(), false);
+  TestRole role(true);
+  role.statsOrigin = {-380, 280, 0};
+  Context scene;
+  auto draw = [&] { return drawWith(scene, 0xFF000000, [&] { role.renderStats(); }); };
+
+  Picture off = draw();
+  EXPECT_EQ(glyphs.font->cacheEntries.getCount(), 0);
+  EXPECT_PIXEL(off, column(-380), row(280), 0xFF000000u);
+
+  kiv->debugLevel = 0x200;
+  Picture p = draw();
+  std::vector<std::string> lines = role.statsLines();
+  ASSERT_EQ(lines[1], "STATE: 0");
+  ASSERT_EQ(lines[2].substr(0, 3), "---");
+  std::vector<std::string> cached;
+  for (KivBase* e = glyphs.font->cacheEntries.firstChild(); e != nullptr; e = e->nextSibling())
+    cached.push_back(static_cast<FontQuadCacheEntry*>(e)->text);
+  cached.resize(lines.size());
+  EXPECT_EQ(cached, lines);  // every line, in order
+  // Lines follow 10 below each other, a heading 20 below.
+  EXPECT_PIXEL(p, column(-380), row(280), 0xFFFFFFFFu);
+  EXPECT_PIXEL(p, column(-380), row(270), 0xFFFFFFFFu);
+  EXPECT_PIXEL(p, column(-380), row(250), 0xFFFFFFFFu);
+  EXPECT_PIXEL(p, column(-380), row(250) - 1, 0xFF000000u);
 }

@@ -2,12 +2,18 @@
 
 #include <string>
 
+#include "app/Global.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/graphics/FontQuad.h"
+#include "engine/graphics/TransitionWipe.h"
 #include "engine/input/KivInput.h"
 #include "engine/screen/ContextManager.h"
 #include "support/FakeClock.h"
+#include "support/GraphicsFixture.h"
 #include "support/InputEvents.h"
 #include "support/TestEngine.h"
+#include "support/TestFont.h"
 
 namespace {
 
@@ -128,6 +134,89 @@ TEST_F(ContextManagerTest, PushingClearsFinishedAndTheDestructorLeavesScreensAli
     EXPECT_FALSE(s.bFinished);
   }
   EXPECT_EQ(s.pOwner, nullptr);
+}
+
+TEST_F(ContextManagerTest, EveryNewTopOpensTheWipeWhichRunsWithTheFrame) {
+  EXPECT_EQ(manager.pTransition->pOwner, manager.pTransitionLayer);
+  Screen a('a'), b('b');
+  manager.push(&a);
+  frame();
+  kiv->timer.previousTime = 0.0;
+  kiv->timer.lastTime = 0.25;
+  manager.pTransition->target = 1.0f;  // the screen starts to leave
+  frame();
+  EXPECT_EQ(manager.pTransition->progress, 0.25f);
+  frame();
+  EXPECT_EQ(manager.pTransition->progress, 0.5f);
+  manager.push(&b);
+  frame();
+  EXPECT_EQ(manager.pTransition->target, 0.0f);
+  EXPECT_EQ(manager.pTransition->progress, 0.25f);
+}
+
+namespace {
+
+// The screen stack drawn through the windowless device, with a screen on it and a small font as
+// the frame-rate font.
+class ContextManagerOverlayTest : public ::testing::Test {
+ protected:
+  ContextManagerOverlayTest() {
+    manager.push(&screen);
+    manager.tickFrame(0.0, 0.0);  // the screen becomes the top
+    kiv->pResourceManager->addResource("fontSmall", glyphs.font.get(), false);
+  }
+  Picture draw() {
+    drawFrame(manager, 0xFF000000);
+    return readBackBuffer();
+  }
+  // A line at the logical height y lies on one of the two rows beside it.
+  static bool lineAt(const Picture& p, int x, int y, uint32_t colour) {
+    return sameColour(p.at(column(x), row(y)), colour) || sameColour(p.at(column(x), row(y) - 1), colour);
+  }
+
+  FakeClock clock;
+  TestEngine engine{kWindowedConfig};
+  TestFont glyphs;
+  ContextManager manager;
+  Context screen;
+};
+
+}  // namespace
+
+TEST_F(ContextManagerOverlayTest, TheFrameRateStandsTopRightAndChangesAtMostEightTimesASecond) {
+  kiv->framesPerSecond = 59.94;
+  clock.advance(0.01);
+  EXPECT_PIXEL(draw(), 797, 2, 0xFF000000u);  // the option is off
+  global->bShowFPS = true;
+  Picture p = draw();
+  EXPECT_FLOAT_EQ(manager.fpsShown, 59.94f);
+  // "59.9" right-aligned at (398, 298): the last 9 ends in the column before 398.
+  EXPECT_PIXEL(p, column(397), row(298), 0xFFFFFFFFu);
+  EXPECT_PIXEL(p, column(398), row(298), 0xFF000000u);
+  EXPECT_PIXEL(p, column(398 - glyphs.font->measure("59.9", false).width), row(298), 0xFFFFFFFFu);
+  EXPECT_EQ(glyphs.font->cacheEntries.getCount(), 0);  // never through the cache
+  kiv->framesPerSecond = 30.0;
+  clock.advance(0.1);
+  draw();
+  EXPECT_FLOAT_EQ(manager.fpsShown, 59.94f);
+  clock.advance(0.05);
+  draw();
+  EXPECT_FLOAT_EQ(manager.fpsShown, 30.0f);
+}
+
+TEST_F(ContextManagerOverlayTest, TheFrameRateGraphPlotsTheLastRatesNewestRightAndMarksTheLimit) {
+  kiv->debugLevel = 4;
+  kiv->frames = 600;
+  global->maxFrameRate = 200;
+  for (int i = 0; i < 512; ++i) kiv->fpsHistory[(600 - i + 512) % 512] = i >= 100 && i <= 200 ? 40 : 100;
+  kiv->fpsHistory[600 % 512] = 20;
+  Picture p = draw();
+  EXPECT_TRUE(lineAt(p, 400 - 50, 100 / 4 - 300, 0xFF008000));  // above 60: green
+  EXPECT_TRUE(lineAt(p, 400 - 150, 40 / 4 - 300, 0xFFC0C000));  // 31 to 60
+  EXPECT_TRUE(lineAt(p, 0, 200 / 4 - 300, 0xFFFF0000));         // the limit
+  EXPECT_FALSE(lineAt(p, -150, 200 / 4 - 300, 0xFFFF0000));     // 512 frames wide only
+  kiv->debugLevel = 0;
+  EXPECT_FALSE(lineAt(draw(), 0, 200 / 4 - 300, 0xFFFF0000));
 }
 
 TEST(Context, ClockStepIsClampedScaledAndFinishesPastItsDuration) {

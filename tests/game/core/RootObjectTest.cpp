@@ -7,9 +7,11 @@
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/graphics/TransitionWipe.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/Node.h"
 #include "engine/net/Server.h"
+#include "engine/screen/ContextManager.h"
 #include "game/core/GameController.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/PlayerObject.h"
@@ -303,8 +305,12 @@ TEST(RootObject, EscapeOpensThePauseMenuForEverybodyAndEscapeClosesItAgain) {
     s.frame();
     press = false;
   };
+  ContextManager stack;  // its wipe restarts when an overlay comes or goes
+  stack.pTransition->target = 1.0f;
   pressOnce();
   ASSERT_TRUE(s.runUntil(paused, 1.0));
+  EXPECT_EQ(stack.pTransition->target, 0.0f);
+  stack.pTransition->target = 1.0f;
   GameController* game = rootOf(bob)->getGameController();
   double frozen = game->time;
   s.run(0.3);
@@ -319,5 +325,35 @@ TEST(RootObject, EscapeOpensThePauseMenuForEverybodyAndEscapeClosesItAgain) {
   EXPECT_EQ(rootOf(ann)->getOverlay(), nullptr);
   EXPECT_EQ(rootOf(bob)->getOverlay(), nullptr)
       << "closed for everybody; the key that closed it opens nothing";
+  EXPECT_EQ(stack.pTransition->target, 0.0f);
   EXPECT_GT(game->time, frozen);
+}
+
+TEST(RootObject, TheServersFieldReachesEveryMachineAndBoundsTheShipsThere) {
+  Session s(8);
+  // The server's own keys gave it a wider field than every client's 800 by 600.
+  rootOf(*s.server)->fovWidth = 1024;
+  rootOf(*s.server)->fovHeight = 768;
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  Client& bob = s.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  s.run(0.5);
+  for (NetRole* r :
+       {static_cast<NetRole*>(s.server.get()), static_cast<NetRole*>(&ann), static_cast<NetRole*>(&bob)}) {
+    EXPECT_EQ(rootOf(*r)->fovWidth, 1024);
+    EXPECT_EQ(rootOf(*r)->fovHeight, 768);
+    for (const Client* owner : {&ann, &bob}) {
+      PlayerObject* ship = shipOf(*r, owner->hostUID);
+      ASSERT_NE(ship, nullptr);
+      EXPECT_EQ(ship->rectMinX, -492.0f);
+      EXPECT_EQ(ship->rectMaxX, 492.0f);
+      EXPECT_EQ(ship->rectMinY, -294.0f);
+      EXPECT_EQ(ship->rectMaxY, 324.0f);
+    }
+  }
+  // Appearing, every ship rises to a quarter of the server's field below the centre.
+  ASSERT_TRUE(s.runUntil([&] { return shipOf(bob, ann.hostUID)->state == PlayerObject::IN_PLAY; }, 5.0));
+  EXPECT_EQ(shipOf(*s.server, ann.hostUID)->truePosition.y, -192.0f);
+  EXPECT_EQ(shipOf(bob, ann.hostUID)->truePosition.y, -192.0f);
 }
