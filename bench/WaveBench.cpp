@@ -25,13 +25,15 @@ GameController* controllerOf(NetRole& role) {
 
 // A session of four whose first wave is the one asked for, run until it has been going a while.
 std::unique_ptr<Session> sessionInWave(int waveNumber, double into) {
-  auto s = std::make_unique<Session>(benchEngine->clock, benchEngine->engine, 3, LossyLink::Faults{}, 4, true);
+  auto s =
+      std::make_unique<Session>(benchEngine->clock, benchEngine->engine, 3, LossyLink::Faults{}, 4, true);
   for (const char* name : {"Ann", "Bob", "Cy", "Dee"}) s->addClient(Session::playerNamed(name));
   s->setFrameLength(0.05);
   int chapter = (waveNumber - 1) / 10 + 1, index = (waveNumber - 1) % 10;
   // Every machine's controller counts the coming wave as that one.
   auto everyoneWaits = [&] {
-    if (controllerOf(*s->server) == nullptr || controllerOf(*s->server)->state != GameController::SYSTEM_START)
+    if (controllerOf(*s->server) == nullptr ||
+        controllerOf(*s->server)->state != GameController::SYSTEM_START)
       return false;
     for (auto& c : s->clients) {
       GameController* gc = controllerOf(*c);
@@ -97,7 +99,17 @@ void BM_ClientTickInBusiestWave(benchmark::State& state) {
   BM_BusiestWave(state, false);
 }
 
-BENCHMARK(BM_ServerStepInBusiestWave)->Args({118, 20})->Args({99, 8})->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ClientTickInBusiestWave)->Args({118, 20})->Args({99, 8})->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerStepInBusiestWave)
+    ->Args({118, 20})
+    ->Args({99, 8})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClientTickInBusiestWave)
+    ->Args({118, 20})
+    ->Args({99, 8})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

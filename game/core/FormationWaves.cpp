@@ -127,8 +127,8 @@ EnemyGroup* FormationWaves::createGreatBall(int circles, int repeats) {
   place(g, at(0.0f, 50.0f), 0.0f, 0.0f);
   spin(g, -1.0f);
   if (circles > 4)
-    kivdetail::failStatement("Assertion failed.", "circles<=4", "GameController::createGreatBall", "game\\GameController",
-                             841);
+    kivdetail::failStatement("Assertion failed.", "circles<=4", "GameController::createGreatBall",
+                             "game\\GameController", 841);
   const Vec3 entries[4][2] = {{at(1.1f * w, 0.0f), at(-200.0f, 200.0f)},
                               {at(-1.1f * w, 0.0f), at(200.0f, 200.0f)},
                               {at(1.1f * w, 1.1f * h), at(-200.0f, 200.0f)},
@@ -188,9 +188,10 @@ GroupFirstN* FormationWaves::createGeometry(int shapes, int active, float speed)
   announce("Vorplet Geometry");
   GroupFirstN* f = firstNGroup(active);
   int skin = 0;
-  const Vec3 triangle[6][2] = {{at(0.0f, 1.5f * h), at(0.0f, 60.0f)},        {at(-0.5f * w, 1.1f * h), at(-40.0f, 0.0f)},
-                               {at(0.5f * w, 1.1f * h), at(40.0f, 0.0f)},    {at(-1.1f * w, 1.1f * h), at(-80.0f, -60.0f)},
-                               {at(0.0f, 1.1f * h), at(0.0f, -60.0f)},       {at(1.1f * w, 1.1f * h), at(80.0f, -60.0f)}};
+  const Vec3 triangle[6][2] = {
+      {at(0.0f, 1.5f * h), at(0.0f, 60.0f)},     {at(-0.5f * w, 1.1f * h), at(-40.0f, 0.0f)},
+      {at(0.5f * w, 1.1f * h), at(40.0f, 0.0f)}, {at(-1.1f * w, 1.1f * h), at(-80.0f, -60.0f)},
+      {at(0.0f, 1.1f * h), at(0.0f, -60.0f)},    {at(1.1f * w, 1.1f * h), at(80.0f, -60.0f)}};
   for (int i = 0; i < shapes; ++i) {
     GroupRandomMotion* s = wanderingGroup(speed);
     placeShape(s, i);
@@ -206,7 +207,8 @@ GroupFirstN* FormationWaves::createGeometry(int shapes, int active, float speed)
 }
 
 GroupFirstN* FormationWaves::createSquareDancing(int shapes, int active, float speed, int columns, int rows) {
-  if (columns < 2 || rows < 2) KIV_ERROR("A square dance needs two columns and two rows or more, not %d by %d.", columns, rows);
+  if (columns < 2 || rows < 2)
+    KIV_ERROR("A square dance needs two columns and two rows or more, not %d by %d.", columns, rows);
   announce("Vorplet Square Dancing");
   GroupFirstN* f = firstNGroup(active);
   int skin = 0;
@@ -222,7 +224,8 @@ GroupFirstN* FormationWaves::createSquareDancing(int shapes, int active, float s
         Vorplet* member = vorplet(true, skin);
         s->addToGroup(member);
         bezier(member, 0.35f, true,
-               {{at((v + u) * q, y), at(0.0f, 0.0f)}, {at(20.0f * cols * u, 20.0f * rowCount * v), at(-200.0f * u, 0.0f)}},
+               {{at((v + u) * q, y), at(0.0f, 0.0f)},
+                {at(20.0f * cols * u, 20.0f * rowCount * v), at(-200.0f * u, 0.0f)}},
                true);
       }
     }
@@ -257,7 +260,8 @@ GroupDelay* FormationWaves::createReinforcements(int count, float speed) {
                {{at(-0.9f * p * w, -1.1f * h - 100.0f * fc), at(0.0f, 200.0f)},
                 {at(-0.9f * p * w, -100.0f * fc), at(0.0f, 200.0f)}});
         bezier(v, 0.75f - 0.1f * fc, true,
-               {{at(-0.9f * p * w, -100.0f * fc), at(0.0f, 200.0f)}, {at(-p * 40.0f * (fc + 1.0f), 50.0f * fc), at(0.0f, -2.0f)}},
+               {{at(-0.9f * p * w, -100.0f * fc), at(0.0f, 200.0f)},
+                {at(-p * 40.0f * (fc + 1.0f), 50.0f * fc), at(0.0f, -2.0f)}},
                true);
       }
     }

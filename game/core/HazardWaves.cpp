@@ -53,7 +53,8 @@ GroupDelay* HazardWaves::createMissileStrikeSides(int count, float delay, float 
     finish(rocket);
     r->addToDelayGroup(rocket);
     auto fi = static_cast<float>(i);
-    place(rocket, at(1.3f * e * w, (0.75f - 0.1f * fi) * h), (kPi / 4.0f + fi * kPi / 30.0f) * e + kPi / 2.0f, 0.0f);
+    place(rocket, at(1.3f * e * w, (0.75f - 0.1f * fi) * h), (kPi / 4.0f + fi * kPi / 30.0f) * e + kPi / 2.0f,
+          0.0f);
   }
   return r;
 }
@@ -64,8 +65,8 @@ void HazardWaves::minefieldWarning() {
   dangerZone(at(0.0f, -0.9f * h), 0.8f * w);
 }
 
-GroupDelay* HazardWaves::createMinefield(int count, float minDelay, float maxDelay, float speed, float minStart,
-                                         float maxStart, float interval) {
+GroupDelay* HazardWaves::createMinefield(int count, float minDelay, float maxDelay, float speed,
+                                         float minStart, float maxStart, float interval) {
   minefieldWarning();
   GroupDelay* r = delayGroup(0.0, minDelay, maxDelay);
   for (int n = 0; n < count; ++n) {
@@ -84,8 +85,8 @@ GroupDelay* HazardWaves::createMinefield(int count, float minDelay, float maxDel
   return r;
 }
 
-GroupDelay* HazardWaves::createMinefieldPairs(int count, float minDelay, float maxDelay, float speed, float minStart,
-                                              float maxStart, float interval) {
+GroupDelay* HazardWaves::createMinefieldPairs(int count, float minDelay, float maxDelay, float speed,
+                                              float minStart, float maxStart, float interval) {
   minefieldWarning();
   GroupDelay* r = delayGroup(0.0, minDelay, maxDelay);
   for (int n = 0; n < count; ++n) {
@@ -132,7 +133,8 @@ GroupDelay* HazardWaves::createBalloons(int count, float delay, float minSpeed, 
   return r;
 }
 
-GroupDelay* HazardWaves::createSaucers(int count, float minDelay, float maxDelay, float minSpeed, float maxSpeed) {
+GroupDelay* HazardWaves::createSaucers(int count, float minDelay, float maxDelay, float minSpeed,
+                                       float maxSpeed) {
   announce("Close Encounters");
   GroupDelay* r = delayGroup(0.0, minDelay, maxDelay);
   for (int n = 0; n < count; ++n) {
@@ -208,12 +210,13 @@ Vec3 HazardWaves::fieldEntry(float direction) {
   float c = random(2.0f) * 500.0f - 500.0f;
   Vec3 point{c * std::cos(p), c * std::sin(p), 0.0f};
   if (left <= point.x && point.x < right && bottom < point.y && point.y <= top)
-    point = point + rayToRectEdge(point.x, point.y, point.z, direction + kPi, RectF{left, top, right, bottom});
+    point =
+        point + rayToRectEdge(point.x, point.y, point.z, direction + kPi, RectF{left, top, right, bottom});
   return point;
 }
 
-GroupDelay* HazardWaves::createAsteroidField(bool lava, int count, float direction, float minSpeed, float maxSpeed,
-                                             double duration) {
+GroupDelay* HazardWaves::createAsteroidField(bool lava, int count, float direction, float minSpeed,
+                                             float maxSpeed, double duration) {
   GroupDelay* r = fieldGroup(count, duration);
   for (int n = 0; n < count; ++n) {
     float roll = random(1.0f);

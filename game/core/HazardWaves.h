@@ -11,13 +11,15 @@ class HazardWaves : public WaveBuilder {
 
   GroupDelay* createMissileStrikeAbove(int count, float delay, float speed);
   GroupDelay* createMissileStrikeSides(int count, float delay, float speed);
-  GroupDelay* createMinefield(int count, float minDelay, float maxDelay, float speed, float minStart, float maxStart,
-                              float interval);
+  GroupDelay* createMinefield(int count, float minDelay, float maxDelay, float speed, float minStart,
+                              float maxStart, float interval);
   GroupDelay* createMinefieldPairs(int count, float minDelay, float maxDelay, float speed, float minStart,
                                    float maxStart, float interval);
-  GroupDelay* createBalloons(int count, float delay, float minSpeed, float maxSpeed, int minStage, int maxStage);
+  GroupDelay* createBalloons(int count, float delay, float minSpeed, float maxSpeed, int minStage,
+                             int maxStage);
   GroupDelay* createSaucers(int count, float minDelay, float maxDelay, float minSpeed, float maxSpeed);
-  GroupDelay* createEggshipsFromBehind(int count, float minDelay, float maxDelay, float minSpeed, float maxSpeed);
+  GroupDelay* createEggshipsFromBehind(int count, float minDelay, float maxDelay, float minSpeed,
+                                       float maxSpeed);
   GroupDelay* createEggshipFlyBy(int count, float delay, float speed, bool crossing);
   // Spread evenly over the duration; count must be above 0.
   GroupDelay* createAsteroidField(bool lava, int count, float direction, float minSpeed, float maxSpeed,

@@ -68,8 +68,8 @@ void WaveBuilder::place(Enemy* enemy, const Vec3& at, float angle, float weight)
   enemy->getNavigator()->jumpTo(at, angle, weight);
 }
 
-NavGotoBezier* WaveBuilder::bezier(Enemy* enemy, float speed, bool rate, std::initializer_list<CurvePoint> points,
-                                   bool endInFormation) {
+NavGotoBezier* WaveBuilder::bezier(Enemy* enemy, float speed, bool rate,
+                                   std::initializer_list<CurvePoint> points, bool endInFormation) {
   NavGotoBezier* c = enemysupport::flyBezier(enemy, speed, rate, points);
   if (endInFormation) c->parentWeightEnd = 1.0f;
   return c;

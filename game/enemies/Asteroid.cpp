@@ -12,8 +12,8 @@
 
 KIV_REGISTER_CLASS(Asteroid, Enemy, Hashed, &RuntimeClass::make<Asteroid>);
 
-KIV_RPC_CLASS(RPC_Asteroid_construct, 3, Asteroid, &Asteroid::local_construct, int32_t, AsVector2, float, float,
-              int32_t);
+KIV_RPC_CLASS(RPC_Asteroid_construct, 3, Asteroid, &Asteroid::local_construct, int32_t, AsVector2, float,
+              float, int32_t);
 KIV_RPC_CLASS(RPC_Asteroid_onDeath, 3, Enemy, &Enemy::local_onDeath, GameObject*);
 KIV_REGISTER_RPC(RPC_Asteroid_construct);
 KIV_REGISTER_RPC(RPC_Asteroid_onDeath);
@@ -42,7 +42,8 @@ void Asteroid::construct(bool lava, const Vec3& at, float speed, float direction
   RPC_Asteroid_construct(this, lava ? 1 : 0, AsVector2{at}, speed, direction, sizeClass).issue();
 }
 
-void Asteroid::local_construct(int32_t lava, const Vec3& at, float speed, float direction, int32_t sizeClass) {
+void Asteroid::local_construct(int32_t lava, const Vec3& at, float speed, float direction,
+                               int32_t sizeClass) {
   Enemy::local_construct();
   bLava = lava != 0 ? 1 : 0;
   size = sizeClass >= 0 && sizeClass < SIZES ? sizeClass : 0;
@@ -111,12 +112,13 @@ void Asteroid::local_onDeath(GameObject* killer) {
     const Vec3& p = position;
     float s = scale.x;
     if (bLava != 0)
-      addEffect(GameController::EFFECT_LAYER, new EffectExplosion(5, p.x, p.y, p.z, 10.0f * s, 50.0f * s, 0.0f, kTwoPi,
-                                                                  1.0 / 3.0, 1.0 / 2.0, 1.5f * s, 3.0f * s,
-                                                                  0xFFFFFFFF));
+      addEffect(GameController::EFFECT_LAYER,
+                new EffectExplosion(5, p.x, p.y, p.z, 10.0f * s, 50.0f * s, 0.0f, kTwoPi, 1.0 / 3.0,
+                                    1.0 / 2.0, 1.5f * s, 3.0f * s, 0xFFFFFFFF));
     else
-      addEffect(GameController::EFFECT_LAYER, new EffectSmoke(5, p.x, p.y, p.z, 10.0f * s, 50.0f * s, 0.0f, kTwoPi,
-                                                              1.0 / 3.0, 1.0 / 2.0, 1.5f * s, 3.0f * s, 0xFFFFFFFF));
+      addEffect(GameController::EFFECT_LAYER,
+                new EffectSmoke(5, p.x, p.y, p.z, 10.0f * s, 50.0f * s, 0.0f, kTwoPi, 1.0 / 3.0, 1.0 / 2.0,
+                                1.5f * s, 3.0f * s, 0xFFFFFFFF));
     playAt(oneOf("rock", 4), p, kSizes[size].pitchLow, kSizes[size].pitchHigh);
   });
 }

@@ -46,7 +46,8 @@ void BossMotherHen::setBossStage(int32_t newStage) {
 void BossMotherHen::local_construct() {
   Enemy::local_construct();
   float height = fieldHeight();
-  flyBezier(this, 0.25f, true, {{Vec3{0.0f, 0.75f * height, 0.0f}, Vec3{}}, {Vec3{0.0f, 0.25f * height, 0.0f}, Vec3{}}});
+  flyBezier(this, 0.25f, true,
+            {{Vec3{0.0f, 0.75f * height, 0.0f}, Vec3{}}, {Vec3{0.0f, 0.25f * height, 0.0f}, Vec3{}}});
   setBossStage(0);
   addHitSphere(this, Vec3{0.0f, -25.0f, 0.0f}, 90.0f);
 }
@@ -101,11 +102,7 @@ void BossMotherHen::serialize(Packet& packet) {
 
 void BossMotherHen::local_onDamageTaken(const Vec3& at, bool fatal) {
   if (fatal || !drawsHere()) return;
-  double now = gameTime();
-  if (now > lastCrackSoundTime + 0.5) {
-    playAt(oneOf("zelmCrack", 4), at, -0.25f, 0.25f);
-    lastCrackSoundTime = now;
-  }
+  playThrottled(lastCrackSoundTime, "zelmCrack", 4, at, -0.25f, 0.25f);
 }
 
 void BossMotherHen::local_onDeath(GameObject* killer) {
@@ -115,9 +112,7 @@ void BossMotherHen::local_onDeath(GameObject* killer) {
     return;
   }
   Enemy::local_onDeath(killer);
-  if (GameController* gc = GameController::current()) {
-    if (KivBase* shots = gc->getLayer(GameController::ENEMY_SHOT_LAYER)) shots->clear();
-  }
+  clearEnemyShots();
   // The egg splat over the field comes with the effects.
   onClients([] {
     if (GameController* gc = GameController::current()) gc->shake(0.1, 1.0);

@@ -15,7 +15,8 @@ KIV_REGISTER_CLASS(BossSphereship, Enemy, Hashed, &RuntimeClass::make<BossSphere
 
 KIV_RPC_CLASS(RPC_BossSphereship_construct, 3, BossSphereship, &BossSphereship::local_construct);
 KIV_RPC_CLASS(RPC_BossSphereship_onDamageTaken, 3, Enemy, &Enemy::local_onDamageTaken, AsVector2, bool);
-KIV_RPC_CLASS(RPC_BossSphereship_attack, 3, BossSphereship, &BossSphereship::local_attack, AsVector2, int32_t);
+KIV_RPC_CLASS(RPC_BossSphereship_attack, 3, BossSphereship, &BossSphereship::local_attack, AsVector2,
+              int32_t);
 KIV_RPC_CLASS(RPC_BossSphereship_onDeath, 3, Enemy, &Enemy::local_onDeath, GameObject*);
 KIV_REGISTER_RPC(RPC_BossSphereship_construct);
 KIV_REGISTER_RPC(RPC_BossSphereship_onDamageTaken);
@@ -43,7 +44,8 @@ void BossSphereship::local_construct() {
   Enemy::local_construct();
   setHealth(100000);
   float height = fieldHeight();
-  flyBezier(this, 0.25f, true, {{Vec3{0.0f, 0.75f * height, 0.0f}, Vec3{}}, {Vec3{0.0f, 0.25f * height, 0.0f}, Vec3{}}});
+  flyBezier(this, 0.25f, true,
+            {{Vec3{0.0f, 0.75f * height, 0.0f}, Vec3{}}, {Vec3{0.0f, 0.25f * height, 0.0f}, Vec3{}}});
   addHitSphere(this, Vec3{}, 80.0f);
 }
 
@@ -70,23 +72,19 @@ void BossSphereship::local_attack(const Vec3&, int32_t) {}
 
 void BossSphereship::local_onDamageTaken(const Vec3& at, bool fatal) {
   if (fatal || !drawsHere()) return;
-  double now = gameTime();
-  if (now > lastRicochetTime + 0.5) {
-    playAt(oneOf("ricochet", 3), at, -0.25f, 0.25f);
-    lastRicochetTime = now;
-  }
+  playThrottled(lastRicochetTime, "ricochet", 3, at, -0.25f, 0.25f);
 }
 
 void BossSphereship::local_onDeath(GameObject* killer) {
   Enemy::local_onDeath(killer);
   onClients([this] {
     const Vec3& p = position;
-    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(20, p.x, p.y, p.z, 50.0f, 500.0f, 0.0f, kTwoPi, 0.25, 0.5,
-                                                            5.0f, 10.0f, 0xFFFF00FF));
+    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(20, p.x, p.y, p.z, 50.0f, 500.0f, 0.0f, kTwoPi,
+                                                            0.25, 0.5, 5.0f, 10.0f, 0xFFFF00FF));
     addEffect(GameController::EFFECT_LAYER,
               new EffectSparks(20, p.x, p.y, p.z, 300.0f, 500.0f, 0.0f, kTwoPi, 0xFFFF0080, 0.4, 5.0f));
-    addEffect(GameController::EFFECT_LAYER, new EffectExplosion(10, p.x, p.y, p.z, 50.0f, 200.0f, 0.0f, kTwoPi, 0.3,
-                                                                0.6, 3.0f, 6.0f, 0xFFFF8080));
+    addEffect(GameController::EFFECT_LAYER, new EffectExplosion(10, p.x, p.y, p.z, 50.0f, 200.0f, 0.0f,
+                                                                kTwoPi, 0.3, 0.6, 3.0f, 6.0f, 0xFFFF8080));
     playAt("explosionBoss", p, 0.0f, 0.0f);
     if (GameController* gc = GameController::current()) gc->shake(0.12, 2.5);
   });

@@ -80,7 +80,9 @@ void BossUfo::roam(float speed) {
   Vec3 from = nav->position;
   Vec3 to{finalX, finalY, 0.0f};
   flyBezier(this, speed, true,
-            {{from, Vec3{0.0f, 100.0f, 0.0f}}, {Vec3{middleX, middleY, 0.0f}, to - from}, {to, Vec3{0.0f, 100.0f, 0.0f}}});
+            {{from, Vec3{0.0f, 100.0f, 0.0f}},
+             {Vec3{middleX, middleY, 0.0f}, to - from},
+             {to, Vec3{0.0f, 100.0f, 0.0f}}});
   float leftX = (random.getF(1.0f) - 1.0f) * halfW;
   float rightX = random.getF(1.0f) * halfW;
   for (KivBase* c = firstChild(); c != nullptr; c = c->nextSibling()) {
@@ -176,26 +178,20 @@ void BossUfo::serialize(Packet& packet) {
 
 void BossUfo::local_onDamageTaken(const Vec3& at, bool fatal) {
   if (fatal || !drawsHere()) return;
-  double now = gameTime();
-  if (now > lastRicochetTime + 0.5) {
-    playAt(oneOf("ricochet", 3), at, -0.25f, 0.25f);
-    lastRicochetTime = now;
-  }
+  playThrottled(lastRicochetTime, "ricochet", 3, at, -0.25f, 0.25f);
 }
 
 void BossUfo::local_onDeath(GameObject* killer) {
   Enemy::local_onDeath(killer);
-  if (GameController* gc = GameController::current()) {
-    if (KivBase* shots = gc->getLayer(GameController::ENEMY_SHOT_LAYER)) shots->clear();
-  }
+  clearEnemyShots();
   onClients([this] {
     const Vec3& p = position;
-    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(20, p.x, p.y, p.z, 50.0f, 500.0f, 0.0f, kTwoPi, 0.25, 0.5,
-                                                            5.0f, 10.0f, 0xFF60C0C0));
+    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(20, p.x, p.y, p.z, 50.0f, 500.0f, 0.0f, kTwoPi,
+                                                            0.25, 0.5, 5.0f, 10.0f, 0xFF60C0C0));
     addEffect(GameController::EFFECT_LAYER,
               new EffectSparks(20, p.x, p.y, p.z, 300.0f, 500.0f, 0.0f, kTwoPi, 0xFF80FF00, 0.4, 5.0f));
-    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(10, p.x, p.y, p.z, 50.0f, 200.0f, 0.0f, kTwoPi, 0.3, 0.6,
-                                                            3.0f, 6.0f, 0xFF80FF00));
+    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(10, p.x, p.y, p.z, 50.0f, 200.0f, 0.0f, kTwoPi,
+                                                            0.3, 0.6, 3.0f, 6.0f, 0xFF80FF00));
     playAt("explosionBoss", p, 0.0f, 0.0f);
     if (GameController* gc = GameController::current()) gc->shake(0.12, 2.5);
   });

@@ -22,7 +22,8 @@ const BossUfo::Arm kArms[] = {
     {&TentacleA::classRecord, Vec3{20.0f, -20.0f, 0.0f}, 7.0f * kPi / 4.0f, false, 2},
     {&TentacleB::classRecord, Vec3{0.0f, 0.0f, 0.0f}, kPi / 2.0f, true, 0},
 };
-const BossUfo::Tuning kTuning = {25000, 20000, 0.25f, 3, 1.0, 0.5, kArms, static_cast<int>(sizeof kArms / sizeof kArms[0])};
+const BossUfo::Tuning kTuning = {25000, 20000, 0.25f, 3,
+                                 1.0,   0.5,   kArms, static_cast<int>(sizeof kArms / sizeof kArms[0])};
 
 }  // namespace
 

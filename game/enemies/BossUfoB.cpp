@@ -22,7 +22,8 @@ const BossUfo::Arm kArms[] = {
     {&TentacleC::classRecord, Vec3{-40.0f, 0.0f, 0.0f}, 3.0f * kPi / 4.0f, false, 0},
     {&TentacleC::classRecord, Vec3{40.0f, 0.0f, 0.0f}, kPi / 4.0f, false, 3},
 };
-const BossUfo::Tuning kTuning = {100000, 80000, 0.3f, 4, 0.1, 0.4, kArms, static_cast<int>(sizeof kArms / sizeof kArms[0])};
+const BossUfo::Tuning kTuning = {100000, 80000, 0.3f,  4,
+                                 0.1,    0.4,   kArms, static_cast<int>(sizeof kArms / sizeof kArms[0])};
 
 }  // namespace
 

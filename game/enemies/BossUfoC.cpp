@@ -24,7 +24,8 @@ const BossUfo::Arm kArms[] = {
     {&TentacleE::classRecord, Vec3{40.0f, 0.0f, 0.0f}, kPi / 4.0f, false, 4},
     {&TentacleB::classRecord, Vec3{0.0f, 10.0f, 0.0f}, kPi / 2.0f, true, 0},
 };
-const BossUfo::Tuning kTuning = {250000, 140000, 0.35f, 3, 0.1, 0.4, kArms, static_cast<int>(sizeof kArms / sizeof kArms[0])};
+const BossUfo::Tuning kTuning = {250000, 140000, 0.35f, 3,
+                                 0.1,    0.4,    kArms, static_cast<int>(sizeof kArms / sizeof kArms[0])};
 
 }  // namespace
 

@@ -26,7 +26,8 @@ const BossUfo::Arm kArms[] = {
     {&TentacleB::classRecord, Vec3{-10.0f, 10.0f, 0.0f}, kPi / 2.0f, true, 0},
     {&TentacleB::classRecord, Vec3{10.0f, 10.0f, 0.0f}, kPi / 2.0f, true, 5},
 };
-const BossUfo::Tuning kTuning = {500000, 180000, 0.4f, 8, 0.1, 0.1, kArms, static_cast<int>(sizeof kArms / sizeof kArms[0])};
+const BossUfo::Tuning kTuning = {500000, 180000, 0.4f,  8,
+                                 0.1,    0.1,    kArms, static_cast<int>(sizeof kArms / sizeof kArms[0])};
 
 }  // namespace
 

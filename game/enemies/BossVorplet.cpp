@@ -32,8 +32,8 @@ BossVorplet::BossVorplet() : phase(crtFraction()) {
   firstAttackDelay = 3.0;
 }
 
-void BossVorplet::tune(int32_t points, int32_t newHealth, float speed, float eggMin, float eggMax, float newSize,
-                       double pauseMin, double pauseMax, double first, float bottom) {
+void BossVorplet::tune(int32_t points, int32_t newHealth, float speed, float eggMin, float eggMax,
+                       float newSize, double pauseMin, double pauseMax, double first, float bottom) {
   basePoints = points;
   bossHealth = newHealth;
   pathSpeed = speed;
@@ -104,12 +104,8 @@ void BossVorplet::local_onDamageTaken(const Vec3& at, bool fatal) {
   Enemy::local_onDamageTaken(at, fatal);
   if (!drawsHere()) return;
   hurt = 1.0f;
-  double now = gameTime();
   // The feathers come with the effects.
-  if (!fatal && now > lastPluckTime + 0.5) {
-    playAt(oneOf("vorpPluck", 6), at, -0.25f, -0.1f);
-    lastPluckTime = now;
-  }
+  if (!fatal) playThrottled(lastPluckTime, "vorpPluck", 6, at, -0.25f, -0.1f);
 }
 
 void BossVorplet::local_onDeath(GameObject* killer) {
@@ -118,18 +114,18 @@ void BossVorplet::local_onDeath(GameObject* killer) {
 
 void BossVorplet::dieBig(GameObject* killer) {
   Enemy::local_onDeath(killer);
-  if (GameController* gc = GameController::current()) {
-    if (KivBase* shots = gc->getLayer(GameController::ENEMY_SHOT_LAYER)) shots->clear();
-  }
+  clearEnemyShots();
   onClients([this] {
     const Vec3& p = position;
     float s = sizeFactor;
-    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(20, p.x, p.y, p.z, 50.0f * s, 500.0f * s, 0.0f, kTwoPi,
-                                                            0.25, 0.5, 5.0f * s, 10.0f * s, 0xFFFFFFFF));
+    addEffect(GameController::EFFECT_LAYER,
+              new EffectSmoke(20, p.x, p.y, p.z, 50.0f * s, 500.0f * s, 0.0f, kTwoPi, 0.25, 0.5, 5.0f * s,
+                              10.0f * s, 0xFFFFFFFF));
     addEffect(GameController::EFFECT_LAYER,
               new EffectSparks(20, p.x, p.y, p.z, 300.0f * s, 500.0f * s, 0.0f, kTwoPi, 0, 0.4, 5.0f * s));
-    addEffect(GameController::EFFECT_LAYER, new EffectExplosion(10, p.x, p.y, p.z, 50.0f * s, 200.0f * s, 0.0f,
-                                                                kTwoPi, 0.3, 0.6, 3.0f * s, 6.0f * s, 0xFFFF8080));
+    addEffect(GameController::EFFECT_LAYER,
+              new EffectExplosion(10, p.x, p.y, p.z, 50.0f * s, 200.0f * s, 0.0f, kTwoPi, 0.3, 0.6, 3.0f * s,
+                                  6.0f * s, 0xFFFF8080));
     playAt("explosionBoss", p, 0.0f, 0.0f);
     playAt("vorpBossDie", p, 0.0f, 0.0f);
     if (GameController* gc = GameController::current()) gc->shake(0.05, 2.0);

@@ -70,6 +70,17 @@ BossZelmA::Vec3 BossZelmA::aboveTheField() {
   return Vec3{x, y, 0.0f};
 }
 
+void BossZelmA::dropPowerups(int count) {
+  KivBase* pickups = GameController::current()->getLayer(GameController::PICKUP_LAYER);
+  for (int i = 0; i < count; ++i) {
+    auto* powerup = new CollectiblePowerup();
+    currentNetRole->registerObject(powerup, 0);
+    powerup->construct(aboveTheField());
+    powerup->callNetPostReplicate();
+    if (pickups != nullptr) pickups->add(powerup);
+  }
+}
+
 void BossZelmA::local_setBossStage(int32_t newStage) {
   if (newStage < 0 || newStage > LAST_STAGE) return;
   stage = newStage;
@@ -89,23 +100,13 @@ void BossZelmA::local_setBossStage(int32_t newStage) {
     gift->callNetPostReplicate();
     if (pickups != nullptr) pickups->add(gift);
   }
-  for (int i = 0; i < 2; ++i) {
-    auto* powerup = new CollectiblePowerup();
-    role->registerObject(powerup, 0);
-    powerup->construct(aboveTheField());
-    powerup->callNetPostReplicate();
-    if (pickups != nullptr) pickups->add(powerup);
-  }
+  dropPowerups(2);
   playAt("eggShellCrack", position, -0.5f, -0.5f);
 }
 
 void BossZelmA::local_onDamageTaken(const Vec3& at, bool fatal) {
   if (fatal || !drawsHere()) return;
-  double now = gameTime();
-  if (now > lastCrackSoundTime + 0.5) {
-    playAt(oneOf("zelmCrack", 4), at, -0.25f, 0.25f);
-    lastCrackSoundTime = now;
-  }
+  playThrottled(lastCrackSoundTime, "zelmCrack", 4, at, -0.25f, 0.25f);
 }
 
 void BossZelmA::local_onDeath(GameObject* killer) {
@@ -113,16 +114,9 @@ void BossZelmA::local_onDeath(GameObject* killer) {
     setBossStage(stage + 1);
     return;
   }
+  dropPowerups(4);
   GameController* gc = GameController::current();
   NetRole* role = currentNetRole;
-  KivBase* pickups = gc->getLayer(GameController::PICKUP_LAYER);
-  for (int i = 0; i < 4; ++i) {
-    auto* powerup = new CollectiblePowerup();
-    role->registerObject(powerup, 0);
-    powerup->construct(aboveTheField());
-    powerup->callNetPostReplicate();
-    if (pickups != nullptr) pickups->add(powerup);
-  }
   auto* core = new BossZelmB();
   role->registerObject(core, 0);
   core->construct();
@@ -134,10 +128,12 @@ void BossZelmA::local_onDeath(GameObject* killer) {
     const Vec3 offsets[3] = {{-0.3f * width, 0.0f, 0.0f}, {0.0f, -20.0f, 0.0f}, {0.3f * width, 0.0f, 0.0f}};
     for (const Vec3& o : offsets) {
       Vec3 p = position + o;
-      addEffect(GameController::EFFECT_LAYER, new EffectSmoke(20, p.x, p.y, p.z, 200.0f, 800.0f, 3.0f * kPi / 2.0f,
-                                                              kPi, 0.25, 0.5, 5.0f, 10.0f, 0xFFFF8000));
-      addEffect(GameController::EFFECT_LAYER, new EffectSparks(20, p.x, p.y, p.z, 400.0f, 1200.0f, 3.0f * kPi / 2.0f,
-                                                               kPi, 0xFFFFAD00, 0.4, 10.0f));
+      addEffect(GameController::EFFECT_LAYER,
+                new EffectSmoke(20, p.x, p.y, p.z, 200.0f, 800.0f, 3.0f * kPi / 2.0f, kPi, 0.25, 0.5, 5.0f,
+                                10.0f, 0xFFFF8000));
+      addEffect(GameController::EFFECT_LAYER,
+                new EffectSparks(20, p.x, p.y, p.z, 400.0f, 1200.0f, 3.0f * kPi / 2.0f, kPi, 0xFFFFAD00, 0.4,
+                                 10.0f));
     }
     playAt("explosionBoss", position, 0.0f, 0.0f);
     if (GameController* controller = GameController::current()) controller->shake(0.12, 2.5);

@@ -30,4 +30,5 @@ class BossZelmA : public EnemyGroup {
  private:
   // Just above the top edge, across 90 % of the width: y drawn first, then x.
   Vec3 aboveTheField();
+  void dropPowerups(int count);
 };

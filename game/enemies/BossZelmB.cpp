@@ -82,11 +82,7 @@ void BossZelmB::render() {
 void BossZelmB::local_onDamageTaken(const Vec3& at, bool fatal) {
   if (!drawsHere()) return;
   hurt = 1.0f;
-  double now = gameTime();
-  if (!fatal && now > lastBubbleSoundTime + 0.5) {
-    playAt("zelmBubble", at, -0.25f, 0.5f);
-    lastBubbleSoundTime = now;
-  }
+  if (!fatal) playThrottled(lastBubbleSoundTime, "zelmBubble", 0, at, -0.25f, 0.5f);
 }
 
 void BossZelmB::local_onDeath(GameObject* killer) {

@@ -120,19 +120,15 @@ void Bugle::serialize(Packet& packet) {
 
 void Bugle::local_onDamageTaken(const Vec3& at, bool fatal) {
   if (fatal || !drawsHere()) return;
-  double now = gameTime();
-  if (now > lastRicochetTime + 0.5) {
-    playAt(oneOf("ricochet", 3), at, -0.25f, 0.25f);
-    lastRicochetTime = now;
-  }
+  playThrottled(lastRicochetTime, "ricochet", 3, at, -0.25f, 0.25f);
 }
 
 void Bugle::local_onDeath(GameObject* killer) {
   Enemy::local_onDeath(killer);
   onClients([this] {
     const Vec3& p = position;
-    addEffect(GameController::EFFECT_LAYER, new EffectSparks(detail() == 0 ? 5 : 10, p.x, p.y, p.z, 100.0f, 200.0f,
-                                                             0.0f, kTwoPi, 0xFF8080FF, 1.0, 5.0f));
+    addEffect(GameController::EFFECT_LAYER, new EffectSparks(detail() == 0 ? 5 : 10, p.x, p.y, p.z, 100.0f,
+                                                             200.0f, 0.0f, kTwoPi, 0xFF8080FF, 1.0, 5.0f));
     playAt("explosionSmall", p, -0.25f, 0.0f);
   });
 }

@@ -84,8 +84,9 @@ void Comet::local_onDeath(GameObject* killer) {
   onClients([this] {
     const Vec3& p = position;
     float s = scale.x;
-    addEffect(GameController::EFFECT_LAYER, new EffectSparks(detail() == 0 ? 10 : 20, p.x, p.y, p.z, 50.0f * s,
-                                                             300.0f * s, 0.0f, kTwoPi, 0xFFC040FF, 1.0, 6.0f * s));
+    addEffect(GameController::EFFECT_LAYER,
+              new EffectSparks(detail() == 0 ? 10 : 20, p.x, p.y, p.z, 50.0f * s, 300.0f * s, 0.0f, kTwoPi,
+                               0xFFC040FF, 1.0, 6.0f * s));
     playAt(oneOf("rock", 4), p, 0.5f, 1.0f);
   });
 }

@@ -54,19 +54,16 @@ void EggShip::local_attack(const Vec3&, int32_t) {
 
 void EggShip::local_onDamageTaken(const Vec3& at, bool fatal) {
   if (fatal || !drawsHere()) return;
-  double now = gameTime();
-  if (now > lastRicochetTime + 0.5) {
-    playAt(oneOf("ricochet", 3), at, -0.25f, 0.25f);
-    lastRicochetTime = now;
-  }
+  playThrottled(lastRicochetTime, "ricochet", 3, at, -0.25f, 0.25f);
 }
 
 void EggShip::local_onDeath(GameObject* killer) {
   Enemy::local_onDeath(killer);
   onClients([this] {
     const Vec3& p = position;
-    addEffect(GameController::EFFECT_LAYER, new EffectExplosion(5, p.x, p.y, p.z, 25.0f, 100.0f, 0.0f, kTwoPi,
-                                                                1.0 / 2.0, 1.0 / 1.0, 4.0f, 5.0f, 0xFFFF8080));
+    addEffect(GameController::EFFECT_LAYER,
+              new EffectExplosion(5, p.x, p.y, p.z, 25.0f, 100.0f, 0.0f, kTwoPi, 1.0 / 2.0, 1.0 / 1.0, 4.0f,
+                                  5.0f, 0xFFFF8080));
     playAt("explosionMedium", p, 0.0f, 0.5f);
   });
 }

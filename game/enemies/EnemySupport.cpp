@@ -71,9 +71,22 @@ void addEffectFirst(GameController::Layer layer, KivBase* effect) {
   node->addFirst(effect);
 }
 
+void clearEnemyShots() {
+  GameController* gc = GameController::current();
+  KivBase* shots = gc != nullptr ? gc->getLayer(GameController::ENEMY_SHOT_LAYER) : nullptr;
+  if (shots != nullptr) shots->clear();
+}
+
 void playAt(const std::string& sound, const Vec3& position, float lowest, float highest) {
   if (!drawsHere()) return;
   playSoundLocalAt(kiv->pResourceManager->get<Sound>(sound), position, lowest, highest);
+}
+
+void playThrottled(double& last, const char* stem, int n, const Vec3& position, float lowest, float highest) {
+  double now = gameTime();
+  if (!(now > last + 0.5)) return;
+  playAt(n > 0 ? oneOf(stem, n) : std::string(stem), position, lowest, highest);
+  last = now;
 }
 
 std::string oneOf(const char* stem, int n) {
@@ -89,7 +102,8 @@ TargetArea* addHitSphere(GameObject* owner, const Vec3& offset, float radius) {
   return area;
 }
 
-NavGotoBezier* flyBezier(Enemy* enemy, float speed, bool rate, std::initializer_list<std::pair<Vec3, Vec3>> points) {
+NavGotoBezier* flyBezier(Enemy* enemy, float speed, bool rate,
+                         std::initializer_list<std::pair<Vec3, Vec3>> points) {
   auto* c = new NavGotoBezier();
   currentNetRole->registerObject(c, 0);
   c->construct(speed, rate);

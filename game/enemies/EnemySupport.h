@@ -47,15 +47,21 @@ void onServer(F&& f);
 // An effect appended to a layer of the running controller; deleted when there is none.
 void addEffect(GameController::Layer layer, KivBase* effect);
 void addEffectFirst(GameController::Layer layer, KivBase* effect);
+// Every enemy shot and egg in flight disappears, on every machine.
+void clearEnemyShots();
 // At the position, at a frequency factor between 1 + lowest and 1 + highest; clients only.
 void playAt(const std::string& sound, const Vec3& position, float lowest, float highest);
+// A hit's sound, at most every half second of the game clock (last holds when it was heard): one
+// of "<stem>1" .. "<stem>n", or the stem itself for n 0.
+void playThrottled(double& last, const char* stem, int n, const Vec3& position, float lowest, float highest);
 // One of "<stem>1" .. "<stem>n", chosen by the run-time library's generator.
 std::string oneOf(const char* stem, int n);
 
 // A hit sphere of the object: registered, constructed, post-replicated and attached.
 TargetArea* addHitSphere(GameObject* owner, const Vec3& offset, float radius);
 // Made, registered, constructed, post-replicated and queued on the enemy's navigator.
-NavGotoBezier* flyBezier(Enemy* enemy, float speed, bool rate, std::initializer_list<std::pair<Vec3, Vec3>> points);
+NavGotoBezier* flyBezier(Enemy* enemy, float speed, bool rate,
+                         std::initializer_list<std::pair<Vec3, Vec3>> points);
 NavGotoLinear* flyStraight(Enemy* enemy, float speed, bool rate, const Vec3& to);
 // Outside the half field beyond the margin and moving further out.
 bool isLeaving(const Vec3& position, const Vec3& velocity, float margin);

@@ -103,8 +103,8 @@ void FlyingSaucer::local_onDeath(GameObject* killer) {
   onClients([this] {
     const Vec3& p = position;
     float s = scale.x;
-    addEffect(GameController::EFFECT_LAYER, new EffectSparks(10, p.x, p.y, p.z, 100.0f * s, 200.0f * s, 0.0f, kTwoPi,
-                                                             0xFF8080FF, 1.0, 5.0f * s));
+    addEffect(GameController::EFFECT_LAYER, new EffectSparks(10, p.x, p.y, p.z, 100.0f * s, 200.0f * s, 0.0f,
+                                                             kTwoPi, 0xFF8080FF, 1.0, 5.0f * s));
     playAt("explosionSmall", p, 0.25f, 0.5f);
   });
 }

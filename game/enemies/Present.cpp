@@ -83,8 +83,9 @@ void Present::local_onDeath(GameObject* killer) {
   onClients([this] {
     const Vec3& p = position;
     float s = scale.x;
-    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(5, p.x, p.y, p.z, 10.0f * s, 100.0f * s, 0.0f, kTwoPi,
-                                                            1.0 / 3.0, 1.0 / 2.0, 2.0f * s, 5.0f * s, ribbon.colour));
+    addEffect(GameController::EFFECT_LAYER,
+              new EffectSmoke(5, p.x, p.y, p.z, 10.0f * s, 100.0f * s, 0.0f, kTwoPi, 1.0 / 3.0, 1.0 / 2.0,
+                              2.0f * s, 5.0f * s, ribbon.colour));
     playAt("sleighBells", p, 0.0f, 0.5f);
   });
 }

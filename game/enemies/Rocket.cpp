@@ -52,8 +52,8 @@ void Rocket::tick(double time, double dt) {
       puffTimer = 0.0;
       Vec3 p = nav->worldPosition + Vec3{std::cos(h + kPi), std::sin(h + kPi), 0.0f} * 25.0f;
       addEffectFirst(GameController::LOW_EFFECT_LAYER,
-                     new EffectExplosion(1, p.x, p.y, p.z, 10.0f, 50.0f, h + kPi, 0.0123f, 1.0 / 2.0, 1.0 / 2.0, 1.0f,
-                                         2.0f, 0xFFFF8080));
+                     new EffectExplosion(1, p.x, p.y, p.z, 10.0f, 50.0f, h + kPi, 0.0123f, 1.0 / 2.0,
+                                         1.0 / 2.0, 1.0f, 2.0f, 0xFFFF8080));
     }
     if (bRocketSoundPending && isVisible()) {
       playAt("rocketSound", position, -0.25f, 0.25f);
@@ -71,10 +71,10 @@ void Rocket::local_onDeath(GameObject* killer) {
 void Rocket::local_detonate() {
   onClients([this] {
     const Vec3& p = position;
-    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(5, p.x, p.y, p.z, 20.0f, 100.0f, 0.0f, kPi, 1.0 / 2.0,
-                                                            1.0 / 2.0, 3.0f, 4.0f, 0xFF606060));
-    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(5, p.x, p.y, p.z, 20.0f, 80.0f, 0.0f, kPi, 1.0 / 2.0,
-                                                            1.0 / 2.0, 2.0f, 3.0f, 0xFFA0A0A0));
+    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(5, p.x, p.y, p.z, 20.0f, 100.0f, 0.0f, kPi,
+                                                            1.0 / 2.0, 1.0 / 2.0, 3.0f, 4.0f, 0xFF606060));
+    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(5, p.x, p.y, p.z, 20.0f, 80.0f, 0.0f, kPi,
+                                                            1.0 / 2.0, 1.0 / 2.0, 2.0f, 3.0f, 0xFFA0A0A0));
     playAt("explosionMedium", p, -0.25f, -0.25f);
     if (GameController* gc = GameController::current()) gc->shake(0.06, 0.35);
   });

@@ -53,8 +53,9 @@ void Scooter::tick(double time, double dt) {
     float sector = kTwoPi / static_cast<float>(n + 1);
     float a = static_cast<float>(i) * sector + kPi;
     const Vec3& p = nav->worldPosition;
-    auto* puff = new EffectSmoke(1, p.x + 25.0f * std::cos(a), p.y - 6.0f + 0.6f * 25.0f * std::sin(a), p.z, 10.0f,
-                                 12.0f, h + kPi, 0.0123f, 1.0 / 2.0, 1.0 / 2.0, 1.0f, 1.0f, 0xFF808080);
+    auto* puff =
+        new EffectSmoke(1, p.x + 25.0f * std::cos(a), p.y - 6.0f + 0.6f * 25.0f * std::sin(a), p.z, 10.0f,
+                        12.0f, h + kPi, 0.0123f, 1.0 / 2.0, 1.0 / 2.0, 1.0f, 1.0f, 0xFF808080);
     if (h < kPi)
       addEffectFirst(GameController::EFFECT_LAYER, puff);
     else

@@ -10,8 +10,10 @@
 
 KIV_REGISTER_CLASS(UfoTentacle, Enemy, Hashed, &RuntimeClass::make<UfoTentacle>);
 
-KIV_RPC_CLASS(RPC_UfoTentacle_construct, 3, UfoTentacle, &UfoTentacle::local_construct, AsVector2, float, bool);
-KIV_RPC_CLASS(RPC_UfoTentacle_pointTowards, 3, UfoTentacle, &UfoTentacle::local_pointTowards, AsVector2, float);
+KIV_RPC_CLASS(RPC_UfoTentacle_construct, 3, UfoTentacle, &UfoTentacle::local_construct, AsVector2, float,
+              bool);
+KIV_RPC_CLASS(RPC_UfoTentacle_pointTowards, 3, UfoTentacle, &UfoTentacle::local_pointTowards, AsVector2,
+              float);
 KIV_RPC_CLASS(RPC_UfoTentacle_fire, 3, UfoTentacle, &UfoTentacle::local_fire, AsVector2, float);
 KIV_REGISTER_RPC(RPC_UfoTentacle_construct);
 KIV_REGISTER_RPC(RPC_UfoTentacle_pointTowards);

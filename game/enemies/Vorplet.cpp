@@ -31,12 +31,15 @@ using namespace enemysupport;
 
 namespace {
 
-constexpr int32_t kSkinForSystem[GameController::CHAPTERS + 1] = {0, 0, 3, 6, 9, 12, 12, 15, 18, 21, 0, 0, 24, 24};
+constexpr int32_t kSkinForSystem[GameController::CHAPTERS + 1] = {0,  0,  3,  6, 9, 12, 12,
+                                                                  15, 18, 21, 0, 0, 24, 24};
 
 }  // namespace
 
 Vorplet::Vorplet()
-    : blinkDuration(0.05f + 0.2f * crtFraction()), wingPhase(crtFraction()), wingTexture(findTexture("vorpletWings")) {
+    : blinkDuration(0.05f + 0.2f * crtFraction()),
+      wingPhase(crtFraction()),
+      wingTexture(findTexture("vorpletWings")) {
   if (crtFraction() < 0.05f) blinkDuration = 1.5f;
   wings.bSkipVisibility = true;
   eyelids.bSkipVisibility = true;
@@ -156,19 +159,15 @@ void Vorplet::local_onDamageTaken(const Vec3& at, bool fatal) {
   if (fatal) return;
   hitBounce.setValue(8.0f);
   hitBounce.setTarget(0.0f, 0.0f);
-  double now = gameTime();
-  if (lastPluckTime + 0.5 < now) {
-    playAt(oneOf("vorpPluck", 6), at, 0.0f, 0.2f);
-    lastPluckTime = now;
-  }
+  playThrottled(lastPluckTime, "vorpPluck", 6, at, 0.0f, 0.2f);
 }
 
 void Vorplet::local_onDeath(GameObject* killer) {
   Enemy::local_onDeath(killer);
   onClients([this] {
     const Vec3& p = position;
-    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(4, p.x, p.y, p.z, 10.0f, 50.0f, 0.0f, kTwoPi, 1.0 / 2.0,
-                                                            1.0 / 1.0, 1.0f, 2.0f, 0xFFFFFFFF));
+    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(4, p.x, p.y, p.z, 10.0f, 50.0f, 0.0f, kTwoPi,
+                                                            1.0 / 2.0, 1.0 / 1.0, 1.0f, 2.0f, 0xFFFFFFFF));
     // The feather comes with the effects of the pickups' issue.
     playAt(oneOf("vorpDie", 6), p, 0.0f, 0.2f);
   });

@@ -14,7 +14,8 @@
 KIV_REGISTER_CLASS(VorpletBalloon, Enemy, Hashed, &RuntimeClass::make<VorpletBalloon>);
 
 KIV_RPC_CLASS(RPC_VorpletBalloon_construct, 3, VorpletBalloon, &VorpletBalloon::local_construct, int32_t);
-KIV_RPC_CLASS(RPC_VorpletBalloon_setEnemyStage, 3, VorpletBalloon, &VorpletBalloon::local_setEnemyStage, int32_t);
+KIV_RPC_CLASS(RPC_VorpletBalloon_setEnemyStage, 3, VorpletBalloon, &VorpletBalloon::local_setEnemyStage,
+              int32_t);
 KIV_RPC_CLASS(RPC_VorpletBalloon_attack, 3, Enemy, &Enemy::local_attack, AsVector2, int32_t);
 KIV_RPC_CLASS(RPC_VorpletBalloon_onDamageTaken, 3, Enemy, &Enemy::local_onDamageTaken, AsVector2, bool);
 KIV_RPC_CLASS(RPC_VorpletBalloon_onDeath, 3, Enemy, &Enemy::local_onDeath, GameObject*);
@@ -113,11 +114,7 @@ void VorpletBalloon::local_onDamageTaken(const Vec3& at, bool) {
   hitBounce.setValue(8.0f);
   hitBounce.setTarget(0.0f, 0.0f);
   if (stage > 4) return;
-  double now = gameTime();
-  if (lastPluckTime + 0.5 < now) {
-    playAt(oneOf("vorpPluck", 6), at, 0.0f, 0.2f);
-    lastPluckTime = now;
-  }
+  playThrottled(lastPluckTime, "vorpPluck", 6, at, 0.0f, 0.2f);
 }
 
 void VorpletBalloon::local_onDeath(GameObject* killer) {
@@ -134,8 +131,8 @@ void VorpletBalloon::local_onDeath(GameObject* killer) {
   Enemy::local_onDeath(killer);
   onClients([this] {
     const Vec3& p = position;
-    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(5, p.x, p.y, p.z, 10.0f, 50.0f, 0.0f, kTwoPi, 1.0 / 2.0,
-                                                            1.0 / 1.0, 1.0f, 2.0f, 0xFFFFFFFF));
+    addEffect(GameController::EFFECT_LAYER, new EffectSmoke(5, p.x, p.y, p.z, 10.0f, 50.0f, 0.0f, kTwoPi,
+                                                            1.0 / 2.0, 1.0 / 1.0, 1.0f, 2.0f, 0xFFFFFFFF));
     playAt(oneOf("vorpDie", 6), p, 0.0f, 0.2f);
   });
 }

@@ -60,7 +60,8 @@ std::vector<Creation> creationsSince(NetRole& role, int32_t firstId) {
   return out;
 }
 
-SharedBody::SharedBody(NetRole& r) : role(r), savedServer(r.bExecutesOnServer), savedClient(r.bExecutesOnClient) {
+SharedBody::SharedBody(NetRole& r)
+    : role(r), savedServer(r.bExecutesOnServer), savedClient(r.bExecutesOnClient) {
   role.bExecutesOnServer = true;
   role.bExecutesOnClient = true;
 }

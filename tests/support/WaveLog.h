@@ -16,9 +16,9 @@ class KivBase;
 struct Creation {
   const RuntimeClass* kind;
   int32_t id;
-  float x, y;     // an enemy's navigator, a flight's first point or target
-  int32_t skin;   // a creature's, else -1
-  float speed;    // a flight's, else 0
+  float x, y;    // an enemy's navigator, a flight's first point or target
+  int32_t skin;  // a creature's, else -1
+  float speed;   // a flight's, else 0
   bool operator==(const Creation&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Creation& c);

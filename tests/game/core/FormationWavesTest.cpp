@@ -31,7 +31,8 @@ std::vector<KivBase*> queued(KivBase* group) {
   if (auto* d = dynamic_cast<GroupDelay*>(group)) queue = d->getQueue();
   if (auto* f = dynamic_cast<GroupFirstN*>(group)) queue = f->getQueue();
   std::vector<KivBase*> out;
-  for (KivBase* c = queue != nullptr ? queue->firstChild() : group->firstChild(); c != nullptr; c = c->nextSibling())
+  for (KivBase* c = queue != nullptr ? queue->firstChild() : group->firstChild(); c != nullptr;
+       c = c->nextSibling())
     out.push_back(c);
   return out;
 }
@@ -173,7 +174,8 @@ TEST(FormationWaves, CallsThatWouldDivideByZeroStopWithAClearText) {
               Builders b;
               b.formations.createGreatBall(5, 1);
             }),
-            "Error: Assertion failed.\n Statement: circles<=4\n Function: GameController::createGreatBall()\n File: "
+            "Error: Assertion failed.\n Statement: circles<=4\n Function: "
+            "GameController::createGreatBall()\n File: "
             "game\\GameController\n Line: 841");
   const struct {
     void (*call)(Builders&);
@@ -186,8 +188,10 @@ TEST(FormationWaves, CallsThatWouldDivideByZeroStopWithAClearText) {
       {[](Builders& b) { HazardWaves(*b.world.gc).createMissileStrikeAbove(1, 0.5f, 250.0f); }, "not 1."},
       {[](Builders& b) { HazardWaves(*b.world.gc).createAsteroidField(false, 0, 0.0f, 50.0f, 100.0f, 15.0); },
        "A field needs one object or more, not 0."},
-      {[](Builders& b) { HazardWaves(*b.world.gc).createCometField(0, 0.0f, 150.0f, 0.4f, 1.0f, 12.0); }, "not 0."},
-      {[](Builders& b) { HazardWaves(*b.world.gc).createPresentField(0, 0.0f, 150.0f, 200.0f, 15.0); }, "not 0."},
+      {[](Builders& b) { HazardWaves(*b.world.gc).createCometField(0, 0.0f, 150.0f, 0.4f, 1.0f, 12.0); },
+       "not 0."},
+      {[](Builders& b) { HazardWaves(*b.world.gc).createPresentField(0, 0.0f, 150.0f, 200.0f, 15.0); },
+       "not 0."},
   };
   for (const auto& c : cases) {
     std::string message = fatalMessage([&] {

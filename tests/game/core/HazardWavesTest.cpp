@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/MathHelpers.h"
-#include "game/core/EnemyGroup.h"
 #include "game/core/BezierSegment.h"
+#include "game/core/EnemyGroup.h"
 #include "game/core/GroupDelay.h"
 #include "game/core/HazardWaves.h"
 #include "game/core/NavGotoBezier.h"
@@ -84,7 +84,8 @@ TEST(HazardWaves, EggShipsOfAFlyByPassTheMiddleOnTheirSide) {
 
 TEST(HazardWaves, TheMinefieldPairsFaceOutwardBackToBack) {
   Builders b;
-  std::vector<Enemy*> pairs = members(b.hazards.createMinefieldPairs(3, 1.0f, 3.0f, 150.0f, 0.5f, 3.0f, 3.0f));
+  std::vector<Enemy*> pairs =
+      members(b.hazards.createMinefieldPairs(3, 1.0f, 3.0f, 150.0f, 0.5f, 3.0f, 3.0f));
   ASSERT_EQ(pairs.size(), 3u);
   for (Enemy* g : pairs) {
     EXPECT_TRUE(g->getNavigator()->bKillWhenDone);
@@ -129,7 +130,9 @@ TEST(HazardWaves, AsteroidsArriveEvenlyFromBeyondTheEdgeAndTheBiggerFlyFaster) {
     EXPECT_GE(speed, low - 1e-3f) << "size " << a->size;
     EXPECT_LT(speed, low + 50.0f + 1e-3f) << "size " << a->size;
     // Moved back to the top edge, unless it lies beyond the sides already.
-    if (std::fabs(a->position.x) < 450.0f) EXPECT_NEAR(a->position.y, 350.0f, 1e-2f);
+    if (std::fabs(a->position.x) < 450.0f) {
+      EXPECT_NEAR(a->position.y, 350.0f, 1e-2f);
+    }
   }
 }
 

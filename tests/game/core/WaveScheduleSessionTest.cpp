@@ -96,7 +96,8 @@ struct Player {
           serverWaves[s->waveNumber] = creationsSince(*session.server, firstId);
           frame({kKeyF5});  // a life for every wave, so that the game lasts
         }
-        if (serverState == S::WAVE_END) waveLength[s->waveNumber - 1] = session.now() - waveStart[s->waveNumber - 1];
+        if (serverState == S::WAVE_END)
+          waveLength[s->waveNumber - 1] = session.now() - waveStart[s->waveNumber - 1];
       }
       if (c != nullptr && c->state != clientState) {
         clientState = c->state;
@@ -119,7 +120,8 @@ struct Player {
     b.line3 = hud->getLine(3)->text;
     b.line9 = hud->getLine(9)->text;
     GroupDelay* group = waveGroupOf(c);
-    for (KivBase* k = group != nullptr ? group->getQueue()->firstChild() : nullptr; k != nullptr; k = k->nextSibling()) {
+    for (KivBase* k = group != nullptr ? group->getQueue()->firstChild() : nullptr; k != nullptr;
+         k = k->nextSibling()) {
       b.bosses.push_back(k->getRuntimeClass());
       if (auto* v = dynamic_cast<BossVorplet*>(k)) {
         auto* entry = static_cast<NavGotoBezier*>(v->getNavigator()->firstChild());
@@ -127,7 +129,8 @@ struct Player {
       }
     }
     b.dangerZone = false;
-    for (KivBase* e = c->getLayer(GameController::LOW_EFFECT_LAYER)->firstChild(); e != nullptr; e = e->nextSibling()) {
+    for (KivBase* e = c->getLayer(GameController::LOW_EFFECT_LAYER)->firstChild(); e != nullptr;
+         e = e->nextSibling()) {
       auto* zone = dynamic_cast<EffectDangerZone*>(e);
       if (zone != nullptr && zone->position.x == 0.0f && zone->position.y == -240.0f) b.dangerZone = true;
     }
@@ -171,11 +174,16 @@ TEST(WaveScheduleSession, EveryWaveStartsAlikeOnEveryMachineAndIsClearedOrLeaves
       {0, {"Show 'em who's boss!", "", "", {kind("BossVorpletA")}, {0.0f}, false}},
       {1, {"U.V.O.* encounter!", "", "* Unidentified Vorplet Object", {kind("BossUfoA")}, {}, false}},
       {2, {"Blast from the past", "It's the Mother-Hen ship!", "", {kind("BossMotherHen")}, {}, false}},
-      {3, {"It gets cold in space...", "...let's turn up the heat!", "", {kind("BossClothesA")}, {0.0f}, false}},
+      {3,
+       {"It gets cold in space...", "...let's turn up the heat!", "", {kind("BossClothesA")}, {0.0f}, false}},
       {4, {"Another U.V.O. sighting!", "It's definitely hostile!", "", {kind("BossUfoB")}, {}, false}},
       {5, {"What's this?", "A mysterious ship approaches...", "", {kind("BossSphereship")}, {}, true}},
       {6,
-       {"Congratulations, they're twins!", "", "", {kind("BossVorpletB"), kind("BossVorpletB")}, {-200.0f, 200.0f},
+       {"Congratulations, they're twins!",
+        "",
+        "",
+        {kind("BossVorpletB"), kind("BossVorpletB")},
+        {-200.0f, 200.0f},
         false}},
       {7, {"Close Encounters", "...of the vorplet kind!", "", {kind("BossUfoC")}, {}, false}},
       {8, {"Is it hot in here?", "... or is it just me?", "", {kind("BossClothesB")}, {0.0f}, false}},
@@ -193,8 +201,12 @@ TEST(WaveScheduleSession, EveryWaveStartsAlikeOnEveryMachineAndIsClearedOrLeaves
   for (const auto& b : bosses) {
     const BossWave& got = p.bossWaves[b.chapter];
     EXPECT_EQ(got.line2, b.wave.line2) << b.chapter;
-    if (!b.wave.line3.empty()) EXPECT_EQ(got.line3, b.wave.line3) << b.chapter;
-    if (!b.wave.line9.empty()) EXPECT_EQ(got.line9, b.wave.line9) << b.chapter;
+    if (!b.wave.line3.empty()) {
+      EXPECT_EQ(got.line3, b.wave.line3) << b.chapter;
+    }
+    if (!b.wave.line9.empty()) {
+      EXPECT_EQ(got.line9, b.wave.line9) << b.chapter;
+    }
     EXPECT_EQ(got.bosses, b.wave.bosses) << b.chapter;
     EXPECT_EQ(got.columns, b.wave.columns) << b.chapter;
     EXPECT_EQ(got.dangerZone, b.wave.dangerZone) << b.chapter;

@@ -42,8 +42,11 @@ TEST(Asteroid, SizesScaleHealthRadiusPointsAndCoins) {
     int health;
     float scale, radius;
     int points, coins;
-  } sizes[] = {{1, 0, 100, 0.6f, 14.4f, 100, 0}, {1, 1, 200, 1.0f, 24.0f, 200, 1}, {1, 2, 300, 1.5f, 36.0f, 400, 2},
-               {3, 0, 150, 0.6f, 14.4f, 200, 0}, {3, 2, 450, 1.5f, 36.0f, 500, 2}};
+  } sizes[] = {{1, 0, 100, 0.6f, 14.4f, 100, 0},
+               {1, 1, 200, 1.0f, 24.0f, 200, 1},
+               {1, 2, 300, 1.5f, 36.0f, 400, 2},
+               {3, 0, 150, 0.6f, 14.4f, 200, 0},
+               {3, 2, 450, 1.5f, 36.0f, 500, 2}};
   for (const auto& s : sizes) {
     ServerWorld world;
     world.gc->chapter = s.chapter;
@@ -67,14 +70,14 @@ TEST(Asteroid, OnlyWhatIsOutAndMovingAwayIsRemoved) {
     float direction;
     bool removed;
   } cases[] = {
-      {{600.0f, 0.0f, 0.0f}, 0.0f, true},         // right of the field, going right
-      {{600.0f, 0.0f, 0.0f}, kPi, false},         // coming in
+      {{600.0f, 0.0f, 0.0f}, 0.0f, true},          // right of the field, going right
+      {{600.0f, 0.0f, 0.0f}, kPi, false},          // coming in
       {{0.0f, -500.0f, 0.0f}, 3 * kPi / 2, true},  // below, going down
-      {{0.0f, -500.0f, 0.0f}, kPi / 2, false},
-      {{0.0f, 0.0f, 0.0f}, 0.0f, false},  // inside
+      {{0.0f, -500.0f, 0.0f}, kPi / 2, false},    {{0.0f, 0.0f, 0.0f}, 0.0f, false},  // inside
   };
   std::vector<ObjectReference> rocks(sizeof cases / sizeof cases[0]);
-  for (size_t i = 0; i < rocks.size(); ++i) rocks[i].set(rock(world, cases[i].at, 10.0f, cases[i].direction, 1));
+  for (size_t i = 0; i < rocks.size(); ++i)
+    rocks[i].set(rock(world, cases[i].at, 10.0f, cases[i].direction, 1));
   world.run(0.1);
   for (size_t i = 0; i < rocks.size(); ++i) EXPECT_EQ(rocks[i].get() == nullptr, cases[i].removed) << i;
 }

@@ -41,8 +41,9 @@ TEST(Scooter, TheLastHeadingSectorWrapsToTheFirstSprite) {
   const struct {
     float heading;
     int frame;
-  } headings[] = {{0.0f, 0}, {0.7f, 1}, {kPi, 4}, {7.0f * kTwoPi / 9.0f + 0.01f, 7},
-                  {8.0f * kTwoPi / 9.0f + 0.01f, 0}, {-0.1f, 0}};
+  } headings[] = {
+      {0.0f, 0}, {0.7f, 1}, {kPi, 4}, {7.0f * kTwoPi / 9.0f + 0.01f, 7}, {8.0f * kTwoPi / 9.0f + 0.01f, 0},
+      {-0.1f, 0}};
   for (const auto& h : headings) EXPECT_EQ(Scooter::frameFor(h.heading, 8), h.frame) << h.heading;
 }
 

@@ -32,14 +32,16 @@ TEST(Vorplet, EachStarSystemHasItsSkinHealthAndPoints) {
   const struct {
     int chapter;
     int skin, health, points;
-  } systems[] = {{0, 0, 100, 1000}, {1, 0, 100, 1000}, {2, 3, 200, 1100}, {5, 12, 500, 1400},
+  } systems[] = {{0, 0, 100, 1000},  {1, 0, 100, 1000},   {2, 3, 200, 1100},    {5, 12, 500, 1400},
                  {9, 21, 900, 1800}, {10, 0, 1000, 1900}, {12, 24, 1200, 2100}, {13, 24, 1300, 2200}};
   for (const auto& s : systems) {
     ServerWorld world;
     world.gc->chapter = s.chapter;
     EXPECT_EQ(Vorplet::getSkinForSystem(), s.skin) << s.chapter;
     Vorplet* v = spawn<Vorplet>(world);
-    if (v->dropCount[Enemy::DROP_GOLD] == 0) EXPECT_EQ(v->skinEnum, s.skin) << s.chapter;
+    if (v->dropCount[Enemy::DROP_GOLD] == 0) {
+      EXPECT_EQ(v->skinEnum, s.skin) << s.chapter;
+    }
     EXPECT_EQ(v->health, s.health) << s.chapter;
     EXPECT_EQ(v->basePoints, s.points) << s.chapter;
     TargetArea* sphere = v->firstTargetArea();
@@ -61,7 +63,8 @@ TEST(Vorplet, TheSpecialCreatureKeepsItsSkinAndCarriesGold) {
     EXPECT_EQ(gold, v->skinEnum == Vorplet::SPECIAL_SKIN);
     SharedBody body(world.server);
     v->setSkinEnum(2);
-    EXPECT_EQ(v->skinEnum, gold ? Vorplet::SPECIAL_SKIN : 2) << "a builder's skin leaves the special one alone";
+    EXPECT_EQ(v->skinEnum, gold ? Vorplet::SPECIAL_SKIN : 2)
+        << "a builder's skin leaves the special one alone";
     special += gold ? 1 : 0;
     world.gc->getLayer(GameController::ENEMY_LAYER)->clear();
   }
