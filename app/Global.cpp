@@ -24,15 +24,21 @@
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Server.h"
+#include "engine/net/SessionManager.h"
 #include "engine/screen/ContextManager.h"
 #include "game/frontend/Language.h"
+#include "game/session/ContextNetManager.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Sys.h"
 
 Global* global = nullptr;
 
-Global::Global() : profileManager(*this), netRole(currentNetRole) {
+Global::Global()
+    : profileManager(*this),
+      netRole(currentNetRole),
+      server(hostingServer),
+      pNetManager(currentSessionManager) {
   SavedOptions::link(&detailLevel, &bShowFPS, &maxFrameRate);
   SavedSettings::running = this;
   ProfileManager::running = &profileManager;
@@ -41,6 +47,9 @@ Global::Global() : profileManager(*this), netRole(currentNetRole) {
 // Every step in the order of start-up, reversed; what was never made is skipped. The profiles and
 // then the settings (with this run's play time) are saved as the members go, after the engine.
 Global::~Global() {
+  // The session first (it deletes the server): its roles say goodbye to their peers.
+  delete pNetManager;
+  pNetManager = nullptr;
   delete server;
   server = nullptr;
   delete pBlankScreen;
@@ -152,13 +161,7 @@ uint32_t Global::randomColor() {
 }
 
 NetSettings Global::netSettings() {
-  NetSettings s;
-  s.gameName = std::string(productToken, strnlen(productToken, sizeof productToken));
-  s.gameVersion = std::string(versionText, strnlen(versionText, sizeof versionText));
-  s.masterServer = masterServerAddress;
-  int current = profileManager.currentProfile;
-  if (current >= 0 && current < ProfileManager::SLOTS) s.playerName = profileManager.getName(current);
-  return s;
+  return ContextNetManager::roleSettings(*this, &profileManager);
 }
 
 void Global::addResource(const std::string& name, KivBase* object) {

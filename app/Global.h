@@ -18,6 +18,7 @@ class Language;
 class Texture;
 class NetRole;
 class Server;
+class SessionManager;
 
 class Global : public SavedSettings {
  public:
@@ -65,7 +66,9 @@ class Global : public SavedSettings {
   KivBase* pResourceNode = nullptr;
   // The engine's slot for the running role (engine code reads it without this header).
   NetRole*& netRole;
-  Server* server = nullptr;
+  // The engine's slots for the hosting machine's server and the running session's manager.
+  Server*& server;
+  SessionManager*& pNetManager;
   std::string exitURL;
   double initEndTime = 0.0;
 

@@ -30,22 +30,46 @@ double crtFraction() {
 
 }  // namespace
 
-NetConnection::NetConnection(const NetAddress& address)
-    : bindAddress(address), receivePacket(std::make_unique<Packet>(MAX_DATAGRAM)) {
+NetConnection::NetConnection(const NetAddress& address) : NetConnection(address, Unchecked{}) {
+  const char* call = nullptr;
+  int error = open(&call);
+  NET_CHECK(error, call);
+}
+
+NetConnection::NetConnection(const NetAddress& address, Unchecked)
+    : bindAddress(address), receivePacket(std::make_unique<Packet>(MAX_DATAGRAM)) {}
+
+NetConnection* NetConnection::tryOpen(const NetAddress& address, std::string* error) {
+  std::unique_ptr<NetConnection> made(new NetConnection(address, Unchecked{}));
+  const char* call = nullptr;
+  int code = made->open(&call);
+  if (code == 0) return made.release();
+  *error = getWSAErrorString(code);
+  KIV_LOG("Could not bind to %s: %s", address.toString().c_str(), error->c_str());
+  return nullptr;
+}
+
+// Its log lines are the constructor's, whichever way the socket is opened.
+int NetConnection::open(const char** failedCall) {
+  const char* const from = "NetConnection::NetConnection";
   int error = 0;
   wsaSocket = plat::net::UdpSocket::open(&error);
-  NET_CHECK(error, "SOCKET_ERROR");
-  NET_CHECK(wsaSocket->setNonBlocking(true), "ioctlsocket(wsaSocket, FIONBIO, &nonBlocking)");
-  NET_CHECK(wsaSocket->setReceiveBuffer(RECEIVE_BUFFER_SIZE),
-            "setsockopt(wsaSocket, SOL_SOCKET, SO_RCVBUF, (char*) &receiveBufferSize, sizeof(int))");
-  NET_CHECK(wsaSocket->setBroadcast(true),
-            "setsockopt(wsaSocket, SOL_SOCKET, SO_BROADCAST, (char*) &allowBroadcasting, sizeof(int))");
-  KIV_LOG("Binding to address: %s.", bindAddress.toString().c_str());
-  NET_CHECK(wsaSocket->bind(bindAddress.endpoint()), "bind(wsaSocket,address.getSockAddr(),sizeofSockAddr)");
+  *failedCall = "SOCKET_ERROR";
+  if (error != 0) return error;
+  *failedCall = "ioctlsocket(wsaSocket, FIONBIO, &nonBlocking)";
+  if ((error = wsaSocket->setNonBlocking(true)) != 0) return error;
+  *failedCall = "setsockopt(wsaSocket, SOL_SOCKET, SO_RCVBUF, (char*) &receiveBufferSize, sizeof(int))";
+  if ((error = wsaSocket->setReceiveBuffer(RECEIVE_BUFFER_SIZE)) != 0) return error;
+  *failedCall = "setsockopt(wsaSocket, SOL_SOCKET, SO_BROADCAST, (char*) &allowBroadcasting, sizeof(int))";
+  if ((error = wsaSocket->setBroadcast(true)) != 0) return error;
+  Logger::logFrom(from, "Binding to address: %s.", bindAddress.toString().c_str());
+  *failedCall = "bind(wsaSocket,address.getSockAddr(),sizeofSockAddr)";
+  if ((error = wsaSocket->bind(bindAddress.endpoint())) != 0) return error;
   plat::net::Endpoint bound;
   if (wsaSocket->localEndpoint(&bound) == 0) bindAddress = NetAddress::fromEndpoint(bound);
-  KIV_LOG("Bound to address: %s.", bindAddress.toString().c_str());
-  KIV_LOG("Done.");
+  Logger::logFrom(from, "Bound to address: %s.", bindAddress.toString().c_str());
+  Logger::logFrom(from, "Done.");
+  return 0;
 }
 
 NetConnection::~NetConnection() = default;

@@ -25,6 +25,8 @@ class NetConnection : public KivBase {
 
   // Creates and binds the socket; a failure of any of these calls is fatal.
   explicit NetConnection(const NetAddress& bindAddress);
+  // The same, but a failure (the port taken, say) gives null and the error's name instead.
+  static NetConnection* tryOpen(const NetAddress& bindAddress, std::string* error);
   ~NetConnection() override;
 
   // Sends the packet's written bytes to the address. A failed send is a warning in the log; the
@@ -67,6 +69,11 @@ class NetConnection : public KivBase {
   double loss = 0.0;
 
  private:
+  struct Unchecked {};
+  NetConnection(const NetAddress& bindAddress, Unchecked);
+  // The socket's calls in order; 0, or the error with the call that failed.
+  int open(const char** failedCall);
+
   std::deque<std::unique_ptr<NetStats>> statsList;
   std::unique_ptr<plat::net::UdpSocket> wsaSocket;
   std::unique_ptr<Packet> receivePacket;

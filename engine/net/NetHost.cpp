@@ -10,6 +10,7 @@
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "engine/net/Packet.h"
+#include "engine/net/SessionManager.h"
 #include "platform/Sys.h"
 
 namespace {
@@ -59,8 +60,9 @@ std::string NetHost::printable(std::string text) {
 }
 
 void NetHost::onFailure(const std::string& text) {
-  // The session manager's list shows it once there is one; the log keeps it meanwhile.
-  KIV_LOG("%s failure: %s", side(), text.c_str());
+  std::string line = Kiv::format("%s failure: %s", side(), text.c_str());
+  KIV_LOG("%s", line.c_str());
+  if (currentSessionManager != nullptr) currentSessionManager->addMessage(line);
 }
 
 void NetHost::startControl(uint32_t type) {
@@ -200,7 +202,11 @@ void NetHost::dropBrokenNodes() {
 }
 
 void NetHost::serviceInPacket(Packet& p) {
-  if (p.sourceAddress == settings.masterServer) return;  // for the session manager, once there is one
+  // The cleared address is no master server: nothing comes from it, and nothing is handed on.
+  if (p.sourceAddress == settings.masterServer && !(settings.masterServer == NetAddress())) {
+    if (currentSessionManager != nullptr) currentSessionManager->onInGameMasterServerPacket(p);
+    return;
+  }
   if (p.getLength() < 4) return;
   const uint8_t* b = p.getBuffer();
   if (b[0] == 0xFB && b[1] == 0xFC && b[2] == 0xFD && b[3] == 0xFE)

@@ -3,6 +3,8 @@
 // a game header.
 #pragma once
 
+#include <string>
+
 #include "engine/core/KivBase.h"
 
 class Node;
@@ -15,4 +17,6 @@ class NetRoot : public KivBase {
   virtual void server_playerDisconnected(Node* connection) = 0;
   // Unregisters the object and deletes it on every machine of the session.
   virtual void destroyObject(KivBase* object) = 0;
+  // A line for every player of the session, with or without the message sound.
+  virtual void addSystemMessage(const std::string& text, bool beep) = 0;
 };

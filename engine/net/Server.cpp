@@ -7,6 +7,9 @@
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/net/NetRoot.h"
 #include "engine/net/Node.h"
+#include "engine/net/SessionManager.h"
+
+Server* hostingServer = nullptr;
 
 Server::Server(int32_t gameType, int32_t maxClients, const NetSettings& settings)
     : NetRole(gameType, true, settings) {
@@ -62,9 +65,13 @@ void Server::onConnect(Node* node) {
   sendMessage(snapshot, node);
   KIV_LOG("Sending initial client state: %d bytes", snapshot.getLength());
   if (root != nullptr) root->server_playerJoined(node);
-  // The session manager's heartbeat request comes with the session manager.
+  if (currentSessionManager != nullptr) currentSessionManager->requestHeartbeat();
 }
 
 void Server::onDisconnect(Node* node) {
   if (root != nullptr) root->server_playerDisconnected(node);
+  if (gameType == GAME_INTERNET && currentSessionManager != nullptr) {
+    currentSessionManager->requestHeartbeat();
+    if (root != nullptr) root->addSystemMessage("Inviting more players...", false);
+  }
 }

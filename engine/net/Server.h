@@ -25,3 +25,7 @@ class Server : public NetRole {
   void onDisconnect(Node* node) override;
   bool canAdmit(std::string* reason) override;
 };
+
+// The hosting machine's server, ticked and drawn by the screen stack before the screens; null
+// while this machine hosts nothing. The game-wide object names the slot `server`.
+extern Server* hostingServer;

@@ -9,6 +9,7 @@
 #include "engine/graphics/TransitionWipe.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/input/KivInput.h"
+#include "engine/net/Server.h"
 
 KIV_REGISTER_CLASS(ContextManager, Context, Plain, nullptr);
 
@@ -36,6 +37,8 @@ void ContextManager::push(Context* context) {
 }
 
 void ContextManager::tickContents(double, double) {
+  // The hosting machine's server steps before any screen, so its clients hear it in the same frame.
+  if (hostingServer != nullptr) hostingServer->tick(kiv->getTime(), kiv->getFrameTime());
   KivInput* input = kiv->pKivInput;
   if (top() != nullptr && input->isKeyNewlyPressed(1) && top()->bEscapeAllowed) {
     if (!top()->bEscapeOpensMenu)
@@ -71,6 +74,7 @@ void ContextManager::tickContents(double, double) {
 }
 
 void ContextManager::renderContents() {
+  if (hostingServer != nullptr) hostingServer->render();
   if (top() == nullptr) return;
   pCurrent->renderFrame();
   if (pCurrent->bShowPointer) {

@@ -54,10 +54,14 @@ double crtFraction() {
   return plat::sys::crtRand() / 32768.0;
 }
 
+// Null only outside a game, where a call from the wire may still name an enemy.
 GameController* controller() {
-  GameController* gc = GameController::current();
-  KIV_ASSERT_AS(gc != nullptr, "GC!=NULL");
-  return gc;
+  return GameController::current();
+}
+
+GameStatistics* waveStats() {
+  GameController* gc = controller();
+  return gc != nullptr ? &gc->waveStats : nullptr;
 }
 
 int playerCount() {
@@ -138,12 +142,12 @@ void Enemy::local_construct() {
   auto* node = new KivBase();
   role->registerObject(node, 0);
   carried.set(node);
-  if (bCountsAsEnemy) controller()->waveStats.enemiesSpawned += 1;
+  if (GameStatistics* wave = waveStats(); wave != nullptr && bCountsAsEnemy) wave->enemiesSpawned += 1;
 }
 
 void Enemy::local_setHealth(int32_t value) {
   health = value;
-  controller()->waveStats.enemyHealthSpawned += value;
+  if (GameStatistics* wave = waveStats()) wave->enemyHealthSpawned += value;
 }
 
 void Enemy::local_addCarried(KivBase* object) {
@@ -155,7 +159,8 @@ int Enemy::damageFor(int amount, uint32_t damageKinds, float areaScale) const {
   if ((damageKinds & immuneKinds) != 0) x = 0.0f;
   if ((damageKinds & resistantKinds) != 0) x *= 0.85f;
   if ((damageKinds & weakKinds) != 0) x *= 1.25f;
-  x /= static_cast<float>(controller()->difficulty + 1);
+  GameController* gc = controller();
+  x /= static_cast<float>((gc != nullptr ? gc->difficulty : 0) + 1);
   float share = 1.0f + 0.75f * static_cast<float>(playerCount() - 1);
   return static_cast<int>(x / share);
 }
@@ -164,7 +169,7 @@ int Enemy::takeDamage(GameObject* attacker, int amount, uint32_t damageKinds, co
                       TargetArea* area) {
   if (health <= 0) return 0;
   int damage = damageFor(amount, damageKinds, area != nullptr ? area->damageScale : 1.0f);
-  controller()->waveStats.damageDealt += std::min(damage, health);
+  if (GameStatistics* wave = waveStats()) wave->damageDealt += std::min(damage, health);
   health -= damage;
   if (damage > 0) onDamageTaken(at, health <= 0);
   if (health <= 0) onDeath(attacker);
@@ -198,14 +203,16 @@ void Enemy::local_onDeath(GameObject* killer) {
     scorer->addScore(calcPoints());
     scorer->onKill();
   }
-  if (bCountsAsEnemy) controller()->waveStats.enemiesKilled += 1;
+  if (GameStatistics* wave = waveStats(); wave != nullptr && bCountsAsEnemy) wave->enemiesKilled += 1;
 }
 
 void Enemy::dropCarried() {
   KivBase* node = carried.get();
   if (node == nullptr) return;
+  GameController* gc = controller();
+  if (gc == nullptr) return;
   if (node->firstChild() == nullptr) generateDrops();
-  KivBase* pickups = controller()->getLayer(GameController::PICKUP_LAYER);
+  KivBase* pickups = gc->getLayer(GameController::PICKUP_LAYER);
   while (KivBase* child = node->firstChild()) {
     node->remove(child);
     if (pickups != nullptr) pickups->add(child);

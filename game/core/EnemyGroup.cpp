@@ -114,7 +114,7 @@ void EnemyGroup::serializeQueue(Packet& packet, ObjectReference& queue) {
 }
 
 void EnemyGroup::holdBack(KivBase* queue, Enemy* member) {
-  if (queue == nullptr || member == nullptr) return;
+  if (queue == nullptr || !queue->canAdopt(member)) return;
   queue->add(member);
   member->setDormant(true);
 }

@@ -71,9 +71,14 @@ KIV_REGISTER_RPC(RPC_GameController_createZone);
 
 namespace {
 
-// A string id the table does not hold is refused; 0 and below stand for the text sent along.
+// A string id the table does not hold is refused; 0 and below stand for the text sent along. So is
+// a line the display does not have.
 bool knownTextId(int32_t id) {
   return id < Language::STRING_COUNT;
+}
+
+bool knownLine(int32_t line) {
+  return line == 1 || line == 2 || line == 3 || line == 8 || line == 9;
 }
 
 }  // namespace
@@ -84,11 +89,11 @@ bool RPC_GameController_playMusic::isAcceptable(uint32_t) const {
 }
 
 bool RPC_GameController_setMessage::isAcceptable(uint32_t) const {
-  return knownTextId(std::get<1>(args));
+  return knownLine(std::get<0>(args)) && knownTextId(std::get<1>(args));
 }
 
 bool RPC_GameController_setMessagePrivate::isAcceptable(uint32_t) const {
-  return knownTextId(std::get<2>(args));
+  return knownLine(std::get<1>(args)) && knownTextId(std::get<2>(args));
 }
 
 namespace {
@@ -412,7 +417,12 @@ void GameController::local_onStateChange() {
 
 void GameController::chapterStartMessages() {
   static constexpr int32_t kMusic[CHAPTERS] = {0, 1, 2, 3, 1, 6, 2, 3, 1, 2, 6, 3, 7};
-  if (chapter < 0 || chapter >= CHAPTERS) KIV_ERROR("Should not be here");
+  // The server's own flow never gets here after the last chapter; a client only does on the
+  // wire's word, and then shows nothing.
+  if (chapter < 0 || chapter >= CHAPTERS) {
+    if (currentNetRole->isServer) KIV_ERROR("Should not be here");
+    return;
+  }
   if (chapter > 0)
     setMessage(1, 0, chapter == 5 || chapter == 10 ? "Deep space encounter" : "En route to", kLine);
   setMessage(2, kPrologueName + chapter, "", kLine);

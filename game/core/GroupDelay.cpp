@@ -8,9 +8,16 @@
 KIV_REGISTER_CLASS(GroupDelay, EnemyGroup, Hashed, &RuntimeClass::make<GroupDelay>);
 
 KIV_RPC_CLASS(RPC_GroupDelay_construct, 3, GroupDelay, &GroupDelay::local_construct, AsHalf, AsHalf, AsHalf);
-KIV_RPC_CLASS(RPC_GroupDelay_addToDelayGroup, 3, GroupDelay, &GroupDelay::local_addToDelayGroup, Enemy*);
+KIV_RPC_CLASS_CHECKED(RPC_GroupDelay_addToDelayGroup, 3, GroupDelay, &GroupDelay::local_addToDelayGroup,
+                      Enemy*);
 KIV_REGISTER_RPC(RPC_GroupDelay_construct);
 KIV_REGISTER_RPC(RPC_GroupDelay_addToDelayGroup);
+
+// A member comes from nowhere else into a queue that exists.
+bool RPC_GroupDelay_addToDelayGroup::isAcceptable(uint32_t) const {
+  KivBase* queue = target->getQueue();
+  return queue != nullptr && queue->canAdopt(std::get<0>(args));
+}
 
 GroupDelay::GroupDelay() = default;
 

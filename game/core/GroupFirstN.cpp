@@ -7,9 +7,16 @@
 KIV_REGISTER_CLASS(GroupFirstN, EnemyGroup, Hashed, &RuntimeClass::make<GroupFirstN>);
 
 KIV_RPC_CLASS(RPC_GroupFirstN_construct, 3, GroupFirstN, &GroupFirstN::local_construct, int32_t);
-KIV_RPC_CLASS(RPC_GroupFirstN_addToFirstNGroup, 3, GroupFirstN, &GroupFirstN::local_addToFirstNGroup, Enemy*);
+KIV_RPC_CLASS_CHECKED(RPC_GroupFirstN_addToFirstNGroup, 3, GroupFirstN, &GroupFirstN::local_addToFirstNGroup,
+                      Enemy*);
 KIV_REGISTER_RPC(RPC_GroupFirstN_construct);
 KIV_REGISTER_RPC(RPC_GroupFirstN_addToFirstNGroup);
+
+// A member comes from nowhere else into a queue that exists.
+bool RPC_GroupFirstN_addToFirstNGroup::isAcceptable(uint32_t) const {
+  KivBase* queue = target->getQueue();
+  return queue != nullptr && queue->canAdopt(std::get<0>(args));
+}
 
 GroupFirstN::GroupFirstN() {
   bInOrderBonus = false;

@@ -42,7 +42,7 @@ class RootObject : public NetRoot {
   void addOverlay(ContextOverlay* newOverlay);
   void removeOverlay();
   void removeOverlayRequest(int32_t overlayId);
-  void addSystemMessage(const std::string& text, bool beep);
+  void addSystemMessage(const std::string& text, bool beep) override;
 
   void local_randomSeed(uint32_t seed);
   void local_addOverlay(ContextOverlay* newOverlay);

@@ -43,7 +43,9 @@ void CollectibleCoin::local_construct(int32_t kind, const Vec3& at) {
   if (GameController* gc = GameController::current()) gc->waveStats.coinsSpawned += 1;
 }
 
+// Before its construction it has no kind, and nothing to give.
 void CollectibleCoin::netPostReplicate() {
+  if (coinType < 0 || coinType >= KINDS) return;
   basePoints = pointsFor(coinType);
 }
 

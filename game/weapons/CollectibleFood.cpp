@@ -56,7 +56,9 @@ void CollectibleFood::local_construct(int32_t kind, const Vec3& at) {
   if (GameController* gc = GameController::current()) gc->waveStats.foodSpawned += 1;
 }
 
+// Before its construction it has no kind, and nothing to give.
 void CollectibleFood::netPostReplicate() {
+  if (foodType < 0 || foodType >= KINDS) return;
   foodValue = foodValueFor(foodType);
   basePoints = pointsFor(foodType);
 }

@@ -1,6 +1,9 @@
 // One side of a network session in a process of its own, on the engine without a window:
 //   vq4_netpeer server <seconds>          serves on any port (its log names the port)
 //   vq4_netpeer client <host:port> <name> <seconds>
+//   vq4_netpeer lan <port> <seconds>      the session screen's LAN game, broadcasting on loopback
+//   vq4_netpeer internet <host:port> <seconds>   its Internet game through that master server
+// The session screen runs in the screen stack and ends well (0) once it has played for a second.
 // The game runs once per user, so a session of two processes needs this program for one side.
 #include <cstdlib>
 #include <string>
@@ -13,6 +16,8 @@
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetRoot.h"
 #include "engine/net/Server.h"
+#include "engine/screen/ContextManager.h"
+#include "game/session/ContextNetManager.h"
 #include "support/GameData.h"
 
 namespace {
@@ -57,17 +62,49 @@ int join(const std::string& address, const std::string& name, double seconds) {
   return worldAt >= 0.0 ? 0 : 3;
 }
 
+int session(int32_t mode, double seconds) {
+  ContextManager stack;
+  auto* net = new ContextNetManager(mode, false);
+  global->pNetManager = net;
+  stack.push(net);
+  double end = kiv->getTime() + seconds, playingSince = -1.0;
+  while (kiv->getTime() < end && stack.top() == net) {
+    kiv->timer.wait();
+    ++kiv->frames;
+    stack.tickFrame(0.0, 0.0);
+    if (net->state == ContextNetManager::PLAYING && playingSince < 0.0) playingSince = kiv->getTime();
+    if (net->state == ContextNetManager::STOPPED ||
+        (playingSince >= 0.0 && kiv->getTime() > playingSince + 1.0))
+      break;
+  }
+  if (stack.top() == net) delete net;
+  return playingSince >= 0.0 ? 0 : 4;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "server" && argc == 3) || (mode == "client" && argc == 5))) return 1;
+  if (!((mode == "server" && argc == 3) || (mode == "client" && argc == 5) ||
+        ((mode == "lan" || mode == "internet") && argc == 4)))
+    return 1;
   RuntimeClassManager::getInstance()->sortClasses();
   global = new Global();
   new Kiv();
   NetConnection::initWSA();
   loadGameData();
-  int result = mode == "server" ? serve(std::atof(argv[2])) : join(argv[2], argv[3], std::atof(argv[4]));
+  int result = 0;
+  if (mode == "server") {
+    result = serve(std::atof(argv[2]));
+  } else if (mode == "client") {
+    result = join(argv[2], argv[3], std::atof(argv[4]));
+  } else if (mode == "lan") {
+    ContextNetManager::lanAddress = NetAddress(0xFFFFFF7Fu, std::atoi(argv[2]));  // 127.255.255.255
+    result = session(ContextNetManager::MODE_LAN, std::atof(argv[3]));
+  } else {
+    global->masterServerAddress = NetAddress(std::string(argv[2]));
+    result = session(ContextNetManager::MODE_INTERNET, std::atof(argv[3]));
+  }
   // The resources go before the engine's devices, as the game-wide object's teardown has them.
   delete global->pResourceNode;
   global->pResourceNode = nullptr;

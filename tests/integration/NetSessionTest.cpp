@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,11 +26,28 @@ struct Folder {
 
 const std::vector<std::string> kHeadless = {"PLAT_VIDEO=null", "PLAT_MSGBOX=log"};
 
-// The port in the server's line "Bound to address: 127.0.0.1:%d."; 0 until it is there.
-int boundPort(const std::string& log) {
-  const std::string key = "Bound to address: 127.0.0.1:";
+// The port in the line "Bound to address: <ip>:%d."; 0 until it is there.
+int boundPort(const std::string& log, const std::string& ip = "127.0.0.1") {
+  const std::string key = "Bound to address: " + ip + ":";
   size_t at = log.find(key);
   return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + key.size());
+}
+
+// A UDP port that nothing holds at the moment.
+int freeUdpPort() {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  socklen_t len = sizeof a;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// A line of the session screen's message list in a log.
+bool shows(const std::string& log, const std::string& line) {
+  return log.find("MessageViewer::addMessage(): > " + line + "\r\n") != std::string::npos;
 }
 
 }  // namespace
@@ -57,4 +78,57 @@ TEST(NetSession, AServerAndAClientInTwoProcessesFormASession) {
   EXPECT_NE(log.find("Server::onConnect(): Sending initial client state: "), std::string::npos) << log;
   EXPECT_NE(log.find("SERVER: New DISCONNECT notify from"), std::string::npos) << log;
   EXPECT_GT(std::filesystem::file_size(clientDir.dir + "/crash.VQ4Yorn.net"), 52u) << "the client recorded";
+}
+
+// Each side is the session screen in a process of its own: the first finds nobody and serves on
+// the LAN port, the second finds it by broadcast; both play.
+TEST(NetSession, TwoLanSessionScreensFindEachOtherByBroadcast) {
+  Folder firstDir, secondDir;
+  const std::string port = std::to_string(freeUdpPort());
+  Process first(VQ4_NETPEER, {"lan", port, "40"}, firstDir.dir, kHeadless);
+  const std::string firstLog = firstDir.dir + "/VQ4Yorn.log";
+  ASSERT_TRUE(waitForFile(firstLog, "Bound to address: 0.0.0.0:" + port + ".", 30)) << first.wait(0.1).err;
+  Process second(VQ4_NETPEER, {"lan", port, "30"}, secondDir.dir, kHeadless);
+  ProcessResult b = second.wait(40);
+  EXPECT_EQ(b.exitCode, 0) << b.err;
+  ProcessResult a = first.wait(40);
+  EXPECT_EQ(a.exitCode, 0) << a.err;
+
+  std::string log = readTextFile(firstLog);
+  EXPECT_TRUE(shows(log, "No replies. Creating server...")) << log;
+  EXPECT_TRUE(shows(log, "Waiting for remote client...")) << log;
+  EXPECT_TRUE(shows(log, "Play!")) << log;
+  log = readTextFile(secondDir.dir + "/VQ4Yorn.log");
+  EXPECT_TRUE(shows(log, "Play!")) << log;
+  EXPECT_FALSE(shows(log, "No replies. Creating server...")) << log;
+  EXPECT_NE(log.find("Client::addMessage(): Connected to 127.0.0.1:" + port + "."), std::string::npos) << log;
+}
+
+// Two session screens register with the master server program; the one that waited longer hosts.
+TEST(NetSession, TwoInternetSessionScreensMeetThroughTheMasterServer) {
+  Folder masterDir, hostDir, joinerDir;
+  Process master(VQ4_MASTERSERVER, {"--port", "0", "--interval", "2"}, masterDir.dir, kHeadless);
+  const std::string masterLog = masterDir.dir + "/masterserver.log";
+  ASSERT_TRUE(waitForFile(masterLog, "Bound to address: 0.0.0.0:", 20)) << master.wait(0.1).err;
+  int masterPort = boundPort(readTextFile(masterLog), "0.0.0.0");
+  ASSERT_GT(masterPort, 0);
+  const std::string address = "127.0.0.1:" + std::to_string(masterPort);
+
+  Process host(VQ4_NETPEER, {"internet", address, "40"}, hostDir.dir, kHeadless);
+  const std::string hostLog = hostDir.dir + "/VQ4Yorn.log";
+  ASSERT_TRUE(waitForFile(hostLog, "> Waiting for match...", 20)) << host.wait(0.1).err;
+  Process joiner(VQ4_NETPEER, {"internet", address, "30"}, joinerDir.dir, kHeadless);
+  ProcessResult j = joiner.wait(40);
+  EXPECT_EQ(j.exitCode, 0) << j.err;
+  ProcessResult h = host.wait(40);
+  EXPECT_EQ(h.exitCode, 0) << h.err;
+
+  std::string log = readTextFile(hostLog);
+  for (const char* line : {"Registering...", "Sucessful registration!",
+                           "Game will be hosted on this computer.", "Waiting for remote client...", "Play!"})
+    EXPECT_TRUE(shows(log, line)) << line << "\n" << log;
+  log = readTextFile(joinerDir.dir + "/VQ4Yorn.log");
+  for (const char* line : {"Sucessful registration!", "Game is hosted remotely.", "Play!"})
+    EXPECT_TRUE(shows(log, line)) << line << "\n" << log;
+  EXPECT_NE(readTextFile(masterLog).find(" (host) with 127.0.0.1:"), std::string::npos);
 }

@@ -48,7 +48,11 @@ constexpr const char* kTextures[] = {"spaceship",
                                      "zelmSurface",
                                      "zelmRaygun",
                                      "zelmZelm",
-                                     "zelmWhite"};
+                                     "zelmWhite",
+                                     "percentage",
+                                     "button",
+                                     "worldmap",
+                                     "pushpin"};
 
 struct SoundFile {
   const char* name;
@@ -137,4 +141,5 @@ void loadGameData() {
   }
   for (const SoundFile& s : kSounds) keep(s.name, new Sound(s.file, plat::audio::kSampleOverPos, 2));
   for (const SoundFile& m : kMusic) keep(m.name, new SoundStream(m.file, plat::audio::kSampleLoop));
+  keep("musicMenu", new SoundStream("sfx/music/VQ4ChristmasTheme.ogg", plat::audio::kSampleLoop));
 }

@@ -371,16 +371,16 @@ TEST(GameController, AWaveStartHandsOutThePowerUpsAShipLacks) {
   }
 }
 
-TEST(GameController, MessageCallsRefuseUnknownTextsAndMusic) {
+TEST(GameController, MessageCallsRefuseUnknownTextsLinesAndMusic) {
   NavigationWorld w;
   struct Case {
     const char* name;
     std::function<void(Packet&)> write;
     bool refused;
   };
-  auto message = [](int32_t id) {
-    return [id](Packet& p) {
-      int32_t line = 2, text = id;
+  auto message = [](int32_t id, int32_t onLine = 2) {
+    return [id, onLine](Packet& p) {
+      int32_t line = onLine, text = id;
       std::string s = "x";
       double d = 3.0;
       p.doInt(line);
@@ -401,6 +401,8 @@ TEST(GameController, MessageCallsRefuseUnknownTextsAndMusic) {
       {"RPC_GameController_setMessage", message(0), false},
       {"RPC_GameController_setMessage", message(400), false},
       {"RPC_GameController_setMessage", message(401), true},
+      {"RPC_GameController_setMessage", message(0, 9), false},
+      {"RPC_GameController_setMessage", message(0, 4), true},
       {"RPC_GameController_playMusic", music(7), false},
       {"RPC_GameController_playMusic", music(8), true},
       {"RPC_GameController_playMusic", music(-1), true},

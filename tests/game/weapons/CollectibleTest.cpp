@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "game/core/GameController.h"
 #include "game/core/PlayerInfo.h"

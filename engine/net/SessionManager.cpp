@@ -1,0 +1,3 @@
+#include "engine/net/SessionManager.h"
+
+SessionManager* currentSessionManager = nullptr;

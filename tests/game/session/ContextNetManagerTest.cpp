@@ -1,0 +1,543 @@
+// The session screen in the screen stack, frame by frame on a fake clock, with the other side of
+// each session (a LAN server or client, a remote host or joiner, the master server) played in the
+// same process on loopback sockets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/KivAudio.h"
+#include "engine/audio/SoundStream.h"
+#include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/graphics/TransitionWipe.h"
+#include "engine/input/KivInput.h"
+#include "engine/net/Client.h"
+#include "engine/net/MasterServerProtocol.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
+#include "engine/net/Packet.h"
+#include "engine/net/Server.h"
+#include "engine/screen/ContextManager.h"
+#include "game/core/SavedSettings.h"
+#include "game/frontend/MenuButton.h"
+#include "game/frontend/MenuWorldMap.h"
+#include "game/frontend/MessageViewer.h"
+#include "game/session/ContextNetManager.h"
+#include "support/FakeClock.h"
+#include "support/GameData.h"
+#include "support/InputEvents.h"
+#include "support/Session.h"
+#include "support/TestEngine.h"
+#include "tools/masterserver/MasterServer.h"
+
+namespace {
+
+using Protocol = MasterServerProtocol;
+using Lines = std::vector<std::string>;
+
+constexpr uint32_t LOOPBACK = 0x0100007Fu;
+constexpr uint32_t LOOPBACK_BROADCAST = 0xFFFFFF7Fu;  // 127.255.255.255
+constexpr double FRAME = 0.01;
+
+NetConnection* loopbackSocket() {
+  return new NetConnection(NetAddress(LOOPBACK, 0));
+}
+
+// A port that nothing holds at the moment.
+int freePort() {
+  NetConnection probe(NetAddress(0u, 0));
+  return probe.bindAddress.getPort();
+}
+
+class ContextNetManagerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    loadGameData();
+    kiv->timer.period = FRAME;
+    savedLanAddress = ContextNetManager::lanAddress;
+    SavedSettings::running->maxPlayers = 2;
+  }
+
+  void TearDown() override {
+    if (net != nullptr) delete net;
+    ContextNetManager::lanAddress = savedLanAddress;
+  }
+
+  // The screen as the front end makes it: stored as the session manager and pushed.
+  void open(int32_t mode, bool keywordMatch = false) {
+    net = new ContextNetManager(mode, keywordMatch);
+    currentSessionManager = net;
+    stack.push(net);
+  }
+
+  void frame() {
+    ++kiv->frames;
+    clock.advance(FRAME);
+    kiv->timer.wait();
+    if (master != nullptr) master->poll(*masterSocket, kiv->getTime());
+    for (auto& side : sides) side();
+    stack.tickFrame(0.0, 0.0);
+    // A popped screen deletes itself.
+    if (net != nullptr && stack.top() != net) net = nullptr;
+  }
+
+  bool runUntil(const std::function<bool()>& done, double seconds) {
+    for (double end = kiv->getTime() + seconds; !done();) {
+      if (kiv->getTime() >= end) return false;
+      frame();
+    }
+    return true;
+  }
+
+  void run(double seconds) {
+    runUntil([] { return false; }, seconds);
+  }
+
+  bool inState(int32_t state) const { return net != nullptr && net->state == state; }
+
+  Lines lines() const {
+    const auto& l = net->messages->getLines();
+    return Lines(l.begin(), l.end());
+  }
+
+  bool saw(const std::string& text) const {
+    Lines l = lines();
+    return std::find(l.begin(), l.end(), text) != l.end();
+  }
+
+  // A master server in this process on a loopback socket, the record pointing to it.
+  void startMasterServer(MasterServer::Options options = {}) {
+    options.interval = 2.0;
+    options.expiry = 6.0;
+    masterSocket.reset(loopbackSocket());
+    master = std::make_unique<MasterServer>(
+        options, [this](Packet& datagram, const NetAddress& to) { masterSocket->sendRaw(datagram, to); });
+    SavedSettings::running->masterServerAddress = masterSocket->bindAddress;
+  }
+
+  // A heartbeat of another player of the game from its own socket.
+  void heartbeatFrom(NetConnection& socket, bool hostingInGame, int32_t playerCount) {
+    Protocol::Heartbeat h;
+    h.hostingInGame = hostingInGame;
+    h.replyRequested = !hostingInGame;
+    h.gameName = "VQ4Yorn";
+    h.gameVersion = 3.2;
+    h.playerCount = playerCount;
+    h.maxPlayers = 2;
+    Packet p(Protocol::PACKET_CAPACITY);
+    Protocol::writeHeartbeat(p, h);
+    socket.sendRaw(p, masterSocket->bindAddress);
+  }
+
+  // The next master-server reply that reaches the socket, read whole; type -1 when none came.
+  Protocol::Reply replyAt(NetConnection& socket) {
+    Protocol::Reply reply;
+    for (int i = 0; i < 100 && reply.type < 0; ++i) {
+      frame();
+      while (Packet* p = socket.receive()) {
+        Protocol::Reply r;
+        bool read = p->sourceAddress == masterSocket->bindAddress && Protocol::readReply(*p, &r);
+        socket.releasePacket(p);
+        if (read) {
+          reply = r;
+          break;
+        }
+      }
+    }
+    return reply;
+  }
+
+  // The frame of a side that the test plays: the role ticks as its machine would.
+  template <class Role>
+  void play(Role& role) {
+    sides.push_back([&role] { role.tick(kiv->getTime(), kiv->getFrameTime()); });
+  }
+
+  FakeClock clock;
+  TestEngine engine;
+  ContextManager stack;
+  ContextNetManager* net = nullptr;
+  std::unique_ptr<NetConnection> masterSocket;
+  std::unique_ptr<MasterServer> master;
+  std::vector<std::function<void()>> sides;
+  NetAddress savedLanAddress;
+};
+
+TEST_F(ContextNetManagerTest, ALocalGameReachesPlayAndEndsInTheStackWithTheMenuMusic) {
+  auto* music = static_cast<SoundStream*>(kiv->pResourceManager->find("musicMenu", true));
+  kiv->pKivAudio->playMusic(music);
+  open(ContextNetManager::MODE_LOCAL);
+  EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_LOCAL_CLIENT));
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 1.0));
+  EXPECT_EQ(kiv->pKivAudio->pCurrentMusic, nullptr) << "entering fades the music out";
+  EXPECT_EQ(lines(), (Lines{"Waiting for our local client to connect...", "Play!"}));
+  ASSERT_NE(hostingServer, nullptr);
+  ASSERT_TRUE(
+      runUntil([&] { return hostingServer->getNodeCount() == 1 && net->client->root != nullptr; }, 1.0))
+      << "the world reached the client";
+  EXPECT_FALSE(net->bShowPointer);
+
+  // Escape never leaves the screen; the pause menu's quit does.
+  pushKey(SDL_SCANCODE_ESCAPE, true);
+  kiv->pKivInput->poll();
+  frame();
+  ASSERT_TRUE(inState(ContextNetManager::PLAYING));
+  net->client->quitReason = 1;
+  frame();
+  EXPECT_TRUE(inState(ContextNetManager::STOPPED));
+  frame();
+  EXPECT_EQ(net, nullptr) << "a local session leaves the screen when it stops";
+  EXPECT_EQ(hostingServer, nullptr);
+  EXPECT_EQ(currentSessionManager, nullptr);
+  EXPECT_EQ(kiv->pKivAudio->pCurrentMusic, music);
+  EXPECT_NE(engine.readFile("VQ4Yorn.log").find("> User requested exit."), std::string::npos);
+}
+
+TEST_F(ContextNetManagerTest, ALanSearchFindsAServerByBroadcast) {
+  // The LAN server of another machine, on a port of this test's own.
+  NetConnection* serverSocket = new NetConnection(NetAddress(0u, 0));
+  int port = serverSocket->bindAddress.getPort();
+  ContextNetManager::lanAddress = NetAddress(LOOPBACK_BROADCAST, port);
+  Server other(NetRole::GAME_LAN, 4, ContextNetManager::roleSettings());
+  other.setConnection(serverSocket, true);
+  other.start();
+  play(other);
+
+  open(ContextNetManager::MODE_LAN);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 2.0));
+  EXPECT_EQ(lines(),
+            (Lines{"Creating local client...", "Waiting for our local client to connect...", "Play!"}));
+  EXPECT_EQ(net->client->getNodes().front()->address.getPort(), port);
+  EXPECT_TRUE(runUntil([&] { return other.getNodeCount() == 1; }, 1.0));
+  EXPECT_EQ(hostingServer, nullptr);
+  // The other machine's server goes: this client loses it and the session stops with the reason.
+  sides.clear();
+  other.removeAllNodes();
+  stack.pTransition->target = 1.0f;
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::STOPPED); }, 1.0));
+  EXPECT_EQ(stack.pTransition->target, 0.0f) << "a stopped session uncovers the screen";
+  Lines l = lines();
+  EXPECT_EQ(Lines(l.end() - 2, l.end()), (Lines{"Disconnected from server.", "Stop."}));
+  EXPECT_FALSE(net->tryAgainButton->bHidden);
+}
+
+TEST_F(ContextNetManagerTest, ARefusingLanServerIsShownAndItsPortCannotBeServedOn) {
+  NetConnection* serverSocket = new NetConnection(NetAddress(0u, 0));
+  const int port = serverSocket->bindAddress.getPort();
+  ContextNetManager::lanAddress = NetAddress(LOOPBACK_BROADCAST, port);
+  NetSettings newer = ContextNetManager::roleSettings();
+  newer.gameVersion = "9.00";
+  Server other(NetRole::GAME_LAN, 4, newer);
+  other.setConnection(serverSocket, true);
+  other.start();
+  play(other);
+
+  open(ContextNetManager::MODE_LAN);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::STOPPED); }, 6.0));
+  const std::string refusal = "CLIENT failure: You need at least version 9.00 of the game (you have 3.20).";
+  Lines l = lines();
+  EXPECT_GE(std::count(l.begin(), l.end(), refusal), 4) << "the client asks once a second";
+  EXPECT_EQ(Lines(l.end() - 3, l.end()),
+            (Lines{"No replies. Creating server...",
+                   "Cannot serve on port " + std::to_string(port) + ": EADDRINUSE.", "Stop."}));
+  sides.clear();
+}
+
+TEST_F(ContextNetManagerTest, WithoutAnAnswerTheLanSearchServesAndAPlayerFindsItByBroadcast) {
+  int port = freePort();
+  ContextNetManager::lanAddress = NetAddress(LOOPBACK_BROADCAST, port);
+  open(ContextNetManager::MODE_LAN);
+  run(4.9);
+  EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_LOCAL_CLIENT));
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::WAITING_FOR_REMOTE_CLIENT); }, 0.2));
+  EXPECT_TRUE(saw("No replies. Creating server..."));
+  ASSERT_NE(hostingServer, nullptr);
+  EXPECT_EQ(hostingServer->gameType, NetRole::GAME_LAN);
+  EXPECT_EQ(hostingServer->connection->bindAddress.getPort(), port);
+  EXPECT_FALSE(net->tryAgainButton->bHidden) << "a LAN server may search again";
+  run(10.0);
+  EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_REMOTE_CLIENT))
+      << "a LAN server waits without a time-out";
+
+  // Another machine searches by broadcast and finds it; then this machine's own client joins.
+  Client other(NetRole::GAME_LAN, ContextNetManager::roleSettings());
+  other.setConnection(new NetConnection(NetAddress(0u, 0)), true);
+  other.start(ContextNetManager::lanAddress);
+  play(other);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 3.0));
+  EXPECT_EQ(other.getNodeCount(), 1);
+  EXPECT_TRUE(runUntil([&] { return hostingServer->getNodeCount() == 2; }, 1.0));
+  Lines l = lines();
+  EXPECT_EQ(Lines(l.end() - 4, l.end()), (Lines{"Waiting for remote client...", "Creating local client...",
+                                                "Waiting for our local client to connect...", "Play!"}));
+  sides.clear();
+}
+
+TEST_F(ContextNetManagerTest, ATakenLanPortStopsTheSessionWithTheReason) {
+  NetConnection holder(NetAddress(0u, 0));
+  ContextNetManager::lanAddress = NetAddress(LOOPBACK_BROADCAST, holder.bindAddress.getPort());
+  open(ContextNetManager::MODE_LAN);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::STOPPED); }, 6.0));
+  Lines l = lines();
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(Lines(l.end() - 3, l.end()),
+            (Lines{"No replies. Creating server...",
+                   "Cannot serve on port " + std::to_string(holder.bindAddress.getPort()) + ": EADDRINUSE.",
+                   "Stop."}));
+  EXPECT_EQ(hostingServer, nullptr);
+  EXPECT_EQ(net->connection, nullptr);
+
+  // "Try again" searches afresh.
+  net->tryAgainButton->handlePointer(net->tryAgainButton->position.x, net->tryAgainButton->position.y, true);
+  frame();
+  EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_LOCAL_CLIENT));
+  EXPECT_EQ(lines(), (Lines{"Creating local client...", "Waiting for our local client to connect..."}));
+}
+
+TEST_F(ContextNetManagerTest, AnInternetHostRegistersIsJoinedAndKeepsRegisteredWhilePlaying) {
+  startMasterServer();
+  SavedSettings::running->maxPlayers = 3;
+  open(ContextNetManager::MODE_INTERNET);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::WAITING_FOR_MATCH); }, 1.0));
+  EXPECT_EQ(lines(), (Lines{"Registering...", "Sucessful registration!", "Waiting for match..."}));
+  EXPECT_DOUBLE_EQ(net->heartbeatInterval, 2.0);
+  const NetAddress host = net->connection->bindAddress;
+  ASSERT_NE(master->find(NetAddress(LOOPBACK, host.getPort())), nullptr);
+
+  // A second player registers later and is sent here.
+  std::unique_ptr<NetConnection> joinerSocket(loopbackSocket());
+  heartbeatFrom(*joinerSocket, false, 0);
+  Protocol::Reply registered = replyAt(*joinerSocket);
+  ASSERT_EQ(registered.type, Protocol::TYPE_REGISTERED);
+  Protocol::Reply match = replyAt(*joinerSocket);
+  ASSERT_EQ(match.type, Protocol::TYPE_MATCH);
+  EXPECT_FALSE(match.match.youHost);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::WAITING_FOR_REMOTE_CLIENT); }, 1.0));
+  EXPECT_TRUE(saw("Matched with: " + joinerSocket->bindAddress.toString()));
+  EXPECT_TRUE(saw("Game will be hosted on this computer."));
+  ASSERT_NE(net->worldMap, nullptr);
+  ASSERT_NE(hostingServer, nullptr);
+  EXPECT_EQ(hostingServer->connection, net->connection) << "the host serves on the socket it registered from";
+
+  auto joiner = std::make_unique<Client>(NetRole::GAME_INTERNET, ContextNetManager::roleSettings());
+  joiner->setConnection(joinerSocket.get(), false);
+  joiner->start(match.match.peer);
+  play(*joiner);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 3.0));
+  EXPECT_EQ(joiner->getNodeCount(), 1);
+  EXPECT_TRUE(runUntil([&] { return hostingServer->getNodeCount() == 2; }, 1.0));
+  run(3.0);
+  const MasterServer::Entry* entry = master->find(NetAddress(LOOPBACK, host.getPort()));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->heartbeat.hostingInGame);
+  EXPECT_EQ(entry->heartbeat.playerCount, 2);
+
+  // A third player is sent to the running game: the host opens the way with a probe.
+  std::unique_ptr<NetConnection> third(loopbackSocket());
+  heartbeatFrom(*third, false, 0);
+  bool probed = false;
+  for (int i = 0; i < 100 && !probed; ++i) {
+    frame();
+    while (Packet* p = third->receive()) {
+      probed = probed || (p->sourceAddress.getPort() == host.getPort() && Protocol::isProbe(*p));
+      third->releasePacket(p);
+    }
+  }
+  EXPECT_TRUE(probed);
+  EXPECT_NE(engine.readFile("VQ4Yorn.log").find("Sent probe."), std::string::npos);
+
+  // The joiner leaves: the host invites more players and tells the master server within a second.
+  sides.clear();
+  joiner.reset();
+  ASSERT_TRUE(runUntil(
+      [&] { return master->find(NetAddress(LOOPBACK, host.getPort()))->heartbeat.playerCount == 1; }, 1.5));
+  EXPECT_NE(engine.readFile("VQ4Yorn.log").find("Inviting more players..."), std::string::npos);
+
+  // A host whose frames stop (its window lost the focus) falls silent and is forgotten.
+  for (double end = kiv->getTime() + 7.0; kiv->getTime() < end;) {
+    clock.advance(FRAME);
+    kiv->timer.wait();
+    master->poll(*masterSocket, kiv->getTime());
+  }
+  EXPECT_EQ(master->find(NetAddress(LOOPBACK, host.getPort())), nullptr);
+}
+
+TEST_F(ContextNetManagerTest, AnInternetJoinerIsMatchedWithAWaitingHostAndConnects) {
+  startMasterServer();
+  std::unique_ptr<NetConnection> hostSocket(loopbackSocket());
+  heartbeatFrom(*hostSocket, false, 0);
+  ASSERT_EQ(replyAt(*hostSocket).type, Protocol::TYPE_REGISTERED);
+
+  open(ContextNetManager::MODE_INTERNET);
+  Protocol::Reply match = replyAt(*hostSocket);
+  ASSERT_EQ(match.type, Protocol::TYPE_MATCH);
+  ASSERT_TRUE(match.match.youHost);
+  // The remote host serves on its registered socket.
+  Server remote(NetRole::GAME_INTERNET, 2, NetSettings{});
+  remote.setConnection(hostSocket.get(), false);
+  remote.start();
+  play(remote);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 5.0));
+  EXPECT_TRUE(saw("Matched with: " + hostSocket->bindAddress.toString()));
+  EXPECT_TRUE(saw("Game is hosted remotely."));
+  EXPECT_EQ(hostingServer, nullptr);
+  EXPECT_EQ(net->client->connection, net->connection) << "the joiner connects from its registered socket";
+  EXPECT_TRUE(runUntil([&] { return remote.getNodeCount() == 1; }, 1.0));
+  sides.clear();
+}
+
+TEST_F(ContextNetManagerTest, TheMasterServersErrorStopsTheSession) {
+  MasterServer::Options options;
+  options.minVersion = 9.0;
+  startMasterServer(options);
+  open(ContextNetManager::MODE_INTERNET);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::STOPPED); }, 1.0));
+  Lines l = lines();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0], "Registering...");
+  EXPECT_EQ(l[1].rfind("Received error: ", 0), 0u) << l[1];
+  EXPECT_GT(l[1].size(), std::string("Received error: ").size());
+  EXPECT_EQ(l[2], "Stop.");
+}
+
+// A master server that never answers (or none at all) gets three attempts 3 s apart.
+TEST_F(ContextNetManagerTest, WithoutAnAnswerRegistrationGivesUpAfterThreeAttempts) {
+  struct Case {
+    bool addressSet;
+    int heartbeatsHeard;
+  };
+  for (const Case& c : {Case{true, 3}, Case{false, 0}}) {
+    SCOPED_TRACE(c.addressSet);
+    std::unique_ptr<NetConnection> silent(loopbackSocket());
+    SavedSettings::running->masterServerAddress = c.addressSet ? silent->bindAddress : NetAddress();
+    open(ContextNetManager::MODE_INTERNET);
+    run(8.9);
+    EXPECT_TRUE(inState(ContextNetManager::REGISTERING));
+    EXPECT_EQ(datagramsSent(*net->connection), c.heartbeatsHeard) << "nothing goes to the cleared address";
+    ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::STOPPED); }, 0.2));
+    EXPECT_EQ(lines(), (Lines{"Registering...", "Attempt 1: No response.", "Attempt 2: No response.",
+                              "Attempt 3: No response.", "Try running the network wizard again.", "Stop."}));
+    int heard = 0;
+    while (Packet* p = silent->receive()) {
+      Protocol::Request request;
+      if (Protocol::readRequest(*p, &request) && request.type == Protocol::TYPE_HEARTBEAT &&
+          request.heartbeat.replyRequested)
+        ++heard;
+      silent->releasePacket(p);
+    }
+    EXPECT_EQ(heard, c.heartbeatsHeard);
+
+    // "Try again" starts over with an empty list and a fresh socket.
+    net->tryAgainButton->handlePointer(net->tryAgainButton->position.x, net->tryAgainButton->position.y,
+                                       true);
+    frame();
+    EXPECT_TRUE(inState(ContextNetManager::REGISTERING));
+    EXPECT_EQ(lines(), (Lines{"Registering..."}));
+    net->cancelButton->handlePointer(net->cancelButton->position.x, net->cancelButton->position.y, true);
+    frame();
+    frame();
+    EXPECT_EQ(net, nullptr);
+  }
+}
+
+TEST_F(ContextNetManagerTest, JunkOnThePortDoesNotHoldBackTheAnswer) {
+  // The test plays the master server: a flood of junk, from it and from elsewhere, then its answer.
+  std::unique_ptr<NetConnection> fakeMaster(loopbackSocket()), stranger(loopbackSocket());
+  SavedSettings::running->masterServerAddress = fakeMaster->bindAddress;
+  open(ContextNetManager::MODE_INTERNET);
+  const NetAddress to = NetAddress(LOOPBACK, net->connection->bindAddress.getPort());
+  Packet junk(64), registered(64), strangersReply(64);
+  uint8_t bytes[3] = {0x07, 0x01, 0x02};
+  junk.doBytes(bytes, 3);
+  Protocol::writeRegistered(strangersReply, 1.0);
+  Protocol::writeRegistered(registered, 5.0);
+  for (int i = 0; i < 200; ++i) {
+    fakeMaster->sendRaw(junk, to);
+    stranger->sendRaw(strangersReply, to);
+  }
+  fakeMaster->sendRaw(registered, to);
+  frame();
+  EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_MATCH));
+  EXPECT_DOUBLE_EQ(net->heartbeatInterval, 5.0) << "only the master server's reply counts";
+  // Once registered, only a match counts.
+  Packet again(64);
+  Protocol::writeRegistered(again, 9.0);
+  fakeMaster->sendRaw(again, to);
+  frame();
+  EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_MATCH));
+  EXPECT_DOUBLE_EQ(net->heartbeatInterval, 5.0);
+}
+
+TEST_F(ContextNetManagerTest, WithoutAMatchThePlayerMayStartAnywayAndBeJoinedLater) {
+  startMasterServer();
+  open(ContextNetManager::MODE_INTERNET);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::WAITING_FOR_MATCH); }, 1.0));
+  EXPECT_TRUE(net->startAnywayButton->bHidden);
+  run(9.9);
+  EXPECT_TRUE(net->startAnywayButton->bHidden);
+  run(0.2);
+  Lines l = lines();
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(Lines(l.end() - 3, l.end()),
+            (Lines{"No suitable games found.", "You can either wait here for another player,",
+                   "or start playing anyway and be joined later."}));
+  EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_MATCH));
+  EXPECT_FALSE(net->startAnywayButton->bHidden);
+  EXPECT_NE(master->find(NetAddress(LOOPBACK, net->connection->bindAddress.getPort())), nullptr)
+      << "the heartbeats went on";
+
+  net->startAnywayButton->handlePointer(0.0f, net->startAnywayButton->position.y, true);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 1.0));
+  ASSERT_NE(hostingServer, nullptr);
+  EXPECT_EQ(hostingServer->gameType, NetRole::GAME_INTERNET);
+  run(3.0);
+  const MasterServer::Entry* entry =
+      master->find(NetAddress(LOOPBACK, net->connection->bindAddress.getPort()));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->heartbeat.hostingInGame);
+  EXPECT_EQ(entry->heartbeat.playerCount, 1);
+}
+
+TEST_F(ContextNetManagerTest, APlaybackShowsTheRecordedWorldAtOnceAndStopsAtItsEnd) {
+  // A local game records what its client receives.
+  open(ContextNetManager::MODE_LOCAL);
+  ASSERT_TRUE(
+      runUntil([&] { return inState(ContextNetManager::PLAYING) && net->client->root != nullptr; }, 1.0));
+  run(0.5);
+  net->client->quitReason = 1;
+  ASSERT_TRUE(runUntil([&] { return net == nullptr; }, 0.1));
+
+  open(ContextNetManager::MODE_PLAYBACK);
+  EXPECT_TRUE(inState(ContextNetManager::PLAYING));
+  EXPECT_EQ(net->connection, nullptr);
+  EXPECT_EQ(net->client->getNodeCount(), 1);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::STOPPED); }, 5.0));
+  Lines l = lines();
+  EXPECT_EQ(Lines(l.end() - 2, l.end()), (Lines{"Playback finished.", "Stop."}));
+  EXPECT_NE(net, nullptr) << "a stopped playback stays with its messages";
+}
+
+TEST(MenuWorldMapTest, ThePinReadsTheMapAsEquirectangular) {
+  TestEngine engine;
+  loadGameData();
+  struct Case {
+    plat::math::Vec3 location;
+    float x, y;  // in map pixels from its centre, before the scale
+  };
+  const Case cases[] = {{{0, 0, -1}, 0, 0},
+                        {{1, 0, 0}, 128, 0},
+                        {{0, 0.70710678f, -0.70710678f}, 0, 64},
+                        {{-1, 0, 0}, -128, 0}};
+  for (const Case& c : cases) {
+    MenuWorldMap map(10.0f, -150.0f, 0.0f, 0.5f, 0);
+    map.setLocation(c.location);
+    EXPECT_NEAR(map.pushpin->position.x, 10.0f + 0.5f * c.x, 0.01f);
+    EXPECT_NEAR(map.pushpin->position.y, -150.0f + 0.5f * c.y, 0.01f);
+  }
+}
+
+}  // namespace
