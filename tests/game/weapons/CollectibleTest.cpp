@@ -40,11 +40,14 @@ struct Field {
     pickup->gravity = Vec3{0.0f, 0.0f, 0.0f};
     pickup->setPosition(at.x, at.y, at.z);
     w.gc->getLayer(GameController::PICKUP_LAYER)->add(pickup);
+    ids[pickup] = pickup->UID;
     return pickup;
   }
+  // By the id it had: a collected pickup's memory is gone.
   bool gone(KivBase* pickup) const {
-    return w.server.lookupObject(static_cast<uint32_t>(pickup->UID)) == nullptr;
+    return w.server.lookupObject(static_cast<uint32_t>(ids.at(pickup))) == nullptr;
   }
+  std::map<KivBase*, int32_t> ids;
   ServerWorld w;
   PlayerInfo* ann;
   PlayerInfo* bob;
