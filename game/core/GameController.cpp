@@ -20,13 +20,16 @@
 #include "engine/net/ClearedFlag.h"
 #include "engine/net/NetRole.h"
 #include "engine/screen/ContextManager.h"
+#include "game/core/BossWaves.h"
 #include "game/core/GroupDelay.h"
+#include "game/core/HazardWaves.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/PlayerObject.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/RootObject.h"
 #include "game/core/SavedSettings.h"
 #include "game/core/TargetAreaLink.h"
+#include "game/core/WaveSchedule.h"
 #include "game/enemies/TargetArea.h"
 #include "game/frontend/AnimatedText.h"
 #include "game/frontend/ContextBackground.h"
@@ -600,14 +603,33 @@ void GameController::createSnowWave(GroupDelay* group) {
   createAsteroidField(group, false, 60, direction, 25.0f * c + 50.0f, (275.0f / 6.0f) * c + 150.0f, 15.0);
 }
 
-// The builders of the waves' enemies come with the waves' own issue: until then every wave is
-// empty, and an empty wave group ends the wave as soon as it has gone.
-void GameController::createBossEncounter(GroupDelay*) {}
-void GameController::createStandardWave(GroupDelay*) {}
-void GameController::createHandMadeWave(GroupDelay*) {}
-void GameController::createPresentField(GroupDelay*, int, float, float, float, double) {}
-void GameController::createCometField(GroupDelay*, int, float, float, float, float, double) {}
-void GameController::createAsteroidField(GroupDelay*, bool, int, float, float, float, double) {}
+void GameController::createBossEncounter(GroupDelay* group) {
+  BossWaves(*this).createBossEncounter(group);
+}
+
+void GameController::createStandardWave(GroupDelay* group) {
+  WaveSchedule(*this).createStandardWave(group);
+}
+
+void GameController::createHandMadeWave(GroupDelay* group) {
+  WaveSchedule(*this).createHandMadeWave(group);
+}
+
+void GameController::createPresentField(GroupDelay* group, int count, float direction, float minSpeed, float maxSpeed,
+                                        double duration) {
+  group->addToDelayGroup(HazardWaves(*this).createPresentField(count, direction, minSpeed, maxSpeed, duration));
+}
+
+void GameController::createCometField(GroupDelay* group, int count, float direction, float speed, float minScale,
+                                      float maxScale, double duration) {
+  group->addToDelayGroup(HazardWaves(*this).createCometField(count, direction, speed, minScale, maxScale, duration));
+}
+
+void GameController::createAsteroidField(GroupDelay* group, bool lava, int count, float direction, float minSpeed,
+                                         float maxSpeed, double duration) {
+  group->addToDelayGroup(
+      HazardWaves(*this).createAsteroidField(lava, count, direction, minSpeed, maxSpeed, duration));
+}
 
 void GameController::endWave() {
   ++waveNumber;

@@ -71,8 +71,10 @@ class Session {
   std::function<void(Client&)> beforeClientTick;
   double frameLength = FRAME;
 
+  // The link carries what the hosts have sent so far (a frame does it after each host's tick).
+  void pump();
+
  private:
   void start(uint32_t seed, const LossyLink::Faults& faults, int maxClients, bool gameRuns);
-  void pump();
   int64_t retiredSent = 0;
 };

@@ -51,6 +51,7 @@ struct Game {
   }
   void frame() {
     session.frame();
+    emptyTheWave();
     server.look(session.now());
     remote.look(session.now());
   }
@@ -67,6 +68,15 @@ struct Game {
     return root != nullptr ? root->getGameController() : nullptr;
   }
   GameController* serverGc() { return gc(*session.server); }
+  // Whatever a wave brings is taken away on every machine as soon as it comes, as the cheat key
+  // does, so every wave ends when it runs.
+  void emptyTheWave() {
+    GameController* controller = serverGc();
+    KivBase* enemies = controller != nullptr ? controller->getLayer(GameController::ENEMY_LAYER) : nullptr;
+    if (enemies == nullptr || enemies->firstChild() == nullptr) return;
+    OnRole on(*session.server);
+    enemies->clear();
+  }
   GameController* clientGc() { return gc(client); }
   std::string clientLine(int line) {
     OnRole on(client);
@@ -227,8 +237,9 @@ TEST(GameControllerSession, ALostGameEndsAndTheCheckpointsStartTheNextGames) {
     EXPECT_EQ(gc->waveNumber, 13);
     EXPECT_EQ(gc->chapter, 2);
     EXPECT_EQ(gc->waveIndex, 2);
-    EXPECT_EQ(g.clientLine(1), "En route to");
-    EXPECT_EQ(g.clientLine(2), "Wave 13");
+    // The wave's builder titles it over what the star system's start showed.
+    EXPECT_EQ(g.clientLine(1), "Wave 13");
+    EXPECT_EQ(g.clientLine(2), "Vorplet Geometry");
     // The last life goes: game over, its screen, the fade and the end.
     {
       OnRole on(*g.session.server);

@@ -1,0 +1,133 @@
+#include "game/enemies/BossVorplet.h"
+
+#include <cmath>
+
+#include "engine/core/MathHelpers.h"
+#include "engine/core/RpcCall.h"
+#include "engine/net/NetRole.h"
+#include "engine/net/Packet.h"
+#include "game/core/Navigator.h"
+#include "game/enemies/EnemySupport.h"
+#include "game/weapons/EffectExplosion.h"
+#include "game/weapons/EffectSmoke.h"
+#include "game/weapons/EffectSparks.h"
+
+KIV_REGISTER_CLASS(BossVorplet, Enemy, Hashed, &RuntimeClass::make<BossVorplet>);
+
+KIV_RPC_CLASS(RPC_BossVorplet_construct, 3, BossVorplet, &BossVorplet::local_construct, float);
+KIV_RPC_CLASS(RPC_BossVorplet_onDamageTaken, 3, Enemy, &Enemy::local_onDamageTaken, AsVector2, bool);
+KIV_RPC_CLASS(RPC_BossVorplet_onDeath, 3, Enemy, &Enemy::local_onDeath, GameObject*);
+KIV_RPC_CLASS(RPC_BossVorplet_attack, 3, Enemy, &Enemy::local_attack, AsVector2, int32_t);
+KIV_REGISTER_RPC(RPC_BossVorplet_construct);
+KIV_REGISTER_RPC(RPC_BossVorplet_onDamageTaken);
+KIV_REGISTER_RPC(RPC_BossVorplet_onDeath);
+KIV_REGISTER_RPC(RPC_BossVorplet_attack);
+
+using namespace enemysupport;
+
+BossVorplet::BossVorplet() : phase(crtFraction()) {
+  setSkin(findSkin("vorpletBoss:0"));
+  resistantKinds = 8;
+  weakKinds = 2 | 16;
+  firstAttackDelay = 3.0;
+}
+
+void BossVorplet::tune(int32_t points, int32_t newHealth, float speed, float eggMin, float eggMax,
+                       float newSize, double pauseMin, double pauseMax, double first, float bottom) {
+  basePoints = points;
+  bossHealth = newHealth;
+  pathSpeed = speed;
+  eggSpeedMin = eggMin;
+  eggSpeedMax = eggMax;
+  sizeFactor = newSize;
+  attackMinPause = pauseMin;
+  attackMaxPause = pauseMax;
+  firstAttackDelay = first;
+  roamBottom = bottom;
+}
+
+void BossVorplet::construct(float x) {
+  RPC_BossVorplet_construct(this, x).issue();
+}
+
+void BossVorplet::local_construct(float x) {
+  Enemy::local_construct();
+  float height = fieldHeight();
+  flyBezier(this, pathSpeed, false,
+            {{Vec3{x, 0.75f * height, 0.0f}, Vec3{0.0f, -200.0f, 0.0f}},
+             {Vec3{x, 0.25f * height, 0.0f}, Vec3{0.0f, -200.0f, 0.0f}}});
+  setHealth(bossHealth);
+  phase = currentNetRole->netRandom.getF(1.0f);
+  addHitSphere(this, Vec3{0.0f, -32.0f, 0.0f}, 50.0f * sizeFactor);
+  addHitSphere(this, Vec3{64.0f, 0.0f, 0.0f}, 32.0f * sizeFactor);
+  addHitSphere(this, Vec3{-64.0f, 0.0f, 0.0f}, 32.0f * sizeFactor);
+}
+
+void BossVorplet::tick(double time, double dt) {
+  Navigator* nav = getNavigator();
+  nav->tick(time, dt);
+  onServer([this, nav] {
+    if (nav->getCurrentCommand() != nullptr) return;
+    float y = roamBottom + crtFraction() * (roamTop - roamBottom);
+    float x = roamLeft + crtFraction() * (roamRight - roamLeft);
+    const Vec3& from = nav->position;
+    Vec3 to{x, y, 0.0f};
+    float a = nav->worldHeading;
+    flyBezier(this, pathSpeed, false,
+              {{from, Vec3{200.0f * std::cos(a), 200.0f * std::sin(a), 0.0f}},
+               {to, plat::math::normalize(to - from) * 200.0f}});
+  });
+  basePosition = nav->worldPosition;
+  phase = static_cast<float>(std::fmod(phase + 0.5 * dt, 1.0));
+  float a = kTwoPi * phase;
+  float k = 1.0f + 0.03125f * std::cos(a) + 0.05f * hurt * std::sin(4.0f * kPi * hurt);
+  Vec3 p{basePosition.x, basePosition.y - 16.0f * std::cos(a), basePosition.z};
+  Vec3 sc{k * sizeFactor, sizeFactor / k, 1.0f};
+  Vec3 rot{0.0f, 0.0f, -(kPi / 16.0f) * std::cos(nav->worldHeading)};
+  set(nullptr, &p, &rot, &sc);
+  onClients([this, dt] { hurt = std::max(0.0f, hurt - 2.0f * static_cast<float>(dt)); });
+  Enemy::tick(time, dt);
+}
+
+void BossVorplet::serialize(Packet& packet) {
+  Enemy::serialize(packet);
+  Vec3 base = basePosition;
+  float ph = phase;
+  packet.doVector2(base);
+  packet.doFloat(ph);
+  if (packet.isWriting || packet.hasFailed()) return;
+  basePosition = base;
+  phase = ph;
+}
+
+void BossVorplet::local_onDamageTaken(const Vec3& at, bool fatal) {
+  Enemy::local_onDamageTaken(at, fatal);
+  if (!drawsHere()) return;
+  hurt = 1.0f;
+  // The feathers come with the effects.
+  if (!fatal) playThrottled(lastPluckTime, "vorpPluck", 6, at, -0.25f, -0.1f);
+}
+
+void BossVorplet::local_onDeath(GameObject* killer) {
+  dieBig(killer);
+}
+
+void BossVorplet::dieBig(GameObject* killer) {
+  Enemy::local_onDeath(killer);
+  clearEnemyShots();
+  onClients([this] {
+    const Vec3& p = position;
+    float s = sizeFactor;
+    addEffect(GameController::EFFECT_LAYER,
+              new EffectSmoke(20, p.x, p.y, p.z, 50.0f * s, 500.0f * s, 0.0f, kTwoPi, 0.25, 0.5, 5.0f * s,
+                              10.0f * s, 0xFFFFFFFF));
+    addEffect(GameController::EFFECT_LAYER,
+              new EffectSparks(20, p.x, p.y, p.z, 300.0f * s, 500.0f * s, 0.0f, kTwoPi, 0, 0.4, 5.0f * s));
+    addEffect(GameController::EFFECT_LAYER,
+              new EffectExplosion(10, p.x, p.y, p.z, 50.0f * s, 200.0f * s, 0.0f, kTwoPi, 0.3, 0.6, 3.0f * s,
+                                  6.0f * s, 0xFFFF8080));
+    playAt("explosionBoss", p, 0.0f, 0.0f);
+    playAt("vorpBossDie", p, 0.0f, 0.0f);
+    if (GameController* gc = GameController::current()) gc->shake(0.05, 2.0);
+  });
+}

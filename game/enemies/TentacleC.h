@@ -1,0 +1,11 @@
+// The saucer's arm that shoots eggs.
+#pragma once
+
+#include "game/enemies/UfoTentacle.h"
+
+class TentacleC : public UfoTentacle {
+  KIV_DECLARE_CLASS()
+
+ public:
+  TentacleC();
+};

@@ -1,0 +1,80 @@
+#include "game/enemies/UfoTentacle.h"
+
+#include <cmath>
+
+#include "engine/core/MathHelpers.h"
+#include "engine/core/RpcCall.h"
+#include "engine/net/Packet.h"
+#include "game/core/Navigator.h"
+#include "game/enemies/EnemySupport.h"
+
+KIV_REGISTER_CLASS(UfoTentacle, Enemy, Hashed, &RuntimeClass::make<UfoTentacle>);
+
+KIV_RPC_CLASS(RPC_UfoTentacle_construct, 3, UfoTentacle, &UfoTentacle::local_construct, AsVector2, float,
+              bool);
+KIV_RPC_CLASS(RPC_UfoTentacle_pointTowards, 3, UfoTentacle, &UfoTentacle::local_pointTowards, AsVector2,
+              float);
+KIV_RPC_CLASS(RPC_UfoTentacle_fire, 3, UfoTentacle, &UfoTentacle::local_fire, AsVector2, float);
+KIV_REGISTER_RPC(RPC_UfoTentacle_construct);
+KIV_REGISTER_RPC(RPC_UfoTentacle_pointTowards);
+KIV_REGISTER_RPC(RPC_UfoTentacle_fire);
+
+UfoTentacle::UfoTentacle() = default;
+
+void UfoTentacle::construct(const Vec3& offset, float newMountAngle, bool newFlag) {
+  RPC_UfoTentacle_construct(this, AsVector2{offset}, newMountAngle, newFlag).issue();
+}
+
+void UfoTentacle::pointTowards(const Vec3& point, float speed) {
+  RPC_UfoTentacle_pointTowards(this, AsVector2{point}, speed).issue();
+}
+
+void UfoTentacle::fire(const Vec3& at, float angle) {
+  RPC_UfoTentacle_fire(this, AsVector2{at}, angle).issue();
+}
+
+void UfoTentacle::local_construct(const Vec3& offset, float newMountAngle, bool newFlag) {
+  Enemy::local_construct();
+  bFlag = newFlag;
+  mountAngle = newMountAngle;
+  getNavigator()->jumpTo(offset, 0.0f, 1.0f);
+  enemysupport::addHitSphere(this, Vec3{-16.0f, 0.0f, 0.0f}, 16.0f);
+}
+
+void UfoTentacle::local_pointTowards(const Vec3& point, float speed) {
+  targetPoint = point;
+  bend.speed = speed;
+  aim.speed = speed;
+  const Vec3& at = getNavigator()->worldPosition;
+  float a = std::atan2(point.y - at.y, point.x - at.x);
+  bend.setTarget(angleDifference(mountAngle, a), 0.0f);
+  aim.setTarget(a, 0.0f);
+}
+
+void UfoTentacle::tick(double time, double dt) {
+  Navigator* nav = getNavigator();
+  nav->tick(time, dt);
+  bend.tick(time, dt);
+  const Vec3& at = nav->worldPosition;
+  aim.retarget(std::atan2(targetPoint.y - at.y, targetPoint.x - at.x));
+  aim.tick(time, dt);
+  Vec3 rot{0.0f, 0.0f, aim.value};
+  set(nullptr, &at, &rot, nullptr);
+  Enemy::tick(time, dt);
+}
+
+void UfoTentacle::serialize(Packet& packet) {
+  Enemy::serialize(packet);
+  bool flag = bFlag;
+  float mount = mountAngle;
+  Vec3 target = targetPoint;
+  packet.doBool(flag);
+  packet.doFloat(mount);
+  packet.doVector2(target);
+  bend.serialize(packet);
+  aim.serialize(packet);
+  if (packet.isWriting || packet.hasFailed()) return;
+  bFlag = flag;
+  mountAngle = mount;
+  targetPoint = target;
+}

@@ -1,0 +1,50 @@
+// The bonus wave's presents and the scooter that only a factory makes.
+#include <gtest/gtest.h>
+
+#include "engine/core/MathHelpers.h"
+#include "game/core/GameController.h"
+#include "game/enemies/Present.h"
+#include "game/enemies/Scooter.h"
+#include "game/enemies/TargetArea.h"
+#include "support/ServerWorld.h"
+#include "support/WaveLog.h"
+
+using plat::math::Vec3;
+
+namespace {
+
+TEST(Present, BiggerBoxesHoldMoreCoinsAndNothingGrowsWithTheStarSystem) {
+  const struct {
+    float scale;
+    int coins;
+  } boxes[] = {{0.35f, 1}, {0.25f, 1}, {0.625f, 3}, {1.0f, 5}};
+  for (const auto& b : boxes) {
+    ServerWorld world;
+    world.gc->chapter = 9;
+    SharedBody body(world.server);
+    auto* p = new Present();
+    world.server.registerObject(p, 0);
+    p->construct(Vec3{}, 100.0f, 0.0f, b.scale);
+    p->callNetPostReplicate();
+    world.gc->getLayer(GameController::ENEMY_LAYER)->add(p);
+    EXPECT_EQ(p->dropCount[Enemy::DROP_COIN], b.coins) << b.scale;
+    EXPECT_EQ(p->dropProbability[Enemy::DROP_COIN], 1.0f);
+    EXPECT_EQ(p->health, 100);
+    EXPECT_EQ(p->basePoints, 1000);
+    EXPECT_FLOAT_EQ(p->firstTargetArea()->radius, 48.0f * b.scale);
+    EXPECT_EQ(p->firstTargetArea()->offset, (Vec3{0.0f, 10.0f, 0.0f}));
+  }
+}
+
+TEST(Scooter, TheLastHeadingSectorWrapsToTheFirstSprite) {
+  // Eight sprites share nine sectors of 40 degrees.
+  const struct {
+    float heading;
+    int frame;
+  } headings[] = {
+      {0.0f, 0}, {0.7f, 1}, {kPi, 4}, {7.0f * kTwoPi / 9.0f + 0.01f, 7}, {8.0f * kTwoPi / 9.0f + 0.01f, 0},
+      {-0.1f, 0}};
+  for (const auto& h : headings) EXPECT_EQ(Scooter::frameFor(h.heading, 8), h.frame) << h.heading;
+}
+
+}  // namespace

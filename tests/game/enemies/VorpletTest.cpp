@@ -1,0 +1,94 @@
+// The creature and its kamikaze kind on a server without a network.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/core/GameController.h"
+#include "game/core/NavGotoBezier.h"
+#include "game/core/Navigator.h"
+#include "game/enemies/TargetArea.h"
+#include "game/enemies/Vorplet.h"
+#include "game/enemies/VorpletKamikaze.h"
+#include "support/FatalError.h"
+#include "support/ServerWorld.h"
+#include "support/WaveLog.h"
+
+using plat::math::Vec3;
+
+namespace {
+
+template <class T>
+T* spawn(ServerWorld& world) {
+  SharedBody body(world.server);
+  auto* v = new T();
+  world.server.registerObject(v, 0);
+  v->construct();
+  v->callNetPostReplicate();
+  world.gc->getLayer(GameController::ENEMY_LAYER)->add(v);
+  return v;
+}
+
+TEST(Vorplet, EachStarSystemHasItsSkinHealthAndPoints) {
+  const struct {
+    int chapter;
+    int skin, health, points;
+  } systems[] = {{0, 0, 100, 1000},  {1, 0, 100, 1000},   {2, 3, 200, 1100},    {5, 12, 500, 1400},
+                 {9, 21, 900, 1800}, {10, 0, 1000, 1900}, {12, 24, 1200, 2100}, {13, 24, 1300, 2200}};
+  for (const auto& s : systems) {
+    ServerWorld world;
+    world.gc->chapter = s.chapter;
+    EXPECT_EQ(Vorplet::getSkinForSystem(), s.skin) << s.chapter;
+    Vorplet* v = spawn<Vorplet>(world);
+    if (v->dropCount[Enemy::DROP_GOLD] == 0) {
+      EXPECT_EQ(v->skinEnum, s.skin) << s.chapter;
+    }
+    EXPECT_EQ(v->health, s.health) << s.chapter;
+    EXPECT_EQ(v->basePoints, s.points) << s.chapter;
+    TargetArea* sphere = v->firstTargetArea();
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_EQ(sphere->radius, 16.0f);
+    EXPECT_EQ(sphere->offset, (Vec3{0.0f, -8.0f, 0.0f}));
+    EXPECT_EQ(v->attackMinPause, 3.0);
+    EXPECT_EQ(v->attackMaxPause, 30.0);
+  }
+}
+
+TEST(Vorplet, TheSpecialCreatureKeepsItsSkinAndCarriesGold) {
+  ServerWorld world;
+  world.gc->chapter = 3;
+  int special = 0;
+  for (int i = 0; i < 1000; ++i) {
+    Vorplet* v = spawn<Vorplet>(world);
+    bool gold = v->dropCount[Enemy::DROP_GOLD] == 3 && v->dropProbability[Enemy::DROP_GOLD] == 1.0f;
+    EXPECT_EQ(gold, v->skinEnum == Vorplet::SPECIAL_SKIN);
+    SharedBody body(world.server);
+    v->setSkinEnum(2);
+    EXPECT_EQ(v->skinEnum, gold ? Vorplet::SPECIAL_SKIN : 2)
+        << "a builder's skin leaves the special one alone";
+    special += gold ? 1 : 0;
+    world.gc->getLayer(GameController::ENEMY_LAYER)->clear();
+  }
+  EXPECT_GT(special, 0) << "one in two hundred";
+  EXPECT_LT(special, 20);
+  EXPECT_NE(fatalMessage([&] {
+              Vorplet* v = spawn<Vorplet>(world);
+              SharedBody body(world.server);
+              v->setSkinEnum(25);
+            }).find("Unknown skin."),
+            std::string::npos);
+}
+
+TEST(Vorplet, AKamikazeWithoutATargetDivesAtAPointInsideTheField) {
+  ServerWorld world;
+  world.join("Ann");
+  VorpletKamikaze* k = spawn<VorpletKamikaze>(world);
+  world.run(0.05);
+  auto* dive = dynamic_cast<NavGotoBezier*>(k->getNavigator()->firstChild());
+  ASSERT_NE(dive, nullptr) << "a dive as soon as it has no path";
+  EXPECT_EQ(dive->speed, 100.0f);
+  Vec3 target = dive->path.evaluate(dive->path.length);
+  EXPECT_LE(std::fabs(target.x), 400.0f) << "at the ship, or within 0.9 of the half field";
+  EXPECT_LE(std::fabs(target.y), 300.0f);
+}
+
+}  // namespace
