@@ -319,8 +319,12 @@ void PlayerObject::local_onStateChange() {
       break;
     }
     case SPECTATING:
-      // "You have lost all your lives." and "Press fire to play along (your score won't increase).",
-      // private to the owner in game state 7, come with the controller's message lines.
+      if (GameController* gc = GameController::current();
+          gc != nullptr && gc->state == 7 && player != nullptr) {
+        const auto owner = static_cast<uint32_t>(player->ownerHost);
+        gc->setMessagePrivate(owner, 8, 0, "You have lost all your lives.", 10.0);
+        gc->setMessagePrivate(owner, 9, 0, "Press fire to play along (your score won't increase).", 10.0);
+      }
       break;
     default:
       break;
@@ -509,7 +513,7 @@ void PlayerObject::showHit() {
                                        3.0f, 4.0f, 0xFFFFFFFF));
   }
   playSoundLocalAt(kiv->pResourceManager->get<Sound>("explosionPlayer"), p, 0.0f, 0.0f);
-  // The camera's shake comes with the controller's display.
+  if (GameController* gc = GameController::current()) gc->shake(0.05, 1.5);
 }
 
 void PlayerObject::local_onCrashInto(TargetArea* own, TargetArea* other) {

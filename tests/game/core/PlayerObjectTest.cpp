@@ -6,6 +6,7 @@
 
 #include "engine/core/Kiv.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/graphics/CameraSequence.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/Server.h"
 #include "game/core/GameController.h"
@@ -13,6 +14,9 @@
 #include "game/core/PlayerObject.h"
 #include "game/core/RootObject.h"
 #include "game/enemies/TargetArea.h"
+#include "game/frontend/AnimatedText.h"
+#include "game/frontend/ContextBackground.h"
+#include "game/frontend/ContextHUD.h"
 #include "game/weapons/SpawnShield.h"
 #include "game/weapons/Weapon.h"
 #include "support/FatalError.h"
@@ -261,6 +265,40 @@ TEST(PlayerObject, TheLastLifeEndsALocalGameAndMakesASpectatorInANetworkGame) {
     w.run(1.5);
     EXPECT_EQ(ship->state, type == NetRole::GAME_LOCAL ? PlayerObject::DESTROYED : PlayerObject::SPECTATING);
   }
+}
+
+// A network game's player without lives is told, alone, how to play along; every client's cameras
+// shake when a ship goes down.
+TEST(PlayerSession, ASpectatorAloneIsToldHowToPlayAlongAndEveryCameraShakesAtTheHit) {
+  Session s(23);
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  Client& bob = s.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  s.run(3.0);
+  NetRole* roles[] = {s.server.get(), &ann, &bob};
+  for (NetRole* role : roles) {
+    role->gameType = NetRole::GAME_LAN;
+    rootOf(*role)->getGameController()->state = 7;  // the wave runs
+  }
+  PlayerObject* ship = shipOf(*s.server, ann.hostUID);
+  ASSERT_EQ(ship->state, PlayerObject::IN_PLAY);
+  {
+    OnRole server(*s.server);
+    ship->getAddons()->clear();
+    playerOf(*s.server, ann.hostUID)->setLives(1);
+  }
+  TestEnemy::spawn(*s.server, ship->position.x, ship->position.y, 20.0f);
+  ASSERT_TRUE(s.runUntil([&] { return shipOf(bob, ann.hostUID)->state == PlayerObject::DESTROYED; }, 1.0));
+  s.frame();
+  for (Client* c : {&ann, &bob})
+    EXPECT_GT(rootOf(*c)->getGameController()->getBackground()->getCamera()->shakeAmplitude, 0.0);
+  ASSERT_TRUE(s.runUntil([&] { return shipOf(bob, ann.hostUID)->state == PlayerObject::SPECTATING; }, 2.0));
+  s.run(0.1);
+  auto line = [](Client& c, int n) { return rootOf(c)->getGameController()->getHud()->getLine(n)->text; };
+  EXPECT_EQ(line(ann, 8), "You have lost all your lives.");
+  EXPECT_EQ(line(ann, 9), "Press fire to play along (your score won't increase).");
+  EXPECT_EQ(line(bob, 8), "");
+  EXPECT_EQ(line(bob, 9), "");
 }
 
 TEST(PlayerObject, AWeaponTypeOrATextIdOutsideItsTableIsARefusedRead) {
