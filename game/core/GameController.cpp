@@ -223,7 +223,9 @@ void GameController::onStateChange() {
 
 void GameController::local_construct() {
   NetRole* role = currentNetRole;
-  if (ProfileData* p = profile()) difficulty = p->difficulty;
+  // The server's profile sets the difficulty of the whole session; the clients take it with the
+  // controller's state, as points and damage must come out alike on every machine.
+  if (ProfileData* p = profile(); p != nullptr && role->isServer) difficulty = p->difficulty;
   auto* back = new ContextBackground();
   role->registerObject(back, 0);
   add(back);
@@ -641,10 +643,13 @@ void GameController::endWave() {
     waveIndex = 0;
     chapterProgress = inverseLerpClamped(1.0f, 12.0f, static_cast<float>(chapter));
   }
-  if (waveStats.enemiesSpawned >= 10 && waveStats.enemiesKilled == waveStats.enemiesSpawned) {
+  // Only the server saw the whole wave (a player who joined during it did not count its
+  // spawns), so it alone decides the clean sweep and sends the bonus.
+  onServer([this] {
+    if (waveStats.enemiesSpawned < 10 || waveStats.enemiesKilled != waveStats.enemiesSpawned) return;
     int32_t killed = waveStats.enemiesKilled;
     forEachPlayer([killed](PlayerInfo* pi) { pi->giveBonus(10, killed); });
-  }
+  });
   if (chapter == COMPLETED) {
     forEachPlayer([](PlayerInfo* pi) { pi->addScore(25000 * pi->lives + 10000 * pi->missiles); });
     fadeMusic(2.0);
@@ -743,8 +748,8 @@ void GameController::cheatKeys() {
       forEachPlayer([](PlayerInfo* pi) {
         auto* ship = static_cast<PlayerObject*>(pi->ship.get());
         Weapon* weapon = ship != nullptr ? ship->getWeapon() : nullptr;
-        if (weapon != nullptr && Weapon::isValidType(weapon->type))
-          ship->installWeapon(weapon->type, std::min(CollectiblePowerup::TOP_LEVEL, weapon->powerLevel + 1));
+        if (weapon != nullptr)
+          weapon->setPowerLevel(std::min(CollectiblePowerup::TOP_LEVEL, weapon->powerLevel + 1));
       });
       auto* gift = new CollectibleGift();
       role->registerObject(gift, 0);

@@ -2,14 +2,18 @@
 // server and its client in one process over a lossy loopback link.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Kiv.h"
 #include "game/core/GameController.h"
+#include "game/core/Navigator.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
+#include "game/enemies/TargetArea.h"
+#include "game/enemies/Vorplet.h"
 #include "game/frontend/ContextHUD.h"
 #include "support/GameWorld.h"
 #include "support/Session.h"
@@ -17,6 +21,7 @@
 namespace {
 
 using S = GameController::State;
+using Vec3 = plat::math::Vec3;
 
 struct Step {
   int32_t state;
@@ -50,8 +55,9 @@ struct Game {
     remote.role = &client;
   }
   void frame() {
+    if (beforeServerTick) beforeServerTick();
     session.frame();
-    emptyTheWave();
+    if (emptyWaves) emptyTheWave();
     server.look(session.now());
     remote.look(session.now());
   }
@@ -85,9 +91,44 @@ struct Game {
   PlayerInfo* serverPlayer() { return playerOf(*session.server, client.hostUID); }
   bool ended() { return session.server->quitReason == 3 && client.quitReason == 3; }
 
+  // Up to the greeting of the wave, what came before it taken away.
+  bool reachWave(int32_t number) {
+    return runUntil(
+        [&] {
+          GameController* gc = serverGc();
+          return gc != nullptr && gc->waveNumber == number && gc->state == S::WAVE_GREETING;
+        },
+        600.0);
+  }
+  // Creatures of the wave made on the server as its builders make them, so that every machine
+  // counts them as it hears of them.
+  std::vector<Vorplet*> spawnVorplets(int count) {
+    OnRole on(*session.server);
+    std::vector<Vorplet*> made;
+    for (int i = 0; i < count; ++i) {
+      auto* v = new Vorplet();
+      session.server->registerObject(v, 0);
+      v->construct();
+      v->callNetPostReplicate();
+      v->getNavigator()->jumpTo(Vec3{-200.0f + 40.0f * static_cast<float>(i), 100.0f, 0.0f}, 0.0f, 0.0f);
+      serverGc()->getLayer(GameController::ENEMY_LAYER)->add(v);
+      made.push_back(v);
+    }
+    return made;
+  }
+  // Each shot down by the player's ship on the server.
+  void shootDown(const std::vector<Vorplet*>& creatures, PlayerInfo* by) {
+    OnRole on(*session.server);
+    auto* ship = static_cast<GameObject*>(by->ship.get());
+    for (Vorplet* v : creatures) v->firstTargetArea()->hit(ship, 100000, 2, v->position);
+  }
+  int32_t scoreOf(NetRole& role, uint32_t owner) { return playerOf(role, owner)->score; }
+
   Session session;
   Client& client;
   Recorder server, remote;
+  bool emptyWaves = true;
+  std::function<void()> beforeServerTick;
 };
 
 // 1 to 4, every wave from its start to its end, a checkpoint after each, the warp at each star
@@ -275,4 +316,64 @@ TEST(GameControllerSession, ALostGameEndsAndTheCheckpointsStartTheNextGames) {
   std::string log = engine.readFile("VQ4Yorn.log");
   EXPECT_NE(log.find("Restored wave progress..."), std::string::npos);
   EXPECT_NE(log.find("Starting from planet checkpoint..."), std::string::npos);
+}
+
+// A player who joins during a wave has not counted what it spawned before; the server alone sees
+// the whole wave, so the clean sweep is its decision, and every machine ends the wave with the same
+// scores.
+TEST(GameControllerSession, TheCleanSweepIsTheServersAlsoForAPlayerWhoJoinedDuringTheWave) {
+  FakeClock clock;
+  TestEngine engine;
+  Game g(clock, engine, 21);
+  ASSERT_TRUE(g.reachWave(16));  // closed for renovation: what it holds is what the test puts there
+  g.emptyWaves = false;
+  std::vector<Vorplet*> wave = g.spawnVorplets(10);
+  Client& bob = g.session.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(g.runUntil(
+      [&] { return g.session.allConnected() && rootOf(bob)->countPlayers() == 2 && g.gc(bob) != nullptr; },
+      30.0));
+  ASSERT_EQ(g.serverGc()->state, S::WAVE_RUNNING);
+  EXPECT_EQ(g.gc(bob)->waveStats.enemiesSpawned, 0) << "the joiner never saw them come";
+  g.shootDown(wave, g.serverPlayer());
+  ASSERT_TRUE(
+      g.runUntil([&] { return g.serverGc()->waveNumber == 17 && g.gc(bob)->waveNumber == 17; }, 10.0));
+  g.session.run(1.0);
+
+  uint32_t players[] = {g.client.hostUID, bob.hostUID};
+  EXPECT_EQ(g.scoreOf(*g.session.server, bob.hostUID), 500) << "10 kills of the clean sweep for Bob too";
+  for (uint32_t owner : players) {
+    int32_t score = g.scoreOf(*g.session.server, owner);
+    EXPECT_EQ(g.scoreOf(g.client, owner), score) << "Ann's machine";
+    EXPECT_EQ(g.scoreOf(bob, owner), score) << "Bob's machine";
+  }
+}
+
+// Each machine has a profile of its own; the server's difficulty is the session's, so damage and
+// points come out alike everywhere, for a player who joins later too.
+TEST(GameControllerSession, TheServersDifficultyHoldsOnEveryMachineWhateverItsOwnProfileSays) {
+  FakeClock clock;
+  TestEngine engine;
+  ProfileData& profile = ProfileManager::running->getCurrent();
+  profile.difficulty = 2;
+  Game g(clock, engine, 22);
+  g.beforeServerTick = [&] { profile.difficulty = 2; };
+  g.session.beforeClientTick = [&](Client&) { profile.difficulty = 0; };
+  ASSERT_TRUE(g.reachWave(1));
+  g.emptyWaves = false;
+  std::vector<Vorplet*> first = g.spawnVorplets(2);
+  Client& bob = g.session.addClient(Session::playerNamed("Bob"));
+  ASSERT_TRUE(g.runUntil(
+      [&] { return g.session.allConnected() && rootOf(bob)->countPlayers() == 2 && g.gc(bob) != nullptr; },
+      30.0));
+  for (Client* c : {&g.client, &bob}) EXPECT_EQ(g.gc(*c)->difficulty, 2) << c->settings.playerName;
+  g.shootDown(first, g.serverPlayer());
+  g.session.run(1.0);
+
+  uint32_t ann = g.client.hostUID;
+  for (Client* c : {&g.client, &bob}) {
+    for (uint32_t owner : {ann, bob.hostUID}) {
+      EXPECT_EQ(g.scoreOf(*c, owner), g.scoreOf(*g.session.server, owner)) << c->settings.playerName;
+      EXPECT_EQ(playerOf(*c, owner)->extraLifeStep, playerOf(*g.session.server, owner)->extraLifeStep);
+    }
+  }
 }

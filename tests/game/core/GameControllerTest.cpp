@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Kiv.h"
@@ -21,11 +23,14 @@
 #include "game/frontend/ContextBlender.h"
 #include "game/frontend/ContextHUD.h"
 #include "game/weapons/Collectible.h"
+#include "game/weapons/CollectibleGift.h"
 #include "game/weapons/CollectiblePowerup.h"
 #include "game/weapons/Weapon.h"
 #include "support/FatalError.h"
 #include "support/NavigationWorld.h"
 #include "support/ServerWorld.h"
+#include "support/TestRole.h"
+#include "support/WaveLog.h"
 
 namespace {
 
@@ -481,6 +486,69 @@ TEST(GameController, CheatKeysWorkInLocalAndLanGamesWithTheOptionOn) {
     EXPECT_EQ(w.gc->getLayer(GameController::ENEMY_LAYER)->firstChild() == nullptr, c.works) << "F8";
     EXPECT_EQ(w.gc->cheatsUsed, c.works ? 1 : 0);
   }
+}
+
+// The weapon the ship holds goes one level up, as it is: no fresh weapon that would forget its
+// firing state.
+TEST(GameController, InDebugModeF7RaisesEveryShipsOwnWeaponAndDropsAPowerUpAndAGift) {
+  ServerWorld w;
+  PlayerInfo* ann = w.join("Ann");
+  PlayerInfo* bob = w.join("Bob");
+  SavedSettings::running->bAllowCheats = true;
+  kiv->bNotDebug = false;
+  struct Held {
+    PlayerObject* ship;
+    int32_t level, weaponId;
+  };
+  std::vector<Held> held;
+  for (auto [player, level] : {std::pair{ann, 5}, std::pair{bob, CollectiblePowerup::TOP_LEVEL}}) {
+    auto* ship = static_cast<PlayerObject*>(player->ship.get());
+    ship->installWeapon(3, level);
+    held.push_back({ship, level, ship->getWeapon()->UID});
+  }
+  press(0x41);
+  w.run(0.01);
+  for (const Held& h : held) {
+    ASSERT_NE(h.ship->getWeapon(), nullptr);
+    EXPECT_EQ(h.ship->getWeapon()->UID, h.weaponId) << "the same weapon";
+    EXPECT_EQ(h.ship->getWeapon()->powerLevel, std::min(h.level + 1, CollectiblePowerup::TOP_LEVEL));
+  }
+  int powerups = 0, gifts = 0;
+  for (KivBase* p = w.gc->getLayer(GameController::PICKUP_LAYER)->firstChild(); p != nullptr;
+       p = p->nextSibling()) {
+    powerups += p->getRuntimeClass()->isKindOf(&CollectiblePowerup::classRecord) ? 1 : 0;
+    gifts += p->getRuntimeClass()->isKindOf(&CollectibleGift::classRecord) ? 1 : 0;
+  }
+  EXPECT_EQ(powerups, 1);
+  EXPECT_EQ(gifts, 1);
+  EXPECT_EQ(w.gc->cheatsUsed, 1);
+  kiv->bNotDebug = true;
+}
+
+// The controller reaches a client whole with the server's state; the construct body, should a
+// client ever run it, leaves the difficulty to that state rather than to the client's own profile.
+TEST(GameController, OnlyTheServersProfileGivesTheDifficulty) {
+  ServerWorld w;
+  ProfileData& profile = ProfileManager::running->getCurrent();
+  profile.difficulty = 1;
+  {
+    OnRole on(w.server);
+    auto* gc = new GameController();
+    w.server.registerObject(gc, 0);
+    SharedBody body(w.server);
+    gc->local_construct();
+    EXPECT_EQ(gc->difficulty, 1);
+  }
+  TestRole client(false);
+  auto* gc = new GameController();
+  client.registerObject(gc, 0);
+  gc->difficulty = 2;  // as the server's state said
+  profile.difficulty = 0;
+  {
+    SharedBody body(client);
+    gc->local_construct();
+  }
+  EXPECT_EQ(gc->difficulty, 2) << "the client keeps the server's";
 }
 
 TEST(GameController, TheDebugFiguresPrintEveryCounterAndTheWholeScore) {
