@@ -15,7 +15,7 @@
 KIV_REGISTER_CLASS(Vorplet, Enemy, Hashed, &RuntimeClass::make<Vorplet>);
 
 KIV_RPC_CLASS(RPC_Vorplet_construct, 3, Vorplet, &Vorplet::local_construct);
-KIV_RPC_CLASS(RPC_Vorplet_setSkinEnum, 3, Vorplet, &Vorplet::local_setSkinEnum, int32_t);
+KIV_RPC_CLASS_CHECKED(RPC_Vorplet_setSkinEnum, 3, Vorplet, &Vorplet::local_setSkinEnum, int32_t);
 KIV_RPC_CLASS(RPC_Vorplet_setBank, 3, Vorplet, &Vorplet::local_setBank, bool);
 KIV_RPC_CLASS(RPC_Vorplet_onDamageTaken, 3, Enemy, &Enemy::local_onDamageTaken, AsVector2, bool);
 KIV_RPC_CLASS(RPC_Vorplet_onDeath, 3, Enemy, &Enemy::local_onDeath, GameObject*);
@@ -26,6 +26,12 @@ KIV_REGISTER_RPC(RPC_Vorplet_setBank);
 KIV_REGISTER_RPC(RPC_Vorplet_onDamageTaken);
 KIV_REGISTER_RPC(RPC_Vorplet_onDeath);
 KIV_REGISTER_RPC(RPC_Vorplet_attack);
+
+// The skin picks a body skin of the texture.
+bool RPC_Vorplet_setSkinEnum::isAcceptable(uint32_t) const {
+  int32_t skin = std::get<0>(args);
+  return skin >= 0 && skin < Vorplet::SKINS;
+}
 
 using namespace enemysupport;
 

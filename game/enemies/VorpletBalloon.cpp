@@ -13,9 +13,10 @@
 
 KIV_REGISTER_CLASS(VorpletBalloon, Enemy, Hashed, &RuntimeClass::make<VorpletBalloon>);
 
-KIV_RPC_CLASS(RPC_VorpletBalloon_construct, 3, VorpletBalloon, &VorpletBalloon::local_construct, int32_t);
-KIV_RPC_CLASS(RPC_VorpletBalloon_setEnemyStage, 3, VorpletBalloon, &VorpletBalloon::local_setEnemyStage,
-              int32_t);
+KIV_RPC_CLASS_CHECKED(RPC_VorpletBalloon_construct, 3, VorpletBalloon, &VorpletBalloon::local_construct,
+                      int32_t);
+KIV_RPC_CLASS_CHECKED(RPC_VorpletBalloon_setEnemyStage, 3, VorpletBalloon,
+                      &VorpletBalloon::local_setEnemyStage, int32_t);
 KIV_RPC_CLASS(RPC_VorpletBalloon_attack, 3, Enemy, &Enemy::local_attack, AsVector2, int32_t);
 KIV_RPC_CLASS(RPC_VorpletBalloon_onDamageTaken, 3, Enemy, &Enemy::local_onDamageTaken, AsVector2, bool);
 KIV_RPC_CLASS(RPC_VorpletBalloon_onDeath, 3, Enemy, &Enemy::local_onDeath, GameObject*);
@@ -24,6 +25,17 @@ KIV_REGISTER_RPC(RPC_VorpletBalloon_setEnemyStage);
 KIV_REGISTER_RPC(RPC_VorpletBalloon_attack);
 KIV_REGISTER_RPC(RPC_VorpletBalloon_onDamageTaken);
 KIV_REGISTER_RPC(RPC_VorpletBalloon_onDeath);
+
+// A balloon starts with at least one balloon left; a stage picks a skin of the texture.
+bool RPC_VorpletBalloon_construct::isAcceptable(uint32_t) const {
+  int32_t startingStage = std::get<0>(args);
+  return startingStage >= 0 && startingStage < VorpletBalloon::MAXSTAGE;
+}
+
+bool RPC_VorpletBalloon_setEnemyStage::isAcceptable(uint32_t) const {
+  int32_t newStage = std::get<0>(args);
+  return newStage >= 0 && newStage <= VorpletBalloon::MAXSTAGE;
+}
 
 using namespace enemysupport;
 

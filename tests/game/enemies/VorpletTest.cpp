@@ -10,7 +10,10 @@
 #include "game/enemies/Vorplet.h"
 #include "game/enemies/VorpletKamikaze.h"
 #include "support/FatalError.h"
+#include "support/NavigationWorld.h"
+#include "support/ReceivedCall.h"
 #include "support/ServerWorld.h"
+#include "support/Session.h"
 #include "support/WaveLog.h"
 
 using plat::math::Vec3;
@@ -76,6 +79,24 @@ TEST(Vorplet, TheSpecialCreatureKeepsItsSkinAndCarriesGold) {
               v->setSkinEnum(25);
             }).find("Unknown skin."),
             std::string::npos);
+}
+
+// The server's own values stay checked by the assertion above; the wire's fail the read.
+TEST(Vorplet, ASkinFromTheWireOutsideTheBodySkinsIsARefusedRead) {
+  ServerWorld world;
+  Vorplet* v = spawn<Vorplet>(world);
+  OnRole on(world.server);
+  auto skinned = [&](int32_t skin) {
+    return received("RPC_Vorplet_setSkinEnum", [&](Packet& out) {
+      KivBase* target = v;
+      out.doPointer2(target);
+      out.doInt(skin);
+    });
+  };
+  EXPECT_TRUE(skinned(0));
+  EXPECT_TRUE(skinned(Vorplet::SPECIAL_SKIN));
+  EXPECT_FALSE(skinned(Vorplet::SKINS));
+  EXPECT_FALSE(skinned(-1));
 }
 
 TEST(Vorplet, AKamikazeWithoutATargetDivesAtAPointInsideTheField) {
