@@ -44,20 +44,22 @@ void GroupRandomMotion::tick(double time, double dt) {
   if (nav != nullptr && nav->getCurrentCommand() == nullptr) startLeg();
 }
 
+// The leg is made of what the clients receive of it, so that the server's copy flies the same.
 void GroupRandomMotion::startLeg() {
   Navigator* nav = getNavigator();
   float r1 = static_cast<float>(plat::sys::crtRand() / 32768.0);
   float r2 = static_cast<float>(plat::sys::crtRand() / 32768.0);
-  Vec3 target{minX + r2 * (maxX - minX), minY + r1 * (maxY - minY), 0.0f};
+  Vec3 target = Navigator::asSent(Vec3{minX + r2 * (maxX - minX), minY + r1 * (maxY - minY), 0.0f});
   auto* leg = new NavGotoBezier();
   currentNetRole->registerObject(leg, 0);
-  leg->construct(speed, bSpeedIsRate);
+  leg->construct(Navigator::asSent(speed), bSpeedIsRate);
   leg->callNetPostReplicate();
   float h = nav->worldHeading;
-  leg->addPoint(nav->worldPosition, Vec3{std::cos(h), std::sin(h), 0.0f} * handle);
-  Vec3 to = target - nav->worldPosition;
+  Vec3 from = Navigator::asSent(nav->worldPosition);
+  leg->addPoint(from, Navigator::asSent(Vec3{std::cos(h), std::sin(h), 0.0f} * handle));
+  Vec3 to = target - from;
   float length = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
   Vec3 direction = length > 0.0f ? to * (1.0f / length) : Vec3{0.0f, 0.0f, 0.0f};
-  leg->addPoint(target, direction * handle);
+  leg->addPoint(target, Navigator::asSent(direction * handle));
   nav->add(leg);
 }

@@ -33,12 +33,6 @@ bool RPC_Navigator_jumpTo::isAcceptable(uint32_t) const {
 
 namespace {
 
-// What a value becomes on the wire: the server resyncs to it, so that it stands exactly where the
-// clients are put.
-float asSent(float value) {
-  return Packet::halfToFloat(Packet::floatToHalf(value));
-}
-
 Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
   return a + (b - a) * t;
 }
@@ -46,6 +40,14 @@ Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
 }  // namespace
 
 Navigator::Navigator() = default;
+
+float Navigator::asSent(float value) {
+  return Packet::halfToFloat(Packet::floatToHalf(value));
+}
+
+Vec3 Navigator::asSent(const Vec3& pair) {
+  return Vec3{asSent(pair.x), asSent(pair.y), 0.0f};
+}
 
 Navigator::~Navigator() {
   KivBase* done = pDoneList.get();
@@ -108,7 +110,8 @@ void Navigator::retireFinished() {
   KIV_ASSERT_AS(done != nullptr, "pDoneList");
   remove(command);
   done->add(command);
-  jumpTo(Vec3{asSent(position.x), asSent(position.y), 0.0f}, asSent(heading), asSent(parentWeight));
+  // The server resyncs to what it sends, so that it stands exactly where the clients are put.
+  jumpTo(asSent(position), asSent(heading), asSent(parentWeight));
   if (pFirst != nullptr) return;
   if (!bLooping) {
     done->clear();

@@ -54,6 +54,11 @@ class Navigator : public KivBase {
   // A local point in the world, by how far it lies in the group's frame (0: not at all).
   plat::math::Vec3 toWorld(const plat::math::Vec3& local, float weight) const;
 
+  // What a half float or a pair (x and y as halves, z as 0) becomes on the wire. The server makes
+  // what it sends of this, so that its own copy moves exactly as the clients' do.
+  static float asSent(float value);
+  static plat::math::Vec3 asSent(const plat::math::Vec3& pair);
+
   ObjectReference group;
   plat::math::Vec3 worldPosition;
   float worldHeading = 0.0f;

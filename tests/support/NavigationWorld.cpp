@@ -2,6 +2,7 @@
 
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/net/NetRoot.h"
+#include "game/core/BezierSegment.h"
 
 using plat::math::Vec3;
 
@@ -24,6 +25,26 @@ C* queued(Navigator* nav, C* command, float weightEnd) {
 }
 
 }  // namespace
+
+std::string flightDifference(const NavGotoBezier& a, const NavGotoBezier& b) {
+  if (a.speed != b.speed) return "speed";
+  if (a.path.segments.getCount() != b.path.segments.getCount()) return "segment count";
+  auto* sa = static_cast<const BezierSegment*>(a.path.segments.firstChild());
+  auto* sb = static_cast<const BezierSegment*>(b.path.segments.firstChild());
+  for (int i = 0; sa != nullptr; ++i) {
+    const std::pair<const char*, std::pair<Vec3, Vec3>> parts[] = {{"p0", {sa->p0, sb->p0}},
+                                                                   {"t0", {sa->t0, sb->t0}},
+                                                                   {"p1", {sa->p1, sb->p1}},
+                                                                   {"t1", {sa->t1, sb->t1}}};
+    for (const auto& [name, pair] : parts)
+      if (pair.first.x != pair.second.x || pair.first.y != pair.second.y || pair.first.z != pair.second.z)
+        return "segment " + std::to_string(i) + " " + name;
+    if (sa->length != sb->length) return "segment " + std::to_string(i) + " length";
+    sa = static_cast<const BezierSegment*>(sa->nextSibling());
+    sb = static_cast<const BezierSegment*>(sb->nextSibling());
+  }
+  return "";
+}
 
 NavGotoBezier* queueBezier(Navigator* nav, float speed, bool speedIsRate,
                            const std::vector<std::pair<Vec3, Vec3>>& points, float weightEnd) {

@@ -39,6 +39,11 @@ NavRotate* queueRotate(Navigator* nav, float heading, float angularSpeed);
 std::unique_ptr<RPC> readCall(const char* name, KivBase* target, const std::function<void(Packet&)>& write,
                               bool* refused);
 
+// Empty when the two flights are the same to the last bit (speed, and every segment's points,
+// tangents and length), else what differs first: a machine's copy of a server's flight must fly it
+// exactly as the server does.
+std::string flightDifference(const NavGotoBezier& a, const NavGotoBezier& b);
+
 struct NavigationWorld {
   // The engine's configuration text, as TestEngine takes it.
   explicit NavigationWorld(const std::string& config = "");

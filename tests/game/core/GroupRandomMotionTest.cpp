@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/core/BezierSegment.h"
 #include "game/core/GameController.h"
 #include "game/core/GroupRandomMotion.h"
 #include "game/core/NavGotoBezier.h"
 #include "game/core/Navigator.h"
+#include "support/NavigationWorld.h"
 #include "support/ServerWorld.h"
+#include "support/Session.h"
 
 TEST(GroupRandomMotion, EachLegStartsWhereTheLastEndedAndHeadsForAPointOfItsRectangle) {
   ServerWorld w;
@@ -40,4 +44,37 @@ TEST(GroupRandomMotion, EachLegStartsWhereTheLastEndedAndHeadsForAPointOfItsRect
     previous = leg->UID;
   }
   EXPECT_GE(legs, 3) << "two seconds a leg";
+}
+
+// The server makes each leg of what the clients receive of it, so every machine wanders the same
+// curve at the same speed, with a speed, a handle and a rectangle that the halves do not carry.
+TEST(GroupRandomMotion, EveryLegFliesOnTheServerExactlyAsOnItsClient) {
+  Session s(23);
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
+  GroupRandomMotion* group;
+  {
+    OnRole on(*s.server);
+    group = new GroupRandomMotion();
+    s.server->registerObject(group, 0);
+    group->construct(133.3f, false, 64.3f, 10.3f, 200.7f, -40.1f, 90.9f);
+    group->callNetPostReplicate();
+    auto* member = new Enemy();
+    s.server->registerObject(member, 0);
+    member->construct();
+    group->addToGroup(member);
+    GameController::current()->getLayer(GameController::ENEMY_LAYER)->add(group);
+  }
+  std::vector<int32_t> compared;
+  ASSERT_TRUE(s.runUntil(
+      [&] {
+        auto* leg = static_cast<NavGotoBezier*>(group->getNavigator()->getCurrentCommand());
+        if (leg == nullptr || (!compared.empty() && compared.back() == leg->UID)) return false;
+        auto* copy = dynamic_cast<NavGotoBezier*>(ann.lookupObject(static_cast<uint32_t>(leg->UID)));
+        if (copy == nullptr || copy->path.segments.firstChild() == nullptr) return false;
+        EXPECT_EQ(flightDifference(*leg, *copy), "") << "leg " << compared.size();
+        compared.push_back(leg->UID);
+        return compared.size() == 3;
+      },
+      20.0));
 }

@@ -112,4 +112,34 @@ TEST(Vorplet, AKamikazeWithoutATargetDivesAtAPointInsideTheField) {
   EXPECT_LE(std::fabs(target.y), 300.0f);
 }
 
+// The dive is made of what the clients receive of it, from a place and a heading that the halves
+// do not carry, so that the server's copy dives exactly as the clients' do.
+TEST(Vorplet, AKamikazeDivesOnTheServerExactlyAsOnItsClient) {
+  Session s(24);
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
+  VorpletKamikaze* k;
+  {
+    OnRole on(*s.server);
+    k = new VorpletKamikaze();
+    s.server->registerObject(k, 0);
+    k->construct();
+    k->callNetPostReplicate();
+    k->getNavigator()->jumpTo(Vec3{123.4567f, -45.678f, 0.0f}, 0.3333f, 0.0f);
+    GameController::current()->getLayer(GameController::ENEMY_LAYER)->add(k);
+  }
+  NavGotoBezier* dive = nullptr;
+  NavGotoBezier* copy = nullptr;
+  ASSERT_TRUE(s.runUntil(
+      [&] {
+        dive = dynamic_cast<NavGotoBezier*>(k->getNavigator()->getCurrentCommand());
+        copy = dive != nullptr
+                   ? dynamic_cast<NavGotoBezier*>(ann.lookupObject(static_cast<uint32_t>(dive->UID)))
+                   : nullptr;
+        return copy != nullptr && copy->path.segments.firstChild() != nullptr;
+      },
+      5.0));
+  EXPECT_EQ(flightDifference(*dive, *copy), "");
+}
+
 }  // namespace
