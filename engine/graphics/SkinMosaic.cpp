@@ -21,6 +21,8 @@ void SkinMosaic::setGrid(int32_t newColumns, int32_t newRows) {
 void SkinMosaic::layout() {
   width = 0;
   height = 0;
+  // A skin cut to nothing has no tiles and draws nothing.
+  if (tileCount == 0) return;
   for (int32_t i = 0; i < columns; ++i) width += tiles[static_cast<size_t>(i)]->width;
   for (int32_t j = 0; j < rows; ++j) height += tiles[static_cast<size_t>(j * columns)]->height;
   float y = height / 2;

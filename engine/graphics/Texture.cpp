@@ -193,8 +193,10 @@ void Texture::buildMosaic(const MemoryImageFile& image, int32_t format) {
     auto* quad = static_cast<Quad*>(skin);
     const PixelRect& r = quad->getRectCoords();
     const int32_t firstColumn = r.left / tileW, firstRow = r.top / tileH;
-    const int32_t columns = (r.right - 1) / tileW - firstColumn + 1;
-    const int32_t rows = (r.bottom - 1) / tileH - firstRow + 1;
+    // A rectangle cut to nothing by the image's edge covers no tile: an empty skin.
+    const bool empty = r.right <= r.left || r.bottom <= r.top;
+    const int32_t columns = empty ? 0 : (r.right - 1) / tileW - firstColumn + 1;
+    const int32_t rows = empty ? 0 : (r.bottom - 1) / tileH - firstRow + 1;
     auto* mosaic = new SkinMosaic();
     mosaic->setGrid(columns, rows);
     for (int32_t j = 0; j < rows; ++j)

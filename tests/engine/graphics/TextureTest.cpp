@@ -184,6 +184,36 @@ TEST(Texture, TooLargeImagesAreHalvedOrSplitIntoTilesWithBorders) {
   EXPECT_EQ(piece->getRectCoords().right, 255);
 }
 
+// Cut to the image, a skin beyond its right or bottom edge is left with nothing, on a tile boundary
+// of the mosaic too: an empty skin that covers no tile and draws nothing, beside whole ones.
+TEST(Texture, ASkinCutToNothingIsAnEmptySkinOfTheMosaic) {
+  TestEngine engine(kWindowedConfig);  // 256-texel tiles across, 254 down
+  auto t = loadTexture("tall.tga", 256, 512, [](int, int) { return 0xFFFF0000u; },
+                       {{256, 0, 10, 20}, {0, 512, 10, 10}, {300, 600, 5, 5}, {0, 238, 32, 32}});
+  ASSERT_EQ(t->getSkinCount(), 4);
+  for (int i = 0; i < 3; ++i) {
+    auto* empty = dynamic_cast<SkinMosaic*>(t->getSkin(i));
+    ASSERT_NE(empty, nullptr) << i;
+    EXPECT_EQ(empty->tileCount, 0) << i;
+    EXPECT_FLOAT_EQ(empty->width, 0.0f) << i;
+    EXPECT_FLOAT_EQ(empty->height, 0.0f) << i;
+  }
+  auto* across = dynamic_cast<SkinMosaic*>(t->getSkin(3));
+  ASSERT_NE(across, nullptr);
+  EXPECT_EQ(across->columns, 1);
+  EXPECT_EQ(across->rows, 2) << "over the boundary at 254";
+  EXPECT_FLOAT_EQ(across->height, 32.0f);
+
+  Context scene;
+  for (int i = 0; i < 3; ++i) addSprite(scene, t->getSkin(i), -100.0f + 100.0f * static_cast<float>(i), 0.0f);
+  addSprite(scene, across, 200.0f, 0.0f);
+  drawFrame(scene, 0xFF000000);
+  Picture p = readBackBuffer();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_PIXEL(p, column(-100.0f + 100.0f * static_cast<float>(i)), row(0.0f), 0xFF000000);
+  EXPECT_PIXEL(p, column(200.0f), row(0.0f), 0xFFFF0000);
+}
+
 TEST(Texture, TheDataSetsLargeImagesAtTheDefaultTextureSize) {
   TestEngine engine(kWindowedConfig);
   kiv->pFileManager->useWad(VQ4_DATA_ARCHIVE);
