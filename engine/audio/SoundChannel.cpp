@@ -38,8 +38,9 @@ void SoundChannel::setVolume(double v) {
 }
 
 void SoundChannel::slideVolume(double seconds, double v) {
-  int volume = static_cast<int>(v * 100);
-  plat::audio::channelSlideAttributes(channel, -1, volume == 0 ? -2 : volume, -101, milliseconds(seconds));
+  // Only a slide to silence itself ends the channel; a faint one keeps it playing.
+  int volume = v == 0.0 ? -2 : static_cast<int>(v * 100);
+  plat::audio::channelSlideAttributes(channel, -1, volume, -101, milliseconds(seconds));
 }
 
 void SoundChannel::setPan(double p) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 #include "app/CkivDX8frameworkApp.h"
 #include "app/Global.h"
@@ -123,16 +124,24 @@ TEST(Global, StartUpShowsTheWindowLoadsEveryResourceAndBuildsTheScreenStack) {
   EXPECT_FALSE(large->bCacheEnabled);
   EXPECT_EQ(large->spaceWidth, 16);
 
-  // The sounds and the music, each under its name; the menu music plays.
+  // The sounds and the music, each under its name; the menu music plays. A looping sound takes
+  // over its oldest playback as the others do; the click and the two jingles never take one over.
+  const std::set<std::string> looping = {"lightningMiss", "lightningHit", "plasmaMiss",     "plasmaHit",
+                                         "ufoEngine",     "redBeamSound", "greenBeamSound", "zelmBeamSound"};
+  const std::set<std::string> neverTakeOver = {"mouseClick", "soundMinorWin", "soundGameOver"};
   auto expectSound = [&](const SoundResource& r) {
     auto* sound = dynamic_cast<Sound*>(rm->find(r.name, false));
     ASSERT_NE(sound, nullptr) << r.name;
-    EXPECT_EQ(sound->info.flags & (plat::audio::kSampleLoop | plat::audio::kSampleOverPos), r.flags) << r.name;
+    uint32_t flags = neverTakeOver.count(r.name) != 0 ? 0u : looping.count(r.name) != 0 ? 0x20004u : 0x20000u;
+    EXPECT_EQ(sound->info.flags & (plat::audio::kSampleLoop | plat::audio::kSampleOverPos), flags) << r.name;
     EXPECT_EQ(sound->info.maxPlaybacks, r.maxPlaybacks) << r.name;
     EXPECT_EQ(sound->minReplayInterval, r.minReplayInterval) << r.name;
   };
   for (int i = 0; i < kJingleResourceCount; ++i) expectSound(kJingleResources[i]);
   for (int i = 0; i < kSoundResourceCount; ++i) expectSound(kSoundResources[i]);
+  for (const std::set<std::string>* names : {&looping, &neverTakeOver})
+    for (const std::string& name : *names)
+      EXPECT_NE(dynamic_cast<Sound*>(rm->find(name, false)), nullptr) << name;
   for (int i = 0; i < kMusicResourceCount; ++i)
     EXPECT_NE(dynamic_cast<SoundStream*>(rm->find(kMusicResources[i].name, false)), nullptr) << kMusicResources[i].name;
   EXPECT_EQ(kTextureResourceCount + 1 + kSoundResourceCount + kJingleResourceCount + kMusicResourceCount, 235);

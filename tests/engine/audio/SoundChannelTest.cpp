@@ -67,6 +67,10 @@ TEST(SoundChannel, ASlideToZeroFadesOutAndStops) {
   audio::test::advance(4000);
   EXPECT_EQ(attributesOf(other).volume, 50);
   EXPECT_EQ(audio::channelIsActive(other.channel), audio::Active::kPlaying);
+  other.slideVolume(0.1, 0.005);  // a faint one too, though it comes to no volume step
+  audio::test::advance(4000);
+  EXPECT_EQ(attributesOf(other).volume, 0);
+  EXPECT_EQ(audio::channelIsActive(other.channel), audio::Active::kPlaying);
   other.slideFrequency(2.0, 0.1);
   audio::test::advance(2205);
   EXPECT_EQ(attributesOf(other).freq, 44100);
