@@ -123,6 +123,12 @@ struct Game {
     for (Vorplet* v : creatures) v->firstTargetArea()->hit(ship, 100000, 2, v->position);
   }
   int32_t scoreOf(NetRole& role, uint32_t owner) { return playerOf(role, owner)->score; }
+  // A second client, once it holds the game and both players.
+  bool seesBothPlayers(Client& late) {
+    return runUntil(
+        [&] { return session.allConnected() && gc(late) != nullptr && rootOf(late)->countPlayers() == 2; },
+        30.0);
+  }
 
   Session session;
   Client& client;
@@ -329,9 +335,7 @@ TEST(GameControllerSession, TheCleanSweepIsTheServersAlsoForAPlayerWhoJoinedDuri
   g.emptyWaves = false;
   std::vector<Vorplet*> wave = g.spawnVorplets(10);
   Client& bob = g.session.addClient(Session::playerNamed("Bob"));
-  ASSERT_TRUE(g.runUntil(
-      [&] { return g.session.allConnected() && rootOf(bob)->countPlayers() == 2 && g.gc(bob) != nullptr; },
-      30.0));
+  ASSERT_TRUE(g.seesBothPlayers(bob));
   ASSERT_EQ(g.serverGc()->state, S::WAVE_RUNNING);
   EXPECT_EQ(g.gc(bob)->waveStats.enemiesSpawned, 0) << "the joiner never saw them come";
   g.shootDown(wave, g.serverPlayer());
@@ -362,9 +366,7 @@ TEST(GameControllerSession, TheServersDifficultyHoldsOnEveryMachineWhateverItsOw
   g.emptyWaves = false;
   std::vector<Vorplet*> first = g.spawnVorplets(2);
   Client& bob = g.session.addClient(Session::playerNamed("Bob"));
-  ASSERT_TRUE(g.runUntil(
-      [&] { return g.session.allConnected() && rootOf(bob)->countPlayers() == 2 && g.gc(bob) != nullptr; },
-      30.0));
+  ASSERT_TRUE(g.seesBothPlayers(bob));
   for (Client* c : {&g.client, &bob}) EXPECT_EQ(g.gc(*c)->difficulty, 2) << c->settings.playerName;
   g.shootDown(first, g.serverPlayer());
   g.session.run(1.0);
