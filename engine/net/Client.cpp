@@ -4,6 +4,7 @@
 #include "engine/core/DataPath.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
+#include "engine/input/KivInput.h"
 #include "engine/net/Node.h"
 #include "engine/screen/Context.h"
 
@@ -25,8 +26,10 @@ void Client::start(const NetAddress& address) {
 }
 
 void Client::tick(double time, double dt) {
-  // In debug mode F2 hides the client's world; that comes with the input.
-  renderEnabled = true;
+  const KivInput* input = kiv->pKivInput;
+  auto down = [input](int code) { return input != nullptr && input->isKeyDown(code); };
+  renderEnabled = kiv->bNotDebug || !down(KEY_F2);
+  bPlaybackFast = down(KEY_F11);
   NetRole::tick(time, dt);
   // A client that has lost its server is over: connecting again would start a second recording
   // into a world that is already there.
@@ -34,7 +37,8 @@ void Client::tick(double time, double dt) {
     connect(serverAddress);
     nextConnectTime = time + 1.0;
   }
-  // Ctrl+X (quit reason 5) comes with the input.
+  if ((down(KEY_LCONTROL) || down(KEY_RCONTROL)) && input != nullptr && input->isKeyNewlyPressed(KEY_X))
+    quitReason = 5;
   messageContext->tick(time, dt);
 }
 

@@ -13,6 +13,8 @@ class Client : public NetRole {
  public:
   static constexpr int MESSAGE_LINES = 4;
   static constexpr const char* RECORDING_NAME = "crash.VQ4Yorn.net";
+  static constexpr int KEY_LCONTROL = 29, KEY_RCONTROL = 157, KEY_X = 45;
+  static constexpr int KEY_F2 = 60, KEY_F11 = 87;
 
   Client(int32_t gameType, const NetSettings& settings);
   ~Client() override;
@@ -20,7 +22,9 @@ class Client : public NetRole {
   // Where to connect; the CONNECTs start with the next tick.
   void start(const NetAddress& address);
 
-  // `time` is the session's context time, which paces the CONNECTs.
+  // `time` is the session's context time, which paces the CONNECTs. Its keys: in debug mode F2
+  // hides the client's world; in any mode Ctrl+X asks for an emergency exit (quit reason 5) and,
+  // during a playback, F11 plays the records one per step.
   void tick(double time, double dt) override;
   void render() override;
   void onConnect(Node* node) override;

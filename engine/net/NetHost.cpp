@@ -185,7 +185,7 @@ void NetHost::service() {
   double now = kiv->getTime();
   for (size_t i = 0; i < nodes.size();) {
     Node* node = nodes[i].get();
-    if (node->lastReceiveTime + nodeTimeout < now)
+    if (node->lastReceiveTime + (node->bActive ? nodeTimeout : PENDING_LIFE) < now)
       removeNode(node, false);
     else
       ++i;
@@ -270,6 +270,13 @@ void NetHost::serviceInPacketNormal(Packet& p) {
 }
 
 void NetHost::activateNode(Node* node) {
+  // Pending nodes do not count towards full, so several may have been accepted for the last place.
+  if (isServer && isFull()) {
+    KIV_LOG("Sending FULL to %s", node->address.toString().c_str());
+    sendRefuse(node->address, FULL_TEXT);
+    node->bBroken = true;  // its peer took the ACCEPT: it hears DISCONNECT too
+    return;
+  }
   flush();
   node->bActive = true;
   onConnect(node);
@@ -290,9 +297,14 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
         KIV_LOG("%s already exists", fromText.c_str());
         return;
       }
-      if (isFull() || pendingCount() >= MAX_PENDING) {
+      if (isFull()) {
         KIV_LOG("Sending FULL to %s", fromText.c_str());
-        sendRefuse(from, "Server is full.");
+        sendRefuse(from, FULL_TEXT);
+        return;
+      }
+      if (pendingCount() >= MAX_PENDING || pendingCountFrom(from) >= MAX_PENDING_PER_ADDRESS) {
+        KIV_LOG("Sending BUSY to %s", fromText.c_str());
+        sendRefuse(from, BUSY_TEXT);
         return;
       }
       double version = 0.0;
@@ -434,6 +446,12 @@ int NetHost::getNodeCount() const {
 int NetHost::pendingCount() const {
   return static_cast<int>(
       std::count_if(nodes.begin(), nodes.end(), [](const auto& n) { return !n->bActive; }));
+}
+
+int NetHost::pendingCountFrom(const NetAddress& address) const {
+  return static_cast<int>(std::count_if(nodes.begin(), nodes.end(), [&address](const auto& n) {
+    return !n->bActive && n->address.getIP() == address.getIP();
+  }));
 }
 
 bool NetHost::isFull() const {

@@ -24,8 +24,15 @@ class NetHost : public KivBase {
   // Its little-endian bytes FB FC FD FE open every control datagram; no node id equals it.
   static constexpr uint32_t CONTROL_ID = 0xFEFDFCFBu;
   static constexpr int DATAGRAM_CAPACITY = 65536;
-  // Nodes that sent CONNECT but no sequenced datagram yet; more are refused as a full server.
+  // Nodes that sent CONNECT but no sequenced datagram yet, in all and from one address; more are
+  // refused as busy. An honest client's first datagram follows its ACCEPT within a step and a round
+  // trip, so a pending node lives a second: forged CONNECTs cannot hold the places for long.
   static constexpr int MAX_PENDING = 16;
+  static constexpr int MAX_PENDING_PER_ADDRESS = 2;
+  static constexpr double PENDING_LIFE = 1.0;
+  static constexpr const char* FULL_TEXT = "Server is full.";
+  // What a joining client is told when it may well get in a moment later.
+  static constexpr const char* BUSY_TEXT = "Server is busy, try again later.";
 
   NetHost(int32_t gameType, bool isServer, const NetSettings& settings);
   ~NetHost() override;
@@ -93,7 +100,8 @@ class NetHost : public KivBase {
   void serviceInPacketNormal(Packet& datagram);
   void serviceInPacketSpecial(Packet& datagram);
   void sendFragment(Packet& message, Node* node, int offset, int size);
-  // The first datagram of a pending node: what is pending goes out, then the node joins.
+  // The first datagram of a pending node: what is pending goes out, then the node joins. On a server
+  // that others filled meanwhile it is refused instead, and dropped.
   void activateNode(Node* node);
   void dropBrokenNodes();
   const char* side() const { return isServer ? "SERVER" : "CLIENT"; }
@@ -108,4 +116,5 @@ class NetHost : public KivBase {
   // handling ends here.
   bool readPeerGame(Packet& datagram, const NetAddress& from, double* version);
   int pendingCount() const;
+  int pendingCountFrom(const NetAddress& address) const;
 };

@@ -100,7 +100,7 @@ class NetRole : public NetHost {
   // Calls written this step and in the previous one, by RPC class id.
   int32_t rpcCounts[RPCCOUNT] = {};
   int32_t rpcCountsPrevious[RPCCOUNT] = {};
-  // While a playback runs: the fast key is held (records come one per step).
+  // While a playback runs: the fast key is held (records come one per step). The client sets it.
   bool bPlaybackFast = false;
 
  protected:

@@ -7,6 +7,7 @@
 
 #include "engine/core/KivBase.h"
 
+class Context;
 class Node;
 
 class NetRoot : public KivBase {
@@ -19,4 +20,6 @@ class NetRoot : public KivBase {
   virtual void destroyObject(KivBase* object) = 0;
   // A line for every player of the session, with or without the message sound.
   virtual void addSystemMessage(const std::string& text, bool beep) = 0;
+  // The game's heads-up display, or null while there is none.
+  virtual Context* getHeadsUpDisplay() const { return nullptr; }
 };

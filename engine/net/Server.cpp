@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/ErrorManager.h"
+#include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RuntimeClassManager.h"
+#include "engine/input/KivInput.h"
 #include "engine/net/NetRoot.h"
 #include "engine/net/Node.h"
 #include "engine/net/SessionManager.h"
@@ -36,14 +38,18 @@ void Server::start() {
 
 void Server::tick(double time, double dt) {
   NetRole::tick(time, dt);
-  // Outside debug mode the server's world is never drawn; the debug view on F3 comes with the input.
-  renderEnabled = false;
+  renderEnabled = !kiv->bNotDebug && kiv->pKivInput != nullptr && kiv->pKivInput->isKeyDown(KEY_F3);
 }
 
 void Server::render() {
   NetRole::render();
-  // The heads-up display becomes the current context once there is a game controller.
-  if (root != nullptr) renderStats();
+  if (root == nullptr) return;
+  // The statistics are drawn in the heads-up display's view. The context is given back after, so
+  // that nothing later in the frame is left holding the server's display.
+  Context* previous = kiv->pCurrentContext;
+  if (Context* hud = root->getHeadsUpDisplay()) kiv->pCurrentContext = hud;
+  renderStats();
+  kiv->pCurrentContext = previous;
 }
 
 bool Server::canAdmit(std::string* reason) {

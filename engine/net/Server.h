@@ -6,11 +6,10 @@
 
 class Server : public NetRole {
  public:
-  // What a joining client is told when the world is too big for its first message.
-  static constexpr const char* BUSY_TEXT = "Server is busy, try again later.";
   // A session holds at most four players, whatever the caller asks: a fifth is told the server is
   // full long before the root runs out of player ids.
   static constexpr int32_t MAX_PLAYERS = 4;
+  static constexpr int KEY_F3 = 61;
 
   // maxClients is brought into 1..MAX_PLAYERS.
   Server(int32_t gameType, int32_t maxClients, const NetSettings& settings);
@@ -19,6 +18,7 @@ class Server : public NetRole {
   // Creates the root object through the class registry, registers it with id 1 and starts it.
   void start();
 
+  // In debug mode the server's world is drawn while F3 is held; outside it, never.
   void tick(double time, double dt) override;
   void render() override;
   void onConnect(Node* node) override;

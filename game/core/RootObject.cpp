@@ -20,6 +20,7 @@
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/ContextChat.h"
+#include "game/frontend/ContextHUD.h"
 #include "game/frontend/OverlayPauseMenu.h"
 #include "platform/Sys.h"
 
@@ -83,6 +84,11 @@ ContextOverlay* RootObject::getOverlay() const {
 
 GameController* RootObject::getGameController() const {
   return static_cast<GameController*>(gameController.get());
+}
+
+Context* RootObject::getHeadsUpDisplay() const {
+  GameController* controller = getGameController();
+  return controller != nullptr ? controller->getHud() : nullptr;
 }
 
 void RootObject::serialize(Packet& packet) {

@@ -70,6 +70,7 @@ class RootObject : public NetRoot {
 
   KivBase* getPlayers() const { return players.get(); }
   GameController* getGameController() const;
+  Context* getHeadsUpDisplay() const override;
   ContextOverlay* getOverlay() const;
   // The savegame of a type (0 the wave checkpoint, 1 the planet checkpoint) a local game found.
   Packet* getSavegame(int type) const { return savegames[type].get(); }

@@ -1,6 +1,7 @@
 // The transport's datagram reader on any bytes, on a server host and on a client host: the input is
-// a sequence of datagrams, each from one of three senders. New nodes get fixed ids, so that the
-// sequenced datagrams of an input can name them.
+// a sequence of datagrams, each from one of three senders on machines of their own. New nodes get
+// fixed ids, so that the sequenced datagrams of an input can name them. Whatever comes, no more
+// nodes join than the host takes.
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetHost.h"
 #include "engine/net/Node.h"
@@ -25,8 +26,9 @@ struct FuzzHost : NetHost {
   }
 };
 
+// 127.0.0.1, .2 and .3.
 NetAddress sender(uint8_t which) {
-  return NetAddress(0x0100007Fu, 40000 + which % 3);
+  return NetAddress(0x0100007Fu + (static_cast<uint32_t>(which % 3) << 24), 40000 + which % 3);
 }
 
 std::vector<uint8_t> bytesOf(const Packet& p, uint8_t from) {
@@ -77,6 +79,18 @@ void writeSeeds(const std::string& folder) {
   appendFrame(server, sequencedSeed(kFirstNodeId, 2, true, 1, 5));
   appendFrame(server, disconnect);
   writeSeed(folder, "server", server);
+  // All three ask before any has sent a datagram; then each sends its first.
+  std::vector<uint8_t> overlap{0};
+  for (uint8_t from = 0; from < 3; ++from) {
+    connect[0] = from;
+    appendFrame(overlap, connect);
+  }
+  for (uint8_t from = 0; from < 3; ++from) {
+    std::vector<uint8_t> first = sequencedSeed(kFirstNodeId + from, 1, false, 0, 1);
+    first[0] = from;
+    appendFrame(overlap, first);
+  }
+  writeSeed(folder, "overlap", overlap);
   appendFrame(client, refuse);
   appendFrame(client, accept);
   appendFrame(client, sequencedSeed(kFirstNodeId, 1, false, 0, 0));
@@ -101,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto datagram = Packet::forReading(frame.data() + 1, static_cast<int>(frame.size() - 1));
     datagram->sourceAddress = sender(frame[0]);
     host.take(*datagram);
+    if (host.getNodeCount() > host.maxNodeCount) __builtin_trap();
   }
   host.service();
+  if (host.getNodeCount() > host.maxNodeCount) __builtin_trap();
   return 0;
 }

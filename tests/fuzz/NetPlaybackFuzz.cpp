@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Kiv.h"
+#include "engine/input/KivInput.h"
 #include "engine/net/Client.h"
 #include "fuzz/FuzzEngine.h"
 #include "fuzz/NetFuzzSeeds.h"
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::sys::crtSrand(1);
   Client playback(NetRole::GAME_PLAYBACK, NetSettings{});
   playback.startPlayback("fuzz.net");
-  playback.bPlaybackFast = true;
+  kiv->pKivInput->keyTable[87] = 0x80;  // F11 held: one record per step
   // The engine clock moves on one network step per frame, so that every record comes in turn.
   for (int frame = 0; frame < 4096 && playback.quitReason == 0; ++frame) {
     kiv->timer.previousTime = kiv->timer.lastTime;

@@ -40,7 +40,7 @@ std::unique_ptr<Texture> loadTexture(const std::string& name, int w, int h,
   return std::make_unique<Texture>(name, flags, 0);
 }
 
-Renderable* addSprite(Context& scene, Skin* skin, float x, float y, uint32_t colour) {
+Renderable* addSprite(KivBase& scene, Skin* skin, float x, float y, uint32_t colour) {
   auto* r = new Renderable();
   r->colour = colour;
   r->setSkin(skin);

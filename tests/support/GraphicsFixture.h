@@ -12,6 +12,7 @@
 #include "support/TestEngine.h"
 
 class Context;
+class KivBase;
 class Renderable;
 class Skin;
 class Texture;
@@ -37,8 +38,8 @@ Picture readBackBuffer();
 std::unique_ptr<Texture> loadTexture(const std::string& name, int w, int h,
                                      const std::function<uint32_t(int x, int y)>& pixel,
                                      const std::vector<SkinRect>& skins = {}, uint32_t flags = 0);
-// A renderable of the skin at (x, y) in the context (which owns it).
-Renderable* addSprite(Context& scene, Skin* skin, float x, float y, uint32_t colour = 0xFFFFFFFF);
+// A renderable of the skin at (x, y) in the context or other object (which owns it).
+Renderable* addSprite(KivBase& scene, Skin* skin, float x, float y, uint32_t colour = 0xFFFFFFFF);
 
 // The back-buffer pixel whose top-left corner lies at the logical point (x, y) of the default
 // camera (the screen's centre at the origin, y up).

@@ -13,13 +13,14 @@
 
 namespace {
 
-int openSocket() {
+// A socket on the loopback address 127.0.0.1 plus `host` (the whole of 127/8 is loopback).
+int openSocket(uint32_t host = 0) {
   int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   int size = 1 << 20;
   setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK + host);
   bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   return fd;
 }
@@ -75,7 +76,8 @@ LossyLink::~LossyLink() {
 NetAddress LossyLink::addWay() {
   Way w;
   w.clientSide = openSocket();
-  w.serverSide = openSocket();
+  // The server sees each client come from an address of its own, as from a machine of its own.
+  w.serverSide = openSocket(1 + static_cast<uint32_t>(ways.size() % 250));
   ways.push_back(std::move(w));
   return boundAddress(ways.back().clientSide);
 }

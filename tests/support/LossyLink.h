@@ -1,6 +1,7 @@
 // A relay between real UDP sockets on loopback that drops, duplicates and delays datagrams (with
 // jitter, so that they also come out of order), every fate drawn from a seed. Each client gets a
-// way of its own: the address it connects to, and a socket that stands for it at the server.
+// way of its own: the address it connects to, and a socket that stands for it at the server, on a
+// loopback address of its own (127.0.0.2 for the first way, then .3, ...).
 // Delays run on the engine clock.
 #pragma once
 

@@ -34,6 +34,9 @@ const char kUsage[] =
     "Matching: players of the same game name and version meet. Friends who play by keyword meet\n"
     "only players with the same keyword (letter case ignored); everyone else meets players within\n"
     "the smaller of both search ranges (0 short: 1500 km, 1 medium: 5000 km, 2 long: anywhere).\n"
+    "A player who never chose a location sends (0, 0, -1) and is taken to be anywhere: it meets\n"
+    "players at any range, and in the nearest-first choices below it comes after every player whose\n"
+    "place is known.\n"
     "A waiting player joins the nearest running game that has room. Without one, it is matched with\n"
     "the nearest waiting player, and the one of the two that allows more players hosts (the one\n"
     "that waited longer when both allow as many). Both sides of a match hear of it.\n"
@@ -69,6 +72,18 @@ double rangeKm(int32_t searchRange) {
   if (searchRange <= 0) return MasterServer::SHORT_RANGE_KM;
   if (searchRange == 1) return MasterServer::MEDIUM_RANGE_KM;
   return std::numeric_limits<double>::infinity();
+}
+
+// The location a game sends when its player never chose one; no place on the globe.
+bool unsetLocation(const plat::math::Vec3& l) {
+  return l.x == 0.0f && l.y == 0.0f && l.z == -1.0f;
+}
+
+// How far apart two players are for the nearest-first choices: a player without a location is
+// taken after every one whose place is known.
+double matchDistance(const plat::math::Vec3& a, const plat::math::Vec3& b) {
+  if (unsetLocation(a) || unsetLocation(b)) return std::numeric_limits<double>::infinity();
+  return MasterServer::distanceKm(a, b);
 }
 
 // Values that no game sends: the datagram is ignored like a malformed one.
@@ -259,7 +274,7 @@ int MasterServer::bestPartner(size_t index, bool hosts, double now) const {
     const Entry& other = entries[i];
     if (i == index || other.heartbeat.hostingInGame != hosts || !compatible(self, other)) continue;
     if (hosts && openPlaces(other, now) <= 0) continue;
-    double d = distanceKm(self.heartbeat.location, other.heartbeat.location);
+    double d = matchDistance(self.heartbeat.location, other.heartbeat.location);
     // Nearest first; of equals, the one listed longer (entries keep their order of arrival).
     if (best < 0 || d < bestDistance) {
       best = static_cast<int>(i);
@@ -276,6 +291,7 @@ bool MasterServer::compatible(const Entry& a, const Entry& b) const {
       x.keywordMatch != y.keywordMatch)
     return false;
   if (x.keywordMatch) return strcasecmp(x.keyword.c_str(), y.keyword.c_str()) == 0;
+  if (unsetLocation(x.location) || unsetLocation(y.location)) return true;
   return distanceKm(x.location, y.location) <= std::min(rangeKm(x.searchRange), rangeKm(y.searchRange));
 }
 

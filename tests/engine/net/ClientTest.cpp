@@ -4,9 +4,25 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Kiv.h"
+#include "engine/graphics/Texture.h"
+#include "engine/input/KivInput.h"
 #include "engine/net/Node.h"
+#include "engine/screen/Context.h"
 #include "platform/Fs.h"
+#include "support/GraphicsFixture.h"
 #include "support/Session.h"
+
+namespace {
+
+constexpr int kF2 = 60, kX = 45;
+
+// Down in this frame, and whether it was in the one before.
+void setKey(int code, bool now, bool before = false) {
+  kiv->pKivInput->keyTable[code] = now ? 0x80 : 0;
+  kiv->pKivInput->previousKeyTable[code] = before ? 0x80 : 0;
+}
+
+}  // namespace
 
 TEST(Client, ItsLinesTellTheConnectionFromFirstToLast) {
   Session s(1);
@@ -63,4 +79,52 @@ TEST(Client, ItRecordsIntoTheDataFolder) {
   ASSERT_GT(recording.size(), 52u);
   EXPECT_EQ(recording.substr(0, 8), std::string("VQ4Yorn\0", 8));
   EXPECT_FALSE(plat::fs::exists(path + ".tmp"));
+}
+
+TEST(Client, InDebugModeF2HidesItsWorld) {
+  TestEngine engine{kWindowedConfig};
+  Context scene;
+  auto white = loadTexture("white.tga", 8, 8, [](int, int) { return 0xFFFFFFFFu; });
+  Client client(NetRole::GAME_LOCAL, NetSettings{});
+  currentNetRole = nullptr;
+  constexpr uint32_t kGreen = 0xFF00FF00, kBlack = 0xFF000000;
+  addSprite(client, white->getSkin(0), 0, 0, kGreen);
+  const struct {
+    bool debug, f2, drawn;
+  } cases[] = {{false, false, true}, {false, true, true}, {true, false, true}, {true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "debug " << c.debug << ", F2 " << c.f2);
+    kiv->bNotDebug = !c.debug;
+    setKey(kF2, c.f2, c.f2);
+    client.tick(0.0, 0.0);
+    Picture p = drawWith(scene, kBlack, [&client] { client.render(); });
+    EXPECT_PIXEL(p, column(0), row(0), c.drawn ? kGreen : kBlack);
+  }
+}
+
+TEST(Client, CtrlXEndsTheSessionOnTheFrameXGoesDown) {
+  FakeClock clock;
+  TestEngine engine;
+  Client client(NetRole::GAME_LOCAL, NetSettings{});
+  currentNetRole = nullptr;
+  const struct {
+    int ctrl;  // 0: none held
+    bool xNow, xBefore;
+    int32_t reason;
+  } cases[] = {
+      {29, true, false, 5}, {157, true, false, 5}, {0, true, false, 0},
+      {29, true, true, 0},  {29, false, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Ctrl " << c.ctrl << ", X " << c.xNow << " after " << c.xBefore);
+    for (int code : {29, 157}) setKey(code, code == c.ctrl, code == c.ctrl);
+    setKey(kX, c.xNow, c.xBefore);
+    client.quitReason = 0;
+    client.tick(0.0, 0.0);
+    EXPECT_EQ(client.quitReason, c.reason);
+  }
+  setKey(kX, true, false);
+  setKey(29, true, true);
+  client.tick(0.0, 0.0);
+  EXPECT_EQ(client.getQuitReasonText(), "Emergency exit requested.");
 }

@@ -45,13 +45,18 @@ struct Host : NetHost {
   std::vector<std::string> failures;
 };
 
+// 127.0.0.1 plus `n`: the loopback address of a machine of its own.
+uint32_t machine(uint32_t n) {
+  return 0x0100007Fu + (n << 24);
+}
+
 // A peer that speaks the wire byte by byte.
 struct Peer {
-  Peer() {
+  explicit Peer(uint32_t ip = machine(0)) {
     int error = 0;
     socket = plat::net::UdpSocket::open(&error);
     socket->setNonBlocking(true);
-    socket->bind({0x0100007Fu, 0});
+    socket->bind({ip, 0});
     plat::net::Endpoint e;
     socket->localEndpoint(&e);
     address = NetAddress::fromEndpoint(e);
@@ -384,17 +389,117 @@ TEST(NetHostConnect, APendingNodeJoinsWithItsFirstSequencedDatagram) {
 TEST(NetHostConnect, PendingNodesAreBounded) {
   TestEngine engine;
   Host server(true);
-  std::vector<Peer> peers(NetHost::MAX_PENDING + 1);
+  std::vector<Peer> peers;
+  for (uint32_t i = 0; i <= NetHost::MAX_PENDING; ++i) peers.emplace_back(machine(1 + i));
   for (Peer& p : peers) p.send(connectDatagram(), server.address());
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   server.service();
   int refused = 0;
   for (Peer& p : peers) {
     Reply r = readControl(p.take(1).at(0));
-    if (r.type == NetHost::REFUSE && r.text == "Server is full.") ++refused;
+    if (r.type == NetHost::REFUSE && r.text == "Server is busy, try again later.") ++refused;
   }
-  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(refused, 1) << "the server has room: it is not full";
   EXPECT_EQ(server.getNodes().size(), static_cast<size_t>(NetHost::MAX_PENDING));
+}
+
+// Peers on machines of their own all ask before any of them has sent its first datagram: each is
+// accepted, but only as many join as the server takes; the one too many hears why and goes.
+TEST(NetHostConnect, JoinsThatOverlapNeverTakeMoreThanTheMaximum) {
+  for (int most : {1, 2, 4}) {
+    SCOPED_TRACE(most);
+    FakeClock fake;
+    TestEngine engine;
+    Host server(true);
+    server.maxNodeCount = most;
+    std::vector<Peer> peers;
+    for (int i = 0; i <= most; ++i) peers.emplace_back(machine(1 + static_cast<uint32_t>(i)));
+    for (Peer& p : peers) p.send(connectDatagram("P"), server.address());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.service();
+    std::vector<uint32_t> ids;
+    for (Peer& p : peers) {
+      Reply r = readControl(p.take(1).at(0));
+      ASSERT_EQ(r.type, NetHost::ACCEPT) << "pending nodes do not count towards full";
+      ids.push_back(r.givenId);
+    }
+    for (size_t i = 0; i < peers.size(); ++i) peers[i].send(sequenced(ids[i], 1, 0, {}), server.address());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.service();
+    EXPECT_EQ(server.getNodeCount(), most);
+    EXPECT_EQ(server.events.size(), static_cast<size_t>(most));
+    EXPECT_EQ(server.getNodes().size(), static_cast<size_t>(most)) << "the one too many is dropped";
+    for (size_t i = 0; i + 1 < peers.size(); ++i) EXPECT_TRUE(peers[i].take(0).empty());
+    std::vector<Bytes> told = peers.back().take(2);
+    ASSERT_EQ(told.size(), 2u);
+    Reply refusal = readControl(told[0]);
+    EXPECT_EQ(refusal.type, NetHost::REFUSE);
+    EXPECT_EQ(refusal.text, "Server is full.");
+    EXPECT_EQ(readControl(told[1]).type, NetHost::DISCONNECT) << "its peer had taken the ACCEPT";
+  }
+}
+
+// An honest client's first datagram follows its ACCEPT within a step and a round trip.
+TEST(NetHostConnect, APendingNodeLivesASecond) {
+  for (double wait : {0.9, 1.1}) {
+    SCOPED_TRACE(wait);
+    Joined j(1);
+    j.pass(wait);
+    j.server.service();
+    j.say({});
+    j.serviceAll();
+    if (wait < 1.0) {
+      EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
+      continue;
+    }
+    EXPECT_TRUE(j.server.getNodes().empty());
+    EXPECT_TRUE(j.server.events.empty()) << "a pending node never reaches the disconnect path";
+    j.peer.send(connectDatagram(), j.server.address());
+    j.serviceAll();
+    EXPECT_EQ(readControl(j.peer.take(1).at(0)).type, NetHost::ACCEPT) << "asked again, accepted afresh";
+  }
+}
+
+// CONNECTs from a few addresses, again and again, once filled every pending place for five
+// seconds and every player heard that the server was full.
+TEST(NetHostConnect, AFloodOfConnectsLocksNobodyOut) {
+  FakeClock fake;
+  TestEngine engine;
+  Host server(true);
+  server.maxNodeCount = 4;
+  auto ask = [&](Peer& p) {
+    p.send(connectDatagram(), server.address());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    server.service();
+    return readControl(p.take(1).at(0));
+  };
+  const std::string busy = "Server is busy, try again later.";
+  // A couple at a time from one address.
+  std::vector<Peer> flood;
+  for (uint32_t i = 0; i < 3; ++i) flood.emplace_back(machine(1));
+  EXPECT_EQ(ask(flood[0]).type, NetHost::ACCEPT);
+  EXPECT_EQ(ask(flood[1]).type, NetHost::ACCEPT);
+  Reply third = ask(flood[2]);
+  EXPECT_EQ(third.type, NetHost::REFUSE);
+  EXPECT_EQ(third.text, busy);
+  for (uint32_t i = 2; i < NetHost::MAX_PENDING; ++i) {
+    flood.emplace_back(machine(1 + i / 2));
+    EXPECT_EQ(ask(flood.back()).type, NetHost::ACCEPT) << i;
+  }
+  Peer player(machine(100));
+  Reply full = ask(player);
+  EXPECT_EQ(full.type, NetHost::REFUSE);
+  EXPECT_EQ(full.text, busy) << "not full: every place waits for a player";
+  fake.advance(1.1);
+  kiv->timer.wait();
+  server.service();
+  EXPECT_TRUE(server.getNodes().empty()) << "none of them ever sent a datagram";
+  Reply accept = ask(player);
+  ASSERT_EQ(accept.type, NetHost::ACCEPT);
+  player.send(sequenced(accept.givenId, 1, 0, {}), server.address());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  server.service();
+  EXPECT_EQ(server.events, std::vector<std::string>{"connect Ann"});
 }
 
 TEST(NetHostConnect, AClientTakesAnswersOnlyFromWhereItsConnectWentOutsideLanGames) {

@@ -6,12 +6,15 @@
 #include <string>
 
 #include "engine/core/Kiv.h"
+#include "engine/input/KivInput.h"
 #include "engine/net/NetPlayback.h"
 #include "engine/net/Packet.h"
 #include "platform/Fs.h"
 #include "support/Session.h"
 
 namespace {
+
+constexpr int kF11 = 87;
 
 std::string le(uint64_t v, int n) {
   std::string s;
@@ -146,7 +149,7 @@ namespace {
 Client& startPlayback(Session& s, std::unique_ptr<Client>& holder, const std::string& path) {
   holder = std::make_unique<Client>(NetRole::GAME_PLAYBACK, NetSettings{});
   holder->startPlayback(path);
-  holder->bPlaybackFast = true;
+  kiv->pKivInput->keyTable[kF11] = 0x80;  // one record per step
   currentNetRole = nullptr;
   (void)s;
   return *holder;
@@ -202,4 +205,45 @@ TEST(NetPlayback, AReplayedSessionRebuildsTheWorldTheClientSaw) {
     runAlone(s, c, 10000);
     EXPECT_EQ(c.quitReason, 4) << variant;
   }
+}
+
+namespace {
+
+// A playback client that counts the messages it replays.
+struct CountingPlayback : Client {
+  CountingPlayback() : Client(NetRole::GAME_PLAYBACK, NetSettings{}) {}
+  void onReceive(Packet& message) override {
+    ++replayed;
+    Client::onReceive(message);
+  }
+  int replayed = 0;
+};
+
+}  // namespace
+
+TEST(NetPlayback, WhileF11IsHeldTheRecordsComeOnePerStepAndAfterItTheirSpacingHolds) {
+  Files f;
+  kiv->timer.period = Session::FRAME;
+  std::string recording = header();
+  for (double at : {1.0, 51.0, 101.0, 151.0, 201.0}) recording += record(at, "");
+  CountingPlayback replay;
+  replay.startPlayback(f.write(recording));
+  currentNetRole = nullptr;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      f.pass(Session::FRAME);
+      replay.tick(kiv->getTime(), Session::FRAME);
+    }
+  };
+  kiv->pKivInput->keyTable[kF11] = 0x80;
+  frames(15);  // three network steps
+  EXPECT_EQ(replay.replayed, 3) << "records made 50 s apart";
+  kiv->pKivInput->keyTable[kF11] = 0;
+  // The record that the last fast step made due comes next; the one after it 50 s after that step.
+  frames(4000);
+  EXPECT_EQ(replay.replayed, 4);
+  EXPECT_EQ(replay.quitReason, 0);
+  frames(1100);
+  EXPECT_EQ(replay.replayed, 5);
+  EXPECT_EQ(replay.quitReason, 4);
 }

@@ -4,9 +4,17 @@
 #include <string>
 
 #include "engine/core/Kiv.h"
+#include "engine/graphics/Texture.h"
+#include "engine/input/KivInput.h"
 #include "engine/net/Node.h"
+#include "engine/screen/Context.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/RootObject.h"
+#include "game/frontend/ContextHUD.h"
+#include "support/FatalError.h"
+#include "support/GameData.h"
+#include "support/GameWorld.h"
+#include "support/GraphicsFixture.h"
 #include "support/Session.h"
 
 namespace {
@@ -14,10 +22,6 @@ namespace {
 bool hasLine(const Client& c, const std::string& line) {
   const auto& m = c.getMessages();
   return std::find(m.begin(), m.end(), line) != m.end();
-}
-
-RootObject* rootOf(NetRole& role) {
-  return dynamic_cast<RootObject*>(role.root);
 }
 
 // Many small objects, enough that the world no longer fits one message.
@@ -88,6 +92,27 @@ TEST(Server, AFullServerAndAnOldClientAreRefusedWithTheirReasons) {
   EXPECT_NE(log.find("NetHost::onFailure(): CLIENT failure: Server is full."), std::string::npos);
 }
 
+// All ask at once, so that every one is still pending when the others' first datagrams come: a solo
+// game once took a second player, and a fifth player ended a game of four through the fatal path.
+TEST(Server, JoinsThatOverlapTakeNoMorePlayersThanTheServerAllows) {
+  for (int most : {1, 2, 4}) {
+    SCOPED_TRACE(most);
+    Session s(20 + static_cast<uint32_t>(most), {}, most);
+    for (int i = 0; i <= most; ++i) s.addClient(Session::playerNamed("P" + std::to_string(i)));
+    EXPECT_EQ(fatalMessage([&] { s.run(3.0); }), "");
+    EXPECT_EQ(s.server->getNodeCount(), most);
+    EXPECT_EQ(rootOf(*s.server)->countPlayers(), most);
+    int turnedAway = 0;
+    for (const auto& c : s.clients) {
+      if (c->root != nullptr) continue;
+      ++turnedAway;
+      EXPECT_TRUE(hasLine(*c, "Server is full."));
+      EXPECT_EQ(c->quitReason, 2) << "its session ends rather than waiting for a server that is gone";
+    }
+    EXPECT_EQ(turnedAway, 1);
+  }
+}
+
 TEST(Server, AnOldClientIsToldTheVersionItNeeds) {
   Session s(4);
   NetSettings old = Session::playerNamed("Old");
@@ -105,7 +130,7 @@ TEST(Server, AWorldTooBigForOneMessageIsRefusedNotFatal) {
   s.run(1.5);
   EXPECT_TRUE(hasLine(ann, Server::BUSY_TEXT));
   EXPECT_EQ(s.server->getNodes().size(), 0u);
-  EXPECT_NE(s.engine.readFile("VQ4Yorn.log").find("NetHost::serviceInPacketSpecial(): Refusing 127.0.0.1:"),
+  EXPECT_NE(s.engine.readFile("VQ4Yorn.log").find("NetHost::serviceInPacketSpecial(): Refusing 127.0.0."),
             std::string::npos);
 }
 
@@ -187,4 +212,49 @@ TEST(Server, AChatLineReachesEveryClientAsASystemMessage) {
   EXPECT_NE(
       s.engine.readFile("VQ4Yorn.log").find("PlayerInfo::local_sendChatMessage(): Chat message: gg all"),
       std::string::npos);
+}
+
+namespace {
+
+// A started server that notes the context its statistics are drawn in.
+struct ViewedServer : Server {
+  ViewedServer() : Server(NetRole::GAME_LOCAL, 1, NetSettings{}) {}
+  void renderStats() override { statsContext = kiv->pCurrentContext; }
+  Context* statsContext = nullptr;
+};
+
+}  // namespace
+
+TEST(Server, InDebugModeF3ShowsItsWorldAndItsStatisticsGoUnderTheHeadsUpDisplay) {
+  FakeClock clock;
+  TestEngine engine{kWindowedConfig};
+  auto white = loadTexture("white.tga", 8, 8, [](int, int) { return 0xFFFFFFFFu; });
+  loadGameData();  // from here on files come from the archive
+  Context scene;
+  ViewedServer server;
+  server.start();
+  {
+    OnRole on(server);
+    holdGame(rootOf(server));
+  }
+  currentNetRole = nullptr;
+  constexpr uint32_t kGreen = 0xFF00FF00, kBlack = 0xFF000000;
+  addSprite(server, white->getSkin(0), 0, 0, kGreen);  // over the whole world, which comes first
+  ContextHUD* hud = rootOf(server)->getGameController()->getHud();
+  ASSERT_NE(hud, nullptr);
+  constexpr int kF3 = 61;
+  const struct {
+    bool debug, f3, drawn;
+  } cases[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "debug " << c.debug << ", F3 " << c.f3);
+    kiv->bNotDebug = !c.debug;
+    kiv->pKivInput->keyTable[kF3] = c.f3 ? 0x80 : 0;
+    server.tick(kiv->getTime(), 0.0);
+    server.statsContext = nullptr;
+    Picture p = drawWith(scene, kBlack, [&server] { server.render(); });
+    EXPECT_PIXEL(p, column(0), row(0), c.drawn ? kGreen : kBlack);
+    EXPECT_EQ(server.statsContext, hud);
+    EXPECT_EQ(kiv->pCurrentContext, nullptr) << "the context the server found is given back";
+  }
 }

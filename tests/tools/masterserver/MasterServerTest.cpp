@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,10 +24,18 @@ NetAddress player(int n) {
   return NetAddress(0x0100000A + (static_cast<uint32_t>(n) << 24), 20000 + n);  // 10.0.0.n
 }
 
-// A point on the equator; 0 is the default location (0, 0, -1).
+// A point on the equator, that many km east of a fixed one.
 Vec3 equator(double km) {
   double angle = km / MasterServer::EARTH_RADIUS_KM;
-  return {static_cast<float>(std::sin(angle)), 0.0f, static_cast<float>(-std::cos(angle))};
+  return {static_cast<float>(std::sin(angle)), static_cast<float>(std::cos(angle)), 0.0f};
+}
+
+// Where a player who never chose a country is.
+const Vec3 kUnset{0.0f, 0.0f, -1.0f};
+
+Protocol::Heartbeat at(Protocol::Heartbeat h, const Vec3& location) {
+  h.location = location;
+  return h;
 }
 
 Protocol::Heartbeat waiting(double km = 0.0, int range = 1, int maxPlayers = 2) {
@@ -154,7 +163,7 @@ TEST_F(MasterServerTest, TwoWaitingPlayersMeetAndTheOneAllowingMorePlayersHosts)
   for (const Sent& s : got) {
     Vec3 expected = s.to == player(1) ? equator(800.0) : equator(0.0);
     EXPECT_NEAR(s.reply.match.peerLocation.x, expected.x, 1e-3);
-    EXPECT_NEAR(s.reply.match.peerLocation.z, expected.z, 1e-3);
+    EXPECT_NEAR(s.reply.match.peerLocation.y, expected.y, 1e-3);
   }
 }
 
@@ -210,6 +219,39 @@ TEST_F(MasterServerTest, OnlyPlayersOfOneGameVersionKeywordAndRangeMeet) {
     EXPECT_EQ(take().size(), c.meet ? 2u : 0u);
     EXPECT_EQ(server->getEntries().size(), c.meet ? 0u : 2u);
   }
+}
+
+// The unset location once counted as the South Pole, so that such a player met almost nobody.
+TEST_F(MasterServerTest, APlayerWithoutALocationMeetsPlayersAtAnyRangeAfterThoseNearer) {
+  const struct {
+    const char* what;
+    Protocol::Heartbeat a, b;
+  } meet[] = {
+      {"unset and on the equator, the default range", at(waiting(), kUnset), waiting(3000.0)},
+      {"on the equator and unset, both short", waiting(9000.0, 0), at(waiting(0.0, 0), kUnset)},
+      {"both unset, both short", at(waiting(0.0, 0), kUnset), at(waiting(0.0, 0), kUnset)},
+  };
+  for (const auto& c : meet) {
+    SCOPED_TRACE(c.what);
+    start();
+    heartbeat(player(1), c.a, 0.0);
+    heartbeat(player(2), c.b, 1.0);
+    EXPECT_EQ(take().size(), 2u);
+  }
+  // Two running games with room, one without a location: a joiner whose place is known joins the
+  // one near it, one beyond its range joins the other.
+  start();
+  Protocol::Heartbeat somewhere = hosting(1, 4), near = at(hosting(1, 4), equator(1000.0));
+  somewhere.location = kUnset;
+  somewhere.searchRange = near.searchRange = 0;
+  heartbeat(player(1), somewhere, 0.0);
+  heartbeat(player(2), near, 1.0);
+  EXPECT_TRUE(take().empty());
+  heartbeat(player(3), waiting(0.0, 0), 2.0);
+  expectMatch(player(2), player(3));
+  heartbeat(player(4), waiting(9000.0, 0), 3.0);
+  expectMatch(player(1), player(4));
+  EXPECT_NE(std::string(MasterServer::usage()).find("(0, 0, -1)"), std::string::npos) << "its --help says so";
 }
 
 TEST_F(MasterServerTest, SilentPlayersAreForgottenAndUnregisteredOnesAtOnce) {
