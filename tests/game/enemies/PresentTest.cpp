@@ -5,6 +5,7 @@
 
 #include "engine/core/MathHelpers.h"
 #include "game/core/GameController.h"
+#include "game/core/Navigator.h"
 #include "game/enemies/Present.h"
 #include "game/enemies/Scooter.h"
 #include "game/enemies/TargetArea.h"
@@ -75,6 +76,36 @@ TEST(Present, OnAClientItBurstsIntoSmokeOfItsRibbonsColour) {
     EXPECT_LT(reach, 50.0f);
     EXPECT_GE(puff->scale.x, 1.0f);
     EXPECT_LT(puff->scale.x, 2.5f);
+  }
+}
+
+// Every 0.05 s a puff behind it: over the creatures while it climbs, under them while it dives.
+TEST(Scooter, OnAClientItLeavesPuffsAboveTheCreaturesClimbingAndBelowThemDiving) {
+  const struct {
+    float heading;
+    GameController::Layer layer, other;
+  } flights[] = {{kPi / 2, GameController::EFFECT_LAYER, GameController::LOW_EFFECT_LAYER},
+                 {3.0f * kPi / 2, GameController::LOW_EFFECT_LAYER, GameController::EFFECT_LAYER}};
+  for (const auto& f : flights) {
+    ClientWorld world;
+    Scooter* scooter = world.spawn<Scooter>([](Scooter* s) { s->construct(); });
+    {
+      OnRole on(*world.session.server);
+      scooter->getNavigator()->jumpTo(Vec3{0.0f, 0.0f, 0.0f}, f.heading, 0.0f);
+    }
+    world.run(0.5);
+    ASSERT_NE(world.onClient(scooter), nullptr);
+    auto puffs = childrenOf<EffectSmoke>(world.clientLayer(f.layer));
+    EXPECT_GE(puffs.size(), 5u) << f.heading;
+    for (const EffectSmoke* puff : puffs) {
+      auto inside = childrenOf<EffectPuff>(puff);
+      ASSERT_EQ(inside.size(), 1u);
+      EXPECT_EQ(inside[0]->colour, 0xFF808080u);
+      float away = std::atan2(inside[0]->end.y - inside[0]->start.y, inside[0]->end.x - inside[0]->start.x);
+      EXPECT_NEAR(std::fabs(angleDifference(away, f.heading)), kPi, 0.01f) << "blown out behind it";
+    }
+    EXPECT_EQ(world.clientLayer(f.other)->getCount(), 0) << f.heading;
+    EXPECT_EQ(world.serverLayer(f.layer)->getCount(), 0);
   }
 }
 
