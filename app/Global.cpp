@@ -261,20 +261,35 @@ void Global::loadStuff() {
   for (int i = 0; i < kSoundResourceCount; ++i) loadSound(this, kSoundResources[i]);
 }
 
+namespace {
+
+FontQuad* fontOf(const FontRecipe& r) {
+  auto* font = new FontQuad();
+  font->spaceWidth = r.spaceWidth;
+  font->defaultSpacing = r.defaultSpacing;
+  font->accentDropUpper = r.accentDropUpper;
+  font->accentDropLower = r.accentDropLower;
+  font->bCacheFillWhite = r.bCacheFillWhite;
+  font->bCacheEnabled = r.bCacheEnabled;
+  for (int32_t i = 0; i < r.textureCount; ++i)
+    font->addTexture(static_cast<Texture*>(kiv->pResourceManager->find(r.textures[i].name, true)),
+                     r.textures[i].firstCode);
+  if (r.bComposites) font->setupCompositeChars();
+  return font;
+}
+
+}  // namespace
+
 void Global::buildFonts() {
   for (const FontRecipe& r : kFonts) {
-    auto* font = new FontQuad();
-    font->spaceWidth = r.spaceWidth;
-    font->defaultSpacing = r.defaultSpacing;
-    font->accentDropUpper = r.accentDropUpper;
-    font->accentDropLower = r.accentDropLower;
-    font->bCacheFillWhite = r.bCacheFillWhite;
-    font->bCacheEnabled = r.bCacheEnabled;
-    for (int32_t i = 0; i < r.textureCount; ++i)
-      font->addTexture(static_cast<Texture*>(kiv->pResourceManager->find(r.textures[i].name, true)),
-                       r.textures[i].firstCode);
-    if (r.bComposites) font->setupCompositeChars();
+    FontQuad* font = fontOf(r);
     addResource(r.name, font);
     this->*r.field = font;
   }
+}
+
+FontQuad* Global::makeFont(const std::string& name) {
+  for (const FontRecipe& r : kFonts)
+    if (name == r.name) return fontOf(r);
+  return nullptr;
 }

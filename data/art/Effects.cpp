@@ -255,7 +255,7 @@ void lightning(cairo_t* cr, const Cell& c) {
   for (int pass = 0; pass < 2; ++pass) {
     Rng path("bolt" + std::to_string(pass));
     cairo_move_to(cr, 0, cy(c));
-    const int n = 12;
+    const int n = static_cast<int>(c.w / 11);  // a kink every 11 pixels or so
     for (int i = 1; i < n; ++i) cairo_line_to(cr, c.w * i / n, cy(c) + path.range(-0.35, 0.35) * c.h);
     cairo_line_to(cr, c.w, cy(c));
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -303,7 +303,7 @@ void plasma(cairo_t* cr, const Cell& c) {
   bool noisy = c.p.num("noise") != 0;
   band(cr, c, 0xFFFF60FF, beamProfile);
   Rng rng(noisy ? "plasma-noise" : "plasma");
-  int blobs = noisy ? 24 : 6;
+  int blobs = static_cast<int>(c.w / (noisy ? 5 : 21));  // as dense for every width
   for (int i = 0; i < blobs; ++i) {
     double x = rng.range(0, c.w), y = cy(c) + rng.range(-0.25, 0.25) * c.h * (noisy ? 1.4 : 0.6);
     double r = c.h * rng.range(0.15, noisy ? 0.3 : 0.5);

@@ -2,6 +2,7 @@
 
 #include "engine/audio/Sound.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/MathHelpers.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/Texture.h"
@@ -12,6 +13,7 @@
 #include "game/core/RootObject.h"
 #include "game/core/SavedSettings.h"
 #include "game/enemies/TargetArea.h"
+#include "game/weapons/EffectFeather.h"
 #include "platform/Sys.h"
 
 namespace enemysupport {
@@ -69,6 +71,12 @@ void addEffectFirst(GameController::Layer layer, KivBase* effect) {
     return;
   }
   node->addFirst(effect);
+}
+
+KivBase* featherAt(const Vec3& at) {
+  float angle = kTwoPi * crtFraction();
+  float distance = (1.0f + crtFraction()) * 25.0f;
+  return new EffectFeather(at.x, at.y, at.z, angle, distance);
 }
 
 void clearEnemyShots() {

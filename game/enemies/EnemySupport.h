@@ -47,6 +47,8 @@ void onServer(F&& f);
 // An effect appended to a layer of the running controller; deleted when there is none.
 void addEffect(GameController::Layer layer, KivBase* effect);
 void addEffectFirst(GameController::Layer layer, KivBase* effect);
+// A creature's feather knocked loose at the point: a random direction, 25 to 50 units out.
+KivBase* featherAt(const Vec3& at);
 // Every enemy shot and egg in flight disappears, on every machine.
 void clearEnemyShots();
 // At the position, at a frequency factor between 1 + lowest and 1 + highest; clients only.

@@ -145,6 +145,7 @@ void VorpletBalloon::local_onDeath(GameObject* killer) {
     const Vec3& p = position;
     addEffect(GameController::EFFECT_LAYER, new EffectSmoke(5, p.x, p.y, p.z, 10.0f, 50.0f, 0.0f, kTwoPi,
                                                             1.0 / 2.0, 1.0 / 1.0, 1.0f, 2.0f, 0xFFFFFFFF));
+    if (detail() >= 1) addEffect(GameController::EFFECT_LAYER, featherAt(p));
     playAt(oneOf("vorpDie", 6), p, 0.0f, 0.2f);
   });
 }

@@ -1,24 +1,20 @@
 #include "game/weapons/EffectFloatingText.h"
 
-#include <algorithm>
+#include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/graphics/FontQuad.h"
 
 EffectFloatingText::EffectFloatingText(float x, float y, float z, const std::string& newText,
                                        uint32_t newColour, double newLifetime)
-    : text(newText), lifetime(newLifetime), baseColour(newColour) {
-  colour = newColour;
-  bSkipVisibility = true;
-  setPosition(x, y, z);
+    : TimedText(x, y, z, newText, kiv->pResourceManager->get<FontQuad>("fontSmallOutline"), newColour) {
+  bShadow = false;
+  lifetime = newLifetime;
+  fadeOut = FADE_OUT;
+  // Centred, and raised by a capital's height so that the figure stands on its point.
+  printFlags = FontQuad::CENTRED | FontQuad::CAP_HEIGHT;
 }
 
 void EffectFloatingText::tick(double time, double dt) {
-  KivBase::tick(time, dt);
-  if (timeInState >= lifetime) {
-    bDead = true;
-    return;
-  }
-  double left = lifetime - timeInState;
-  double k = left < fadeOut ? left / fadeOut : 1.0;
-  auto alpha = static_cast<uint32_t>(std::clamp(k, 0.0, 1.0) * static_cast<double>(baseColour >> 24));
-  colour = (baseColour & 0x00FFFFFF) | (alpha << 24);
+  TimedText::tick(time, dt);
   setPosition(position.x, position.y + static_cast<float>(64.0 * dt), position.z);
 }

@@ -13,6 +13,7 @@ EffectSpark::EffectSpark(Skin* sprite, float x, float y, float z, float newDista
       rate(newRate),
       direction(std::cos(newAngle), std::sin(newAngle), 0.0f) {
   colour = newColour;
+  bSkipVisibility = true;
   Vec3 turn{0.0f, 0.0f, newAngle};
   set(sprite, &start, &turn, nullptr);
 }

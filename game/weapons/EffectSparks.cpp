@@ -12,6 +12,7 @@ EffectSparks::EffectSparks(int count, float x, float y, float z, float dMin, flo
                            float spread, uint32_t sparkColour, double rate, float newFlashSize)
     : flashSize(newFlashSize) {
   colour = sparkColour != 0 ? sparkColour : 0xFFFF4000;
+  bSkipVisibility = true;
   Vec3 at{x, y, z};
   set(kiv->pResourceManager->get<Skin>("flareBig:0"), &at, nullptr, nullptr);
   Skin* sprite = kiv->pResourceManager->get<Skin>(sparkColour == 0 ? "spark:1" : "spark:0");

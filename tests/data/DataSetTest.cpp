@@ -287,16 +287,12 @@ const SoundEntry kSounds[] = {
 };
 
 // Textures that the game wraps across their whole width: every skin is a band from edge to edge.
-struct Band {
-  const char* name;
-  int width;  // 0: any power of two
-};
-const Band kBands[] = {{"ring", 0},           {"ring2", 0},
-                       {"warningStrip", 256}, {"laser", 0},
-                       {"laserGreen", 0},     {"lightning", 0},
-                       {"plasmaSmooth", 0},   {"plasmaNoise", 0},
-                       {"taperBeamRed", 256}, {"taperBeamGreen", 256},
-                       {"taperBeamZelm", 256}};
+// The default settings hold every picture in a texture of 256 x 256, so a band must be that wide
+// or it wraps with gaps.
+constexpr int kBandWidth = 256;
+const char* const kBands[] = {"ring",         "ring2",          "warningStrip", "laser",
+                              "laserGreen",   "lightning",      "plasmaSmooth", "plasmaNoise",
+                              "taperBeamRed", "taperBeamGreen", "taperBeamZelm"};
 
 // Textures that the game tints: their visible pixels must be grey for the tint to show true.
 const char* const kTinted[] = {"ring2",      "warningStrip", "mapMarker",   "glint",        "particle1",
@@ -386,14 +382,11 @@ TEST_F(DataSet, TexturesReadAndHoldTheSkinsTheGameUses) {
 }
 
 TEST_F(DataSet, WrappingBandsSpanTheWholeTexture) {
-  for (const auto& band : kBands) {
-    SCOPED_TRACE(band.name);
-    const auto& t = texture(band.name);
+  for (const char* band : kBands) {
+    SCOPED_TRACE(band);
+    const auto& t = texture(band);
     MemoryImageFile image(t.file);
-    EXPECT_TRUE(powerOfTwo(image.width));
-    if (band.width) {
-      EXPECT_EQ(image.width, band.width);
-    }
+    EXPECT_EQ(image.width, kBandWidth);
     for (const auto& r : skins(t.file, image.width, image.height))
       EXPECT_TRUE(r.left == 0 && r.width == image.width);
   }

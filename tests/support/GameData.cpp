@@ -7,6 +7,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/graphics/FontQuad.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/Texture.h"
 #include "platform/Audio.h"
@@ -23,7 +24,20 @@ constexpr const char* kTextures[] = {"spaceship",
                                      "explosion",
                                      "smoke",
                                      "flareBig",
+                                     "flareSmall",
                                      "spark",
+                                     "feather",
+                                     "ring2",
+                                     "particle1",
+                                     "glint",
+                                     "energyPull",
+                                     "warningStrip",
+                                     "laser",
+                                     "laserGreen",
+                                     "lightning",
+                                     "plasmaSmooth",
+                                     "plasmaNoise",
+                                     "fontSmallOutlineTex",
                                      "mousePointer",
                                      "debugCircle",
                                      "vorpletBody",
@@ -122,6 +136,20 @@ void keep(const std::string& name, KivBase* object) {
   kiv->pResourceManager->addResource(name, object, false);
 }
 
+// As start-up sets them: where a spark's or a streak's head lies, for one.
+void anchor(const TextureResource& r, Texture* texture) {
+  for (int i = 0; i < r.anchorCount; ++i) {
+    const TextureResource::Anchor& a = r.anchors[i];
+    for (int32_t s = 0; s < texture->getSkinCount(); ++s) {
+      if (a.skin != TextureResource::kEverySkin && a.skin != s) continue;
+      if (a.code == TextureResource::kResetOrigin)
+        texture->getSkin(s)->origin = {0, 0, 0};
+      else
+        texture->getSkin(s)->setAnchor(a.code);
+    }
+  }
+}
+
 }  // namespace
 
 void loadGameData() {
@@ -135,10 +163,13 @@ void loadGameData() {
       if (std::string(r.name) != name) continue;
       auto* texture = new Texture(r.file, r.flags, 0);
       keep(name, texture);
-      for (int32_t s = 0; s < texture->getSkinCount(); ++s)
+      for (int32_t s = 0; s < texture->getSkinCount() && r.registerSkins; ++s)
         resources->addResource(Kiv::format("%s:%d", name, s), texture->getSkin(s), false);
+      anchor(r, texture);
     }
   }
+  // Only the font that the effects print in: the screens fall back on none.
+  keep("fontSmallOutline", Global::makeFont("fontSmallOutline"));
   for (const SoundFile& s : kSounds) keep(s.name, new Sound(s.file, plat::audio::kSampleOverPos, 2));
   for (const SoundFile& m : kMusic) keep(m.name, new SoundStream(m.file, plat::audio::kSampleLoop));
   keep("musicMenu", new SoundStream("sfx/music/VQ4ChristmasTheme.ogg", plat::audio::kSampleLoop));

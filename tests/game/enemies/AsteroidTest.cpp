@@ -5,10 +5,17 @@
 #include <cmath>
 
 #include "engine/core/MathHelpers.h"
+#include "engine/core/SavedOptions.h"
 #include "game/core/GameController.h"
 #include "game/enemies/Asteroid.h"
 #include "game/enemies/Comet.h"
 #include "game/enemies/TargetArea.h"
+#include "game/weapons/EffectExplosion.h"
+#include "game/weapons/EffectPuff.h"
+#include "game/weapons/EffectSmoke.h"
+#include "game/weapons/EffectSpark.h"
+#include "game/weapons/EffectSparks.h"
+#include "support/ClientWorld.h"
 #include "support/ServerWorld.h"
 #include "support/WaveLog.h"
 
@@ -99,6 +106,69 @@ TEST(Comet, HealthStaysAndTheTailLengthIsItsMargin) {
   EXPECT_NE(rising.get(), nullptr) << "below the field but rising into it";
   EXPECT_EQ(leaving.get(), nullptr);
   EXPECT_NE(justOut.get(), nullptr) << "out, but not beyond its margin";
+}
+
+// Killed on the server, a rock dies on the client in smoke and a lava rock in fire, five puffs
+// each, as far and as large as the rock is.
+TEST(Asteroid, OnAClientARockDiesInSmokeALavaRockInFireScaledByItsSize) {
+  const struct {
+    bool lava;
+    int size;
+    float scale;
+  } rocks[] = {{false, 0, 0.6f}, {true, 2, 1.5f}};
+  for (const auto& r : rocks) {
+    ClientWorld world;
+    Asteroid* a = world.spawn<Asteroid>([&r](Asteroid* a) {
+      a->construct(r.lava, Vec3{-100.0f, 50.0f, 0.0f}, 0.0f, 0.0f, r.size);
+    });
+    world.run(0.2);
+    ASSERT_NE(world.onClient(a), nullptr);
+    world.kill(a);
+    world.run(0.05);
+    KivBase* effects = world.clientLayer(GameController::EFFECT_LAYER);
+    ASSERT_EQ(effects->getCount(), 1);
+    KivBase* burst = effects->firstChild();
+    EXPECT_EQ(dynamic_cast<EffectExplosion*>(burst) != nullptr, r.lava);
+    EXPECT_EQ(dynamic_cast<EffectSmoke*>(burst) != nullptr, !r.lava);
+    auto puffs = childrenOf<EffectPuff>(burst);
+    ASSERT_EQ(puffs.size(), 5u);
+    for (const EffectPuff* puff : puffs) {
+      EXPECT_EQ(puff->start, (Vec3{-100.0f, 50.0f, 0.0f}));
+      float reach = std::hypot(puff->end.x - puff->start.x, puff->end.y - puff->start.y);
+      EXPECT_GE(reach, 10.0f * r.scale - 1e-3f);
+      EXPECT_LT(reach, 50.0f * r.scale);
+      EXPECT_GE(puff->scale.x, 1.5f * r.scale);
+      EXPECT_LT(puff->scale.x, 3.0f * r.scale);
+      EXPECT_GE(puff->rate, 1.0 / 3.0) << "lives 2 to 3 s";
+      EXPECT_LT(puff->rate, 0.5);
+    }
+    EXPECT_EQ(world.serverLayer(GameController::EFFECT_LAYER)->getCount(), 0);
+  }
+}
+
+TEST(Comet, OnAClientItBurstsIntoVioletSparksFewerAtTheLowestDetail) {
+  for (int detail : {1, 0}) {
+    ClientWorld world;
+    SavedOptions::setDetailLevel(detail);
+    Comet* c = world.spawn<Comet>([](Comet* c) {
+      c->construct(Vec3{0.0f, 0.0f, 0.0f}, 0.0f, kPi / 2, 0.5f);
+    });
+    world.run(0.2);
+    ASSERT_NE(world.onClient(c), nullptr);
+    world.kill(c);
+    world.run(0.05);
+    auto showers = childrenOf<EffectSparks>(world.clientLayer(GameController::EFFECT_LAYER));
+    ASSERT_EQ(showers.size(), 1u);
+    EXPECT_EQ(showers[0]->colour, 0xFFC040FFu);
+    EXPECT_EQ(showers[0]->flashSize, 3.0f);
+    auto sparks = childrenOf<EffectSpark>(showers[0]);
+    EXPECT_EQ(sparks.size(), detail >= 1 ? 20u : 10u) << detail;
+    for (const EffectSpark* s : sparks) {
+      EXPECT_GE(s->distance, 25.0f);
+      EXPECT_LT(s->distance, 150.0f);
+      EXPECT_EQ(s->rate, 1.0);
+    }
+  }
 }
 
 }  // namespace

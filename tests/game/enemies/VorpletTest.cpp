@@ -3,12 +3,17 @@
 
 #include <cmath>
 
+#include "engine/core/SavedOptions.h"
 #include "game/core/GameController.h"
 #include "game/core/NavGotoBezier.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/TargetArea.h"
 #include "game/enemies/Vorplet.h"
 #include "game/enemies/VorpletKamikaze.h"
+#include "game/weapons/EffectFeather.h"
+#include "game/weapons/EffectPuff.h"
+#include "game/weapons/EffectSmoke.h"
+#include "support/ClientWorld.h"
 #include "support/FatalError.h"
 #include "support/NavigationWorld.h"
 #include "support/ReceivedCall.h"
@@ -140,6 +145,50 @@ TEST(Vorplet, AKamikazeDivesOnTheServerExactlyAsOnItsClient) {
       },
       5.0));
   EXPECT_EQ(flightDifference(*dive, *copy), "");
+}
+
+// Killed on the server, it dies on the client in four puffs of white smoke round where it was and,
+// above the lowest detail level, a feather; the server makes no effect.
+TEST(Vorplet, OnAClientItDiesInSmokeAndAFeatherWhereItWas) {
+  for (int detail : {1, 0}) {
+    ClientWorld world;
+    SavedOptions::setDetailLevel(detail);
+    Vorplet* v = world.spawn<Vorplet>([](Vorplet* v) { v->construct(); });
+    {
+      OnRole on(*world.session.server);
+      v->getNavigator()->jumpTo(Vec3{200.0f, 100.0f, 0.0f}, 0.0f, 0.0f);
+    }
+    world.run(0.2);
+    Vorplet* seen = world.onClient(v);
+    ASSERT_NE(seen, nullptr);
+    Vec3 at = seen->position;
+    EXPECT_NEAR(at.x, 200.0f, 0.01f);
+    EXPECT_NEAR(at.y, 100.0f, 4.01f) << "bobbing";
+    int32_t id = v->UID;
+    world.kill(v);
+    world.run(0.1);
+    EXPECT_EQ(world.onClient(id), nullptr) << "gone";
+    auto smoke = childrenOf<EffectSmoke>(world.clientLayer(GameController::EFFECT_LAYER));
+    ASSERT_EQ(smoke.size(), 1u) << detail;
+    auto puffs = childrenOf<EffectPuff>(smoke[0]);
+    ASSERT_EQ(puffs.size(), 4u);
+    for (const EffectPuff* puff : puffs) {
+      EXPECT_NEAR(puff->start.x, at.x, 4.0f) << "where it was when it died";
+      EXPECT_NEAR(puff->start.y, at.y, 6.0f);
+      EXPECT_EQ(puff->colour, 0xFFFFFFFFu);
+      EXPECT_LE(std::hypot(puff->end.x - puff->start.x, puff->end.y - puff->start.y), 50.0f);
+      EXPECT_GT(puff->rate, 0.5 - 1e-9) << "lives 1 to 2 s";
+      EXPECT_LE(puff->rate, 1.0);
+    }
+    auto feathers = childrenOf<EffectFeather>(world.clientLayer(GameController::EFFECT_LAYER));
+    EXPECT_EQ(feathers.size(), detail >= 1 ? 1u : 0u) << detail;
+    for (const EffectFeather* f : feathers) {
+      float reach = std::hypot(f->end.x - f->start.x, f->end.y - f->start.y);
+      EXPECT_GE(reach, 25.0f);
+      EXPECT_LT(reach, 50.0f);
+    }
+    EXPECT_EQ(world.serverLayer(GameController::EFFECT_LAYER)->getCount(), 0);
+  }
 }
 
 }  // namespace
