@@ -51,14 +51,25 @@ constexpr const char* kTextures[] = {"spaceship",
                                      "zelmWhite",
                                      "percentage",
                                      "button",
+                                     "editbox",
+                                     "medals",
+                                     "autoConfigure",
                                      "worldmap",
-                                     "pushpin"};
+                                     "pushpin",
+                                     "fontTinyTex",
+                                     "fontSmallTex",
+                                     "fontSmallOutlineTex",
+                                     "fontMediumTex",
+                                     "fontLargeTex1",
+                                     "fontLargeTex2",
+                                     "fontLargeTex3"};
 
 struct SoundFile {
   const char* name;
   const char* file;
 };
-constexpr SoundFile kSounds[] = {{"messageBeep", "sfx/(messagebeep).ogg"},
+constexpr SoundFile kSounds[] = {{"mouseClick", "sfx/clickXP.ogg"},
+                                 {"messageBeep", "sfx/(messagebeep).ogg"},
                                  {"speechBeep", "sfx/(speechbeep).ogg"},
                                  {"explosionPlayer", "sfx/(playerexplosion).ogg"},
                                  {"overheat", "sfx/(overheat).ogg"},
@@ -122,6 +133,15 @@ void keep(const std::string& name, KivBase* object) {
   kiv->pResourceManager->addResource(name, object, false);
 }
 
+void keepTexture(const TextureResource& r) {
+  auto* texture = new Texture(r.file, r.flags, 0);
+  keep(r.name, texture);
+  if (r.registerSkins)
+    for (int32_t s = 0; s < texture->getSkinCount(); ++s)
+      kiv->pResourceManager->addResource(Kiv::format("%s:%d", r.name, s), texture->getSkin(s), false);
+  r.applyAnchors(texture);
+}
+
 }  // namespace
 
 void loadGameData() {
@@ -129,17 +149,12 @@ void loadGameData() {
   if (resources->find(kTextures[0], false) != nullptr) return;
   kiv->pFileManager->useWad(VQ4_DATA_ARCHIVE);
   if (global->pResourceNode == nullptr) global->pResourceNode = new KivBase();
-  for (const char* name : kTextures) {
-    for (int i = 0; i < kTextureResourceCount; ++i) {
-      const TextureResource& r = kTextureResources[i];
-      if (std::string(r.name) != name) continue;
-      auto* texture = new Texture(r.file, r.flags, 0);
-      keep(name, texture);
-      for (int32_t s = 0; s < texture->getSkinCount(); ++s)
-        resources->addResource(Kiv::format("%s:%d", name, s), texture->getSkin(s), false);
-    }
-  }
+  for (const char* name : kTextures)
+    for (int i = 0; i < kTextureResourceCount; ++i)
+      if (std::string(kTextureResources[i].name) == name) keepTexture(kTextureResources[i]);
   for (const SoundFile& s : kSounds) keep(s.name, new Sound(s.file, plat::audio::kSampleOverPos, 2));
   for (const SoundFile& m : kMusic) keep(m.name, new SoundStream(m.file, plat::audio::kSampleLoop));
   keep("musicMenu", new SoundStream("sfx/music/VQ4ChristmasTheme.ogg", plat::audio::kSampleLoop));
+  // The five fonts as start-up builds them, without its progress frames.
+  global->buildFonts(false);
 }
