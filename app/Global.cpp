@@ -26,6 +26,7 @@
 #include "engine/net/Server.h"
 #include "engine/net/SessionManager.h"
 #include "engine/screen/ContextManager.h"
+#include "game/frontend/ContextAutoConfigure.h"
 #include "game/frontend/Language.h"
 #include "game/session/ContextNetManager.h"
 #include "platform/App.h"
@@ -109,6 +110,8 @@ void Global::init() {
   blank->clearColour = 0xFF000000;
   pBlankScreen = blank;
   pContextManager->push(blank);
+  // The graphics self-test comes last, so it is the top on the first frame.
+  pContextManager->push(new ContextAutoConfigure());
 }
 
 void Global::applySettings() {

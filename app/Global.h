@@ -28,7 +28,8 @@ class Global : public SavedSettings, public GameGlobal {
   ~Global() override;
 
   // The start-up: the engine, the language table, the data, the fonts, the settings applied and
-  // the screen stack. Until the menus exist it ends on one blank screen.
+  // the screen stack. Until the menus exist it ends on one blank screen, with the graphics
+  // self-test over it.
   void init();
   // Loads every resource under its name, one progress frame each; the menu music plays from the
   // moment it is registered.
