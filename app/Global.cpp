@@ -26,6 +26,7 @@
 #include "engine/net/Server.h"
 #include "engine/net/SessionManager.h"
 #include "engine/screen/ContextManager.h"
+#include "game/frontend/ContextAutoConfigure.h"
 #include "game/frontend/Language.h"
 #include "game/session/ContextNetManager.h"
 #include "platform/App.h"
@@ -42,6 +43,7 @@ Global::Global()
   SavedOptions::link(&detailLevel, &bShowFPS, &maxFrameRate);
   SavedSettings::running = this;
   ProfileManager::running = &profileManager;
+  GameGlobal::running = this;
 }
 
 // Every step in the order of start-up, reversed; what was never made is skipped. The profiles and
@@ -52,6 +54,12 @@ Global::~Global() {
   pNetManager = nullptr;
   delete server;
   server = nullptr;
+  // A screen that deletes itself when popped and is still stacked at the end goes with the stack.
+  for (BasicLink* s = pContextManager != nullptr ? pContextManager->pFirst : nullptr; s != nullptr;) {
+    BasicLink* next = s->pNext;
+    if (static_cast<Context*>(s)->bDeleteWhenPopped) delete s;
+    s = next;
+  }
   delete pBlankScreen;
   pBlankScreen = nullptr;
   delete pContextManager;
@@ -66,6 +74,7 @@ Global::~Global() {
   kiv = nullptr;
   exitURL.clear();
   SavedOptions::link(nullptr, nullptr, nullptr);
+  GameGlobal::running = nullptr;
   ProfileManager::running = nullptr;
   SavedSettings::running = nullptr;
 }
@@ -101,6 +110,8 @@ void Global::init() {
   blank->clearColour = 0xFF000000;
   pBlankScreen = blank;
   pContextManager->push(blank);
+  // The graphics self-test comes last, so it is the top on the first frame.
+  pContextManager->push(new ContextAutoConfigure());
 }
 
 void Global::applySettings() {
@@ -164,9 +175,9 @@ NetSettings Global::netSettings() {
   return ContextNetManager::roleSettings(*this, &profileManager);
 }
 
-void Global::addResource(const std::string& name, KivBase* object) {
+void Global::addResource(const std::string& name, KivBase* object, bool showProgress) {
   pResourceNode->addLast(object);
-  kiv->pResourceManager->addResource(name, object, true);
+  kiv->pResourceManager->addResource(name, object, showProgress);
 }
 
 void Global::addTexture(const std::string& name, Texture* texture) {
@@ -225,17 +236,7 @@ void loadTexture(Global* g, const TextureResource& r) {
     g->addTexture(r.name, texture);
   else
     g->addResource(r.name, texture);
-  for (int i = 0; i < r.anchorCount; ++i) {
-    const TextureResource::Anchor& a = r.anchors[i];
-    for (int32_t s = 0; s < texture->getSkinCount(); ++s) {
-      if (a.skin != TextureResource::kEverySkin && a.skin != s) continue;
-      Skin* skin = texture->getSkin(s);
-      if (a.code == TextureResource::kResetOrigin)
-        skin->origin = {0, 0, 0};
-      else
-        skin->setAnchor(a.code);
-    }
-  }
+  r.applyAnchors(texture);
 }
 
 void loadSound(Global* g, const SoundResource& r) {
@@ -261,35 +262,21 @@ void Global::loadStuff() {
   for (int i = 0; i < kSoundResourceCount; ++i) loadSound(this, kSoundResources[i]);
 }
 
-namespace {
-
-FontQuad* fontOf(const FontRecipe& r) {
-  auto* font = new FontQuad();
-  font->spaceWidth = r.spaceWidth;
-  font->defaultSpacing = r.defaultSpacing;
-  font->accentDropUpper = r.accentDropUpper;
-  font->accentDropLower = r.accentDropLower;
-  font->bCacheFillWhite = r.bCacheFillWhite;
-  font->bCacheEnabled = r.bCacheEnabled;
-  for (int32_t i = 0; i < r.textureCount; ++i)
-    font->addTexture(static_cast<Texture*>(kiv->pResourceManager->find(r.textures[i].name, true)),
-                     r.textures[i].firstCode);
-  if (r.bComposites) font->setupCompositeChars();
-  return font;
-}
-
-}  // namespace
-
-void Global::buildFonts() {
+void Global::buildFonts(bool showProgress) {
   for (const FontRecipe& r : kFonts) {
-    FontQuad* font = fontOf(r);
-    addResource(r.name, font);
+    auto* font = new FontQuad();
+    font->spaceWidth = r.spaceWidth;
+    font->defaultSpacing = r.defaultSpacing;
+    font->accentDropUpper = r.accentDropUpper;
+    font->accentDropLower = r.accentDropLower;
+    font->bCacheFillWhite = r.bCacheFillWhite;
+    font->bCacheEnabled = r.bCacheEnabled;
+    for (int32_t i = 0; i < r.textureCount; ++i)
+      font->addTexture(static_cast<Texture*>(kiv->pResourceManager->find(r.textures[i].name, true)),
+                       r.textures[i].firstCode);
+    if (r.bComposites) font->setupCompositeChars();
+    addResource(r.name, font, showProgress);
     this->*r.field = font;
   }
 }
 
-FontQuad* Global::makeFont(const std::string& name) {
-  for (const FontRecipe& r : kFonts)
-    if (name == r.name) return fontOf(r);
-  return nullptr;
-}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/net/NetSettings.h"
+#include "game/core/GameGlobal.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
 
@@ -20,30 +21,32 @@ class NetRole;
 class Server;
 class SessionManager;
 
-class Global : public SavedSettings {
+class Global : public SavedSettings, public GameGlobal {
  public:
   // The settings (defaults, then their file) and the profiles (loaded); no engine yet.
   Global();
-  ~Global();
+  ~Global() override;
 
   // The start-up: the engine, the language table, the data, the fonts, the settings applied and
-  // the screen stack. Until the menus exist it ends on one blank screen.
+  // the screen stack. Until the menus exist it ends on one blank screen, with the graphics
+  // self-test over it.
   void init();
   // Loads every resource under its name, one progress frame each; the menu music plays from the
   // moment it is registered.
   void loadStuff();
   // The saved options into the engine services; a new window mode or screen size makes the
   // display and the device again.
-  void applySettings();
-  // The object joins the resource node, which owns it, and is registered with a progress frame.
-  void addResource(const std::string& name, KivBase* object);
+  void applySettings() override;
+  // The page opens once the window has closed.
+  void setExitPage(const std::string& url) override { exitURL = url; }
+  // The object joins the resource node, which owns it, and is registered with a progress frame
+  // (unless asked not to).
+  void addResource(const std::string& name, KivBase* object, bool showProgress = true);
   // addResource, then each skin i as "name:i" without a progress frame.
   void addTexture(const std::string& name, Texture* texture);
   // The five text fonts from their glyph textures, registered under their names.
-  void buildFonts();
-  // One of them by its name, from its registered glyph textures, not registered; null for
-  // another name.
-  static FontQuad* makeFont(const std::string& name);
+  // Tests build them without the progress frames.
+  void buildFonts(bool showProgress = true);
 
   // Digit groups of three from the right, with the language's separator: 1234567 is "1,234,567".
   // A negative value groups its digits after the sign.

@@ -29,6 +29,10 @@ bool unattended() {
   return (display == nullptr || *display == 0) && (wayland == nullptr || *wayland == 0);
 }
 
+bool browserToLog() {
+  return envIs("PLAT_BROWSER", "log");
+}
+
 void markDisplayUnavailable() {
   displayUnavailable = true;
 }

@@ -17,6 +17,10 @@ AudioBackend audioBackend();
 // True when modal boxes must not block: PLAT_MSGBOX=log, the null video back end, or no display.
 bool unattended();
 
+// PLAT_BROWSER=log: a page that the program would open in the browser is written to standard error
+// instead, so that a test can click a web button.
+bool browserToLog();
+
 // Called when the SDL video subsystem could not start, so that boxes stop trying to show.
 void markDisplayUnavailable();
 

@@ -238,19 +238,30 @@ MemoryStatus memoryStatus() {
   return m;
 }
 
-bool openUrl(const std::string& urlOrPath) {
+std::string browserUrl(const std::string& urlOrPath) {
   std::string url = urlOrPath;
   auto hasScheme = [&](const char* s) { return strncasecmp(url.c_str(), s, std::strlen(s)) == 0; };
-  if (!hasScheme("http://") && !hasScheme("https://") && !hasScheme("file://")) {
-    if (url.find("://") != std::string::npos || url.find(':') != std::string::npos) return false;
-    std::string path = url;
-    if (path.rfind("./", 0) == 0) path = path.substr(2);
-    if (path.empty() || path[0] != '/') {
-      char cwd[PATH_MAX];
-      if (getcwd(cwd, sizeof cwd) == nullptr) return false;
-      path = std::string(cwd) + "/" + path;
-    }
-    url = "file://" + path;
+  if (hasScheme("http://") || hasScheme("https://") || hasScheme("file://")) return url;
+  if (url.find("://") != std::string::npos || url.find(':') != std::string::npos) return {};
+  std::string path = url;
+  if (path.rfind("./", 0) == 0) path = path.substr(2);
+  if (path.empty()) return {};
+  if (path[0] != '/') {
+    std::string exe = exePath();
+    size_t slash = exe.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    path = exe.substr(0, slash + 1) + path;
+  }
+  return "file://" + path;
+}
+
+bool openUrl(const std::string& urlOrPath) {
+  const std::string url = browserUrl(urlOrPath);
+  if (url.empty()) return false;
+  if (browserToLog()) {
+    std::fprintf(stderr, "Browser: %s\n", url.c_str());
+    std::fflush(stderr);
+    return true;
   }
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
   pid_t pid;

@@ -43,8 +43,13 @@ struct MemoryStatus {
 };
 MemoryStatus memoryStatus();  // each count saturated at 0xFFFFFFFF, as a 32-bit process saw it
 
-// Opens an http, https or file URL in the user's browser (a relative path becomes a file URL).
-// Started without a shell; returns false for any other scheme or when the opener cannot start.
+// What the browser is given for an http, https or file URL, or a path: a relative path is a file
+// beside the executable (the documentation ships with it), given as an absolute file URL. Empty
+// for any other scheme.
+std::string browserUrl(const std::string& urlOrPath);
+// Opens browserUrl's URL in the user's browser, the opener started without a shell and the URL
+// one argument of it; false when refused or when the opener cannot start. With PLAT_BROWSER=log
+// the URL goes to standard error instead.
 bool openUrl(const std::string& urlOrPath);
 
 enum class Icon { Error, Warning };

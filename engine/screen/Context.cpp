@@ -3,6 +3,7 @@
 #include "engine/core/Kiv.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/KivGraphics.h"
+#include "engine/input/KivInput.h"
 
 KIV_REGISTER_CLASS(Context, KivBase, Plain, &RuntimeClass::make<Context>);
 
@@ -26,7 +27,10 @@ void Context::tick(double, double) {
   time += dt;
   if (duration != 0.0 && time > duration) bFinished = true;
 
-  if (pCamera != nullptr) pCamera->tick(time, dt);
+  if (pCamera != nullptr) {
+    pCamera->tick(time, dt);
+    updateMouse();
+  }
   tickContents(time, dt);
   if (pCamera != nullptr) pCamera->afterTick(time, dt);
   kiv->pCurrentContext = previous;
@@ -46,4 +50,16 @@ void Context::render() {
   device->setTransform(gfx::TransformType::View, savedView);
   kiv->pCurrentContext = previous;
   if (pAfter != nullptr) pAfter->render();
+}
+
+void Context::updateMouse() {
+  const KivInput* input = kiv->pKivInput;
+  if (input == nullptr) return;
+  const plat::math::Vec3 p = pCamera->screen2world(input->pointerPos[0], input->pointerPos[1], 0.0f);
+  const float mapped[3] = {p.x, p.y, p.z};
+  for (int i = 0; i < 3; ++i) {
+    mousePosPrevious[i] = mousePos[i];
+    mousePos[i] = mapped[i];
+    mouseDelta[i] = mousePos[i] - mousePosPrevious[i];
+  }
 }

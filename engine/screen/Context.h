@@ -24,6 +24,9 @@ class Context : public KivBase {
   virtual void onExit(bool popped) { (void)popped; }
   virtual void tickContents(double time, double dt) { KivBase::tick(time, dt); }
   virtual void renderContents() { KivBase::render(); }
+  // The input's pointer in this context's coordinates (through its camera, at depth 0), and its
+  // change since the last tick.
+  void updateMouse();
 
   bool bFinished = false;
   bool bDeleteWhenPopped = false;

@@ -443,6 +443,13 @@ constexpr int kUnknownId = 212;
 
 Language* Language::running = nullptr;
 
+std::string Language::fillIn(const char* text, std::string_view value) {
+  std::string filled(text);
+  const size_t at = filled.find("%s");
+  if (at != std::string::npos) filled.replace(at, 2, value);
+  return filled;
+}
+
 const Language& Language::current() {
   if (running != nullptr) return *running;
   static const Language builtIn = [] {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 class Language {
  public:
@@ -34,6 +35,10 @@ class Language {
   // "%d" of the value with the separator (string 1) before every further group of three digits
   // from the right: 1234567 is 1,234,567.
   std::string formatInteger(int32_t value) const;
+
+  // The text with its first "%s" replaced by the value, taken as it stands: a name is data, so
+  // its own "%" and "|" show as themselves.
+  static std::string fillIn(const char* text, std::string_view value);
 
   // The table the program runs with: the one set as running, else the built-in table in its
   // first language, made on first use.

@@ -2,21 +2,29 @@
 
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
-#include "engine/graphics/FontQuad.h"
-#include "engine/graphics/Skin.h"
+#include "engine/graphics/Texture.h"
+#include "engine/input/KivInput.h"
 
 MenuButton::MenuButton(float x, float y, float z, const std::string& caption, const std::string& description)
-    : MenuItem(x, y, z, caption, description) {}
+    : MenuItem(x, y, z, caption, description) {
+  setFrame(kiv->pResourceManager->get<Texture>("button"));
+  captionLocation = CAPTION_CENTRE;
+}
 
 MenuButton::~MenuButton() = default;
 
-void MenuButton::render() {
-  if (bHidden) return;
-  Skin* frame = kiv->pResourceManager->get<Skin>(bHovered && !bDisabled ? "button:1" : "button:0");
-  setSkin(frame);
-  setScale(frame->width > 0.0f ? width / frame->width : 1.0f, 1.0f, 1.0f);
-  colour = bDisabled ? 0xFF808080 : 0xFFFFFFFF;
-  Renderable::render();
-  if (auto* font = static_cast<FontQuad*>(kiv->pResourceManager->find("fontSmall", false)))
-    font->printAt(position.x, position.y, position.z, colour, FontQuad::CENTRED | FontQuad::MIDDLE, caption);
+void MenuButton::tick(double time, double dt) {
+  MenuItem::tick(time, dt);
+  if (bDisabled) return;
+  const KivInput* input = kiv->pKivInput;
+  if (bHovered && input->isMouseClicked())
+    onClick();
+  else if (hotKey != 0 && input->keyToChar(input->getNewKeyPress()) == hotKey)
+    onClick();
+}
+
+void MenuButton::onClick() {
+  bClicked = true;
+  applyIfAsked();
+  playClick();
 }

@@ -84,7 +84,7 @@ ContextNetManager::ContextNetManager(int32_t sessionMode, bool keywordMatch)
   addLast(timeoutBar);
   cancelButton =
       new MenuButton(100.0f - field.fovWidth / 2, bottom, 0.0f, Language::current().get(CANCEL_TEXT), "");
-  cancelButton->setWidth(128.0f);
+  cancelButton->setWidth(128);
   addLast(cancelButton);
   tryAgainButton = new MenuButton(0.0f, bottom, 0.0f, "Try again", "");
   addLast(tryAgainButton);
@@ -232,7 +232,7 @@ void ContextNetManager::onInGameMasterServerPacket(Packet& datagram) {
 }
 
 void ContextNetManager::showButton(MenuButton* button, bool shown) {
-  button->bHidden = !shown;
+  button->bNoRender = !shown;
   button->bDisabled = !shown;
 }
 

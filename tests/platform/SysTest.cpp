@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/Sys.h"
 #include "support/TestEngine.h"
@@ -33,6 +35,60 @@ TEST(Sys, Windows1252BecomesUtf8) {
 TEST(Sys, OnlyWebAndFileAddressesAreOpened) {
   for (const char* refused : {"javascript:alert(1)", "mailto:x@y", "C:\\readme.htm", "ftp://host/x"})
     EXPECT_FALSE(plat::sys::openUrl(refused)) << refused;
+}
+
+// The documentation ships beside the executable, wherever the game was started from.
+TEST(Sys, ALocalPageIsAFileBesideTheExecutable) {
+  const std::string exe = plat::sys::exePath();
+  const std::string beside = "file://" + exe.substr(0, exe.find_last_of('/') + 1) + "readme.htm";
+  EXPECT_EQ(plat::sys::browserUrl("./readme.htm"), beside);
+  EXPECT_EQ(plat::sys::browserUrl("readme.htm"), beside);
+  EXPECT_EQ(plat::sys::browserUrl("/usr/share/doc/x.htm"), "file:///usr/share/doc/x.htm");
+  EXPECT_EQ(plat::sys::browserUrl("https://example.org/vq4/onlinehelp.php"),
+            "https://example.org/vq4/onlinehelp.php");
+  EXPECT_EQ(plat::sys::browserUrl("mailto:x@y"), "");
+}
+
+// The opener gets the address as its one argument, never through a shell; started from another
+// folder, a local page is still the one beside the executable.
+TEST(Sys, TheOpenerGetsTheAddressAsOneArgument) {
+  TempDir bin, elsewhere;
+  const std::string record = bin.path() + "/args";
+  {
+    std::ofstream script(bin.path() + "/xdg-open");
+    script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << record << ".part\"\nmv \"" << record
+           << ".part\" \"" << record << "\"\n";
+  }
+  std::filesystem::permissions(bin.path() + "/xdg-open", std::filesystem::perms::owner_all);
+  const std::string oldPath = plat::sys::getEnv("PATH");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+  setenv("PATH", (bin.path() + ":" + oldPath).c_str(), 1);
+  unsetenv("PLAT_BROWSER");  // the real opener, which this test stands in for
+  auto opened = [&](const std::string& page) {
+    std::filesystem::remove(record);
+    EXPECT_TRUE(plat::sys::openUrl(page));
+    for (int i = 0; i < 1000 && !std::filesystem::exists(record); ++i) usleep(10000);
+    return readWhole(record);
+  };
+  const std::string tricky = "http://example.org/a?b=1&c=$(touch pwned);d 'e'";
+  EXPECT_EQ(opened(tricky), "1\n" + tricky + "\n");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.path() + "/pwned"));
+  const std::string exe = plat::sys::exePath();
+  EXPECT_EQ(opened("./readme.htm"), "1\nfile://" + exe.substr(0, exe.find_last_of('/') + 1) + "readme.htm\n");
+  setenv("PLAT_BROWSER", "log", 1);
+  setenv("PATH", oldPath.c_str(), 1);
+  ASSERT_EQ(chdir(cwd), 0);
+}
+
+// For tests (the unit tests run so): the page goes to standard error and no browser starts.
+TEST(Sys, WithTheBrowserLoggedAPageIsWrittenNotOpened) {
+  setenv("PLAT_BROWSER", "log", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(plat::sys::openUrl("https://example.org/vq4/highscoretable.php"));
+  EXPECT_FALSE(plat::sys::openUrl("javascript:alert(1)"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Browser: https://example.org/vq4/highscoretable.php\n");
 }
 
 TEST(Sys, ThisProcessIsCountedByItsOwnName) {

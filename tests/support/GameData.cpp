@@ -65,14 +65,24 @@ constexpr const char* kTextures[] = {"spaceship",
                                      "zelmWhite",
                                      "percentage",
                                      "button",
+                                     "editbox",
+                                     "medals",
+                                     "autoConfigure",
                                      "worldmap",
-                                     "pushpin"};
+                                     "pushpin",
+                                     "fontTinyTex",
+                                     "fontSmallTex",
+                                     "fontMediumTex",
+                                     "fontLargeTex1",
+                                     "fontLargeTex2",
+                                     "fontLargeTex3"};
 
 struct SoundFile {
   const char* name;
   const char* file;
 };
-constexpr SoundFile kSounds[] = {{"messageBeep", "sfx/(messagebeep).ogg"},
+constexpr SoundFile kSounds[] = {{"mouseClick", "sfx/clickXP.ogg"},
+                                 {"messageBeep", "sfx/(messagebeep).ogg"},
                                  {"speechBeep", "sfx/(speechbeep).ogg"},
                                  {"explosionPlayer", "sfx/(playerexplosion).ogg"},
                                  {"overheat", "sfx/(overheat).ogg"},
@@ -136,18 +146,13 @@ void keep(const std::string& name, KivBase* object) {
   kiv->pResourceManager->addResource(name, object, false);
 }
 
-// As start-up sets them: where a spark's or a streak's head lies, for one.
-void anchor(const TextureResource& r, Texture* texture) {
-  for (int i = 0; i < r.anchorCount; ++i) {
-    const TextureResource::Anchor& a = r.anchors[i];
-    for (int32_t s = 0; s < texture->getSkinCount(); ++s) {
-      if (a.skin != TextureResource::kEverySkin && a.skin != s) continue;
-      if (a.code == TextureResource::kResetOrigin)
-        texture->getSkin(s)->origin = {0, 0, 0};
-      else
-        texture->getSkin(s)->setAnchor(a.code);
-    }
-  }
+void keepTexture(const TextureResource& r) {
+  auto* texture = new Texture(r.file, r.flags, 0);
+  keep(r.name, texture);
+  if (r.registerSkins)
+    for (int32_t s = 0; s < texture->getSkinCount(); ++s)
+      kiv->pResourceManager->addResource(Kiv::format("%s:%d", r.name, s), texture->getSkin(s), false);
+  r.applyAnchors(texture);
 }
 
 }  // namespace
@@ -157,20 +162,12 @@ void loadGameData() {
   if (resources->find(kTextures[0], false) != nullptr) return;
   kiv->pFileManager->useWad(VQ4_DATA_ARCHIVE);
   if (global->pResourceNode == nullptr) global->pResourceNode = new KivBase();
-  for (const char* name : kTextures) {
-    for (int i = 0; i < kTextureResourceCount; ++i) {
-      const TextureResource& r = kTextureResources[i];
-      if (std::string(r.name) != name) continue;
-      auto* texture = new Texture(r.file, r.flags, 0);
-      keep(name, texture);
-      for (int32_t s = 0; s < texture->getSkinCount() && r.registerSkins; ++s)
-        resources->addResource(Kiv::format("%s:%d", name, s), texture->getSkin(s), false);
-      anchor(r, texture);
-    }
-  }
-  // Only the font that the effects print in: the screens fall back on none.
-  keep("fontSmallOutline", Global::makeFont("fontSmallOutline"));
+  for (const char* name : kTextures)
+    for (int i = 0; i < kTextureResourceCount; ++i)
+      if (std::string(kTextureResources[i].name) == name) keepTexture(kTextureResources[i]);
   for (const SoundFile& s : kSounds) keep(s.name, new Sound(s.file, plat::audio::kSampleOverPos, 2));
   for (const SoundFile& m : kMusic) keep(m.name, new SoundStream(m.file, plat::audio::kSampleLoop));
   keep("musicMenu", new SoundStream("sfx/music/VQ4ChristmasTheme.ogg", plat::audio::kSampleLoop));
+  // The five fonts as start-up builds them, without its progress frames.
+  global->buildFonts(false);
 }

@@ -1,7 +1,7 @@
 // The pictures and sounds that the game's objects look up by name (ships, shields, exhausts,
-// effects, banners, the session screen's widgets and their sounds, the menu music) and the font of
-// the effects' texts, read from the data set's archive and registered under their resource names, with their
-// anchors, as start-up registers them.
+// effects, banners, the menu widgets and their sounds, the menu music, the self-test's probes, the
+// five fonts), read from the data set's archive and registered under their resource names with
+// their skin settings and anchors, as start-up registers them.
 // Loading twice loads nothing more.
 #pragma once
 

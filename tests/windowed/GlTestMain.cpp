@@ -11,6 +11,7 @@
 int main(int argc, char** argv) {
   unsetenv("PLAT_VIDEO");
   setenv("PLAT_MSGBOX", "log", 1);
+  setenv("PLAT_AUDIO", "null", 1);  // the widgets' clicks make no sound
   testing::InitGoogleTest(&argc, argv);
   RuntimeClassManager::getInstance()->sortClasses();
   plat::Window* window = plat::Window::createMain("VQ4YornGraphicsTest", true);

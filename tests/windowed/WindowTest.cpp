@@ -37,6 +37,9 @@ TEST(Window, TheCloseButtonEndsTheGameCleanly) {
 
 namespace {
 
+// The graphics self-test, the first screen, has run and gone.
+constexpr const char* kSelfTestDone = "ContextAutoConfigure::onExit(): bTFACTORSupport: ";
+
 // What a command prints on its standard output.
 std::string output(const std::string& command) {
   std::string text;
@@ -94,7 +97,7 @@ TEST(Window, MouseMovesReachThePointerAndKeysTheKeyTable) {
   writeSettingsFile(dir, [](SavedSettings& s) { s.bFullScreen = false; });
   ASSERT_EQ(std::system("xdotool mousemove 900 100"), 0);  // away from where the game will put it
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
+  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 20)) << game.wait(0.1).err;
   std::string geometry = output("xdotool search --name '^VQ4Yorn$' getwindowgeometry --shell");
   int left = valueOf(geometry, "X="), top = valueOf(geometry, "Y=");
   ASSERT_TRUE(left >= 0 && top >= 0) << geometry;
@@ -131,7 +134,7 @@ TEST(Window, F9SavesTheScreenAsABitmap) {
   std::string dir = mkdtemp(tmpl);
   std::string exe = copyExecutable(dir, "VQ4YornShotTest");
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Entering game loop.", 30)) << game.wait(0.1).err;
+  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 30)) << game.wait(0.1).err;
   std::string shot;
   for (int attempt = 0; attempt < 40 && shot.empty(); ++attempt) {
     // Held for a few frames: the game reads the keys' state once per frame.
@@ -173,7 +176,7 @@ TEST(Window, TheBarShowsWhileEveryResourceLoadsAndTheCloseButtonSavesEverything)
     shot = screenshotIn(dir);
   }
   ASSERT_FALSE(shot.empty()) << "no screenshot";
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Entering game loop.", 30)) << game.wait(0.1).err;
+  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 30)) << game.wait(0.1).err;
   std::string bmp = readTextFile(dir + "/" + shot);
   ASSERT_EQ(bmp.size(), 54u + 800u * 600u * 3u);
   // The bar lies across the screen's centre; the blank screen after the loading is black.
@@ -199,22 +202,33 @@ TEST(Window, TheBarShowsWhileEveryResourceLoadsAndTheCloseButtonSavesEverything)
                                     "Global::loadStuff(): Loading resources...",
                                     "Texture::Texture(): Loading texture 'system/progressbar.tga'..."};
   for (int i = 0; i < kMusicResourceCount; ++i)
-    lines.push_back(std::string("SoundStream::SoundStream(): Creating stream for '") + kMusicResources[i].file + "'.");
+    lines.push_back(std::string("SoundStream::SoundStream(): Creating stream for '") +
+                    kMusicResources[i].file + "'.");
   for (int i = 0; i < kJingleResourceCount; ++i)
     lines.push_back(std::string("Sound::Sound(): Loading sound file '") + kJingleResources[i].file + "'.");
   for (int i = 0; i < kTextureResourceCount; ++i)
-    lines.push_back(std::string("Texture::Texture(): Loading texture '") + kTextureResources[i].file + "'...");
+    lines.push_back(std::string("Texture::Texture(): Loading texture '") + kTextureResources[i].file +
+                    "'...");
   for (int i = 0; i < kSoundResourceCount; ++i)
     lines.push_back(std::string("Sound::Sound(): Loading sound file '") + kSoundResources[i].file + "'.");
-  for (const char* line : {"CkivDX8frameworkApp::OnIdle(): Entering game loop.", "NetConnection::deinitWSA(): Done.",
-                           "Kiv::~Kiv(): Initiating shutdown...", "Kiv::~Kiv(): Done. Clean exit."})
+  for (const char* line :
+       {"CkivDX8frameworkApp::OnIdle(): Entering game loop.",
+        "ContextAutoConfigure::renderContents(): Testing texel alignment...",
+        "ContextAutoConfigure::renderContents(): Testing TFACTOR...",
+        "ContextAutoConfigure::renderContents(): Testing broken alpha...",
+        "ContextAutoConfigure::onExit(): Best intensity is 255.000000, found at texel adjustment "
+        "(0.500000,-0.500000).",
+        "NetConnection::deinitWSA(): Done.", "Kiv::~Kiv(): Initiating shutdown...",
+        "Kiv::~Kiv(): Done. Clean exit."})
     lines.push_back(line);
   std::string log = readTextFile(dir + "/VQ4Yorn.log");
   EXPECT_EQ(firstMissing(log, lines), "") << log.substr(0, 4000);
 
   // The configuration, the settings and the profiles, all written at the close.
   std::string cfg = readTextFile(dir + "/VQ4Yorn.cfg");
-  for (const char* part : {"[Kiv]\r\n", "defaultLanguage=0\r\n", "[KivGraphics]\r\n", "[KivAudio]\r\n", "frequency=22050\r\n"})
+  for (const char* part :
+       {"[Kiv]\r\n", "defaultLanguage=0\r\n", "[KivGraphics]\r\n", "[KivAudio]\r\n", "frequency=22050\r\n",
+        "[ContextAutoConfigure]\r\nbAutoConfigure=Yes\r\nbPauseAutoConfigure=No\r\n"})
     EXPECT_NE(cfg.find(part), std::string::npos) << part << "\n" << cfg;
   EXPECT_EQ(readTextFile(dir + "/VQ4Yorn.hst").size(), 908u);
   EXPECT_EQ(readTextFile(dir + "/VQ4Yorn.pro").size(), 2264u);

@@ -30,6 +30,7 @@
 #include "support/FakeClock.h"
 #include "support/GameData.h"
 #include "support/InputEvents.h"
+#include "support/InputState.h"
 #include "support/Session.h"
 #include "support/TestEngine.h"
 #include "tools/masterserver/MasterServer.h"
@@ -81,6 +82,7 @@ class ContextNetManagerTest : public testing::Test {
     if (master != nullptr) master->poll(*masterSocket, kiv->getTime());
     for (auto& side : sides) side();
     stack.tickFrame(0.0, 0.0);
+    holdInput();
     // A popped screen deletes itself.
     if (net != nullptr && stack.top() != net) net = nullptr;
   }
@@ -95,6 +97,12 @@ class ContextNetManagerTest : public testing::Test {
 
   void run(double seconds) {
     runUntil([] { return false; }, seconds);
+  }
+
+  // The pointer on the button and the mouse pressed, for the next frame.
+  static void click(const MenuButton* button) {
+    pointAt(button->position.x, button->position.y);
+    pressMouseButton();
   }
 
   bool inState(int32_t state) const { return net != nullptr && net->state == state; }
@@ -222,7 +230,7 @@ TEST_F(ContextNetManagerTest, ALanSearchFindsAServerByBroadcast) {
   EXPECT_EQ(stack.pTransition->target, 0.0f) << "a stopped session uncovers the screen";
   Lines l = lines();
   EXPECT_EQ(Lines(l.end() - 2, l.end()), (Lines{"Disconnected from server.", "Stop."}));
-  EXPECT_FALSE(net->tryAgainButton->bHidden);
+  EXPECT_FALSE(net->tryAgainButton->bNoRender);
 }
 
 TEST_F(ContextNetManagerTest, ARefusingLanServerIsShownAndItsPortCannotBeServedOn) {
@@ -258,7 +266,7 @@ TEST_F(ContextNetManagerTest, WithoutAnAnswerTheLanSearchServesAndAPlayerFindsIt
   ASSERT_NE(hostingServer, nullptr);
   EXPECT_EQ(hostingServer->gameType, NetRole::GAME_LAN);
   EXPECT_EQ(hostingServer->connection->bindAddress.getPort(), port);
-  EXPECT_FALSE(net->tryAgainButton->bHidden) << "a LAN server may search again";
+  EXPECT_FALSE(net->tryAgainButton->bNoRender) << "a LAN server may search again";
   run(10.0);
   EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_REMOTE_CLIENT))
       << "a LAN server waits without a time-out";
@@ -292,7 +300,7 @@ TEST_F(ContextNetManagerTest, ATakenLanPortStopsTheSessionWithTheReason) {
   EXPECT_EQ(net->connection, nullptr);
 
   // "Try again" searches afresh.
-  net->tryAgainButton->handlePointer(net->tryAgainButton->position.x, net->tryAgainButton->position.y, true);
+  click(net->tryAgainButton);
   frame();
   EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_LOCAL_CLIENT));
   EXPECT_EQ(lines(), (Lines{"Creating local client...", "Waiting for our local client to connect..."}));
@@ -432,12 +440,11 @@ TEST_F(ContextNetManagerTest, WithoutAnAnswerRegistrationGivesUpAfterThreeAttemp
     EXPECT_EQ(heard, c.heartbeatsHeard);
 
     // "Try again" starts over with an empty list and a fresh socket.
-    net->tryAgainButton->handlePointer(net->tryAgainButton->position.x, net->tryAgainButton->position.y,
-                                       true);
+    click(net->tryAgainButton);
     frame();
     EXPECT_TRUE(inState(ContextNetManager::REGISTERING));
     EXPECT_EQ(lines(), (Lines{"Registering..."}));
-    net->cancelButton->handlePointer(net->cancelButton->position.x, net->cancelButton->position.y, true);
+    click(net->cancelButton);
     frame();
     frame();
     EXPECT_EQ(net, nullptr);
@@ -476,9 +483,9 @@ TEST_F(ContextNetManagerTest, WithoutAMatchThePlayerMayStartAnywayAndBeJoinedLat
   startMasterServer();
   open(ContextNetManager::MODE_INTERNET);
   ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::WAITING_FOR_MATCH); }, 1.0));
-  EXPECT_TRUE(net->startAnywayButton->bHidden);
+  EXPECT_TRUE(net->startAnywayButton->bNoRender);
   run(9.9);
-  EXPECT_TRUE(net->startAnywayButton->bHidden);
+  EXPECT_TRUE(net->startAnywayButton->bNoRender);
   run(0.2);
   Lines l = lines();
   ASSERT_GE(l.size(), 3u);
@@ -486,11 +493,11 @@ TEST_F(ContextNetManagerTest, WithoutAMatchThePlayerMayStartAnywayAndBeJoinedLat
             (Lines{"No suitable games found.", "You can either wait here for another player,",
                    "or start playing anyway and be joined later."}));
   EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_MATCH));
-  EXPECT_FALSE(net->startAnywayButton->bHidden);
+  EXPECT_FALSE(net->startAnywayButton->bNoRender);
   EXPECT_NE(master->find(NetAddress(LOOPBACK, net->connection->bindAddress.getPort())), nullptr)
       << "the heartbeats went on";
 
-  net->startAnywayButton->handlePointer(0.0f, net->startAnywayButton->position.y, true);
+  click(net->startAnywayButton);
   ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 1.0));
   ASSERT_NE(hostingServer, nullptr);
   EXPECT_EQ(hostingServer->gameType, NetRole::GAME_INTERNET);

@@ -1,0 +1,5 @@
+#include "game/core/GameGlobal.h"
+
+GameGlobal* GameGlobal::running = nullptr;
+
+GameGlobal::~GameGlobal() = default;
