@@ -111,6 +111,11 @@ class ShootingRange {
       out.push_back(c);
     return out;
   }
+  // Every shot in flight gone, as the server removes them.
+  void clearShots() {
+    OnRole on(world.server);
+    for (KivBase* c : shots()) world.server.destroyObject(c);
+  }
   bool isLive(const KivBase* object) const {
     for (KivBase* c : shots())
       if (c == object) return true;

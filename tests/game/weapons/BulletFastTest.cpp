@@ -110,7 +110,9 @@ TEST(BulletFast, TheClientLearnsTheImpactDistanceAndClipsTheSprite) {
   // Drawn from its tail (the whole sprite: a gatling ray is not cut at the muzzle) up to the
   // impact once its head has passed that, and not at all once its tail has.
   int cut = 0;
+  bool outlived = false;
   for (int frames = 0; rayOn(c) != nullptr; ++frames) {
+    outlived = outlived || rayOn(*s.server) == nullptr;
     ASSERT_LT(frames, 300) << "the client's copy outlives the server's";
     BulletGatling* copy = rayOn(c);
     const plat::gfx::Vertex* v = static_cast<QuadClipped*>(copy->skin)->vertexBuffer.vertices.get();
@@ -121,7 +123,7 @@ TEST(BulletFast, TheClientLearnsTheImpactDistanceAndClipsTheSprite) {
   }
   EXPECT_GT(cut, 0) << "seen cut at the impact";
   // The server removes it once its tail has passed the impact; the client follows its word.
-  EXPECT_EQ(rayOn(*s.server), nullptr) << "the server removed it first";
+  EXPECT_TRUE(outlived) << "the client's copy stays until the server's deletion comes";
   GameController* clientGc = rootOf(c)->getGameController();
   EXPECT_EQ(clientGc->waveStats.shotsImpacted, 1) << "the hit counts on the client too";
   EXPECT_EQ(clientGc->waveStats.shotsFired, 1);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/MathHelpers.h"
 #include "game/core/GameStatistics.h"
@@ -82,10 +83,7 @@ TEST(Bullet, EachShotDealsItsDamageByItsKindAndAProjectileEndsOnItsHit) {
       EXPECT_EQ(r.isLive(b), !s.diesOnHit);
       r.run(0.2, kFrame);
       EXPECT_EQ(r.wave().shotsImpacted, before.shotsImpacted + 1) << "one hit, whatever it flies through";
-      {
-        OnRole on(r.world.server);
-        for (KivBase* c : r.shots()) r.world.server.destroyObject(c);
-      }
+      r.clearShots();
     }
   }
 }
@@ -169,5 +167,92 @@ TEST(Bullet, ASlowFrameCarriesNoShotThroughASmallSaucer) {
     r.run(1.0, c.dt);
     EXPECT_EQ(r.wave().shotsImpacted, 1);
     EXPECT_EQ(saucer->health, std::string(c.shot) == "fork" ? -200 : 50);
+  }
+}
+
+namespace {
+
+// The heights a shot of the class passes, tick by tick, from the point straight up; the shot is
+// taken away again.
+template <class B>
+std::vector<float> flightOf(ShootingRange& r, Vec3 from, int ticks) {
+  B* probe = r.launch<B>(from, kUp);
+  std::vector<float> ys;
+  for (int i = 0; i < ticks && r.isLive(probe); ++i) {
+    r.frame(kFrame);
+    if (r.isLive(probe)) ys.push_back(probe->position.y);
+  }
+  OnRole on(r.world.server);
+  if (r.isLive(probe)) r.world.server.destroyObject(probe);
+  return ys;
+}
+
+struct Reach {
+  const char* name;
+  float extra;  // the shot's hit radius beyond the sphere's
+  std::function<std::vector<float>(ShootingRange&, Vec3, int)> flight;
+  std::function<void(ShootingRange&, Vec3)> launch;
+  bool searchesAsItLeaves;
+};
+
+template <class B>
+Reach reach(const char* name, float extra, bool searchesAsItLeaves) {
+  return {name, extra, &flightOf<B>, [](ShootingRange& r, Vec3 at) { r.launch<B>(at, kUp); },
+          searchesAsItLeaves};
+}
+
+const Reach kReaches[] = {
+    reach<BulletDefault>("BulletDefault", 6, false),  reach<BulletDefault2>("BulletDefault2", 10, false),
+    reach<BulletFork>("BulletFork", 8, true),         reach<BulletFork2>("BulletFork2", 8, true),
+    reach<BulletNeutron>("BulletNeutron", 3, true),   reach<BulletNeutron2>("BulletNeutron2", 5, true),
+    reach<BulletNeutron3>("BulletNeutron3", 8, true),
+};
+
+}  // namespace
+
+// A shot passing beside a sphere hits it when its centre comes closer than the sphere's radius
+// plus the shot's own hit radius, and not at that distance.
+TEST(Bullet, EachProjectileReachesAsFarBesideASphereAsItsHitRadius) {
+  ShootingRange r;
+  for (const Reach& k : kReaches) {
+    for (float beside : {-0.25f, 0.25f}) {
+      SCOPED_TRACE(std::string(k.name) + (beside < 0 ? " just inside" : " just outside"));
+      std::vector<float> ys = k.flight(r, {0, -100, 0}, 20);
+      ASSERT_EQ(ys.size(), 20u);
+      // The sphere stands beside the point the shot reaches in its tenth tick.
+      Enemy* e = r.addEnemy({4.0f + k.extra + beside, ys[9], 0.0f}, {{{0, 0, 0}, 4.0f}});
+      int32_t impacted = r.wave().shotsImpacted;
+      k.launch(r, {0, -100, 0});
+      r.run(0.5, kFrame);
+      EXPECT_EQ(r.wave().shotsImpacted - impacted, beside < 0 ? 1 : 0);
+      r.clearShots();
+      OnRole on(r.world.server);
+      r.world.server.destroyObject(e);
+    }
+  }
+}
+
+// A sphere just above the top edge that a shot reaches in the very tick in which it leaves the
+// view: a default shot is taken away first and hits nothing; the fork and neutron shots still hit
+// it, once, and are gone.
+TEST(Bullet, OnlyADefaultShotLeavingTheViewMissesWhatItReachesThere) {
+  ShootingRange r;
+  for (const Reach& k : kReaches) {
+    SCOPED_TRACE(k.name);
+    std::vector<float> ys = k.flight(r, {0, 200, 0}, 200);
+    ASSERT_GE(ys.size(), 2u);
+    // The last height seen is that of the tick before it left: its step then carried it out.
+    float step = ys.back() - ys[ys.size() - 2];
+    float out = ys.back() + step;
+    // Within reach from where it left, out of reach from the tick before; the growing speed of a
+    // default shot makes its last step a little longer than the one before.
+    Enemy* e = r.addEnemy({0, out + 4.0f + k.extra - 0.5f, 0}, {{{0, 0, 0}, 4.0f}});
+    int32_t impacted = r.wave().shotsImpacted;
+    k.launch(r, {0, 200, 0});
+    r.run(1.0, kFrame);
+    EXPECT_EQ(r.wave().shotsImpacted - impacted, k.searchesAsItLeaves ? 1 : 0);
+    EXPECT_TRUE(r.shots().empty());
+    OnRole on(r.world.server);
+    r.world.server.destroyObject(e);
   }
 }

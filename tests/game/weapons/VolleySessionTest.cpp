@@ -10,11 +10,11 @@
 
 #include "engine/core/Kiv.h"
 #include "engine/input/KivInput.h"
-#include "platform/Sys.h"
 #include "game/core/Enemy.h"
 #include "game/core/GameController.h"
 #include "game/core/SavedSettings.h"
 #include "game/weapons/Bullet.h"
+#include "platform/Sys.h"
 #include "support/GameWorld.h"
 #include "support/Session.h"
 
@@ -50,7 +50,9 @@ std::ostream& operator<<(std::ostream& os, const Tally& t) {
 struct Volleys {
   // The run-time library's generator (the server's own choices: attack pauses, drops) starts from a
   // seed of its own, whatever ran before in the process.
-  Volleys() : seeded((plat::sys::crtSrand(23), true)), session(17, LossyLink::Faults{0.05, 0.02, 0.02, 0.02}, 4, true) {
+  Volleys()
+      : seeded((plat::sys::crtSrand(23), true)),
+        session(17, LossyLink::Faults{0.05, 0.02, 0.02, 0.02}, 4, true) {
     for (const char* name : {"Ann", "Bob", "Cy", "Dee"})
       players.push_back(&session.addClient(Session::playerNamed(name)));
     session.setFrameLength(0.05);
