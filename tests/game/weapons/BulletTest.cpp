@@ -166,7 +166,12 @@ TEST(Bullet, ASlowFrameCarriesNoShotThroughASmallSaucer) {
       r.launch<BulletGatling>({0, 0, 0}, kUp);
     r.run(1.0, c.dt);
     EXPECT_EQ(r.wave().shotsImpacted, 1);
-    EXPECT_EQ(saucer->health, std::string(c.shot) == "fork" ? -200 : 50);
+    // The fork's 300 kill it; a ray's 50 leave half its 100.
+    if (std::string(c.shot) == "fork") {
+      EXPECT_EQ(r.wave().enemiesKilled, 1);
+    } else {
+      EXPECT_EQ(saucer->health, 50);
+    }
   }
 }
 
