@@ -54,9 +54,11 @@ int main(int argc, char** argv) {
     double period = kiv->timer.period;
 
     // The same resources again, without registration or progress frames.
-    double textures = timed([] { return new Texture(kProgressBarTexture.file, kProgressBarTexture.flags, 0); });
+    double textures =
+        timed([] { return new Texture(kProgressBarTexture.file, kProgressBarTexture.flags, 0); });
     for (int i = 0; i < kTextureResourceCount; ++i)
-      textures += timed([i] { return new Texture(kTextureResources[i].file, kTextureResources[i].flags, 0); });
+      textures +=
+          timed([i] { return new Texture(kTextureResources[i].file, kTextureResources[i].flags, 0); });
     double sounds = 0.0;
     for (int i = 0; i < kJingleResourceCount; ++i)
       sounds += timed([i] { return new Sound(kJingleResources[i].file, kJingleResources[i].flags, 2); });

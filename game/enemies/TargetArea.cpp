@@ -132,6 +132,18 @@ bool TargetArea::sweptContainsPoint(const Vec3& point, float extraRadius) const 
   return false;
 }
 
+bool TargetArea::sweptContainsPoint(const Vec3& point, const Vec3& previousPoint, float extraRadius) const {
+  float reach = radius + extraRadius;
+  if (squaredDistance(point, previousPoint) < 4.0f * reach * reach) return containsPoint(point, extraRadius);
+  // In the sphere's frame the point runs from `now`, at the end of the step, back to now + back.
+  Vec3 now = point - centre;
+  Vec3 back = (previousPoint - point) - (previousCentre - centre);
+  float moved = plat::math::dot(back, back);
+  float t = moved > 0.0f ? std::clamp(-plat::math::dot(now, back) / moved, 0.0f, 1.0f) : 0.0f;
+  Vec3 nearest = now + back * t;
+  return plat::math::dot(nearest, nearest) < reach * reach;
+}
+
 bool TargetArea::overlaps(const TargetArea& other) const {
   return other.containsPoint(centre, radius);
 }

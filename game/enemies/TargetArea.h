@@ -38,6 +38,10 @@ class TargetArea : public KivBase {
   bool containsPoint(const Vec3& point, float extraRadius) const;
   // The point test along the path from the previous centre, sampled at least every diameter.
   bool sweptContainsPoint(const Vec3& point, float extraRadius) const;
+  // The same for a point that moved too, from previousPoint over the same step: when it moved less
+  // than the diameter it must come within, the point test; else the nearest approach of the point
+  // to the sphere along both straight paths, so that a fast shot cannot step over the sphere.
+  bool sweptContainsPoint(const Vec3& point, const Vec3& previousPoint, float extraRadius) const;
   bool overlaps(const TargetArea& other) const;
   bool sweptOverlaps(const TargetArea& other) const;
   // A beam from origin along angle of the given length and half-width; the distance along the

@@ -19,10 +19,15 @@ KIV_REGISTER_CLASS(Weapon, GameObject, Hashed, &RuntimeClass::make<Weapon>);
 
 KIV_RPC_CLASS(RPC_Weapon_construct, 3, Weapon, &Weapon::local_construct, PlayerInfo*);
 KIV_RPC_CLASS(RPC_Weapon_fire, 3, Weapon, &Weapon::local_fire, AsVector2);
-KIV_RPC_CLASS(RPC_Weapon_setPowerLevel, 3, Weapon, &Weapon::local_setPowerLevel, int32_t);
+KIV_RPC_CLASS_CHECKED(RPC_Weapon_setPowerLevel, 3, Weapon, &Weapon::local_setPowerLevel, int32_t);
 KIV_REGISTER_RPC(RPC_Weapon_construct);
 KIV_REGISTER_RPC(RPC_Weapon_fire);
 KIV_REGISTER_RPC(RPC_Weapon_setPowerLevel);
+
+// Levels are 0 and up; the -1 of a weapon not yet constructed is never sent.
+bool RPC_Weapon_setPowerLevel::isAcceptable(uint32_t) const {
+  return std::get<0>(args) >= 0;
+}
 
 Weapon::Weapon() = default;
 
@@ -52,8 +57,66 @@ Weapon* Weapon::createByType(int weaponType) {
 
 void Weapon::serialize(Packet& packet) {
   GameObject::serialize(packet);
-  packet.doInt(powerLevel);
+  int32_t level = powerLevel;
+  packet.doInt(level);
   packet.doFloat(cost);
+  if (packet.isWriting || packet.hasFailed()) return;
+  if (level < -1) {
+    packet.markFailed();
+    return;
+  }
+  powerLevel = level;
+}
+
+PlayerObject* Weapon::ownerShip() const {
+  PlayerInfo* player = findOwner();
+  return player != nullptr ? static_cast<PlayerObject*>(player->ship.get()) : nullptr;
+}
+
+void Weapon::kick(float distance, float rate) {
+  if (PlayerObject* ship = ownerShip()) ship->setKickback(distance, rate);
+}
+
+void Weapon::tick(double time, double dt) {
+  NetRole* role = currentNetRole;
+  if (role != nullptr && role->isServer) {
+    ClearedFlag serverOnly(role->bExecutesOnClient);
+    decideShot(time, dt);
+  }
+  KivBase::tick(time, dt);
+}
+
+// A held control fires each time it has been held for the hold interval; a fresh press fires at
+// once, at half the cost, when the last shot is at least the tap interval old, and is tried again
+// on the next tick when it is not.
+void Weapon::decideShot(double time, double dt) {
+  float shotCost = cost;
+  bool wasFiring = bFiring;
+  bFiring = false;
+  bool shot = false;
+  PlayerInfo* player = findOwner();
+  PlayerObject* ship = ownerShip();
+  if (ship != nullptr && ship->canFire(false) && player->fire) {
+    if (wasFiring) {
+      heldTime += dt;
+      bFiring = true;
+      shot = heldTime >= holdInterval;
+    } else if (lastShotTime + tapInterval <= time) {
+      bFiring = true;
+      shot = true;
+      heldTime = 0.0;
+      shotCost *= 0.5f;
+    }
+  }
+  if (bFiring && !wasFiring)
+    onStartFire();
+  else if (wasFiring && !bFiring)
+    onStopFire();
+  if (!shot) return;
+  ship->setBlaster(ship->blaster - shotCost);
+  shoot();
+  lastShotTime = time;
+  heldTime = 0.0;
 }
 
 void Weapon::shoot() {

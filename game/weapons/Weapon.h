@@ -1,11 +1,14 @@
 // A ship's primary weapon: its type, its power level, the hold and tap intervals and the cost per
-// shot that the fire rule uses. A weapon is not a child of the ship: the ship keeps it, ticks it
-// and draws it. Deciding shots on the server and making their bullets come with the weapons.
+// shot. A weapon is not a child of the ship: the ship keeps it, ticks it and draws it. On the
+// server its tick decides the shots from the owner's fire control and the ship's blaster, and each
+// shot is one call that makes every machine create the same bullets in the same order.
 #pragma once
 
 #include <cstdint>
 
 #include "game/core/GameObject.h"
+
+class PlayerObject;
 
 class Weapon : public GameObject {
   KIV_DECLARE_CLASS()
@@ -19,6 +22,9 @@ class Weapon : public GameObject {
   static bool isValidType(int type) { return type >= 0 && type < TYPE_COUNT; }
 
   Weapon();
+  // The fire rule on the server, then the children on every machine.
+  void tick(double time, double dt) override;
+  // A level below -1 never comes from a sound writer: the read fails.
   void serialize(Packet& packet) override;
 
   // One shot at the owner's ship.
@@ -45,4 +51,11 @@ class Weapon : public GameObject {
 
  protected:
   Weapon(int32_t weaponType, double hold, float shotCost);
+  // The owner's ship, or null.
+  PlayerObject* ownerShip() const;
+  // The ship's recoil of a volley, on every machine.
+  void kick(float distance, float rate);
+
+ private:
+  void decideShot(double time, double dt);
 };

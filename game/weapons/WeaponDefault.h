@@ -1,6 +1,5 @@
-// The Ion Blaster, weapon type 0.
-// Its row of the type table: hold interval 0.25 s, cost 0.125 per held shot. The shots
-// themselves come with the weapons.
+// The Ion Blaster, weapon type 0: hold interval 0.25 s, cost 0.125 per held shot. Its volley
+// grows with the power level from one bolt to seven, the stronger bolts taking the middle first.
 #pragma once
 
 #include "game/weapons/Weapon.h"
@@ -10,4 +9,6 @@ class WeaponDefault : public Weapon {
 
  public:
   WeaponDefault();
+
+  void local_fire(const Vec3& position) override;
 };

@@ -1,6 +1,5 @@
-// The Neutron Gun, weapon type 1.
-// Its row of the type table: hold interval 0.35 s, cost 0.15 per held shot. The shots
-// themselves come with the weapons.
+// The Neutron Gun, weapon type 1: hold interval 0.35 s, cost 0.15 per held shot. Its volley of
+// straight orbs widens and strengthens with the power level.
 #pragma once
 
 #include "game/weapons/Weapon.h"
@@ -10,4 +9,6 @@ class WeaponNeutron : public Weapon {
 
  public:
   WeaponNeutron();
+
+  void local_fire(const Vec3& position) override;
 };

@@ -75,7 +75,12 @@ constexpr const char* kTextures[] = {"spaceship",
                                      "fontMediumTex",
                                      "fontLargeTex1",
                                      "fontLargeTex2",
-                                     "fontLargeTex3"};
+                                     "fontLargeTex3",
+                                     "bulletDefault",
+                                     "bulletFork",
+                                     "bulletNeutron",
+                                     "bulletGatling",
+                                     "thickLaser"};
 
 struct SoundFile {
   const char* name;
@@ -134,7 +139,11 @@ constexpr SoundFile kSounds[] = {{"mouseClick", "sfx/clickXP.ogg"},
                                  {"explosionBoss", "sfx/(bossexplosion).ogg"},
                                  {"explosionMedium", "sfx/(mediumExplosion).ogg"},
                                  {"explosionSmall", "sfx/(smallExplosion).ogg"},
-                                 {"rocketSound", "sfx/(rocket).ogg"}};
+                                 {"rocketSound", "sfx/(rocket).ogg"},
+                                 {"defaultWeaponSound", "sfx/(defaultweapon).ogg"},
+                                 {"greenWeaponSound", "sfx/(greenWeaponSound).ogg"},
+                                 {"forkWeaponSound", "sfx/(sword).ogg"},
+                                 {"gatlingSound", "sfx/(gatling).ogg"}};
 constexpr SoundFile kMusic[] = {
     {"musicTheme", "sfx/music/VQ4MainThemeFinal.ogg"}, {"musicBossFight", "sfx/music/VQ4BossBattleTheme.ogg"},
     {"musicZelm", "sfx/music/ZelmStarFinalTheme.ogg"}, {"musicGame1", "sfx/music/JingleBells.ogg"},

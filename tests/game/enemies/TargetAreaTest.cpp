@@ -104,6 +104,33 @@ TEST_F(TargetAreaTest, TheSweptOverlapCatchesAFastSphereThatOneStepWouldMiss) {
   EXPECT_TRUE(ship.sweptOverlaps(enemy));
 }
 
+TEST_F(TargetAreaTest, AMovingPointIsTestedAlongItsStepOnlyWhenTheStepIsWiderThanItsReach) {
+  // Radius 9 and an extra 8: a point must come within 17, so steps of 34 and more are swept.
+  struct Case {
+    Vec3 from, to;
+    Vec3 sphereWas;  // the sphere ends at (0, 77)
+    bool hit;
+  };
+  const Case cases[] = {
+      {{0, 51.2f, 0}, {0, 102.4f, 0}, {0, 77, 0}, true},   // stepped over the centre
+      {{16.9f, 0, 0}, {16.9f, 150, 0}, {0, 77, 0}, true},  // grazing inside the reach
+      {{17.1f, 0, 0}, {17.1f, 150, 0}, {0, 77, 0}, false},
+      {{0, 100, 0}, {0, 150, 0}, {0, 77, 0}, false},  // never got there
+      {{0, 0, 0}, {0, 50, 0}, {0, 77, 0}, false},
+      {{0, 0, 0}, {0, 33, 0}, {0, 77, 0}, false},  // a short step: only the end point
+      {{0, 60, 0}, {0, 93, 0}, {0, 77, 0}, true},
+      // Both moved: the sphere came down across the point's way while the point rose past it.
+      {{0, 40, 0}, {0, 120, 0}, {0, 200, 0}, true},
+      {{0, 40, 0}, {0, 120, 0}, {0, -40, 0}, false},
+  };
+  for (const Case& c : cases) {
+    TargetArea& s = sphere({0, 77, 0}, 9, c.sphereWas);
+    EXPECT_EQ(s.sweptContainsPoint(c.to, c.from, 8), c.hit)
+        << "(" << c.from.x << "," << c.from.y << ") to (" << c.to.x << "," << c.to.y << "), sphere from "
+        << c.sphereWas.y;
+  }
+}
+
 TEST_F(TargetAreaTest, BeamsHitOnBothSidesOfEveryBoundary) {
   TargetArea& s = sphere({100, 0, 0}, 10);
   float distance = -1, angle = -1;
