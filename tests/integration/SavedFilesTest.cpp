@@ -79,6 +79,22 @@ std::string runOnce(const Sandbox& box, const std::string& exe, const std::strin
   return r.err;
 }
 
+// Root passes every permission check: where the tests run as root, the game runs as nobody, who
+// meets the files as a player does. The sandbox's own folder is opened to that user, with the game
+// and a copy of the archive in it: the build's folder may lie where nobody cannot reach (a private
+// home folder, a temporary one). The configuration is left to that user to make.
+std::string runAsPlayer(const Sandbox& box, const std::string& exe) {
+  using std::filesystem::perms;
+  std::filesystem::permissions(box.dir, perms::all);  // the log and the configuration go here
+  std::filesystem::permissions(exe, perms::owner_all | perms::group_exec | perms::others_exec |
+                                        perms::group_read | perms::others_read);
+  copyDataArchive(box.dir);
+  std::filesystem::remove(box.dir + "/VQ4Yorn.cfg");
+  return geteuid() == 0 ? runOnce(box, exe, "/usr/bin/setpriv",
+                                  {"--reuid=65534", "--regid=65534", "--clear-groups", exe})
+                        : runOnce(box, exe);
+}
+
 TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornSavedFiles");
@@ -119,7 +135,6 @@ TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
   EXPECT_FALSE(std::filesystem::exists(box.dir + "/VQ4Yorn.hst"));  // the data folder, not the working one
 }
 
-
 // A damaged settings file (or one cut short) starts the game with every field in its range, and
 // the close writes a whole, good one over it.
 TEST(SavedFiles, ADamagedSettingsFileStartsWithValuesInRangeAndIsWrittenAfresh) {
@@ -154,20 +169,14 @@ TEST(SavedFiles, AReadOnlyDataFolderKeepsItsFilesAndTheCloseSaysSo) {
   settings[752] = 3;  // what the next run must read and keep
   writeBytes(box.data + "/VQ4Yorn.hst", settings);
   using std::filesystem::perms;
-  std::filesystem::permissions(box.dir, perms::all);  // the log and the configuration go here
-  std::filesystem::permissions(exe, perms::owner_all | perms::group_exec | perms::others_exec |
-                                        perms::group_read | perms::others_read);
   std::filesystem::permissions(box.data, perms::owner_read | perms::owner_exec | perms::group_read |
                                              perms::group_exec | perms::others_read | perms::others_exec);
-  std::filesystem::remove(box.dir + "/VQ4Yorn.cfg");
-  // Root writes anywhere: the game runs as nobody instead.
-  std::string err = geteuid() == 0 ? runOnce(box, exe, "/usr/bin/setpriv",
-                                             {"--reuid=65534", "--regid=65534", "--clear-groups", exe})
-                                   : runOnce(box, exe);
+  std::string err = runAsPlayer(box, exe);
   const std::string hst = box.data + "/VQ4Yorn.hst", pro = box.data + "/VQ4Yorn.pro";
-  EXPECT_EQ(err, "ProfileManager::save(): Could not save " + pro + " (Permission denied); the old file is kept.\n"
-                   "SavedSettings::saveSavedSettings(): Could not save " + hst +
-                   " (Permission denied); the old file is kept.\n");
+  EXPECT_EQ(err, "ProfileManager::save(): Could not save " + pro +
+                     " (Permission denied); the old file is kept.\n"
+                     "SavedSettings::saveSavedSettings(): Could not save " +
+                     hst + " (Permission denied); the old file is kept.\n");
   EXPECT_EQ(readBytes(hst), settings);
   EXPECT_EQ(readBytes(pro), profiles);
   std::filesystem::permissions(box.data, perms::owner_all);
