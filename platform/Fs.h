@@ -73,8 +73,10 @@ bool existsLikeWindows(const std::string& name);
 bool readWholeFile(const std::string& name, std::vector<uint8_t>* out);
 
 // Writes to a temporary file in the same folder, syncs it and renames it over `name`, so that a
-// failure at any point leaves the old file as it was. A replaced file keeps its permissions. On
-// failure *error holds the errno value.
+// failure at any point leaves the old file as it was. A replaced file keeps its permissions; a file
+// that the writer may not change is left as it is; a symbolic link is written through to its
+// target. Temporary files of the same name that a killed writer left are removed. On failure
+// *error holds the errno value.
 bool writeFileAtomic(const std::string& name, const void* data, size_t size, int* error = nullptr);
 // Tests only: runs between the synced temporary file and the rename; an errno value it returns
 // fails the write at that point. Null removes it.

@@ -182,4 +182,35 @@ TEST(SavedFiles, AReadOnlyDataFolderKeepsItsFilesAndTheCloseSaysSo) {
   std::filesystem::permissions(box.data, perms::owner_all);
 }
 
+// Settings and profiles kept elsewhere behind links stay there: the close writes through the links.
+TEST(SavedFiles, SettingsAndProfilesBehindLinksAreWrittenThroughThem) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4YornLinked");
+  runOnce(box, exe);
+  const std::string kept = box.dir + "/kept";
+  std::filesystem::create_directory(kept);
+  Bytes settings = readBytes(box.data + "/VQ4Yorn.hst");
+  ASSERT_EQ(settings.size(), 908u);
+  settings[752] = 5;
+  writeBytes(kept + "/settings", settings);
+  std::filesystem::rename(box.data + "/VQ4Yorn.pro", kept + "/profiles");
+  std::filesystem::remove(box.data + "/VQ4Yorn.hst");
+  std::filesystem::create_symlink("../kept/settings", box.data + "/VQ4Yorn.hst");  // relative
+  std::filesystem::create_symlink(kept + "/profiles", box.data + "/VQ4Yorn.pro");
+  runOnce(box, exe);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(box.data + "/VQ4Yorn.hst"));
+  EXPECT_TRUE(std::filesystem::is_symlink(box.data + "/VQ4Yorn.pro"));
+  Bytes settingsAgain = readBytes(kept + "/settings");
+  ASSERT_EQ(settingsAgain.size(), 908u);
+  EXPECT_EQ(int32At(settingsAgain, 752), 5);  // read through the link, and written back
+  EXPECT_GE(int32At(settingsAgain, 884), int32At(settings, 884));
+  Bytes profiles = readBytes(kept + "/profiles");
+  ASSERT_EQ(profiles.size(), 2264u);
+  EXPECT_TRUE(sealedRight(profiles));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(kept)) ++entries;
+  EXPECT_EQ(entries, 2u);  // no temporary file stays beside the targets
+}
+
 }  // namespace
