@@ -14,26 +14,26 @@ namespace plat::fs {
 FileException FileException::fromErrno(int err, const std::string& path) {
   switch (err) {
     case ENOENT:
-      return {NotFound, path, path + " was not found."};
+      return {NotFound, path, path + " was not found.", err};
     case EACCES:
     case EPERM:
     case EROFS:
-      return {Denied, path, "Access to " + path + " was denied."};
+      return {Denied, path, "Access to " + path + " was denied.", err};
     case ETXTBSY:
-      return {Sharing, path, "A sharing violation occurred while accessing " + path + "."};
+      return {Sharing, path, "A sharing violation occurred while accessing " + path + ".", err};
     case ENAMETOOLONG:
     case ENOTDIR:
     case EISDIR:
-      return {BadPath, path, path + " contains an invalid path."};
+      return {BadPath, path, path + " contains an invalid path.", err};
     case EMFILE:
     case ENFILE:
-      return {TooMany, path, "Too many files were open while accessing " + path + "."};
+      return {TooMany, path, "Too many files were open while accessing " + path + ".", err};
     case ENOSPC:
-      return {Full, path, "Disk full while accessing " + path + "."};
+      return {Full, path, "Disk full while accessing " + path + ".", err};
     case EIO:
-      return {Io, path, "A hardware I/O error was reported while accessing " + path + "."};
+      return {Io, path, "A hardware I/O error was reported while accessing " + path + ".", err};
     default:
-      return {Other, path, "An unknown error occurred while accessing " + path + "."};
+      return {Other, path, "An unknown error occurred while accessing " + path + ".", err};
   }
 }
 

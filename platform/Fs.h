@@ -13,10 +13,11 @@ namespace plat::fs {
 
 struct FileException : std::runtime_error {
   enum Cause { NotFound, BadPath, TooMany, Denied, Sharing, Io, Full, Other };
-  FileException(Cause cause, const std::string& path, const std::string& message)
-      : std::runtime_error(message), cause(cause), path(path) {}
+  FileException(Cause cause, const std::string& path, const std::string& message, int error = 0)
+      : std::runtime_error(message), cause(cause), path(path), error(error) {}
   Cause cause;
   std::string path;
+  int error;  // the errno value
 
   // The exception for an errno value, with its message ("%s was not found." and the like).
   static FileException fromErrno(int err, const std::string& path);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -95,6 +96,12 @@ std::string runAsPlayer(const Sandbox& box, const std::string& exe) {
                         : runOnce(box, exe);
 }
 
+struct stat statOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
 TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornSavedFiles");
@@ -179,6 +186,63 @@ TEST(SavedFiles, AReadOnlyDataFolderKeepsItsFilesAndTheCloseSaysSo) {
                      hst + " (Permission denied); the old file is kept.\n");
   EXPECT_EQ(readBytes(hst), settings);
   EXPECT_EQ(readBytes(pro), profiles);
+  std::filesystem::permissions(box.data, perms::owner_all);
+}
+
+// In a folder where the player may make files, a settings or profile file that the player cannot
+// read (by its mode, or another user's) or cannot write is still not replaced through a rename:
+// the high scores and profiles in it stay, and standard error says so once each at the close.
+TEST(SavedFiles, FilesThePlayerCannotReadOrWriteAreLeftAsTheyAre) {
+  struct Case {
+    std::filesystem::perms mode;
+    bool readable;
+  };
+  using std::filesystem::perms;
+  std::vector<Case> cases = {{perms::none, false},
+                             {perms::owner_read | perms::group_read | perms::others_read, true}};
+  // Another user's file: the tests' own, as nobody meets it.
+  if (geteuid() == 0) cases.push_back({perms::owner_read | perms::owner_write, false});
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4Kept");
+  runOnce(box, exe);
+  const std::string hst = box.data + "/VQ4Yorn.hst", pro = box.data + "/VQ4Yorn.pro";
+  Bytes settings = readBytes(hst);
+  Bytes profiles = readBytes(pro);
+  ASSERT_EQ(settings.size(), 908u);
+  ASSERT_EQ(profiles.size(), 2264u);
+  settings[752] = 3;  // not what a fresh start would write
+  std::memcpy(profiles.data() + 24 + 8, "Pilot", 6);
+  MD5::Digest d = profileDigest(profiles);
+  std::memcpy(profiles.data() + 4, d.data(), 16);
+  std::filesystem::permissions(box.data, perms::all);
+  for (const Case& c : cases) {
+    const int mode = static_cast<int>(c.mode);
+    for (const std::string& path : {hst, pro}) {
+      std::filesystem::permissions(path, perms::owner_read | perms::owner_write);
+      writeBytes(path, path == hst ? settings : profiles);
+      std::filesystem::permissions(path, c.mode);
+    }
+    ino_t settingsInode = statOf(hst).st_ino, profilesInode = statOf(pro).st_ino;
+    std::string err = runAsPlayer(box, exe);
+    auto line = [&](const std::string& function, const std::string& path) {
+      return function + "(): " +
+             (c.readable
+                  ? "Could not save " + path + " (Permission denied); the old file is kept.\n"
+                  : "Could not read " + path +
+                        " (Permission denied) at the start; it is left as it is and this run's changes "
+                        "are not saved.\n");
+    };
+    EXPECT_EQ(err, line("ProfileManager::save", pro) + line("SavedSettings::saveSavedSettings", hst)) << mode;
+    for (const std::string& path : {hst, pro}) {
+      struct stat st = statOf(path);
+      EXPECT_EQ(st.st_ino, path == hst ? settingsInode : profilesInode) << mode << path;
+      EXPECT_EQ(st.st_uid, geteuid()) << mode << path;
+      EXPECT_EQ(static_cast<int>(st.st_mode & 0777), mode) << path;
+      std::filesystem::permissions(path, perms::owner_read | perms::owner_write);
+    }
+    EXPECT_EQ(readBytes(hst), settings) << mode;
+    EXPECT_EQ(readBytes(pro), profiles) << mode;
+  }
   std::filesystem::permissions(box.data, perms::owner_all);
 }
 
