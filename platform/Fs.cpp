@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -316,6 +317,24 @@ bool writeFileAtomic(const std::string& name, const void* data, size_t size, int
   if (err != 0) unlink(tmp.c_str());
   if (error != nullptr) *error = err;
   return err == 0;
+}
+
+LockResult holdLockForProcess(const std::string& name, int* error) {
+  // A player who may not write the lock file (made by another user) can still lock it.
+  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (error != nullptr) *error = errno;
+    return LockResult::Unavailable;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    close(fd);
+    if (error != nullptr) *error = err;
+    return err == EWOULDBLOCK ? LockResult::InUse : LockResult::Unavailable;
+  }
+  // The descriptor stays open to the end: the system drops the lock however the process ends.
+  return LockResult::Held;
 }
 
 }  // namespace plat::fs

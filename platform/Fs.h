@@ -84,4 +84,9 @@ bool writeFileAtomic(const std::string& name, const void* data, size_t size, int
 using BeforeRenameHook = int (*)(const std::string& temporaryName);
 void setBeforeRenameHookForTests(BeforeRenameHook hook);
 
+// An exclusive lock on the file (made when missing) for the rest of the process's life: InUse when
+// another process holds it, Unavailable (with *error) when the file cannot be opened or locked.
+enum class LockResult { Held, InUse, Unavailable };
+LockResult holdLockForProcess(const std::string& name, int* error = nullptr);
+
 }  // namespace plat::fs
