@@ -1,14 +1,17 @@
 #include "app/CkivDX8frameworkApp.h"
 
+#include <cstdio>
 #include <exception>
 #include <string>
 
 #include "app/Global.h"
+#include "engine/core/DataPath.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "engine/screen/ContextManager.h"
 #include "platform/Clock.h"
+#include "platform/Fs.h"
 #include "platform/Sys.h"
 
 bool CkivDX8frameworkApp::InitInstance() {
@@ -17,6 +20,7 @@ bool CkivDX8frameworkApp::InitInstance() {
     return false;
   }
   if (isAlreadyRunning()) return false;
+  if (isDataFolderInUse()) return false;
   plat::Window::createMain(kTitle, true);
   return true;
 }
@@ -25,6 +29,17 @@ bool CkivDX8frameworkApp::isAlreadyRunning() {
   bool snapshotOk = false;
   int count = plat::sys::countProcessesNamed(plat::sys::exeBaseName(), &snapshotOk);
   return snapshotOk && count > 1;
+}
+
+bool CkivDX8frameworkApp::isDataFolderInUse() {
+  // A folder where the lock cannot be made (read-only, missing) is one where nothing is saved: the
+  // copies cannot harm each other's files there.
+  if (plat::fs::holdLockForProcess(getDataPath() + kLockFile) != plat::fs::LockResult::InUse) return false;
+  std::fprintf(
+      stderr,
+      "CkivDX8frameworkApp::InitInstance(): Another copy of %s uses the data folder %s; this one ends.\n",
+      kTitle, getDataPath().c_str());
+  return true;
 }
 
 bool CkivDX8frameworkApp::OnIdle(long) {

@@ -8,6 +8,7 @@
 class CkivDX8frameworkApp : public plat::AppHandler {
  public:
   static constexpr const char* kTitle = "VQ4Yorn";
+  static constexpr const char* kLockFile = "VQ4Yorn.lck";  // in the data folder
 
   bool InitInstance() override;
   bool OnIdle(long count) override;
@@ -16,6 +17,11 @@ class CkivDX8frameworkApp : public plat::AppHandler {
   int ExitInstance() override { return 0; }
 
   static bool isAlreadyRunning();
+  // True when another copy, under any name, runs on this data folder: two would overwrite each
+  // other's settings and profiles, and the second would empty the first one's log. Otherwise this
+  // process holds the folder's lock from here to its end. Says so on standard error (there is no
+  // log yet).
+  static bool isDataFolderInUse();
 
  private:
   CMainFrame frame;

@@ -1,6 +1,8 @@
 #include "platform/Fs.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,26 +15,26 @@ namespace plat::fs {
 FileException FileException::fromErrno(int err, const std::string& path) {
   switch (err) {
     case ENOENT:
-      return {NotFound, path, path + " was not found."};
+      return {NotFound, path, path + " was not found.", err};
     case EACCES:
     case EPERM:
     case EROFS:
-      return {Denied, path, "Access to " + path + " was denied."};
+      return {Denied, path, "Access to " + path + " was denied.", err};
     case ETXTBSY:
-      return {Sharing, path, "A sharing violation occurred while accessing " + path + "."};
+      return {Sharing, path, "A sharing violation occurred while accessing " + path + ".", err};
     case ENAMETOOLONG:
     case ENOTDIR:
     case EISDIR:
-      return {BadPath, path, path + " contains an invalid path."};
+      return {BadPath, path, path + " contains an invalid path.", err};
     case EMFILE:
     case ENFILE:
-      return {TooMany, path, "Too many files were open while accessing " + path + "."};
+      return {TooMany, path, "Too many files were open while accessing " + path + ".", err};
     case ENOSPC:
-      return {Full, path, "Disk full while accessing " + path + "."};
+      return {Full, path, "Disk full while accessing " + path + ".", err};
     case EIO:
-      return {Io, path, "A hardware I/O error was reported while accessing " + path + "."};
+      return {Io, path, "A hardware I/O error was reported while accessing " + path + ".", err};
     default:
-      return {Other, path, "An unknown error occurred while accessing " + path + "."};
+      return {Other, path, "An unknown error occurred while accessing " + path + ".", err};
   }
 }
 
@@ -224,16 +226,78 @@ void setBeforeRenameHookForTests(BeforeRenameHook hook) {
   beforeRename = hook;
 }
 
+namespace {
+
+// Where a write to the name lands: a symbolic link is followed to the file it names (which may not
+// exist yet), so that replacing the file keeps the link. Empty, with *error set, for a loop.
+std::string followLinks(const std::string& name, int* error) {
+  std::string path = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;  // changed under us: as it is
+    std::string next(target.data(), static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    path = next;
+  }
+  *error = ELOOP;
+  return {};
+}
+
+const char kTemporaryMark[] = ".tmp";
+
+std::string temporaryName(const std::string& target, pid_t pid) {
+  return target + kTemporaryMark + std::to_string(pid);
+}
+
+// Temporary files of this target that a writer left when it was killed before its rename: their
+// names end in the id of a process that is gone. A live writer's file is left alone.
+void removeLeftTemporaries(const std::string& target) {
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string prefix = target.substr(folder.size()) + kTemporaryMark;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string digits = entry.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid == getpid() || pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    unlink((folder + entry).c_str());
+  }
+}
+
+}  // namespace
+
 bool writeFileAtomic(const std::string& name, const void* data, size_t size, int* error) {
-  std::string tmp = name + ".tmp" + std::to_string(getpid());
   int err = 0;
+  std::string target = followLinks(name, &err);
+  if (err == 0) {
+    // The rename needs only the folder's permission; a file that the writer may not change stays.
+    int probe = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe >= 0)
+      close(probe);
+    else if (errno != ENOENT)
+      err = errno;
+  }
+  if (err != 0) {
+    if (error != nullptr) *error = err;
+    return false;
+  }
+  removeLeftTemporaries(target);
+  std::string tmp = temporaryName(target, getpid());
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (error != nullptr) *error = errno;
     return false;
   }
   struct stat old {};
-  if (stat(name.c_str(), &old) == 0)
+  if (stat(target.c_str(), &old) == 0)
     fchmod(fd, old.st_mode & 07777);  // the replacement keeps the permissions
   const auto* p = static_cast<const uint8_t*>(data);
   size_t done = 0;
@@ -249,10 +313,28 @@ bool writeFileAtomic(const std::string& name, const void* data, size_t size, int
   if (err == 0 && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && beforeRename != nullptr) err = beforeRename(tmp);
-  if (err == 0 && rename(tmp.c_str(), name.c_str()) != 0) err = errno;
+  if (err == 0 && rename(tmp.c_str(), target.c_str()) != 0) err = errno;
   if (err != 0) unlink(tmp.c_str());
   if (error != nullptr) *error = err;
   return err == 0;
+}
+
+LockResult holdLockForProcess(const std::string& name, int* error) {
+  // A player who may not write the lock file (made by another user) can still lock it.
+  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (error != nullptr) *error = errno;
+    return LockResult::Unavailable;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    close(fd);
+    if (error != nullptr) *error = err;
+    return err == EWOULDBLOCK ? LockResult::InUse : LockResult::Unavailable;
+  }
+  // The descriptor stays open to the end: the system drops the lock however the process ends.
+  return LockResult::Held;
 }
 
 }  // namespace plat::fs

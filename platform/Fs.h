@@ -13,10 +13,11 @@ namespace plat::fs {
 
 struct FileException : std::runtime_error {
   enum Cause { NotFound, BadPath, TooMany, Denied, Sharing, Io, Full, Other };
-  FileException(Cause cause, const std::string& path, const std::string& message)
-      : std::runtime_error(message), cause(cause), path(path) {}
+  FileException(Cause cause, const std::string& path, const std::string& message, int error = 0)
+      : std::runtime_error(message), cause(cause), path(path), error(error) {}
   Cause cause;
   std::string path;
+  int error;  // the errno value
 
   // The exception for an errno value, with its message ("%s was not found." and the like).
   static FileException fromErrno(int err, const std::string& path);
@@ -73,12 +74,19 @@ bool existsLikeWindows(const std::string& name);
 bool readWholeFile(const std::string& name, std::vector<uint8_t>* out);
 
 // Writes to a temporary file in the same folder, syncs it and renames it over `name`, so that a
-// failure at any point leaves the old file as it was. A replaced file keeps its permissions. On
-// failure *error holds the errno value.
+// failure at any point leaves the old file as it was. A replaced file keeps its permissions; a file
+// that the writer may not change is left as it is; a symbolic link is written through to its
+// target. Temporary files of the same name that a killed writer left are removed. On failure
+// *error holds the errno value.
 bool writeFileAtomic(const std::string& name, const void* data, size_t size, int* error = nullptr);
 // Tests only: runs between the synced temporary file and the rename; an errno value it returns
 // fails the write at that point. Null removes it.
 using BeforeRenameHook = int (*)(const std::string& temporaryName);
 void setBeforeRenameHookForTests(BeforeRenameHook hook);
+
+// An exclusive lock on the file (made when missing) for the rest of the process's life: InUse when
+// another process holds it, Unavailable (with *error) when the file cannot be opened or locked.
+enum class LockResult { Held, InUse, Unavailable };
+LockResult holdLockForProcess(const std::string& name, int* error = nullptr);
 
 }  // namespace plat::fs

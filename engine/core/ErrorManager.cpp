@@ -91,6 +91,8 @@ std::string sourceName(const char* file) {
       {"engine/", "engine"},          {"game/", "game"},
   };
   std::string path(file);
+  // An object that a compiler cache made from a path relative to its build folder.
+  while (path.rfind("../", 0) == 0 || path.rfind("./", 0) == 0) path.erase(0, path.find('/') + 1);
   size_t slash = path.find_last_of('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   size_t dot = base.find_last_of('.');

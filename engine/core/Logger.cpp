@@ -23,9 +23,9 @@ bool isPlainFileName(const std::string& name) {
 // The files of the program itself, which the log must never overwrite, and anything named after them
 // (savegames "VQ4Yorn.pro.W...", temporary files). Loose files are found without regard to case.
 bool isOwnFileName(const std::string& name) {
-  static const char* const kOwn[] = {"VQ4Yorn.dat",      "VQ4Yorn.cfg",       "VQ4Yorn.hst",
-                                     "VQ4Yorn.pro",      "crash.VQ4Yorn.log", "crash.VQ4Yorn.net",
-                                     "crash.VQ4Yorn.jpg"};
+  static const char* const kOwn[] = {"VQ4Yorn.dat",       "VQ4Yorn.cfg",      "VQ4Yorn.hst",
+                                     "VQ4Yorn.pro",       "VQ4Yorn.lck",      "crash.VQ4Yorn.log",
+                                     "crash.VQ4Yorn.net", "crash.VQ4Yorn.jpg"};
   for (const char* own : kOwn) {
     size_t n = std::strlen(own);
     if (name.size() >= n && strncasecmp(name.c_str(), own, n) == 0 && (name.size() == n || name[n] == '.'))

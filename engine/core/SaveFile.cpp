@@ -10,10 +10,14 @@
 bool saveFile(const std::string& function, const std::string& path, const void* data, size_t size) {
   int error = 0;
   if (plat::fs::writeFileAtomic(path, data, size, &error)) return true;
-  std::string text = "Could not save " + path + " (" + std::strerror(error) + "); the old file is kept.";
+  noteSaveProblem(function,
+                  "Could not save " + path + " (" + std::strerror(error) + "); the old file is kept.");
+  return false;
+}
+
+void noteSaveProblem(const std::string& function, const std::string& text) {
   if (kiv != nullptr && kiv->pLogger != nullptr)
     Logger::logFrom(function, "%s", text.c_str());
   else
     std::fprintf(stderr, "%s(): %s\n", function.c_str(), text.c_str());
-  return false;
 }

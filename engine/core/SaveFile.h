@@ -8,3 +8,5 @@
 
 // `function` names the caller in the line, as the log's lines do.
 bool saveFile(const std::string& function, const std::string& path, const void* data, size_t size);
+// The line of a file that is not saved, where saveFile puts its own.
+void noteSaveProblem(const std::string& function, const std::string& text);

@@ -7,7 +7,7 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
-#include "engine/core/SaveFile.h"
+#include "engine/core/SavedFile.h"
 #include "game/core/SavedSettings.h"
 #include "platform/Fs.h"
 #include "platform/Sys.h"
@@ -83,18 +83,13 @@ void ProfileManager::emptyAll() {
 
 void ProfileManager::load() {
   uint8_t data[SIZE];
-  uint32_t n = 0;
-  try {
-    n = plat::fs::File::openRead(fileName())->read(data, sizeof data);
-  } catch (const plat::fs::FileException&) {
-    return;  // no file: ten empty profiles
-  }
-  loadFromBytes(data, n);
+  uint32_t n = file.load(fileName(), data, sizeof data);
+  if (n > 0) loadFromBytes(data, n);  // else ten empty profiles
 }
 
 void ProfileManager::save() {
   std::vector<uint8_t> image = toBytes();
-  saveFile("ProfileManager::save", fileName(), image.data(), image.size());
+  file.save("ProfileManager::save", fileName(), image.data(), image.size());
 }
 
 bool ProfileManager::isUsed(int i) const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SavedFile.h"
 #include "game/core/ProfileData.h"
 
 class SavedSettings;
@@ -62,4 +63,5 @@ class ProfileManager {
   void emptyAll();
 
   SavedSettings& settings;
+  SavedFile file;
 };

@@ -6,7 +6,7 @@
 
 #include "engine/core/ByteRecord.h"
 #include "engine/core/DataPath.h"
-#include "engine/core/SaveFile.h"
+#include "engine/core/SavedFile.h"
 #include "engine/core/SavedOptions.h"
 #include "platform/Fs.h"
 #include "platform/Sys.h"
@@ -224,18 +224,13 @@ std::string SavedSettings::fileName() {
 
 void SavedSettings::loadSavedSettings() {
   uint8_t data[SIZE];
-  uint32_t n = 0;
-  try {
-    n = plat::fs::File::openRead(fileName())->read(data, sizeof data);
-  } catch (const plat::fs::FileException&) {
-    return;  // no file: the defaults stand
-  }
-  loadFromBytes(data, n);
+  uint32_t n = file.load(fileName(), data, sizeof data);
+  if (n > 0) loadFromBytes(data, n);  // else the defaults stand
 }
 
 void SavedSettings::saveSavedSettings() {
   std::array<uint8_t, SIZE> image = toBytes();
-  saveFile("SavedSettings::saveSavedSettings", fileName(), image.data(), image.size());
+  file.save("SavedSettings::saveSavedSettings", fileName(), image.data(), image.size());
 }
 
 void SavedSettings::addPlayTimeAndSave() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/SavedFile.h"
 #include "engine/net/NetAddress.h"
 #include "platform/Math.h"
 
@@ -112,4 +113,6 @@ class SavedSettings {
  private:
   void setDefaults();
   void clampLoaded();
+
+  SavedFile file;
 };

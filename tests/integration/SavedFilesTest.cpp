@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -79,6 +80,28 @@ std::string runOnce(const Sandbox& box, const std::string& exe, const std::strin
   return r.err;
 }
 
+// Root passes every permission check: where the tests run as root, the game runs as nobody, who
+// meets the files as a player does. The sandbox's own folder is opened to that user, with the game
+// and a copy of the archive in it: the build's folder may lie where nobody cannot reach (a private
+// home folder, a temporary one). The configuration is left to that user to make.
+std::string runAsPlayer(const Sandbox& box, const std::string& exe) {
+  using std::filesystem::perms;
+  std::filesystem::permissions(box.dir, perms::all);  // the log and the configuration go here
+  std::filesystem::permissions(exe, perms::owner_all | perms::group_exec | perms::others_exec |
+                                        perms::group_read | perms::others_read);
+  copyDataArchive(box.dir);
+  std::filesystem::remove(box.dir + "/VQ4Yorn.cfg");
+  return geteuid() == 0 ? runOnce(box, exe, "/usr/bin/setpriv",
+                                  {"--reuid=65534", "--regid=65534", "--clear-groups", exe})
+                        : runOnce(box, exe);
+}
+
+struct stat statOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
 TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornSavedFiles");
@@ -119,7 +142,6 @@ TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
   EXPECT_FALSE(std::filesystem::exists(box.dir + "/VQ4Yorn.hst"));  // the data folder, not the working one
 }
 
-
 // A damaged settings file (or one cut short) starts the game with every field in its range, and
 // the close writes a whole, good one over it.
 TEST(SavedFiles, ADamagedSettingsFileStartsWithValuesInRangeAndIsWrittenAfresh) {
@@ -154,23 +176,105 @@ TEST(SavedFiles, AReadOnlyDataFolderKeepsItsFilesAndTheCloseSaysSo) {
   settings[752] = 3;  // what the next run must read and keep
   writeBytes(box.data + "/VQ4Yorn.hst", settings);
   using std::filesystem::perms;
-  std::filesystem::permissions(box.dir, perms::all);  // the log and the configuration go here
-  std::filesystem::permissions(exe, perms::owner_all | perms::group_exec | perms::others_exec |
-                                        perms::group_read | perms::others_read);
   std::filesystem::permissions(box.data, perms::owner_read | perms::owner_exec | perms::group_read |
                                              perms::group_exec | perms::others_read | perms::others_exec);
-  std::filesystem::remove(box.dir + "/VQ4Yorn.cfg");
-  // Root writes anywhere: the game runs as nobody instead.
-  std::string err = geteuid() == 0 ? runOnce(box, exe, "/usr/bin/setpriv",
-                                             {"--reuid=65534", "--regid=65534", "--clear-groups", exe})
-                                   : runOnce(box, exe);
+  std::string err = runAsPlayer(box, exe);
   const std::string hst = box.data + "/VQ4Yorn.hst", pro = box.data + "/VQ4Yorn.pro";
-  EXPECT_EQ(err, "ProfileManager::save(): Could not save " + pro + " (Permission denied); the old file is kept.\n"
-                   "SavedSettings::saveSavedSettings(): Could not save " + hst +
-                   " (Permission denied); the old file is kept.\n");
+  EXPECT_EQ(err, "ProfileManager::save(): Could not save " + pro +
+                     " (Permission denied); the old file is kept.\n"
+                     "SavedSettings::saveSavedSettings(): Could not save " +
+                     hst + " (Permission denied); the old file is kept.\n");
   EXPECT_EQ(readBytes(hst), settings);
   EXPECT_EQ(readBytes(pro), profiles);
   std::filesystem::permissions(box.data, perms::owner_all);
+}
+
+// In a folder where the player may make files, a settings or profile file that the player cannot
+// read (by its mode, or another user's) or cannot write is still not replaced through a rename:
+// the high scores and profiles in it stay, and standard error says so once each at the close.
+TEST(SavedFiles, FilesThePlayerCannotReadOrWriteAreLeftAsTheyAre) {
+  struct Case {
+    std::filesystem::perms mode;
+    bool readable;
+  };
+  using std::filesystem::perms;
+  std::vector<Case> cases = {{perms::none, false},
+                             {perms::owner_read | perms::group_read | perms::others_read, true}};
+  // Another user's file: the tests' own, as nobody meets it.
+  if (geteuid() == 0) cases.push_back({perms::owner_read | perms::owner_write, false});
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4Kept");
+  runOnce(box, exe);
+  const std::string hst = box.data + "/VQ4Yorn.hst", pro = box.data + "/VQ4Yorn.pro";
+  Bytes settings = readBytes(hst);
+  Bytes profiles = readBytes(pro);
+  ASSERT_EQ(settings.size(), 908u);
+  ASSERT_EQ(profiles.size(), 2264u);
+  settings[752] = 3;  // not what a fresh start would write
+  std::memcpy(profiles.data() + 24 + 8, "Pilot", 6);
+  MD5::Digest d = profileDigest(profiles);
+  std::memcpy(profiles.data() + 4, d.data(), 16);
+  std::filesystem::permissions(box.data, perms::all);
+  for (const Case& c : cases) {
+    const int mode = static_cast<int>(c.mode);
+    for (const std::string& path : {hst, pro}) {
+      std::filesystem::permissions(path, perms::owner_read | perms::owner_write);
+      writeBytes(path, path == hst ? settings : profiles);
+      std::filesystem::permissions(path, c.mode);
+    }
+    ino_t settingsInode = statOf(hst).st_ino, profilesInode = statOf(pro).st_ino;
+    std::string err = runAsPlayer(box, exe);
+    auto line = [&](const std::string& function, const std::string& path) {
+      return function + "(): " +
+             (c.readable
+                  ? "Could not save " + path + " (Permission denied); the old file is kept.\n"
+                  : "Could not read " + path +
+                        " (Permission denied) at the start; it is left as it is and this run's changes "
+                        "are not saved.\n");
+    };
+    EXPECT_EQ(err, line("ProfileManager::save", pro) + line("SavedSettings::saveSavedSettings", hst)) << mode;
+    for (const std::string& path : {hst, pro}) {
+      struct stat st = statOf(path);
+      EXPECT_EQ(st.st_ino, path == hst ? settingsInode : profilesInode) << mode << path;
+      EXPECT_EQ(st.st_uid, geteuid()) << mode << path;
+      EXPECT_EQ(static_cast<int>(st.st_mode & 0777), mode) << path;
+      std::filesystem::permissions(path, perms::owner_read | perms::owner_write);
+    }
+    EXPECT_EQ(readBytes(hst), settings) << mode;
+    EXPECT_EQ(readBytes(pro), profiles) << mode;
+  }
+  std::filesystem::permissions(box.data, perms::owner_all);
+}
+
+// Settings and profiles kept elsewhere behind links stay there: the close writes through the links.
+TEST(SavedFiles, SettingsAndProfilesBehindLinksAreWrittenThroughThem) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4YornLinked");
+  runOnce(box, exe);
+  const std::string kept = box.dir + "/kept";
+  std::filesystem::create_directory(kept);
+  Bytes settings = readBytes(box.data + "/VQ4Yorn.hst");
+  ASSERT_EQ(settings.size(), 908u);
+  settings[752] = 5;
+  writeBytes(kept + "/settings", settings);
+  std::filesystem::rename(box.data + "/VQ4Yorn.pro", kept + "/profiles");
+  std::filesystem::remove(box.data + "/VQ4Yorn.hst");
+  std::filesystem::create_symlink("../kept/settings", box.data + "/VQ4Yorn.hst");  // relative
+  std::filesystem::create_symlink(kept + "/profiles", box.data + "/VQ4Yorn.pro");
+  runOnce(box, exe);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(box.data + "/VQ4Yorn.hst"));
+  EXPECT_TRUE(std::filesystem::is_symlink(box.data + "/VQ4Yorn.pro"));
+  Bytes settingsAgain = readBytes(kept + "/settings");
+  ASSERT_EQ(settingsAgain.size(), 908u);
+  EXPECT_EQ(int32At(settingsAgain, 752), 5);  // read through the link, and written back
+  EXPECT_GE(int32At(settingsAgain, 884), int32At(settings, 884));
+  Bytes profiles = readBytes(kept + "/profiles");
+  ASSERT_EQ(profiles.size(), 2264u);
+  EXPECT_TRUE(sealedRight(profiles));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(kept)) ++entries;
+  EXPECT_EQ(entries, 2u);  // no temporary file stays beside the targets
 }
 
 }  // namespace

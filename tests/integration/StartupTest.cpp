@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -65,6 +66,35 @@ TEST(Startup, ASecondCopyEndsSilentlyEvenUnderAnotherLetterCase) {
   EXPECT_TRUE(game.running());
   Process(exe, {"-U3stop"}, first.dir, kHeadless).wait(10);
   EXPECT_EQ(game.wait(10).exitCode, 0);
+}
+
+// Copies under two names on one data folder would overwrite each other's settings and profiles, and
+// the second would empty the first one's log: the second says so and ends before it opens its log.
+// The folder's lock goes with its process, however that ends.
+TEST(Startup, ASecondCopyUnderAnotherNameOnTheSameDataFolderSaysSoAndEnds) {
+  Sandbox box;
+  std::string one = copyExecutable(box.dir, "VQ4YornFolderOne");
+  std::string two = copyExecutable(box.dir, "VQ4YornFolderTwo");
+  Process first(one, {}, box.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << first.wait(0.1).err;
+  const std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
+  ProcessResult r = Process(two, {}, box.dir, kHeadless).wait(10);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err,
+            "CkivDX8frameworkApp::InitInstance(): Another copy of VQ4Yorn uses the data folder ./; this "
+            "one ends.\n");
+  EXPECT_EQ(readTextFile(box.dir + "/VQ4Yorn.log").substr(0, log.size()), log);
+  EXPECT_TRUE(first.running());
+
+  ASSERT_EQ(kill(first.pid(), SIGKILL), 0);
+  first.wait(10);
+  std::filesystem::remove(box.dir + "/VQ4Yorn.log");
+  Process second(two, {}, box.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << second.wait(0.1).err;
+  EXPECT_EQ(kill(second.pid(), SIGTERM), 0);
+  r = second.wait(10);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
 }
 
 // A copy that has ended but that its parent has not reaped yet (common where the first process of a

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/Fs.h"
+#include "support/OtherUser.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -42,6 +48,156 @@ TEST(Fs, LooseNamesResolveWithoutCaseAndWithBackslashes) {
     EXPECT_EQ(e.cause, plat::fs::FileException::NotFound);
     EXPECT_EQ(std::string(e.what()), root + "gfx\\nothing.tga was not found.");
   }
+}
+
+size_t entriesIn(const std::string& folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+ino_t inodeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A link stays a link: the write lands in the file it names, also through a chain of links, also
+// when that file does not exist yet.
+TEST(Fs, AReplacementWritesThroughSymbolicLinks) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links;  // link, what it names
+    const char* target;
+    bool targetExists;
+  };
+  for (const Case& c : {Case{"absolute", {{"data.bin", "@/real/data.bin"}}, "real/data.bin", true},
+                        Case{"relative", {{"data.bin", "real/data.bin"}}, "real/data.bin", true},
+                        Case{"chain", {{"data.bin", "hop"}, {"hop", "real/data.bin"}}, "real/data.bin", true},
+                        Case{"dangling", {{"data.bin", "real/new.bin"}}, "real/new.bin", false}}) {
+    TempDir dir;
+    const std::string root = dir.path() + "/";
+    std::filesystem::create_directory(root + "real");
+    if (c.targetExists) touch(root + c.target, "old and longer");
+    for (const auto& [link, to] : c.links) {
+      std::string where = to[0] == '@' ? dir.path() + (to + 1) : to;
+      std::filesystem::create_symlink(where, root + link);
+    }
+    int error = -1;
+    ASSERT_TRUE(plat::fs::writeFileAtomic(root + "data.bin", "new", 3, &error)) << c.name << " " << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(root + "data.bin")) << c.name;
+    EXPECT_EQ(readWhole(root + c.target), "new") << c.name;
+    EXPECT_EQ(entriesIn(root + "real"), 1u) << c.name;  // no temporary file stays
+    EXPECT_EQ(entriesIn(dir.path()), 1u + c.links.size()) << c.name;
+  }
+
+  TempDir dir;
+  std::filesystem::create_symlink("b", dir.path() + "/a");
+  std::filesystem::create_symlink("a", dir.path() + "/b");
+  int error = 0;
+  EXPECT_FALSE(plat::fs::writeFileAtomic(dir.path() + "/a", "new", 3, &error));
+  EXPECT_EQ(error, ELOOP);
+  EXPECT_EQ(entriesIn(dir.path()), 2u);
+}
+
+// The rename needs only the folder's permission: a file that the player may not write is still
+// left as it is. Root writes anything, so the player here is another user.
+TEST(Fs, AFileThePlayerMayNotWriteIsLeftAsItIs) {
+  struct Case {
+    mode_t mode;
+    bool replaced;
+  };
+  for (Case c : {Case{0444, false}, Case{0000, false}, Case{0666, true}}) {
+    TempDir dir;
+    const std::string path = dir.path() + "/data.bin";
+    touch(path, "old");
+    chmod(path.c_str(), c.mode);
+    ino_t before = inodeOf(path);
+    int error = -1;
+    bool written;
+    {
+      OtherUser player(dir.path());
+      written = plat::fs::writeFileAtomic(path, "new", 3, &error);
+    }
+    EXPECT_EQ(written, c.replaced) << c.mode;
+    EXPECT_EQ(error, c.replaced ? 0 : EACCES) << c.mode;
+    EXPECT_EQ(inodeOf(path) == before, !c.replaced) << c.mode;
+    chmod(path.c_str(), 0644);
+    EXPECT_EQ(readWhole(path), c.replaced ? "new" : "old") << c.mode;
+    EXPECT_EQ(entriesIn(dir.path()), 1u) << c.mode;
+  }
+}
+
+// A writer killed between its temporary file and the rename leaves the temporary file; the next
+// write of the same file removes it. One of a writer that still runs stays, as do other files.
+TEST(Fs, ATemporaryFileThatAKilledWriterLeftGoesWithTheNextWrite) {
+  TempDir dir;
+  const std::string path = dir.path() + "/data.bin";
+  touch(path, "old");
+  pid_t live = fork();
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    pause();
+    _exit(0);
+  }
+  pid_t killed = fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    plat::fs::setBeforeRenameHookForTests([](const std::string&) {
+      raise(SIGKILL);
+      return 0;
+    });
+    plat::fs::writeFileAtomic(path, "lost", 4);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::string left = path + ".tmp" + std::to_string(killed);
+  ASSERT_EQ(readWhole(left), "lost");
+  const std::string running = path + ".tmp" + std::to_string(live);
+  touch(running, "in progress");
+  touch(path + ".tmpold", "not a temporary file");
+  touch(dir.path() + "/other.bin.tmp" + std::to_string(killed), "another file's");
+
+  EXPECT_TRUE(plat::fs::writeFileAtomic(path, "new", 3));
+  EXPECT_EQ(readWhole(path), "new");
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  EXPECT_TRUE(std::filesystem::exists(path + ".tmpold"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/other.bin.tmp" + std::to_string(killed)));
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
+}
+
+// The lock holds for the life of its process, against any other process, and ends with it however
+// it ends.
+TEST(Fs, AProcessLockHoldsUntilItsProcessEnds) {
+  TempDir dir;
+  const std::string lock = dir.path() + "/app.lck";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    char result = plat::fs::holdLockForProcess(lock) == plat::fs::LockResult::Held ? 'y' : 'n';
+    if (write(ready[1], &result, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char result = 0;
+  ASSERT_EQ(read(ready[0], &result, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(result, 'y');
+  int error = 0;
+  EXPECT_EQ(plat::fs::holdLockForProcess(lock, &error), plat::fs::LockResult::InUse);
+  EXPECT_EQ(error, EWOULDBLOCK);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(plat::fs::holdLockForProcess(lock), plat::fs::LockResult::Held);
+  EXPECT_EQ(plat::fs::holdLockForProcess(dir.path() + "/missing/app.lck", &error),
+            plat::fs::LockResult::Unavailable);
+  EXPECT_EQ(error, ENOENT);
 }
 
 }  // namespace

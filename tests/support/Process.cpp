@@ -100,6 +100,14 @@ std::string copyExecutable(const std::string& folder, const std::string& name) {
   return to;
 }
 
+void copyDataArchive(const std::string& folder) {
+  std::filesystem::remove(folder + "/VQ4Yorn.dat");
+  std::filesystem::copy_file(VQ4_DATA_ARCHIVE, folder + "/VQ4Yorn.dat");
+  std::filesystem::permissions(folder + "/VQ4Yorn.dat",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+}
+
 std::string readTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;

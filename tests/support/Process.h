@@ -37,5 +37,8 @@ class Process {
 std::string gameExecutable();
 // Copies the game into the folder as the name followed by this process id; returns its path.
 std::string copyExecutable(const std::string& folder, const std::string& name);
+// Puts a copy of the data archive in place of the folder's link: a game run as another user may not
+// reach the build's folder (a checkout in a private home or temporary folder).
+void copyDataArchive(const std::string& folder);
 std::string readTextFile(const std::string& path);
 bool waitForFile(const std::string& path, const std::string& containing, double timeoutSeconds);

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "engine/core/Config.h"
 #include "engine/core/Kiv.h"
 #include "platform/Ini.h"
+#include "support/OtherUser.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -71,14 +72,16 @@ namespace {
 class UnreadableConfig {
  public:
   explicit UnreadableConfig(const std::string& folder) {
-    chmod(folder.c_str(), 0777);
     chmod(Config::path().c_str(), 0200);
-    if (geteuid() == 0) setfsuid(65534);
+    user.emplace(folder);
   }
   ~UnreadableConfig() {
-    if (geteuid() == 0) setfsuid(0);
+    user.reset();  // the owner sets the mode back
     chmod(Config::path().c_str(), 0600);
   }
+
+ private:
+  std::optional<OtherUser> user;
 };
 
 size_t count(const std::string& text, const std::string& part) {

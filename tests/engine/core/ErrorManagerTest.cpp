@@ -87,6 +87,7 @@ TEST(ErrorManager, NamesOfFunctionsAndSources) {
                  Case{"engine/screen/Context.cpp", "game\\Context"}, Case{"engine/core/RPC.cpp", "game\\RPC"},
                  Case{"engine/core/RuntimeClassManager.cpp", "game\\RuntimeClassManager"},
                  Case{"game/frontend/Language.cpp", "language\\Language"},
+                 Case{"../../game/core/ProfileData.cpp", "game\\ProfileData"},
                  // A path the build did not strip keeps only the base name, whatever folders it crosses.
                  Case{"/home/game/engine/clone/app/Global.cpp", "Global"}})
     EXPECT_EQ(kivdetail::sourceName(c.in), c.out);

@@ -45,7 +45,8 @@ TEST(Logger, AConfiguredPlainNameIsUsedAndAPathOrAnOwnFileIsRefused) {
                  Case{"VQ4Yorn.dat", "VQ4Yorn.log"}, Case{"vq4yorn.DAT", "VQ4Yorn.log"},
                  Case{"VQ4Yorn.cfg", "VQ4Yorn.log"}, Case{"VQ4YORN.HST", "VQ4Yorn.log"},
                  Case{"VQ4Yorn.pro", "VQ4Yorn.log"}, Case{"VQ4Yorn.pro.W0000abcd", "VQ4Yorn.log"},
-                 Case{"crash.VQ4Yorn.net", "VQ4Yorn.log"}, Case{"Crash.vq4yorn.log", "VQ4Yorn.log"}}) {
+                 Case{"VQ4Yorn.lck", "VQ4Yorn.log"}, Case{"crash.VQ4Yorn.net", "VQ4Yorn.log"},
+                 Case{"Crash.vq4yorn.log", "VQ4Yorn.log"}}) {
     TestEngine engine;
     delete kiv;
     kiv = nullptr;
