@@ -26,8 +26,10 @@
 #include "engine/net/Server.h"
 #include "engine/net/SessionManager.h"
 #include "engine/screen/ContextManager.h"
+#include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
 #include "game/session/ContextNetManager.h"
+#include "game/weapons/SnowFall.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Sys.h"
@@ -36,10 +38,11 @@ Global* global = nullptr;
 
 Global::Global()
     : profileManager(*this),
+      pQuitConfirm(quitConfirmScreen),
       netRole(currentNetRole),
       server(hostingServer),
       pNetManager(currentSessionManager) {
-  SavedOptions::link(&detailLevel, &bShowFPS, &maxFrameRate);
+  SavedOptions::link(&detailLevel, &bShowFPS, &maxFrameRate, &keyFire);
   SavedSettings::running = this;
   ProfileManager::running = &profileManager;
 }
@@ -52,6 +55,12 @@ Global::~Global() {
   pNetManager = nullptr;
   delete server;
   server = nullptr;
+  delete pQuitConfirm;
+  pQuitConfirm = nullptr;
+  delete pStarfield;
+  pStarfield = nullptr;
+  delete pSnowBackground;
+  pSnowBackground = nullptr;
   delete pBlankScreen;
   pBlankScreen = nullptr;
   delete pContextManager;
@@ -96,9 +105,14 @@ void Global::init() {
   Config::writeInt(Kiv::classRecord.name, "defaultLanguage", kiv->defaultLanguage);
   pLanguage->setCurrentLanguage(kiv->defaultLanguage);
 
-  // Until the menus exist, the first screen is a blank one.
+  pStarfield = new ContextStarfield();
+  pSnowBackground = new Context();
+  pSnowBackground->addLast(new SnowFall(pSnowBackground->pCamera, 1.0f));
+
+  // Until the menus exist, the first screen shows their background.
   auto* blank = new Context();
-  blank->clearColour = 0xFF000000;
+  blank->pBefore = pStarfield;
+  blank->pAfter = pSnowBackground;
   pBlankScreen = blank;
   pContextManager->push(blank);
 }
@@ -225,17 +239,7 @@ void loadTexture(Global* g, const TextureResource& r) {
     g->addTexture(r.name, texture);
   else
     g->addResource(r.name, texture);
-  for (int i = 0; i < r.anchorCount; ++i) {
-    const TextureResource::Anchor& a = r.anchors[i];
-    for (int32_t s = 0; s < texture->getSkinCount(); ++s) {
-      if (a.skin != TextureResource::kEverySkin && a.skin != s) continue;
-      Skin* skin = texture->getSkin(s);
-      if (a.code == TextureResource::kResetOrigin)
-        skin->origin = {0, 0, 0};
-      else
-        skin->setAnchor(a.code);
-    }
-  }
+  applyAnchors(r, texture);
 }
 
 void loadSound(Global* g, const SoundResource& r) {

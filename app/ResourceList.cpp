@@ -1,5 +1,7 @@
 #include "app/ResourceList.h"
 
+#include "engine/graphics/Skin.h"
+#include "engine/graphics/Texture.h"
 #include "platform/Audio.h"
 
 namespace {
@@ -267,3 +269,17 @@ const SoundResource kSoundResources[] = {
 };
 
 const int kSoundResourceCount = static_cast<int>(sizeof kSoundResources / sizeof kSoundResources[0]);
+
+void applyAnchors(const TextureResource& r, Texture* texture) {
+  for (int i = 0; i < r.anchorCount; ++i) {
+    const TextureResource::Anchor& a = r.anchors[i];
+    for (int32_t s = 0; s < texture->getSkinCount(); ++s) {
+      if (a.skin != TextureResource::kEverySkin && a.skin != s) continue;
+      Skin* skin = texture->getSkin(s);
+      if (a.code == TextureResource::kResetOrigin)
+        skin->origin = {0, 0, 0};
+      else
+        skin->setAnchor(a.code);
+    }
+  }
+}

@@ -1,4 +1,5 @@
-// The textures, sounds and music that start-up loads and registers under their resource names, in loading order.
+// The textures, sounds and music that start-up loads and registers under their resource names, in loading
+// order.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,11 @@ struct MusicResource {
   const char* file;
   uint32_t flags;  // the loop flag, or 0
 };
+
+class Texture;
+
+// The resource's skin settings, on its loaded texture.
+void applyAnchors(const TextureResource& resource, Texture* texture);
 
 extern const TextureResource kProgressBarTexture;
 // The music first, then the two jingles that play as sounds, the textures, the sound effects.

@@ -1,8 +1,10 @@
 #include "engine/screen/Context.h"
 
 #include "engine/core/Kiv.h"
+#include "engine/core/SavedOptions.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/KivGraphics.h"
+#include "engine/input/KivInput.h"
 
 KIV_REGISTER_CLASS(Context, KivBase, Plain, &RuntimeClass::make<Context>);
 
@@ -26,11 +28,18 @@ void Context::tick(double, double) {
   time += dt;
   if (duration != 0.0 && time > duration) bFinished = true;
 
-  if (pCamera != nullptr) pCamera->tick(time, dt);
+  if (pCamera != nullptr) {
+    pCamera->tick(time, dt);
+    updateMouse();
+  }
   tickContents(time, dt);
-  if (pCamera != nullptr) pCamera->afterTick(time, dt);
   kiv->pCurrentContext = previous;
   if (pAfter != nullptr) pAfter->tick(0.0, 0.0);
+
+  if (bExitOnKey) {
+    const KivInput* input = kiv->pKivInput;
+    if (input->isKeyNewlyPressed(SavedOptions::fireKey()) || input->isMouseClicked()) bFinished = true;
+  }
 }
 
 void Context::render() {
@@ -46,4 +55,14 @@ void Context::render() {
   device->setTransform(gfx::TransformType::View, savedView);
   kiv->pCurrentContext = previous;
   if (pAfter != nullptr) pAfter->render();
+}
+
+void Context::updateMouse() {
+  const KivInput* input = kiv->pKivInput;
+  for (int i = 0; i < 3; ++i) mousePosPrevious[i] = mousePos[i];
+  const plat::math::Vec3 at = pCamera->screen2world(input->pointerPos[0], input->pointerPos[1], 0.0f);
+  mousePos[0] = at.x;
+  mousePos[1] = at.y;
+  mousePos[2] = at.z;
+  for (int i = 0; i < 3; ++i) mouseDelta[i] = mousePos[i] - mousePosPrevious[i];
 }

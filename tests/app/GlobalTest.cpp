@@ -22,14 +22,18 @@
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/graphics/FontQuad.h"
 #include "engine/graphics/KivGraphics.h"
-#include "engine/input/KivInput.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/SkinMosaic.h"
 #include "engine/graphics/Texture.h"
+#include "engine/input/KivInput.h"
 #include "engine/screen/ContextManager.h"
+#include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
+#include "game/weapons/SnowFall.h"
+#include "game/weapons/Starfield.h"
 #include "platform/Audio.h"
 #include "platform/Sys.h"
+#include "support/GameData.h"
 #include "support/GraphicsFixture.h"
 #include "support/TestEngine.h"
 
@@ -68,7 +72,19 @@ TEST(Global, StartUpShowsTheWindowLoadsEveryResourceAndBuildsTheScreenStack) {
   EXPECT_TRUE(kiv->pFileManager->bUsingWad);
   ASSERT_NE(kiv, nullptr);
   ASSERT_NE(global->pContextManager, nullptr);
-  EXPECT_NE(global->pContextManager->top(), nullptr);
+  ASSERT_NE(global->pContextManager->top(), nullptr);
+  // The layers the menus share: the drifting stars before them, the snow after the main menu; the
+  // first screen shows both until the menus exist.
+  ASSERT_NE(global->pStarfield, nullptr);
+  EXPECT_NE(dynamic_cast<Starfield*>(global->pStarfield->firstChild()), nullptr);
+  ASSERT_NE(global->pSnowBackground, nullptr);
+  auto* snow = dynamic_cast<SnowFall*>(global->pSnowBackground->firstChild());
+  ASSERT_NE(snow, nullptr);
+  EXPECT_EQ(snow->pCamera, global->pSnowBackground->pCamera);
+  EXPECT_FLOAT_EQ(snow->spread, 1.0f);
+  EXPECT_EQ(global->pContextManager->top()->pBefore, global->pStarfield);
+  EXPECT_EQ(global->pContextManager->top()->pAfter, global->pSnowBackground);
+  EXPECT_EQ(global->pQuitConfirm, nullptr) << "none until the menus exist";
 
   ResourceManager* rm = kiv->pResourceManager;
   for (int i = 0; i < kTextureResourceCount; ++i) {
@@ -127,15 +143,18 @@ TEST(Global, StartUpShowsTheWindowLoadsEveryResourceAndBuildsTheScreenStack) {
   auto expectSound = [&](const SoundResource& r) {
     auto* sound = dynamic_cast<Sound*>(rm->find(r.name, false));
     ASSERT_NE(sound, nullptr) << r.name;
-    EXPECT_EQ(sound->info.flags & (plat::audio::kSampleLoop | plat::audio::kSampleOverPos), r.flags) << r.name;
+    EXPECT_EQ(sound->info.flags & (plat::audio::kSampleLoop | plat::audio::kSampleOverPos), r.flags)
+        << r.name;
     EXPECT_EQ(sound->info.maxPlaybacks, r.maxPlaybacks) << r.name;
     EXPECT_EQ(sound->minReplayInterval, r.minReplayInterval) << r.name;
   };
   for (int i = 0; i < kJingleResourceCount; ++i) expectSound(kJingleResources[i]);
   for (int i = 0; i < kSoundResourceCount; ++i) expectSound(kSoundResources[i]);
   for (int i = 0; i < kMusicResourceCount; ++i)
-    EXPECT_NE(dynamic_cast<SoundStream*>(rm->find(kMusicResources[i].name, false)), nullptr) << kMusicResources[i].name;
-  EXPECT_EQ(kTextureResourceCount + 1 + kSoundResourceCount + kJingleResourceCount + kMusicResourceCount, 235);
+    EXPECT_NE(dynamic_cast<SoundStream*>(rm->find(kMusicResources[i].name, false)), nullptr)
+        << kMusicResources[i].name;
+  EXPECT_EQ(kTextureResourceCount + 1 + kSoundResourceCount + kJingleResourceCount + kMusicResourceCount,
+            235);
   EXPECT_NE(rm->find("musicWin", true), rm->find("musicWinNoLoop", true));  // one file, two streams
   EXPECT_NE(rm->find("progressBar", true), rm->find("percentage", true));
   EXPECT_EQ(rm->find("fontTinyTex:0", false), nullptr);
@@ -191,6 +210,7 @@ TEST(CkivDX8frameworkApp, AnExceptionEscapingAFrameIsFatal) {
   };
   EXPECT_EXIT(
       {
+        loadGameData();  // the stack's pointer
         global->pContextManager = new ContextManager();
         global->pContextManager->push(new Throwing());
         CkivDX8frameworkApp app;
@@ -267,9 +287,17 @@ TEST(Global, IntegersAreGroupedByThreesWithTheLanguagesSeparator) {
   const struct {
     int value;
     const char* text;
-  } cases[] = {{0, "0"},           {999, "999"},         {1000, "1,000"},           {12345, "12,345"},
-               {999999, "999,999"}, {1000000, "1,000,000"}, {1234567, "1,234,567"}, {2147483647, "2,147,483,647"},
-               {-999, "-999"},     {-1234, "-1,234"},    {-2147483647 - 1, "-2,147,483,648"}};
+  } cases[] = {{0, "0"},
+               {999, "999"},
+               {1000, "1,000"},
+               {12345, "12,345"},
+               {999999, "999,999"},
+               {1000000, "1,000,000"},
+               {1234567, "1,234,567"},
+               {2147483647, "2,147,483,647"},
+               {-999, "-999"},
+               {-1234, "-1,234"},
+               {-2147483647 - 1, "-2,147,483,648"}};
   for (const auto& c : cases) EXPECT_EQ(global->formatInteger(c.value), c.text) << c.value;
 }
 

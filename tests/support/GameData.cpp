@@ -25,6 +25,8 @@ constexpr const char* kTextures[] = {"spaceship",
                                      "flareBig",
                                      "spark",
                                      "mousePointer",
+                                     "starfield",
+                                     "starfieldHyperspace",
                                      "debugCircle",
                                      "vorpletBody",
                                      "vorpletBlink",
@@ -134,6 +136,7 @@ void loadGameData() {
       const TextureResource& r = kTextureResources[i];
       if (std::string(r.name) != name) continue;
       auto* texture = new Texture(r.file, r.flags, 0);
+      applyAnchors(r, texture);
       keep(name, texture);
       for (int32_t s = 0; s < texture->getSkinCount(); ++s)
         resources->addResource(Kiv::format("%s:%d", name, s), texture->getSkin(s), false);

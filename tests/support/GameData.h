@@ -1,7 +1,12 @@
 // The pictures and sounds that the game's objects look up by name (ships, shields, exhausts,
-// effects, banners, the session screen's widgets and their sounds, the menu music), read from the
-// data set's archive and registered under their resource names as start-up registers them.
-// Loading twice loads nothing more.
+// effects, banners, the star backgrounds, the session screen's widgets and their sounds, the menu
+// music), read from the data set's archive and registered under their resource names, with the
+// skins anchored, as start-up registers them. Loading twice loads nothing more.
 #pragma once
 
 void loadGameData();
+
+// The data loaded when the member is made: a fixture declares it before the members that need it.
+struct GameDataLoaded {
+  GameDataLoaded() { loadGameData(); }
+};
