@@ -7,6 +7,7 @@
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/graphics/FontQuad.h"
+#include "engine/graphics/Renderable.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TransitionWipe.h"
 #include "engine/input/KivInput.h"
@@ -320,4 +321,45 @@ TEST_F(ContextManagerOverlayTest, TheFrameRateGraphPlotsTheLastRatesNewestRightA
   EXPECT_FALSE(lineAt(p, -150, 200 / 4 - 300, 0xFFFF0000));     // 512 frames wide only
   kiv->debugLevel = 0;
   EXPECT_FALSE(lineAt(draw(), 0, 200 / 4 - 300, 0xFFFF0000));
+}
+
+// The pointer is drawn over the top screen where the mouse is, while the top shows one; a custom
+// pointer of the top takes its place.
+TEST_F(ContextManagerOverlayTest, ThePointerIsDrawnWhereTheMouseIsWhileTheTopShowsOne) {
+  KivInput* input = kiv->pKivInput;
+  input->pointerPos[0] = 500.0f;  // (100, 100) in the layer's coordinates
+  input->pointerPos[1] = 400.0f;
+  manager.tickFrame(0.0, 0.0);
+  constexpr uint32_t kSkin0 = 0xFF3F3F3F;
+  EXPECT_PIXEL(draw(), column(100), row(100), kSkin0);
+  EXPECT_PIXEL(draw(), column(110), row(100), 0xFF000000u) << "an 8-texel sprite";
+  screen.bShowPointer = false;
+  EXPECT_PIXEL(draw(), column(100), row(100), 0xFF000000u);
+  screen.bShowPointer = true;
+  Renderable custom;
+  custom.setSkin(pointer.texture->getSkin(3));
+  custom.setPosition(-200.0f, 0.0f, 0.0f);
+  screen.pCustomPointer = &custom;
+  Picture p = draw();
+  EXPECT_PIXEL(p, column(100), row(100), 0xFF000000u) << "instead of the default";
+  EXPECT_PIXEL(p, column(-200), row(0), 0xFFFFFFFFu);
+  screen.pCustomPointer = nullptr;
+}
+
+// A covered screen's clock stands still and goes on from there when it is uncovered.
+TEST_F(ContextManagerTest, ACoveredScreenStandsStillUntilItIsUncovered) {
+  Screen menu('m'), dialog('d');
+  kiv->timer.previousTime = 0.0;
+  kiv->timer.lastTime = 0.25;
+  manager.push(&menu);
+  frame();
+  frame();
+  EXPECT_DOUBLE_EQ(menu.time, 0.5);
+  manager.push(&dialog);
+  for (int i = 0; i < 40; ++i) frame();
+  EXPECT_DOUBLE_EQ(menu.time, 0.5);
+  dialog.bFinished = true;
+  frame();
+  EXPECT_DOUBLE_EQ(menu.time, 0.75);
+  EXPECT_DOUBLE_EQ(dialog.time, 10.0);
 }

@@ -146,3 +146,21 @@ TEST(Context, TheMouseIsMappedThroughTheCameraEveryTick) {
   screen.tick(0, 0);
   EXPECT_FLOAT_EQ(screen.mouseDelta[0], 0.0f);
 }
+
+// The menus share one star field this way: whichever is ticked advances it, and neither owns it.
+TEST(Context, AContextSharedAsBeforeRunsWithEachAndBelongsToNeither) {
+  FakeClock clock;
+  TestEngine engine;
+  kiv->timer.previousTime = 0.0;
+  kiv->timer.lastTime = 0.1;
+  Context shared;
+  {
+    Context first, second;
+    first.pBefore = second.pBefore = &shared;
+    first.tick(0, 0);
+    second.tick(0, 0);
+    second.tick(0, 0);
+  }
+  EXPECT_NEAR(shared.time, 0.3, 1e-12);
+  EXPECT_EQ(shared.pOwner, nullptr);
+}

@@ -239,3 +239,29 @@ TEST(ContextBackground, ARunningGameDrawsItsStarsTiledAndScrollingUnderThePlayFi
   EXPECT_LT(starsKept(before, after, 0, 0, 0, 0, 800, 600), 0.5) << "the stars have moved";
   EXPECT_GT(starsKept(before, after, 0, moved, 0, 0, 800, 600 - moved), 0.9) << "down by the camera's climb";
 }
+
+// While the hosting machine shows its server's world beneath (the debug view), a client's
+// background draws only the outline of what its camera sees, and no stars over that world.
+TEST(ContextBackground, UnderTheServersDebugViewOnlyTheOutlineOfTheViewIsDrawn) {
+  FakeClock clock;
+  TestEngine engine{"[KivGraphics]\r\nbFullScreen=No\r\nbBilinearFilter=No\r\n"};
+  Session s(clock, engine, 14, {}, 4);
+  Client& ann = s.addClient();
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected() && backgroundOf(ann) != nullptr; }, 5.0));
+  ContextBackground* back = backgroundOf(ann);
+  hostingServer = s.server.get();
+  s.server->renderEnabled = true;
+  plat::gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
+  device->clear(0, nullptr, plat::gfx::clearFlags::Target, 0xFFFF00FF, 1.0f, 0);
+  device->beginScene();
+  currentNetRole = &ann;
+  back->renderFrame();
+  currentNetRole = nullptr;
+  device->endScene();
+  hostingServer = nullptr;
+  Picture p = readBackBuffer();
+  int untouched = 0;
+  for (uint32_t c : p.pixels) untouched += sameColour(c, 0xFFFF00FF, 8) ? 1 : 0;
+  EXPECT_GT(untouched, 800 * 600 - 2 * (800 + 600)) << "no stars";
+  for (int x : {1, 400, 798}) EXPECT_PIXEL(p, x, 0, 0xFF7F00FFu) << "half blue over magenta along the top";
+}
