@@ -27,8 +27,10 @@
 #include "engine/net/SessionManager.h"
 #include "engine/screen/ContextManager.h"
 #include "game/frontend/ContextAutoConfigure.h"
+#include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
 #include "game/session/ContextNetManager.h"
+#include "game/weapons/SnowFall.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Sys.h"
@@ -37,10 +39,11 @@ Global* global = nullptr;
 
 Global::Global()
     : profileManager(*this),
+      pQuitConfirm(quitConfirmScreen),
       netRole(currentNetRole),
       server(hostingServer),
       pNetManager(currentSessionManager) {
-  SavedOptions::link(&detailLevel, &bShowFPS, &maxFrameRate);
+  SavedOptions::link(&detailLevel, &bShowFPS, &maxFrameRate, &keyFire);
   SavedSettings::running = this;
   ProfileManager::running = &profileManager;
   GameGlobal::running = this;
@@ -60,6 +63,12 @@ Global::~Global() {
     if (static_cast<Context*>(s)->bDeleteWhenPopped) delete s;
     s = next;
   }
+  delete pQuitConfirm;
+  pQuitConfirm = nullptr;
+  delete pStarfield;
+  pStarfield = nullptr;
+  delete pSnowBackground;
+  pSnowBackground = nullptr;
   delete pBlankScreen;
   pBlankScreen = nullptr;
   delete pContextManager;
@@ -105,9 +114,14 @@ void Global::init() {
   Config::writeInt(Kiv::classRecord.name, "defaultLanguage", kiv->defaultLanguage);
   pLanguage->setCurrentLanguage(kiv->defaultLanguage);
 
-  // Until the menus exist, the first screen is a blank one.
+  pStarfield = new ContextStarfield();
+  pSnowBackground = new Context();
+  pSnowBackground->addLast(new SnowFall(pSnowBackground->pCamera, 1.0f));
+
+  // Until the menus exist, the first screen shows their background.
   auto* blank = new Context();
-  blank->clearColour = 0xFF000000;
+  blank->pBefore = pStarfield;
+  blank->pAfter = pSnowBackground;
   pBlankScreen = blank;
   pContextManager->push(blank);
   // The graphics self-test comes last, so it is the top on the first frame.

@@ -12,7 +12,9 @@
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
 
+class Context;
 class ContextManager;
+class ContextStarfield;
 class FontQuad;
 class KivBase;
 class Language;
@@ -27,9 +29,10 @@ class Global : public SavedSettings, public GameGlobal {
   Global();
   ~Global() override;
 
-  // The start-up: the engine, the language table, the data, the fonts, the settings applied and
-  // the screen stack. Until the menus exist it ends on one blank screen, with the graphics
-  // self-test over it.
+  // The start-up: the engine, the language table, the data, the fonts, the settings applied, the
+  // screen stack and the layers the menus share. Until the menus exist it ends on one screen
+  // that shows the menus' background (the drifting stars with the snow in front), with the
+  // graphics self-test over it.
   void init();
   // Loads every resource under its name, one progress frame each; the menu music plays from the
   // moment it is registered.
@@ -69,6 +72,11 @@ class Global : public SavedSettings, public GameGlobal {
   FontQuad* pFontMedium = nullptr;
   FontQuad* pFontLarge = nullptr;
   ContextManager* pContextManager = nullptr;
+  // The stack's slot for the quit confirmation that Escape opens over a screen that asks first.
+  Context*& pQuitConfirm;
+  // The menus' background, drawn before them, and the snow that the main menu draws after itself.
+  ContextStarfield* pStarfield = nullptr;
+  Context* pSnowBackground = nullptr;
   KivBase* pResourceNode = nullptr;
   // The engine's slot for the running role (engine code reads it without this header).
   NetRole*& netRole;
@@ -79,7 +87,7 @@ class Global : public SavedSettings, public GameGlobal {
   double initEndTime = 0.0;
 
  private:
-  // Until the menus exist, one blank screen keeps the stack from running empty.
+  // Until the menus exist, one screen of the menus' background keeps the stack from running empty.
   KivBase* pBlankScreen = nullptr;
 };
 

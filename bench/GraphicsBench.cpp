@@ -1,5 +1,6 @@
 // The processor's cost of a frame of skinned quads: the engine's draw calls (render states, world
-// transform, vertex-buffer draw per quad) through the device into its back end, then presenting.
+// transform, vertex-buffer draw per quad) through the device into its back end, then presenting;
+// and of a frame of the menus' background.
 // Run with PLAT_VIDEO=null for the memory device, or under an X server for OpenGL.
 #include <benchmark/benchmark.h>
 
@@ -10,11 +11,15 @@
 #include <vector>
 
 #include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/Renderable.h"
+#include "engine/graphics/Skin.h"
 #include "engine/graphics/Texture.h"
 #include "engine/screen/Context.h"
+#include "game/frontend/ContextStarfield.h"
+#include "game/weapons/SnowFall.h"
 #include "platform/App.h"
 #include "support/GraphicsFixture.h"
 
@@ -88,9 +93,56 @@ void BM_SkinnedQuadsReadBack(benchmark::State& state) {
   runQuads(state, 1, true);
 }
 
+// The menus' background as the main menu shows it: the drifting star field drawn before a screen
+// that draws nothing of its own, the 128 snowflakes after it. Star and flake pictures of the data
+// set's sizes (a 512 x 254 tile, a 32 x 32 flake); what is timed is a frame's tick and its draw
+// submission, not the presenting.
+void BM_MenuBackgroundWithSnow(benchmark::State& state) {
+  TestEngine engine(kWindowedConfig);
+  std::unique_ptr<Texture> stars =
+      loadTexture("stars.tga", 512, 256,
+                  [](int x, int y) { return (x * 7 + y * 13) % 61 == 0 ? 0xFFFFFFFFu : 0xFF000008u; },
+                  {{0, 0, 512, 254}});
+  stars->getSkin(0)->setAnchor(1);
+  std::unique_ptr<Texture> flake = loadTexture(
+      "flake.tga", 32, 32, [](int x, int y) { return (x + y) % 4 == 0 ? 0xFFFFFFFFu : 0x00FFFFFFu; });
+  kiv->pResourceManager->addResource("starfield:0", stars->getSkin(0), false);
+  kiv->pResourceManager->addResource("snowFlake:0", flake->getSkin(0), false);
+  {
+    ContextStarfield starfield;
+    Context snow;
+    snow.addLast(new SnowFall(snow.pCamera, 1.0f));
+    Context menu;
+    menu.pBefore = &starfield;
+    menu.pAfter = &snow;
+    plat::gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
+    kiv->timer.previousTime = 0.0;
+    kiv->timer.lastTime = 0.01;  // a frame at the default limit of 100 a second
+    double ticked = 0, submitted = 0;
+    for (auto _ : state) {
+      auto start = std::chrono::steady_clock::now();
+      menu.tick(0.0, 0.0);
+      auto tickedAt = std::chrono::steady_clock::now();
+      device->beginScene();
+      menu.renderFrame();
+      device->endScene();
+      device->flush();
+      auto end = std::chrono::steady_clock::now();
+      ticked += std::chrono::duration<double>(tickedAt - start).count();
+      submitted += std::chrono::duration<double>(end - tickedAt).count();
+      kiv->pKivGraphics->present();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["tick_ms"] = benchmark::Counter(ticked * 1000.0 / n);
+    state.counters["submit_ms"] = benchmark::Counter(submitted * 1000.0 / n);
+    state.counters["frame_ms"] = benchmark::Counter((ticked + submitted) * 1000.0 / n);
+  }
+}
+
 BENCHMARK(BM_SkinnedQuads)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinnedQuadsEachTextureChanged)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinnedQuadsReadBack)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuBackgroundWithSnow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -88,7 +88,10 @@ struct ScreenVertex {
 };
 
 // Draws wait in a list until something reads the pixels (a lock, a screenshot, a texture about
-// to change), so that a frame nobody looks at costs no rasterising; a full clear drops them.
+// to change), so that a frame nobody looks at costs no rasterising; a full clear drops them, and
+// so does the presenting of a later frame: after a flip nobody may count on an older picture
+// beneath (nor can one on the real device), and a screen that covers itself without clearing
+// leaves no pile of frames to rasterise at the next read.
 class MemoryTarget : public Target {
  public:
   MemoryTarget(int32_t w, int32_t h, MemoryBackend* backend);
@@ -99,6 +102,7 @@ class MemoryTarget : public Target {
     if (c.left == 0 && c.top == 0 && c.right == width && c.bottom == height) {
       pending_.clear();
       pendingVertices_ = 0;
+      presentedFrom_ = 0;
     }
     if (!pending_.empty()) {
       pending_.push_back({true, c, argb, {}, {}});
@@ -119,7 +123,12 @@ class MemoryTarget : public Target {
     for (int32_t y = r.top; y < r.bottom; ++y, argb += r.width())
       std::copy(argb, argb + r.width(), pixels.begin() + static_cast<ptrdiff_t>(y) * width + r.left);
   }
-  void present(Window*, bool, bool) override {}
+  void present(Window*, bool, bool) override {
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(presentedFrom_));
+    presentedFrom_ = pending_.size();
+    pendingVertices_ = 0;
+    for (const Command& c : pending_) pendingVertices_ += c.vertices.size();
+  }
 
   void draw(const DrawState& s, const Vertex* vertices, size_t count) override {
     pending_.push_back({false, {}, 0, s, std::vector<Vertex>(vertices, vertices + count)});
@@ -136,6 +145,7 @@ class MemoryTarget : public Target {
     }
     pending_.clear();
     pendingVertices_ = 0;
+    presentedFrom_ = 0;
   }
 
   std::vector<uint32_t> pixels;
@@ -483,6 +493,7 @@ class MemoryTarget : public Target {
   math::Mat4 mvp_;
   MemoryBackend* backend_;
   std::vector<Command> pending_;
+  size_t presentedFrom_ = 0;  // where the draws of the frame after the last presented one begin
   size_t pendingVertices_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/screen/Context.h"
 
 #include "engine/core/Kiv.h"
+#include "engine/core/SavedOptions.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/input/KivInput.h"
@@ -32,9 +33,13 @@ void Context::tick(double, double) {
     updateMouse();
   }
   tickContents(time, dt);
-  if (pCamera != nullptr) pCamera->afterTick(time, dt);
   kiv->pCurrentContext = previous;
   if (pAfter != nullptr) pAfter->tick(0.0, 0.0);
+
+  if (bExitOnKey) {
+    const KivInput* input = kiv->pKivInput;
+    if (input->isKeyNewlyPressed(SavedOptions::fireKey()) || input->isMouseClicked()) bFinished = true;
+  }
 }
 
 void Context::render() {

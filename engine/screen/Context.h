@@ -1,5 +1,7 @@
-// A screen, scene or layer: a KivBase with its own clock, optional contexts ticked and drawn
-// before and after it, a clear colour and the flags that tell the screen stack how to treat it.
+// A screen, scene or layer: a KivBase with its own clock, its own camera, optional contexts ticked
+// and drawn before and after it, a clear colour, the mouse in its own coordinates and the flags
+// that tell the screen stack how to treat it. The clock runs only while the context is ticked, so
+// a covered screen stands still where it was covered.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,8 @@ class Context : public KivBase {
   Context();
   ~Context() override;
 
+  // One frame's step: the clock advances by the engine's frame time (never more than
+  // maxFrameDuration, times the time scale), whatever the arguments say.
   void tick(double time, double dt) override;
   void render() override;
 
@@ -24,8 +28,8 @@ class Context : public KivBase {
   virtual void onExit(bool popped) { (void)popped; }
   virtual void tickContents(double time, double dt) { KivBase::tick(time, dt); }
   virtual void renderContents() { KivBase::render(); }
-  // The input's pointer in this context's coordinates (through its camera, at depth 0), and its
-  // change since the last tick.
+  // The mouse through this context's camera: where the pointer stands at depth 0, and how far it
+  // moved since the last frame (a moving camera moves it too).
   void updateMouse();
 
   bool bFinished = false;

@@ -10,14 +10,18 @@
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/Server.h"
+#include "engine/screen/MousePointer.h"
 
 KIV_REGISTER_CLASS(ContextManager, Context, Plain, nullptr);
 
 ContextManager* ContextManager::running = nullptr;
+Context* quitConfirmScreen = nullptr;
 
 ContextManager::ContextManager() {
   running = this;
   pPointerLayer = new Context();
+  pPointer = new MousePointer();
+  pPointerLayer->addLast(pPointer);
   pTransitionLayer = new Context();
   pTransition = new TransitionWipe();
   pTransitionLayer->addLast(pTransition);
@@ -36,15 +40,15 @@ void ContextManager::push(Context* context) {
   addLast(context);
 }
 
-void ContextManager::tickContents(double, double) {
+void ContextManager::tickContents(double time, double dt) {
   // The hosting machine's server steps before any screen, so its clients hear it in the same frame.
-  if (hostingServer != nullptr) hostingServer->tick(kiv->getTime(), kiv->getFrameTime());
+  if (hostingServer != nullptr) hostingServer->tick(time, dt);
   KivInput* input = kiv->pKivInput;
   if (top() != nullptr && input->isKeyNewlyPressed(1) && top()->bEscapeAllowed) {
     if (!top()->bEscapeOpensMenu)
       top()->bFinished = true;
-    else if (pQuitConfirm != nullptr)
-      push(pQuitConfirm);
+    else if (quitConfirmScreen != nullptr)
+      push(quitConfirmScreen);
   }
   while (top() != nullptr && top()->bFinished) {
     Context* popped = top();

@@ -5,12 +5,18 @@
 
 #include "engine/screen/Context.h"
 
+class MousePointer;
 class TransitionWipe;
+
+// The quit confirmation that Escape opens over a screen that asks first; the game-wide object
+// names it. While there is none, such a screen ignores Escape.
+extern Context* quitConfirmScreen;
 
 class ContextManager : public Context {
   KIV_DECLARE_CLASS()
 
  public:
+  // The pointer layer's pointer needs the "mousePointer" picture.
   ContextManager();
   ~ContextManager() override;
 
@@ -25,12 +31,11 @@ class ContextManager : public Context {
 
   bool bQuit = false;
   Context* pPointerLayer = nullptr;
+  MousePointer* pPointer = nullptr;  // a child of the pointer layer
   Context* pTransitionLayer = nullptr;
   TransitionWipe* pTransition = nullptr;  // a child of the transition layer
   Context* pLastTop = nullptr;
   Context* pCurrent = nullptr;
-  // The quit confirmation that Escape opens over a screen that asks first; the menus set it.
-  Context* pQuitConfirm = nullptr;
   float fpsShown = 0.0f;
   double fpsNextUpdate = 0.0;
 

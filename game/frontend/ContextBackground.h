@@ -1,35 +1,36 @@
-// The scrolling star background of a running game, built by the game controller on every machine
-// and scrolled on the clients. Its velocity glides to a new one when asked to fade, else jumps;
-// the ships' exhausts follow its scrolling speed. The stars themselves come with the backgrounds'
-// own issue.
+// The scrolling star background of a running game, built by the game controller on every machine.
+// The server decides the scroll velocity and whether the hyperspace stars show; each client glides
+// its camera's velocity to the new one over 4 s and fades the hyperspace stars in or out at a
+// quarter a second. The server's background never moves.
 #pragma once
 
-#include "engine/screen/Context.h"
+#include "game/core/InterpolatedValue.h"
+#include "game/core/InterpolatedVector.h"
+#include "game/frontend/ContextBlender.h"
 #include "platform/Math.h"
 
-class CameraSequence;
+class Starfield;
 
-class ContextBackground : public Context {
+class ContextBackground : public ContextBlender {
   KIV_DECLARE_CLASS()
 
  public:
-  ContextBackground();
+  // The star texture repeats every this many units, so the camera's wrap is never seen.
+  static constexpr float WRAP = 762.0f;
 
-  // How fast a fading velocity closes on its target, as a share of the gap a second.
-  static constexpr float FADE_RATE = 0.5f;
+  // The plain stars; on a client at detail 1 or more also the hyperspace stars, invisible.
+  ContextBackground();
+  ~ContextBackground() override;
 
   void tickContents(double time, double dt) override;
-  // It shakes with the play field.
-  CameraSequence* getCamera() const;
+  // While the hosting server's own world is shown, only the outline of what the camera sees.
+  void renderContents() override;
 
-  // Clients only.
-  void setVelocity(const plat::math::Vec3& newVelocity, bool fade);
-  void local_setVelocity(const plat::math::Vec3& newVelocity, bool fade);
+  // Runs on the clients.
+  void setVelocity(const plat::math::Vec3& newVelocity, bool hyperspace);
+  void local_setVelocity(const plat::math::Vec3& newVelocity, bool hyperspace);
 
-  plat::math::Vec3 velocity;
-  plat::math::Vec3 targetVelocity;
-  bool bFade = false;
-  // The length of the velocity: what the exhausts read.
-  float scrollingSpeed = 0.0f;
-  plat::math::Vec3 scroll;
+  InterpolatedValue hyperspaceFade{0, 0.25f, true, false};
+  Starfield* pHyperspace = nullptr;
+  InterpolatedVector velocity{0, 0.25f, true};
 };

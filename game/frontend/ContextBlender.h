@@ -1,8 +1,9 @@
-// The play field of a running game: a context whose camera can shake. The game controller puts the
-// eight layers of the field under it.
+// A context whose camera plays queued, eased camera moves and a roll shake: the play field of a
+// running game (so explosions can shake it), the story scenes and the star backgrounds.
 #pragma once
 
 #include "engine/screen/Context.h"
+#include "platform/Math.h"
 
 class CameraSequence;
 
@@ -13,4 +14,9 @@ class ContextBlender : public Context {
   ContextBlender();
 
   CameraSequence* getCamera() const;
+  // Moves the camera's rest position (and where it stands now) by the offset: a scroll that the
+  // camera's own moves and shake play on top of.
+  void moveCamera(const plat::math::Vec3& offset);
+  // A camera whose y is above the period is brought back by it, rest position and all.
+  void wrapCameraY(float period);
 };

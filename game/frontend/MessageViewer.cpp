@@ -14,9 +14,9 @@ MessageViewer::MessageViewer() {
 
 MessageViewer::~MessageViewer() = default;
 
-void MessageViewer::setFont(FontQuad* newFont) {
-  font = newFont;
-  lineSpacing = font != nullptr ? static_cast<float>(font->lineHeight) : 0.0f;
+void MessageViewer::setFont(FontQuad* font) {
+  pFont = font;
+  if (font != nullptr) lineSpacing = -static_cast<float>(font->lineHeight);
 }
 
 void MessageViewer::addMessage(const std::string& text) {
@@ -30,22 +30,27 @@ void MessageViewer::clear() {
   lines.clear();
 }
 
-float MessageViewer::opacityAt(double time) const {
-  if (holdTime <= 0.0) return 1.0f;
-  return static_cast<float>(std::clamp(lastMessageTime + holdTime - time, 0.0, 1.0));
+void MessageViewer::tick(double, double) {
+  if (holdTime <= 0.0) {
+    fade = 1.0;
+    return;
+  }
+  const double end = lastMessageTime + holdTime;
+  const double start = static_cast<float>(end - 1.0);
+  fade = 1.0 - std::clamp((kiv->getTime() - start) / (end - start), 0.0, 1.0);
 }
 
 void MessageViewer::render() {
-  KivBase::render();
-  float opacity = opacityAt(kiv->getTime());
-  if (font == nullptr || lines.empty() || opacity <= 0.0f) return;
-  const auto alpha = static_cast<uint32_t>(static_cast<float>(colour >> 24) * opacity);
+  if (pFont == nullptr || fade <= 0.0) return;
+  const auto alpha = static_cast<uint32_t>(static_cast<double>(colour >> 24) * fade);
+  const uint32_t lineColour = (alpha << 24) | (colour & 0x00FFFFFF);
+  const uint32_t dimColour = (lineColour & 0xFF000000) | ((lineColour >> 1) & 0x007F7F7F);
   const size_t n = lines.size();
+  float y = position.y;
+  if (bBottomAligned && n > 0) y = position.y - static_cast<float>(n - 1) * lineSpacing;
   for (size_t i = 0; i < n; ++i) {
-    uint32_t rgb = colour & 0x00FFFFFF;
-    if (bDimOlder && i + 1 < n) rgb = (rgb >> 1) & 0x007F7F7F;
-    const float row = bStackUpwards ? static_cast<float>(n - 1 - i) : -static_cast<float>(i);
-    font->printAt(position.x, position.y + row * lineSpacing, position.z, (alpha << 24) | rgb, alignment,
-                  lines[i]);
+    const bool older = i + 1 < n;
+    pFont->printAt(position.x, y, position.z, bDimOlder && older ? dimColour : lineColour, flags, lines[i]);
+    y += lineSpacing;
   }
 }

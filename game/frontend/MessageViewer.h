@@ -1,7 +1,7 @@
 // A list of text lines drawn in a font: the newest last, the oldest dropped beyond the maximum,
-// every line logged as it comes. Lines run downwards from the position, or upwards with the
-// newest at the bottom; older lines may be dimmed; after a hold time (0: never) since the last
-// line, all fade out during the hold's last second.
+// every line logged as it comes. Lines run downwards from the position, or, bottom-aligned, the
+// newest stands at the position and the older ones stack above it; older lines may be dimmed.
+// After a hold time (0: never) since the last line, all of them fade out during its last second.
 #pragma once
 
 #include <cstdint>
@@ -15,30 +15,32 @@ class FontQuad;
 
 class MessageViewer : public KivBase {
  public:
-  // Ten lines in the menus' medium font (none on a machine without fonts: nothing is drawn).
+  // Ten lines in the medium font (none on a machine without fonts: nothing is drawn).
   MessageViewer();
   ~MessageViewer() override;
 
+  // The fade by the engine clock; no state and no children.
+  void tick(double time, double dt) override;
   void render() override;
 
-  void setFont(FontQuad* newFont);
+  // The line spacing becomes minus the font's line height: lines run downwards.
+  void setFont(FontQuad* font);
   void addMessage(const std::string& text);
   void clear();
-  // 1 while the lines are held, down to 0 over the hold's last second.
-  float opacityAt(double time) const;
 
   const std::deque<std::string>& getLines() const { return lines; }
 
   int32_t maxLines = 10;
   plat::math::Vec3 position{0, 0, 0};
-  uint32_t alignment = 1;
-  double holdTime = 0.0;
-  bool bStackUpwards = false;
-  bool bDimOlder = false;
+  float lineSpacing = -10.0f;
   uint32_t colour = 0xFFFFFFFF;
-  FontQuad* font = nullptr;
-  float lineSpacing = 0.0f;
+  uint32_t flags = 1;  // the font's alignment flags of every line
+  double holdTime = 0.0;
+  bool bBottomAligned = false;
+  bool bDimOlder = false;
+  FontQuad* pFont = nullptr;
   double lastMessageTime = 0.0;
+  double fade = 0.0;
 
  private:
   std::deque<std::string> lines;

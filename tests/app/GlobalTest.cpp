@@ -23,14 +23,18 @@
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/graphics/FontQuad.h"
 #include "engine/graphics/KivGraphics.h"
-#include "engine/input/KivInput.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/SkinMosaic.h"
 #include "engine/graphics/Texture.h"
+#include "engine/input/KivInput.h"
 #include "engine/screen/ContextManager.h"
+#include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
+#include "game/weapons/SnowFall.h"
+#include "game/weapons/Starfield.h"
 #include "platform/Audio.h"
 #include "platform/Sys.h"
+#include "support/GameData.h"
 #include "support/GraphicsFixture.h"
 #include "support/TestEngine.h"
 
@@ -69,7 +73,20 @@ TEST(Global, StartUpShowsTheWindowLoadsEveryResourceAndBuildsTheScreenStack) {
   EXPECT_TRUE(kiv->pFileManager->bUsingWad);
   ASSERT_NE(kiv, nullptr);
   ASSERT_NE(global->pContextManager, nullptr);
-  EXPECT_NE(global->pContextManager->top(), nullptr);
+  ASSERT_NE(global->pContextManager->top(), nullptr);
+  // The layers the menus share: the drifting stars before them, the snow after the main menu; the
+  // first screen shows both until the menus exist.
+  ASSERT_NE(global->pStarfield, nullptr);
+  EXPECT_NE(dynamic_cast<Starfield*>(global->pStarfield->firstChild()), nullptr);
+  ASSERT_NE(global->pSnowBackground, nullptr);
+  auto* snow = dynamic_cast<SnowFall*>(global->pSnowBackground->firstChild());
+  ASSERT_NE(snow, nullptr);
+  EXPECT_EQ(snow->pCamera, global->pSnowBackground->pCamera);
+  EXPECT_FLOAT_EQ(snow->spread, 1.0f);
+  auto* first = static_cast<Context*>(global->pContextManager->pFirst);  // under the self-test
+  EXPECT_EQ(first->pBefore, global->pStarfield);
+  EXPECT_EQ(first->pAfter, global->pSnowBackground);
+  EXPECT_EQ(global->pQuitConfirm, nullptr) << "none until the menus exist";
 
   ResourceManager* rm = kiv->pResourceManager;
   for (int i = 0; i < kTextureResourceCount; ++i) {
@@ -143,8 +160,10 @@ TEST(Global, StartUpShowsTheWindowLoadsEveryResourceAndBuildsTheScreenStack) {
     for (const std::string& name : *names)
       EXPECT_NE(dynamic_cast<Sound*>(rm->find(name, false)), nullptr) << name;
   for (int i = 0; i < kMusicResourceCount; ++i)
-    EXPECT_NE(dynamic_cast<SoundStream*>(rm->find(kMusicResources[i].name, false)), nullptr) << kMusicResources[i].name;
-  EXPECT_EQ(kTextureResourceCount + 1 + kSoundResourceCount + kJingleResourceCount + kMusicResourceCount, 235);
+    EXPECT_NE(dynamic_cast<SoundStream*>(rm->find(kMusicResources[i].name, false)), nullptr)
+        << kMusicResources[i].name;
+  EXPECT_EQ(kTextureResourceCount + 1 + kSoundResourceCount + kJingleResourceCount + kMusicResourceCount,
+            235);
   EXPECT_NE(rm->find("musicWin", true), rm->find("musicWinNoLoop", true));  // one file, two streams
   EXPECT_NE(rm->find("progressBar", true), rm->find("percentage", true));
   EXPECT_EQ(rm->find("fontTinyTex:0", false), nullptr);
@@ -200,6 +219,7 @@ TEST(CkivDX8frameworkApp, AnExceptionEscapingAFrameIsFatal) {
   };
   EXPECT_EXIT(
       {
+        loadGameData();  // the stack's pointer
         global->pContextManager = new ContextManager();
         global->pContextManager->push(new Throwing());
         CkivDX8frameworkApp app;
@@ -276,9 +296,17 @@ TEST(Global, IntegersAreGroupedByThreesWithTheLanguagesSeparator) {
   const struct {
     int value;
     const char* text;
-  } cases[] = {{0, "0"},           {999, "999"},         {1000, "1,000"},           {12345, "12,345"},
-               {999999, "999,999"}, {1000000, "1,000,000"}, {1234567, "1,234,567"}, {2147483647, "2,147,483,647"},
-               {-999, "-999"},     {-1234, "-1,234"},    {-2147483647 - 1, "-2,147,483,648"}};
+  } cases[] = {{0, "0"},
+               {999, "999"},
+               {1000, "1,000"},
+               {12345, "12,345"},
+               {999999, "999,999"},
+               {1000000, "1,000,000"},
+               {1234567, "1,234,567"},
+               {2147483647, "2,147,483,647"},
+               {-999, "-999"},
+               {-1234, "-1,234"},
+               {-2147483647 - 1, "-2,147,483,648"}};
   for (const auto& c : cases) EXPECT_EQ(global->formatInteger(c.value), c.text) << c.value;
 }
 

@@ -9,6 +9,17 @@ namespace gfx = plat::gfx;
 
 namespace {
 
+// A quad over the columns from left to right, top to bottom of clip space, in one colour.
+void fillQuad(gfx::VertexBuffer* quad, float left, float right, uint32_t colour) {
+  gfx::Vertex* v = nullptr;
+  quad->lock(true, &v);
+  v[0] = {left, 1, 0.5f, colour, 0, 0};
+  v[1] = {right, 1, 0.5f, colour, 1, 0};
+  v[2] = {left, -1, 0.5f, colour, 0, 1};
+  v[3] = {right, -1, 0.5f, colour, 1, 1};
+  quad->unlock();
+}
+
 // A windowless display with a back buffer of 64 x 32 and its device.
 struct Bench {
   Bench() {
@@ -26,15 +37,7 @@ struct Bench {
     // Clip space straight to the screen: x and y from -1 to 1.
     EXPECT_EQ(d3d->createVertexBuffer(4, gfx::kVertexFormat, 0, &quad), plat::kOk);
   }
-  void setQuad(float left, float right, uint32_t colour) {
-    gfx::Vertex* v = nullptr;
-    quad->lock(true, &v);
-    v[0] = {left, 1, 0.5f, colour, 0, 0};
-    v[1] = {right, 1, 0.5f, colour, 1, 0};
-    v[2] = {left, -1, 0.5f, colour, 0, 1};
-    v[3] = {right, -1, 0.5f, colour, 1, 1};
-    quad->unlock();
-  }
+  void setQuad(float left, float right, uint32_t colour) { fillQuad(quad.get(), left, right, colour); }
   uint32_t pixel(int x, int y) {
     gfx::SurfaceDesc d;
     EXPECT_EQ(back->lock(&d), plat::kOk);
@@ -48,6 +51,26 @@ struct Bench {
   std::unique_ptr<gfx::Surface> back;
   std::unique_ptr<gfx::Device> device;
   std::unique_ptr<gfx::VertexBuffer> quad;
+};
+
+// A full-screen display of 640 x 480 at the depth with a front buffer and one back buffer.
+struct FlipChain {
+  explicit FlipChain(int32_t bpp) {
+    gfx::Display::create(&display);
+    display->setCooperativeLevel(nullptr, true);
+    EXPECT_EQ(display->setDisplayMode(640, 480, bpp), plat::kOk);
+    gfx::SurfaceDesc want;
+    want.flags = gfx::descFlags::Caps | gfx::descFlags::BackBufferCount;
+    want.caps = gfx::surfaceCaps::PrimarySurface | gfx::surfaceCaps::Flip | gfx::surfaceCaps::Complex |
+                gfx::surfaceCaps::ThreeDDevice;
+    want.backBufferCount = 1;
+    EXPECT_EQ(display->createSurface(want, &front), plat::kOk);
+    if (front) {
+      EXPECT_EQ(front->getAttachedBackBuffer(&back), plat::kOk);
+    }
+  }
+  std::unique_ptr<gfx::Display> display;
+  std::unique_ptr<gfx::Surface> front, back;
 };
 
 }  // namespace
@@ -181,18 +204,10 @@ TEST(Gfx, FullScreenLetterboxesAndASixteenBitModeReadsBackQuantised) {
   EXPECT_EQ(tall.top, 125);
   EXPECT_EQ(tall.bottom, 875);
 
-  std::unique_ptr<gfx::Display> display;
-  gfx::Display::create(&display);
-  display->setCooperativeLevel(nullptr, true);
-  ASSERT_EQ(display->setDisplayMode(640, 480, 16), plat::kOk);
-  gfx::SurfaceDesc want;
-  want.flags = gfx::descFlags::Caps | gfx::descFlags::BackBufferCount;
-  want.caps = gfx::surfaceCaps::PrimarySurface | gfx::surfaceCaps::Flip | gfx::surfaceCaps::Complex |
-              gfx::surfaceCaps::ThreeDDevice;
-  want.backBufferCount = 1;
-  std::unique_ptr<gfx::Surface> front, back;
-  ASSERT_EQ(display->createSurface(want, &front), plat::kOk);
-  ASSERT_EQ(front->getAttachedBackBuffer(&back), plat::kOk);
+  FlipChain chain(16);
+  std::unique_ptr<gfx::Display>& display = chain.display;
+  std::unique_ptr<gfx::Surface>&front = chain.front, &back = chain.back;
+  ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->width(), 640);
   back->fill(nullptr, 0x8410);  // R5G6B5 mid grey
   gfx::SurfaceDesc d;
@@ -232,4 +247,41 @@ TEST(Gfx, ARectangleLockHoldsThatRectangleAndWritesBackOnlyIt) {
   EXPECT_EQ(d.width, 4u);
   EXPECT_EQ(d.height, 2u);
   b.back->unlock();
+}
+
+// A presented frame is the last picture a read may show: the draws of the frames before it are
+// dropped unseen, so a screen that covers itself without clearing never piles up frames for the
+// next read to rasterise.
+TEST(Gfx, PresentingAFrameDropsTheDrawsOfTheFramesBeforeIt) {
+  FlipChain chain(32);
+  std::unique_ptr<gfx::Surface>&front = chain.front, &back = chain.back;
+  ASSERT_NE(back, nullptr);
+  std::unique_ptr<gfx::Direct3D> d3d;
+  chain.display->queryDirect3D(&d3d);
+  std::unique_ptr<gfx::Device> device;
+  ASSERT_EQ(d3d->createDevice(gfx::DeviceKind::Hal, back.get(), &device), plat::kOk);
+  device->setRenderState(gfx::RenderState::CullMode, gfx::cull::None);
+  std::unique_ptr<gfx::VertexBuffer> quad;
+  ASSERT_EQ(d3d->createVertexBuffer(4, gfx::kVertexFormat, 0, &quad), plat::kOk);
+  auto frame = [&](float left, float right, uint32_t colour) {
+    fillQuad(quad.get(), left, right, colour);
+    device->beginScene();
+    device->drawPrimitiveVB(gfx::prim::TriangleStrip, quad.get(), 0, 4, 0);
+    device->endScene();
+    EXPECT_EQ(front->flip(true), plat::kOk);
+  };
+  auto pixel = [&](int x, int y) {
+    gfx::SurfaceDesc d;
+    EXPECT_EQ(back->lock(&d), plat::kOk);
+    uint32_t p = static_cast<uint32_t*>(d.surface)[y * (d.pitch / 4) + x] & 0x00FFFFFF;
+    back->unlock();
+    return p;
+  };
+  back->fill(nullptr, 0);
+  frame(-1, 0, 0xFFFF0000);  // the left half red
+  EXPECT_EQ(pixel(100, 240), 0x00FF0000u) << "the frame just presented is read whole";
+  frame(-1, 0, 0xFF0000FF);  // the left half blue
+  frame(0, 1, 0xFF00FF00);   // then only the right half, green
+  EXPECT_EQ(pixel(500, 240), 0x0000FF00u);
+  EXPECT_EQ(pixel(100, 240), 0x00FF0000u) << "the blue frame before the last one was never drawn";
 }

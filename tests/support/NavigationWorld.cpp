@@ -3,6 +3,7 @@
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/net/NetRoot.h"
 #include "game/core/BezierSegment.h"
+#include "support/GameData.h"
 
 using plat::math::Vec3;
 
@@ -93,6 +94,7 @@ std::unique_ptr<RPC> readCall(const char* name, KivBase* target, const std::func
 }
 
 NavigationWorld::NavigationWorld(const std::string& config) : engine(config) {
+  loadGameData();  // the game's backgrounds
   server.start();
   nav = new Navigator();
   server.registerObject(nav, 0);

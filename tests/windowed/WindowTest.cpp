@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/ResourceList.h"
+#include "engine/core/MemoryImageFile.h"
 #include "game/core/SavedSettings.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
@@ -128,11 +130,39 @@ TEST(Window, MouseMovesReachThePointerAndKeysTheKeyTable) {
   EXPECT_NE(readTextFile(dir + "/VQ4Yorn.log").find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);
 }
 
-// F9 in the real window writes the back buffer as a BMP beside the game: the blank first screen.
+namespace {
+
+// What the screenshot's pixel (x, y), rows from the top, holds as 0xRRGGBB.
+uint32_t bmpPixel(const std::string& bmp, int x, int y) {
+  const size_t at = 54 + static_cast<size_t>(599 - y) * 2400 + static_cast<size_t>(x) * 3;
+  return static_cast<uint32_t>(static_cast<uint8_t>(bmp[at])) |
+         static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + 2])) << 16;
+}
+
+bool sameRgb(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+      return false;
+  return true;
+}
+
+bool bright(uint32_t rgb) {
+  return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) > 150;
+}
+
+}  // namespace
+
+// F9 in the real window writes the back buffer as a BMP beside the game. The first screen shows
+// the menus' background: the data set's star tile (512 by 254) repeated across the screen from
+// the field's left edge and at one height (the stars drift up), with the snow and the pointer over
+// a few of its stars.
 TEST(Window, F9SavesTheScreenAsABitmap) {
   char tmpl[] = "/tmp/vq4shot.XXXXXX";
   std::string dir = mkdtemp(tmpl);
   std::string exe = copyExecutable(dir, "VQ4YornShotTest");
+  // Each pixel one texel, so that the picture can be told texel by texel.
+  writeSettingsFile(dir, [](SavedSettings& s) { s.bBilinearFilter = false; });
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
   ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 30)) << game.wait(0.1).err;
   std::string shot;
@@ -153,9 +183,46 @@ TEST(Window, F9SavesTheScreenAsABitmap) {
   EXPECT_EQ(readLE32(bmp, 18), 800u);
   EXPECT_EQ(readLE32(bmp, 22), 600u);
   EXPECT_EQ(bmp[28], 24);
-  EXPECT_EQ(bmp.substr(54 + 300 * 2400 + 1200, 3), std::string(3, '\0'));  // the blank screen is black
   std::system((std::string(VQ4_XCLOSE) + " VQ4Yorn").c_str());
   EXPECT_EQ(game.wait(10).exitCode, 0);
+
+  std::string archive = VQ4_DATA_ARCHIVE;
+  std::string jpeg =
+      readTextFile(archive.substr(0, archive.find_last_of('/')) + "/members/gfx/starfield.jpg");
+  ASSERT_FALSE(jpeg.empty());
+  MemoryImageFile tile("starfield.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.end()));
+  ASSERT_EQ(tile.width, 512);
+  auto texel = [&tile](int x, int y) {
+    const uint8_t* p = tile.pixels.get() + (static_cast<size_t>(y) * 512 + static_cast<size_t>(x)) * 4;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+  };
+  // The field's left edge is at -400 and tiles stand at multiples of 512, so column x shows the
+  // tile's column (x - 400) mod 512; the tile's row is the screen's row moved by where the stars
+  // have drifted to.
+  auto starsShown = [&](int rowOffset) {
+    int stars = 0, shown = 0;
+    for (int y = 0; y < 600; y += 2) {
+      for (int x = 0; x < 800; x += 2) {
+        const uint32_t expected = texel((x - 400 + 512) % 512, (y + rowOffset) % 254);
+        if (!bright(expected)) continue;
+        ++stars;
+        shown += sameRgb(bmpPixel(bmp, x, y), expected, 12) ? 1 : 0;
+      }
+    }
+    return stars > 0 ? static_cast<double>(shown) / stars : 0.0;
+  };
+  double best = 0.0, second = 0.0;
+  for (int offset = 0; offset < 254; ++offset) {
+    const double share = starsShown(offset);
+    if (share > best) {
+      second = best;
+      best = share;
+    } else if (share > second) {
+      second = share;
+    }
+  }
+  EXPECT_GT(best, 0.85) << "the stars stand where the tiles put them";
+  EXPECT_LT(second, 0.5) << "at one height only";
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
@@ -179,7 +246,7 @@ TEST(Window, TheBarShowsWhileEveryResourceLoadsAndTheCloseButtonSavesEverything)
   ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 30)) << game.wait(0.1).err;
   std::string bmp = readTextFile(dir + "/" + shot);
   ASSERT_EQ(bmp.size(), 54u + 800u * 600u * 3u);
-  // The bar lies across the screen's centre; the blank screen after the loading is black.
+  // The bar lies across the screen's centre.
   int lit = 0;
   for (int y = 280; y < 320; ++y)
     for (int x = 250; x < 550; ++x)

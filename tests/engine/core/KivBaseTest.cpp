@@ -10,6 +10,7 @@
 #include "engine/core/KivBase.h"
 #include "engine/net/Packet.h"
 #include "engine/net/Server.h"
+#include "support/GameData.h"
 #include "support/TestEngine.h"
 #include "support/TestRole.h"
 
@@ -102,6 +103,7 @@ TEST_F(KivBaseTest, ObjectListHoldsLiveObjectsInCreationOrder) {
 TEST_F(KivBaseTest, ADeadReplicatedChildGoesThroughTheRunningRoleElseItIsDeletedDirectly) {
   {
     Server server(NetRole::GAME_LOCAL, 1, NetSettings{});
+    loadGameData();  // the game's backgrounds
     server.start();
     KivBase root;
     auto* a = new Probe('a');

@@ -1,23 +1,43 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/graphics/FontQuad.h"
+#include "engine/graphics/Renderable.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/TransitionWipe.h"
 #include "engine/input/KivInput.h"
+#include "engine/net/Server.h"
 #include "engine/screen/ContextManager.h"
+#include "engine/screen/MousePointer.h"
 #include "support/FakeClock.h"
+#include "support/GameData.h"
 #include "support/GraphicsFixture.h"
 #include "support/InputEvents.h"
+#include "support/Session.h"
 #include "support/TestEngine.h"
 #include "support/TestFont.h"
 
 namespace {
 
 std::string* journal = nullptr;
+
+// The pointer's picture: four skins of 8 x 8 texels side by side, skin i of grey 0x40 x (i + 1).
+struct PointerPicture {
+  PointerPicture() {
+    std::vector<SkinRect> skins;
+    for (int i = 0; i < 4; ++i) skins.push_back({i * 8, 0, 8, 8});
+    texture = loadTexture(
+        "pointer.tga", 32, 8, [](int x, int) { return 0xFF000000u | 0x010101u * (0x40u * (x / 8 + 1) - 1); },
+        skins);
+    kiv->pResourceManager->addResource("mousePointer", texture.get(), false);
+  }
+  std::unique_ptr<Texture> texture;
+};
 
 struct Screen : Context {
   explicit Screen(char n) : name(n) {}
@@ -30,9 +50,13 @@ struct Screen : Context {
 class ContextManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { journal = &text; }
-  void TearDown() override { journal = nullptr; }
+  void TearDown() override {
+    journal = nullptr;
+    quitConfirmScreen = nullptr;
+  }
   FakeClock clock;
   TestEngine engine;
+  PointerPicture pointer;
   std::string text;
   ContextManager manager;
   void frame() { manager.tickFrame(0.0, 0.0); }
@@ -85,7 +109,7 @@ TEST_F(ContextManagerTest, AnEmptyStackSetsQuitAndStopsTicking) {
 
 TEST_F(ContextManagerTest, EscapeFinishesTheTopOrOpensTheQuitConfirmationOnce) {
   Screen menu('m'), confirm('q'), game('g');
-  manager.pQuitConfirm = &confirm;
+  quitConfirmScreen = &confirm;
   menu.bEscapeOpensMenu = true;
   manager.push(&menu);
   kiv->pKivInput->poll();  // acquires the keyboard
@@ -112,6 +136,85 @@ TEST_F(ContextManagerTest, EscapeFinishesTheTopOrOpensTheQuitConfirmationOnce) {
   escape(true);
   EXPECT_EQ(manager.top(), &game);
   EXPECT_FALSE(game.bFinished);
+}
+
+// Until the game-wide object names a quit confirmation, a screen that asks before it closes stays.
+TEST_F(ContextManagerTest, WithoutAQuitConfirmationEscapeLeavesAScreenThatAsksFirst) {
+  Screen menu('m');
+  menu.bEscapeOpensMenu = true;
+  manager.push(&menu);
+  kiv->pKivInput->poll();
+  frame();
+  pushKey(SDL_SCANCODE_ESCAPE, true);
+  kiv->pKivInput->poll();
+  text.clear();
+  frame();
+  EXPECT_EQ(manager.top(), &menu);
+  EXPECT_FALSE(menu.bFinished);
+  EXPECT_FALSE(manager.bQuit);
+  EXPECT_EQ(text, "tm");
+}
+
+// The hosting machine's server steps before every screen of the frame, on the stack's own clock.
+TEST(ContextManager, TheHostingServerStepsBeforeTheScreensInEveryFrame) {
+  FakeClock clock;
+  TestEngine engine;
+  loadGameData();  // the server's world
+  ContextManager manager;
+  auto frame = [&manager] { manager.tickFrame(0.0, 0.0); };
+  Server server(NetRole::GAME_LOCAL, 4, NetSettings{});
+  server.setConnection(loopbackConnection(), true);
+  server.start();
+  hostingServer = &server;
+  struct Watcher : Context {
+    explicit Watcher(Server* s) : server(s) {}
+    void tickContents(double, double) override { seen.push_back(server->stepCount); }
+    Server* server;
+    std::vector<int32_t> seen;
+  } screen(&server);
+  manager.push(&screen);
+  kiv->timer.previousTime = 0.0;
+  kiv->timer.lastTime = 0.05;  // a network step a frame
+  for (int i = 0; i < 3; ++i) frame();
+  hostingServer = nullptr;
+  EXPECT_EQ(screen.seen, (std::vector<int32_t>{1, 2, 3})) << "each frame's step is done when the screen runs";
+}
+
+// The default pointer stands where the pointer layer sees the mouse and runs through its skins in
+// an eighth of a second while a button is held, and back when it is let go.
+TEST_F(ContextManagerTest, ThePointerFollowsTheMouseAndAnimatesWhileAButtonIsHeld) {
+  Screen menu('m');
+  manager.push(&menu);
+  KivInput* input = kiv->pKivInput;
+  input->pointerPos[0] = 430.0f;
+  input->pointerPos[1] = 250.0f;
+  kiv->timer.previousTime = 0.0;
+  kiv->timer.lastTime = 1.0 / 16;
+  frame();
+  MousePointer* p = manager.pPointer;
+  ASSERT_EQ(p->pOwner, manager.pPointerLayer);
+  EXPECT_FLOAT_EQ(p->position.x, 30.0f);
+  EXPECT_FLOAT_EQ(p->position.y, -50.0f);
+  EXPECT_EQ(p->skin, pointer.texture->getSkin(0));
+  input->mouseState.button[0] = 0x80;
+  struct Step {
+    float value;
+    int skin;
+  };
+  for (const Step& s : {Step{0.5f, 1}, Step{1.0f, 3}, Step{1.0f, 3}}) {
+    frame();
+    EXPECT_FLOAT_EQ(p->animationValue, s.value);
+    EXPECT_EQ(p->skin, pointer.texture->getSkin(s.skin)) << s.value;
+  }
+  input->mouseState.button[0] = 0;
+  input->mouseState.button[1] = 0x80;  // the other button holds it as well
+  frame();
+  EXPECT_EQ(p->skin, pointer.texture->getSkin(3));
+  input->mouseState.button[1] = 0;
+  frame();
+  EXPECT_FLOAT_EQ(p->animationValue, 0.5f);
+  frame();
+  EXPECT_EQ(p->skin, pointer.texture->getSkin(0));
 }
 
 TEST_F(ContextManagerTest, TheTopsPointerDecidesWhetherTheMouseMayLeaveTheWindow) {
@@ -177,6 +280,7 @@ class ContextManagerOverlayTest : public ::testing::Test {
   FakeClock clock;
   TestEngine engine{kWindowedConfig};
   TestFont glyphs;
+  PointerPicture pointer;
   ContextManager manager;
   Context screen;
 };
@@ -219,50 +323,43 @@ TEST_F(ContextManagerOverlayTest, TheFrameRateGraphPlotsTheLastRatesNewestRightA
   EXPECT_FALSE(lineAt(draw(), 0, 200 / 4 - 300, 0xFFFF0000));
 }
 
-TEST(Context, ClockStepIsClampedScaledAndFinishesPastItsDuration) {
-  FakeClock clock;
-  TestEngine engine;
-  Context c;
-  kiv->timer.previousTime = 0.0;
-  kiv->timer.lastTime = 3.0;  // a frame of three seconds
-  c.tick(0, 0);
-  EXPECT_DOUBLE_EQ(c.time, 0.5);
-  c.timeScale = 2.0;
-  c.tick(0, 0);
-  EXPECT_DOUBLE_EQ(c.time, 1.5);
-  EXPECT_DOUBLE_EQ(c.dt, 1.0);
-
-  Context timed;
-  timed.duration = 1.0;
-  timed.tick(0, 0);
-  timed.tick(0, 0);
-  EXPECT_DOUBLE_EQ(timed.time, 1.0);
-  EXPECT_FALSE(timed.bFinished);  // reaching the duration is not enough
-  timed.tick(0, 0);
-  EXPECT_TRUE(timed.bFinished);
-
-  Context endless;
-  for (int i = 0; i < 10; ++i) endless.tick(0, 0);
-  EXPECT_FALSE(endless.bFinished);
+// The pointer is drawn over the top screen where the mouse is, while the top shows one; a custom
+// pointer of the top takes its place.
+TEST_F(ContextManagerOverlayTest, ThePointerIsDrawnWhereTheMouseIsWhileTheTopShowsOne) {
+  KivInput* input = kiv->pKivInput;
+  input->pointerPos[0] = 500.0f;  // (100, 100) in the layer's coordinates
+  input->pointerPos[1] = 400.0f;
+  manager.tickFrame(0.0, 0.0);
+  constexpr uint32_t kSkin0 = 0xFF3F3F3F;
+  EXPECT_PIXEL(draw(), column(100), row(100), kSkin0);
+  EXPECT_PIXEL(draw(), column(110), row(100), 0xFF000000u) << "an 8-texel sprite";
+  screen.bShowPointer = false;
+  EXPECT_PIXEL(draw(), column(100), row(100), 0xFF000000u);
+  screen.bShowPointer = true;
+  Renderable custom;
+  custom.setSkin(pointer.texture->getSkin(3));
+  custom.setPosition(-200.0f, 0.0f, 0.0f);
+  screen.pCustomPointer = &custom;
+  Picture p = draw();
+  EXPECT_PIXEL(p, column(100), row(100), 0xFF000000u) << "instead of the default";
+  EXPECT_PIXEL(p, column(-200), row(0), 0xFFFFFFFFu);
+  screen.pCustomPointer = nullptr;
 }
 
-TEST(Context, BeforeAndAfterContextsRunAroundItAndItIsCurrentMeanwhile) {
-  FakeClock clock;
-  TestEngine engine;
-  std::string order;
-  struct Spy : Context {
-    Spy(std::string* o, char n) : out(o), name(n) {}
-    void tickContents(double, double) override {
-      *out += name;
-      *out += kiv->pCurrentContext == this ? "+" : "-";
-    }
-    std::string* out;
-    char name;
-  };
-  Spy before(&order, 'b'), main(&order, 'm'), after(&order, 'a');
-  main.pBefore = &before;
-  main.pAfter = &after;
-  main.tick(0, 0);
-  EXPECT_EQ(order, "b+m+a+");
-  EXPECT_EQ(kiv->pCurrentContext, nullptr);
+// A covered screen's clock stands still and goes on from there when it is uncovered.
+TEST_F(ContextManagerTest, ACoveredScreenStandsStillUntilItIsUncovered) {
+  Screen menu('m'), dialog('d');
+  kiv->timer.previousTime = 0.0;
+  kiv->timer.lastTime = 0.25;
+  manager.push(&menu);
+  frame();
+  frame();
+  EXPECT_DOUBLE_EQ(menu.time, 0.5);
+  manager.push(&dialog);
+  for (int i = 0; i < 40; ++i) frame();
+  EXPECT_DOUBLE_EQ(menu.time, 0.5);
+  dialog.bFinished = true;
+  frame();
+  EXPECT_DOUBLE_EQ(menu.time, 0.75);
+  EXPECT_DOUBLE_EQ(dialog.time, 10.0);
 }

@@ -428,7 +428,7 @@ TEST(GameController, MessagesGoToTheirLinesAndAnUnknownLineStopsTheProgram) {
   world.gc->local_setMessage(2, 184, "ignored", 3.0);
   EXPECT_EQ(hud->getLine(2)->text, "Prologue") << "a language id wins over the text";
   world.gc->local_setMessage(2, 0, "", 3.0);
-  EXPECT_EQ(hud->getLine(2)->shownText(), "") << "an empty text blanks the line";
+  EXPECT_EQ(hud->getLine(2)->text, "") << "an empty text blanks the line";
 }
 
 TEST(GameController, TheHealthBarShowsInBossWavesOrEverWaveWithItsUnlockInLocalGames) {

@@ -116,7 +116,6 @@ class ContextAutoConfigureTest : public testing::Test {
  protected:
   explicit ContextAutoConfigureTest(const std::string& config = "")
       : engine(std::string(kWindowedConfig) + config) {
-    loadGameData();
     stack.push(&below);
   }
 
@@ -171,6 +170,7 @@ class ContextAutoConfigureTest : public testing::Test {
   }
 
   TestEngine engine;
+  GameDataLoaded data;  // the stack's pointer and the self-test's probes
   ContextManager stack;
   Context below;
 };

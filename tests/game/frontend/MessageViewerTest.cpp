@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Kiv.h"
 #include "engine/graphics/FontQuad.h"
 #include "engine/screen/Context.h"
 #include "game/frontend/MessageViewer.h"
@@ -11,33 +12,57 @@
 #include "support/TestEngine.h"
 #include "support/TestFont.h"
 
+namespace {
+
+std::vector<std::string> linesOf(const MessageViewer& viewer) {
+  return {viewer.getLines().begin(), viewer.getLines().end()};
+}
+
+}  // namespace
+
 TEST(MessageViewerTest, KeepsTheNewestLinesAndLogsEach) {
   FakeClock clock;
   TestEngine engine;
   MessageViewer viewer;
   viewer.maxLines = 3;
   for (const char* text : {"one", "two", "three", "four"}) viewer.addMessage(text);
-  EXPECT_EQ(std::vector<std::string>(viewer.getLines().begin(), viewer.getLines().end()),
-            (std::vector<std::string>{"two", "three", "four"}));
+  EXPECT_EQ(linesOf(viewer), (std::vector<std::string>{"two", "three", "four"}));
   EXPECT_NE(engine.readFile("VQ4Yorn.log").find("MessageViewer::addMessage(): > one\r\n"), std::string::npos);
   viewer.clear();
   EXPECT_TRUE(viewer.getLines().empty());
+
+  MessageViewer standard;
+  for (int i = 1; i <= 11; ++i) standard.addMessage(std::to_string(i));
+  std::vector<std::string> kept;
+  for (int i = 2; i <= 11; ++i) kept.push_back(std::to_string(i));
+  EXPECT_EQ(linesOf(standard), kept) << "an eleventh line pushes the first out";
 }
 
+// With a hold of 5 s the lines stand fully for 4 s after the last one came, fade during the fifth
+// and are gone from then on, until a new line brings them all back.
 TEST(MessageViewerTest, LinesFadeDuringTheLastSecondOfTheirHold) {
   FakeClock clock;
   TestEngine engine;
   MessageViewer viewer;
-  viewer.lastMessageTime = 10.0;
-  struct Case {
-    double hold, time;
-    float opacity;
+  auto fadeAt = [&viewer](double engineTime) {
+    kiv->timer.lastTime = engineTime;
+    viewer.tick(0, 0);
+    return viewer.fade;
   };
-  for (const Case& c : {Case{0.0, 1000.0, 1.0f}, Case{4.0, 12.0, 1.0f}, Case{4.0, 13.0, 1.0f},
-                        Case{4.0, 13.5, 0.5f}, Case{4.0, 14.0, 0.0f}, Case{4.0, 20.0, 0.0f}}) {
-    viewer.holdTime = c.hold;
-    EXPECT_FLOAT_EQ(viewer.opacityAt(c.time), c.opacity) << c.hold << " " << c.time;
-  }
+  kiv->timer.lastTime = 10.0;
+  viewer.addMessage("a");
+  viewer.addMessage("b");
+  EXPECT_DOUBLE_EQ(viewer.lastMessageTime, 10.0);
+  EXPECT_DOUBLE_EQ(fadeAt(1000.0), 1.0) << "without a hold the lines stay";
+  viewer.holdTime = 5.0;
+  struct Case {
+    double time, fade;
+  };
+  for (const Case& c : {Case{10.0, 1.0}, Case{14.0, 1.0}, Case{14.5, 0.5}, Case{15.0, 0.0}, Case{30.0, 0.0}})
+    EXPECT_NEAR(fadeAt(c.time), c.fade, 1e-6) << c.time;
+  viewer.addMessage("c");
+  EXPECT_DOUBLE_EQ(fadeAt(30.0), 1.0);
+  EXPECT_EQ(viewer.getLines().size(), 3u) << "fading removes no line";
 }
 
 // Three one-letter lines from (0, 0), one line (15 pixels) apart, on a black screen.
@@ -47,8 +72,10 @@ TEST(MessageViewerTest, LinesRunDownOrUpWithOlderOnesDimmedAsAsked) {
   TestFont glyphs;
   MessageViewer viewer;
   viewer.setFont(glyphs.font.get());
-  viewer.alignment = 0;
+  EXPECT_FLOAT_EQ(viewer.lineSpacing, -15.0f) << "downwards";
+  viewer.flags = 0;
   for (const char* text : {"A", "B", "C"}) viewer.addMessage(text);
+  viewer.tick(0, 0);
   constexpr uint32_t kWhite = 0xFFFFFFFF, kDim = 0xFF7F7F7F;
   struct Case {
     bool upwards, dim;
@@ -56,7 +83,7 @@ TEST(MessageViewerTest, LinesRunDownOrUpWithOlderOnesDimmedAsAsked) {
   };
   for (const Case& c : {Case{false, false, kWhite, kWhite, kWhite}, Case{false, true, kDim, kDim, kWhite},
                         Case{true, true, kDim, kDim, kWhite}}) {
-    viewer.bStackUpwards = c.upwards;
+    viewer.bBottomAligned = c.upwards;
     viewer.bDimOlder = c.dim;
     Picture p = drawWith(scene, 0xFF000000, [&viewer] { viewer.render(); });
     const float top = c.upwards ? 30.0f : 0.0f;
@@ -64,4 +91,10 @@ TEST(MessageViewerTest, LinesRunDownOrUpWithOlderOnesDimmedAsAsked) {
     EXPECT_PIXEL(p, column(1), row(top - 15) + 1, c.atMiddle);
     EXPECT_PIXEL(p, column(1), row(top - 30) + 1, c.atBottom);
   }
+  viewer.holdTime = 1.0;
+  kiv->timer.lastTime = viewer.lastMessageTime + 1.0;
+  viewer.tick(0, 0);
+  EXPECT_PIXEL(drawWith(scene, 0xFF000000, [&viewer] { viewer.render(); }), column(1), row(0) + 1,
+               0xFF000000u)
+      << "faded out";
 }

@@ -167,6 +167,7 @@ class ContextNetManagerTest : public testing::Test {
 
   FakeClock clock;
   TestEngine engine;
+  GameDataLoaded data;  // the stack's pointer and the game's pictures
   ContextManager stack;
   ContextNetManager* net = nullptr;
   std::unique_ptr<NetConnection> masterSocket;
