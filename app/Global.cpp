@@ -143,11 +143,7 @@ void Global::callOnApplicationFocusGained(KivBase* object) {
 }
 
 std::string Global::formatInteger(int value) const {
-  std::string digits = std::to_string(value);
-  size_t first = value < 0 ? 1 : 0;
-  const std::string separator = pLanguage->get(Language::SEPARATOR);
-  for (size_t end = digits.size(); end > first + 3; end -= 3) digits.insert(end - 3, separator);
-  return digits;
+  return pLanguage->formatInteger(value);
 }
 
 uint32_t Global::randomColor() {
@@ -225,17 +221,22 @@ void loadTexture(Global* g, const TextureResource& r) {
     g->addTexture(r.name, texture);
   else
     g->addResource(r.name, texture);
-  for (int i = 0; i < r.anchorCount; ++i) {
-    const TextureResource::Anchor& a = r.anchors[i];
-    for (int32_t s = 0; s < texture->getSkinCount(); ++s) {
-      if (a.skin != TextureResource::kEverySkin && a.skin != s) continue;
-      Skin* skin = texture->getSkin(s);
-      if (a.code == TextureResource::kResetOrigin)
-        skin->origin = {0, 0, 0};
-      else
-        skin->setAnchor(a.code);
-    }
-  }
+  r.anchorSkins(texture);
+}
+
+FontQuad* makeFont(const FontRecipe& r) {
+  auto* font = new FontQuad();
+  font->spaceWidth = r.spaceWidth;
+  font->defaultSpacing = r.defaultSpacing;
+  font->accentDropUpper = r.accentDropUpper;
+  font->accentDropLower = r.accentDropLower;
+  font->bCacheFillWhite = r.bCacheFillWhite;
+  font->bCacheEnabled = r.bCacheEnabled;
+  for (int32_t i = 0; i < r.textureCount; ++i)
+    font->addTexture(static_cast<Texture*>(kiv->pResourceManager->find(r.textures[i].name, true)),
+                     r.textures[i].firstCode);
+  if (r.bComposites) font->setupCompositeChars();
+  return font;
 }
 
 void loadSound(Global* g, const SoundResource& r) {
@@ -263,18 +264,15 @@ void Global::loadStuff() {
 
 void Global::buildFonts() {
   for (const FontRecipe& r : kFonts) {
-    auto* font = new FontQuad();
-    font->spaceWidth = r.spaceWidth;
-    font->defaultSpacing = r.defaultSpacing;
-    font->accentDropUpper = r.accentDropUpper;
-    font->accentDropLower = r.accentDropLower;
-    font->bCacheFillWhite = r.bCacheFillWhite;
-    font->bCacheEnabled = r.bCacheEnabled;
-    for (int32_t i = 0; i < r.textureCount; ++i)
-      font->addTexture(static_cast<Texture*>(kiv->pResourceManager->find(r.textures[i].name, true)),
-                       r.textures[i].firstCode);
-    if (r.bComposites) font->setupCompositeChars();
+    FontQuad* font = makeFont(r);
     addResource(r.name, font);
     this->*r.field = font;
   }
+}
+
+FontQuad* Global::buildFont(const std::string& name) {
+  for (const FontRecipe& r : kFonts) {
+    if (name == r.name) return makeFont(r);
+  }
+  return nullptr;
 }

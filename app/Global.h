@@ -41,6 +41,9 @@ class Global : public SavedSettings {
   void addTexture(const std::string& name, Texture* texture);
   // The five text fonts from their glyph textures, registered under their names.
   void buildFonts();
+  // One of the five by its name, made the same way but neither registered nor owned; null for
+  // another name.
+  static FontQuad* buildFont(const std::string& name);
 
   // Digit groups of three from the right, with the language's separator: 1234567 is "1,234,567".
   // A negative value groups its digits after the sign.

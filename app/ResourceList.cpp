@@ -1,5 +1,7 @@
 #include "app/ResourceList.h"
 
+#include "engine/graphics/Skin.h"
+#include "engine/graphics/Texture.h"
 #include "platform/Audio.h"
 
 namespace {
@@ -8,6 +10,20 @@ constexpr int16_t kEvery = TextureResource::kEverySkin;
 constexpr uint32_t kLoop = plat::audio::kSampleLoop;
 constexpr uint32_t kOverPos = plat::audio::kSampleOverPos;
 }  // namespace
+
+void TextureResource::anchorSkins(Texture* texture) const {
+  for (int i = 0; i < anchorCount; ++i) {
+    const Anchor& a = anchors[i];
+    for (int32_t s = 0; s < texture->getSkinCount(); ++s) {
+      if (a.skin != kEverySkin && a.skin != s) continue;
+      Skin* skin = texture->getSkin(s);
+      if (a.code == kResetOrigin)
+        skin->origin = {0, 0, 0};
+      else
+        skin->setAnchor(a.code);
+    }
+  }
+}
 
 const TextureResource kProgressBarTexture = {"progressBar", "system/progressbar.tga", 2, true, {}, 0};
 

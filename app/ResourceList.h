@@ -1,7 +1,10 @@
-// The textures, sounds and music that start-up loads and registers under their resource names, in loading order.
+// The textures, sounds and music that start-up loads and registers under their resource names, in loading
+// order.
 #pragma once
 
 #include <cstdint>
+
+class Texture;
 
 struct TextureResource {
   // A skin setting after loading: an anchor code (Skin::setAnchor) or, as kResetOrigin, the
@@ -19,6 +22,9 @@ struct TextureResource {
   bool registerSkins;  // "%s:%d" names for every skin
   Anchor anchors[5];
   int anchorCount;
+
+  // The anchors applied to the loaded texture's skins.
+  void anchorSkins(Texture* texture) const;
 };
 
 struct SoundResource {

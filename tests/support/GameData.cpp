@@ -7,6 +7,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/graphics/FontQuad.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/Texture.h"
 #include "platform/Audio.h"
@@ -52,7 +53,19 @@ constexpr const char* kTextures[] = {"spaceship",
                                      "percentage",
                                      "button",
                                      "worldmap",
-                                     "pushpin"};
+                                     "pushpin",
+                                     "scoreboard",
+                                     "progressBoss",
+                                     "logo",
+                                     "ladder",
+                                     "fontTinyTex",
+                                     "fontSmallTex",
+                                     "fontSmallOutlineTex",
+                                     "fontMediumTex",
+                                     "fontLargeTex1",
+                                     "fontLargeTex2",
+                                     "fontLargeTex3"};
+constexpr const char* kFonts[] = {"fontTiny", "fontSmall", "fontSmallOutline", "fontMedium", "fontLarge"};
 
 struct SoundFile {
   const char* name;
@@ -62,6 +75,7 @@ constexpr SoundFile kSounds[] = {{"messageBeep", "sfx/(messagebeep).ogg"},
                                  {"speechBeep", "sfx/(speechbeep).ogg"},
                                  {"explosionPlayer", "sfx/(playerexplosion).ogg"},
                                  {"overheat", "sfx/(overheat).ogg"},
+                                 {"overheatBeep", "sfx/(overheatBeep).ogg"},
                                  {"bonusBeep", "sfx/(beep).ogg"},
                                  {"extraLife", "sfx/(extraLife).ogg"},
                                  {"extraMissile", "sfx/(extraMissile).ogg"},
@@ -137,8 +151,10 @@ void loadGameData() {
       keep(name, texture);
       for (int32_t s = 0; s < texture->getSkinCount(); ++s)
         resources->addResource(Kiv::format("%s:%d", name, s), texture->getSkin(s), false);
+      r.anchorSkins(texture);
     }
   }
+  for (const char* name : kFonts) keep(name, Global::buildFont(name));
   for (const SoundFile& s : kSounds) keep(s.name, new Sound(s.file, plat::audio::kSampleOverPos, 2));
   for (const SoundFile& m : kMusic) keep(m.name, new SoundStream(m.file, plat::audio::kSampleLoop));
   keep("musicMenu", new SoundStream("sfx/music/VQ4ChristmasTheme.ogg", plat::audio::kSampleLoop));
