@@ -2,6 +2,7 @@
 
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/net/NetRoot.h"
+#include "support/GameData.h"
 
 using plat::math::Vec3;
 
@@ -72,6 +73,7 @@ std::unique_ptr<RPC> readCall(const char* name, KivBase* target, const std::func
 }
 
 NavigationWorld::NavigationWorld(const std::string& config) : engine(config) {
+  loadGameData();  // the game controller that the server's start makes shows them
   server.start();
   nav = new Navigator();
   server.registerObject(nav, 0);

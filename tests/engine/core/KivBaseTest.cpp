@@ -10,6 +10,7 @@
 #include "engine/core/KivBase.h"
 #include "engine/net/Packet.h"
 #include "engine/net/Server.h"
+#include "support/GameData.h"
 #include "support/TestEngine.h"
 #include "support/TestRole.h"
 
@@ -101,6 +102,7 @@ TEST_F(KivBaseTest, ObjectListHoldsLiveObjectsInCreationOrder) {
 
 TEST_F(KivBaseTest, ADeadReplicatedChildGoesThroughTheRunningRoleElseItIsDeletedDirectly) {
   {
+    loadGameData();  // the server's start makes the game's controller
     Server server(NetRole::GAME_LOCAL, 1, NetSettings{});
     server.start();
     KivBase root;

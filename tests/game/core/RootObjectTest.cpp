@@ -45,6 +45,7 @@ struct Started {
   Server server{NetRole::GAME_LOCAL, 4, NetSettings{}};
   RootObject* root;
   Started() {
+    loadGameData();
     server.start();
     root = dynamic_cast<RootObject*>(server.root);
   }
