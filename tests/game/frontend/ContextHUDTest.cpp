@@ -123,7 +123,8 @@ TEST(ContextHUD, TheScoreRollsUpOverEightTenthsOfASecondAndEndsAtExactlyTheScore
   EXPECT_NEAR(shown[first + 39], 2500, 100) << "half way at 0.4 s";
   EXPECT_LT(shown[first + 77], 5000) << "still rolling before 0.8 s";
   for (size_t i = first + 79; i < shown.size(); ++i) EXPECT_EQ(shown[i], 5000) << "frame " << i;
-  const Item* digits = textAt(h.items(), -400.0f + 95.0f, 300.0f - 2.0f);
+  std::vector<Item> items = h.items();
+  const Item* digits = textAt(items, -400.0f + 95.0f, 300.0f - 2.0f);
   ASSERT_NE(digits, nullptr);
   EXPECT_EQ(digits->text, "5,000");
   EXPECT_EQ(digits->flags, FontQuad::RIGHT_ALIGNED);
@@ -175,6 +176,50 @@ TEST(ContextHUD, TheCountersShowLivesMissilesPowerAndFoodAtTheirPlaces) {
     EXPECT_EQ(t->flags, FontQuad::BOTTOM) << "bottom edge 6 above the field's bottom";
   }
   EXPECT_EQ(spriteOf(items, "scoreboard:0"), nullptr) << "a local game has no scoreboard";
+}
+
+TEST(ContextHUD, TheBossBarShowsTheShareOfTheWavesHealthDealtAndDebugModeTheWavesPlace) {
+  Hud h({"Ann"});
+  ASSERT_TRUE(h.joined);
+  GameController* gc = rootOf(h.client())->getGameController();
+  ContextHUD* hud = h.hud(h.client());
+  auto barShown = [&] {
+    for (const Item& item : h.items())
+      if (item.bar == &hud->healthBar) return true;
+    return false;
+  };
+  h.session.run(0.1);
+  EXPECT_FALSE(barShown()) << "no wave runs";
+  EXPECT_EQ(textAt(h.items(), 0.0f, 300.0f - 15.0f), nullptr);
+  // The client's controller in a boss wave whose enemies have taken a third of their health.
+  gc->state = GameController::WAVE_RUNNING;
+  gc->chapter = 3;
+  gc->waveIndex = 9;
+  gc->waveNumber = 30;
+  gc->chapterProgress = 0.95f;
+  gc->gameProgress = 0.25f;
+  gc->waveStats.enemyHealthSpawned = 3000;
+  gc->waveStats.damageDealt = 1000;
+  h.session.run(0.1);
+  EXPECT_TRUE(barShown());
+  EXPECT_FLOAT_EQ(hud->healthBar.value, 1.0f / 3.0f);
+  std::vector<Item> shown = h.items();
+  const Item* share = textAt(shown, 0.0f, 300.0f - 15.0f);
+  ASSERT_NE(share, nullptr);
+  EXPECT_EQ(share->text, "33.3%");
+  EXPECT_EQ(share->flags, FontQuad::CENTRED | FontQuad::MIDDLE);
+
+  EXPECT_EQ(textAt(h.items(), 0.0f, 290.0f), nullptr);
+  kiv->debugLevel = 0x100;
+  std::vector<Item> items = h.items();
+  const std::pair<float, const char*> lines[] = {
+      {290.0f, "planet 3 (95.00%)"}, {270.0f, "wave 30 (25.00%)"}, {250.0f, "waveInPlanet 9"}};
+  for (const auto& [y, text] : lines) {
+    const Item* line = textAt(items, 0.0f, y);
+    ASSERT_NE(line, nullptr) << text;
+    EXPECT_EQ(line->text, text);
+  }
+  kiv->debugLevel = 0;
 }
 
 TEST(ContextHUD, InANetworkGameTheScoreboardListsEveryPlayerAndCyclesItsColumnEveryThreeSeconds) {
