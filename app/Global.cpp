@@ -168,11 +168,7 @@ void Global::callOnApplicationFocusGained(KivBase* object) {
 }
 
 std::string Global::formatInteger(int value) const {
-  std::string digits = std::to_string(value);
-  size_t first = value < 0 ? 1 : 0;
-  const std::string separator = pLanguage->get(Language::SEPARATOR);
-  for (size_t end = digits.size(); end > first + 3; end -= 3) digits.insert(end - 3, separator);
-  return digits;
+  return pLanguage->formatInteger(value);
 }
 
 uint32_t Global::randomColor() {

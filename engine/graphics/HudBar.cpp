@@ -16,7 +16,7 @@ HudBar::HudBar(Texture* t, int32_t frameSkin, int32_t fillSkin) : texture(t), fi
   fill.bOwnsSkin = true;
   fill.setSkin(quad);
   fill.setPosition(-quad->width / 2, 0, 0);
-  setValue(0.0f);
+  cutFill();
 }
 
 HudBar::~HudBar() = default;
@@ -27,10 +27,16 @@ void HudBar::updateXform() {
 }
 
 void HudBar::setValue(float v) {
+  // The fill's vertices go to the device only when the bar changes: most frames it does not.
+  if (v == value) return;
   value = v;
+  cutFill();
+}
+
+void HudBar::cutFill() {
   const auto* source = static_cast<const Quad*>(texture->getSkin(fillSkinIndex));
   auto* quad = static_cast<Quad*>(fill.skin);
-  float shown = std::clamp(v, 0.0f, 1.0f);
+  float shown = std::clamp(value, 0.0f, 1.0f);
   quad->setUV(source->u0, source->v0, source->u0 + shown * (source->u1 - source->u0), source->v1);
   quad->setSizeFromUV();
   quad->setAnchor(4);

@@ -1,6 +1,6 @@
 // A bar sprite: an optional frame skin of a texture and, over it, a fill cut from another skin of
-// the same texture that grows from the left with the value (0 to 1). The loading progress bar,
-// the heat and health bars and the speed test use it.
+// the same texture that grows from the left with the value (0 to 1), drawn in the bar's colour.
+// The loading progress bar, the heat and health bars and the speed test use it.
 #pragma once
 
 #include <cstdint>
@@ -23,4 +23,8 @@ class HudBar : public Renderable {
   int32_t fillSkinIndex;
   float value = 0.0f;  // as last set, not clamped
   Renderable fill;
+
+ private:
+  // The fill skin's texture rectangle cut at the value, from the left.
+  void cutFill();
 };

@@ -463,10 +463,11 @@ const Language& Language::current() {
 Language::Language() : Language(kEnglish) {}
 
 std::string Language::formatInteger(int32_t value) const {
-  std::string text = std::to_string(value);
+  std::string digits = std::to_string(value);
+  size_t first = value < 0 ? 1 : 0;  // the sign stays in front of the first group
   const std::string separator = get(SEPARATOR);
-  for (size_t k = 3; text.size() > k; k += 3 + separator.size()) text.insert(text.size() - k, separator);
-  return text;
+  for (size_t end = digits.size(); end > first + 3; end -= 3) digits.insert(end - 3, separator);
+  return digits;
 }
 
 Language::Language(std::span<const Entry> english) {

@@ -71,24 +71,25 @@ NetSettings Session::playerNamed(const std::string& name) {
   return s;
 }
 
-Session::Session(uint32_t seed, const LossyLink::Faults& faults, int maxClients, bool gameRuns)
+Session::Session(uint32_t seed, const LossyLink::Faults& faults, int maxClients, bool gameRuns, int32_t type)
     : ownClock(std::make_unique<FakeClock>()),
       ownEngine(std::make_unique<TestEngine>()),
       fakeClock(*ownClock),
-      engine(*ownEngine) {
+      engine(*ownEngine),
+      gameType(type) {
   start(seed, faults, maxClients, gameRuns);
 }
 
 Session::Session(FakeClock& clock, TestEngine& runningEngine, uint32_t seed, const LossyLink::Faults& faults,
-                 int maxClients, bool gameRuns)
-    : fakeClock(clock), engine(runningEngine) {
+                 int maxClients, bool gameRuns, int32_t type)
+    : fakeClock(clock), engine(runningEngine), gameType(type) {
   start(seed, faults, maxClients, gameRuns);
 }
 
 void Session::start(uint32_t seed, const LossyLink::Faults& faults, int maxClients, bool gameRuns) {
   loadGameData();
   kiv->timer.period = FRAME;
-  server = std::make_unique<Server>(NetRole::GAME_LOCAL, maxClients, NetSettings{});
+  server = std::make_unique<Server>(gameType, maxClients, NetSettings{});
   server->setConnection(loopbackConnection(), true);
   server->start();
   if (!gameRuns) {
@@ -105,7 +106,7 @@ Session::~Session() {
 }
 
 Client& Session::addClient(const NetSettings& settings) {
-  auto client = std::make_unique<Client>(NetRole::GAME_LOCAL, settings);
+  auto client = std::make_unique<Client>(gameType, settings);
   currentNetRole = nullptr;
   client->setConnection(loopbackConnection(), true);
   client->start(link->addWay());

@@ -31,11 +31,11 @@ class Session {
 
   // With a fake clock and an engine of its own...
   explicit Session(uint32_t seed, const LossyLink::Faults& faults = {}, int maxClients = 4,
-                   bool gameRuns = false);
+                   bool gameRuns = false, int32_t gameType = NetRole::GAME_LOCAL);
   // ...or on those that run already (the clock must have been made before the engine). The game is
-  // held at its start (see holdGame) unless it runs.
+  // held at its start (see holdGame) unless it runs. Every role plays the game type given.
   Session(FakeClock& clock, TestEngine& engine, uint32_t seed, const LossyLink::Faults& faults,
-          int maxClients, bool gameRuns = false);
+          int maxClients, bool gameRuns = false, int32_t gameType = NetRole::GAME_LOCAL);
   ~Session();
 
   // A new client, connecting from its next tick.
@@ -70,6 +70,7 @@ class Session {
   // Runs before each client's tick, as that client's machine would poll its own input.
   std::function<void(Client&)> beforeClientTick;
   double frameLength = FRAME;
+  int32_t gameType = NetRole::GAME_LOCAL;
 
   // The link carries what the hosts have sent so far (a frame does it after each host's tick).
   void pump();

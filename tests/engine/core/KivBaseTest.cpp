@@ -102,6 +102,7 @@ TEST_F(KivBaseTest, ObjectListHoldsLiveObjectsInCreationOrder) {
 
 TEST_F(KivBaseTest, ADeadReplicatedChildGoesThroughTheRunningRoleElseItIsDeletedDirectly) {
   {
+    loadGameData();  // the server's start makes the game's controller
     Server server(NetRole::GAME_LOCAL, 1, NetSettings{});
     loadGameData();  // the game's backgrounds
     server.start();

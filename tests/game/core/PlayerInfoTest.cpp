@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "engine/net/Packet.h"
 #include "game/core/GameController.h"
@@ -151,4 +152,37 @@ TEST(PlayerInfo, FourQuickKillsMakeAMultiKillUnlessAMissileFlew) {
     EXPECT_EQ(w.gc->waveStats.largestMultikill, missile ? 0 : 4);
     EXPECT_EQ(p->killChain, 0);
   }
+}
+
+// The player number picks one of four colours wherever it is drawn.
+TEST(PlayerInfo, APlayerNumberOutsideTheColoursIsRefusedWhereverItIsRead) {
+  ServerWorld w;
+  PlayerInfo fresh;
+  w.server.registerObject(&fresh, 0);
+  auto construct = [&](int32_t number) {
+    return received("RPC_PlayerInfo_construct", [&](Packet& out) {
+      KivBase* target = &fresh;
+      out.doPointer2(target);
+      uint8_t owner[4] = {1, 0, 0, 0};
+      out.doBytes(owner, 4);
+      out.doInt(number);
+      std::string name = "Ann";
+      out.doCString(name, PlayerInfo::NAME_LENGTH);
+    });
+  };
+  EXPECT_TRUE(construct(0));
+  EXPECT_TRUE(construct(PlayerInfo::COLOUR_COUNT - 1));
+  EXPECT_FALSE(construct(PlayerInfo::COLOUR_COUNT));
+  EXPECT_FALSE(construct(-1));
+  w.server.unregisterObject(&fresh);
+
+  PlayerInfo* p = w.join("Ann");
+  p->playerNumber = PlayerInfo::COLOUR_COUNT;
+  Packet snapshot(256);
+  p->serialize(snapshot);
+  auto read = Packet::forReading(snapshot.getBuffer(), snapshot.getLength());
+  PlayerInfo copy;
+  copy.serialize(*read);
+  EXPECT_TRUE(read->hasFailed());
+  EXPECT_EQ(copy.playerNumber, 0);
 }

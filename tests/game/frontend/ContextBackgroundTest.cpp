@@ -208,22 +208,28 @@ TEST(ContextBackground, ARunningGameDrawsItsStarsTiledAndScrollingUnderThePlayFi
   Client& ann = s.addClient();
   ASSERT_TRUE(s.runUntil([&] { return s.allConnected() && backgroundOf(ann) != nullptr; }, 5.0));
   s.run(0.5);
-  auto picture = [&ann] {
+  // The whole game, or the background alone: the heads-up display stands over the stars.
+  auto picture = [&ann](bool whole) {
     plat::gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
     device->clear(0, nullptr, plat::gfx::clearFlags::Target, 0xFFFF00FF, 1.0f, 0);
     device->beginScene();
-    ann.render();
+    if (whole) {
+      ann.render();
+    } else {
+      OnRole on(ann);
+      backgroundOf(ann)->render();
+    }
     device->endScene();
     return readBackBuffer();
   };
-  Picture before = picture();
   int uncovered = 0, stars = 0;
-  for (uint32_t p : before.pixels) {
+  for (uint32_t p : picture(true).pixels) {
     uncovered += sameColour(p, 0xFFFF00FF, 8) ? 1 : 0;
     stars += bright(p) ? 1 : 0;
   }
   EXPECT_EQ(uncovered, 0);
   EXPECT_GT(stars, 2000) << "stars, not a black screen";
+  Picture before = picture(false);
   EXPECT_GT(starsKept(before, before, 512, 0, 0, 0, 800 - 512, 600), 0.95) << "a tile across";
   EXPECT_GT(starsKept(before, before, 0, 254, 0, 0, 800, 600 - 254), 0.95) << "a tile down";
 
@@ -234,7 +240,7 @@ TEST(ContextBackground, ARunningGameDrawsItsStarsTiledAndScrollingUnderThePlayFi
     backgroundOf(*s.server)->setVelocity({0.0f, 100.0f, 0.0f}, false);
   }
   ASSERT_TRUE(s.runUntil([&] { return back->pCamera->position.y - startY > 40.0f; }, 5.0));
-  Picture after = picture();
+  Picture after = picture(false);
   const int moved = static_cast<int>(std::lround(back->pCamera->position.y - startY));
   EXPECT_LT(starsKept(before, after, 0, 0, 0, 0, 800, 600), 0.5) << "the stars have moved";
   EXPECT_GT(starsKept(before, after, 0, moved, 0, 0, 800, 600 - moved), 0.9) << "down by the camera's climb";
