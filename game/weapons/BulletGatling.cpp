@@ -2,6 +2,7 @@
 
 #include "engine/core/RpcCall.h"
 #include "game/enemies/EnemySupport.h"
+#include "game/weapons/EffectFlare.h"
 
 KIV_REGISTER_CLASS(BulletGatling, BulletFast, Hashed, &RuntimeClass::make<BulletGatling>);
 
@@ -30,7 +31,6 @@ void BulletGatling::local_onCollideAt(TargetArea* area, const Vec3& at) {
   Bullet::local_onCollideAt(area, at);
   onClients([&] {
     if (detail() < 1) return;
-    // Wired with the flares: one EffectFlare at `at`, colour 0xFFFFFFFF, size 1.0, rate 6.0 (a
-    // sixth of a second), frame 0, into the effect layer.
+    addEffect(GameController::EFFECT_LAYER, new EffectFlare(at.x, at.y, at.z, 0xFFFFFFFF, 1.0f, 6.0, 0));
   });
 }

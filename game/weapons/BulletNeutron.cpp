@@ -1,8 +1,11 @@
 #include "game/weapons/BulletNeutron.h"
 
+#include "engine/core/MathHelpers.h"
 #include "engine/core/RpcCall.h"
 #include "game/core/PlayerInfo.h"
 #include "game/enemies/EnemySupport.h"
+#include "game/weapons/EffectParticleBurst.h"
+#include "platform/Sys.h"
 
 KIV_REGISTER_CLASS(BulletNeutron, Bullet, Hashed, &RuntimeClass::make<BulletNeutron>);
 
@@ -37,8 +40,8 @@ void BulletNeutron::local_onCollideAt(TargetArea* area, const Vec3& at) {
   Bullet::local_onCollideAt(area, at);
   onClients([&] {
     if (detail() < 1) return;
-    // Wired with the particle effects: one EffectParticleBurst at `at`, distances 50 to 100, a
-    // cosmetic angle of 2 pi rand() / 32768, spread 2 pi, rate 1.0, colour 0xFF80FF00, into the
-    // effect layer.
+    const auto angle = static_cast<float>(kTwoPi * plat::sys::crtRand() / 32768.0);
+    addEffect(GameController::EFFECT_LAYER,
+              new EffectParticleBurst(1, at.x, at.y, at.z, 50.0f, 100.0f, angle, kTwoPi, 1.0, 0xFF80FF00));
   });
 }

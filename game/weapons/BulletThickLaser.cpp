@@ -2,6 +2,7 @@
 
 #include "engine/core/RpcCall.h"
 #include "game/enemies/EnemySupport.h"
+#include "game/weapons/EffectFlare.h"
 
 KIV_REGISTER_CLASS(BulletThickLaser, BulletFast, Hashed, &RuntimeClass::make<BulletThickLaser>);
 
@@ -22,8 +23,7 @@ BulletThickLaser::BulletThickLaser() {
 
 void BulletThickLaser::local_onCollideAt(TargetArea* area, const Vec3& at) {
   Bullet::local_onCollideAt(area, at);
-  onClients([] {
-    // Wired with the flares, whatever the detail: one EffectFlare at the hit point, colour
-    // 0xFF00FF00, size 3.0, rate 0.75 (four thirds of a second), frame 0, into the effect layer.
+  onClients([&] {
+    addEffect(GameController::EFFECT_LAYER, new EffectFlare(at.x, at.y, at.z, 0xFF00FF00, 3.0f, 0.75, 0));
   });
 }

@@ -4,6 +4,7 @@
 #include "game/enemies/EnemySupport.h"
 #include "game/weapons/BulletGatling2.h"
 #include "game/weapons/BulletGatling3.h"
+#include "game/weapons/EffectFlare.h"
 #include "game/weapons/Volley.h"
 
 KIV_REGISTER_CLASS(WeaponGatling, Weapon, Hashed, &RuntimeClass::make<WeaponGatling>);
@@ -74,8 +75,8 @@ void WeaponGatling::local_fire(const Vec3& position) {
   kick(-8.0f, 4.0f);
   shotCounter = Volley::nextCount(shotCounter);
   Volley::sound("gatlingSound", position, powerLevel, 0.0f, 0.5f, 5.0f);
-  enemysupport::onClients([] {
-    // Wired with the flares: one EffectFlare at the shot position, colour 0xFF0080FF, size 2.0,
-    // fade rate 12.0, frame 0, appended locally to the weapon-effect layer (beamLayer).
+  enemysupport::onClients([&] {
+    enemysupport::addEffect(GameController::WEAPON_EFFECT_LAYER,
+                            new EffectFlare(position.x, position.y, position.z, 0xFF0080FF, 2.0f, 12.0, 0));
   });
 }

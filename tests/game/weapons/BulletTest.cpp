@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/core/MathHelpers.h"
 #include "game/core/GameStatistics.h"
 #include "game/core/PlayerObject.h"
+#include "game/core/SavedSettings.h"
 #include "game/enemies/FlyingSaucer.h"
 #include "game/weapons/BulletDefault2.h"
 #include "game/weapons/BulletFork2.h"
@@ -15,7 +17,11 @@
 #include "game/weapons/BulletNeutron2.h"
 #include "game/weapons/BulletNeutron3.h"
 #include "game/weapons/BulletThickLaser.h"
+#include "game/weapons/EffectFlare.h"
+#include "game/weapons/EffectParticleBurst.h"
+#include "support/Session.h"
 #include "support/ShootingRange.h"
+#include "support/TestEnemy.h"
 
 using plat::math::Vec3;
 
@@ -260,4 +266,90 @@ TEST(Bullet, OnlyADefaultShotLeavingTheViewMissesWhatItReachesThere) {
     OnRole on(r.world.server);
     r.world.server.destroyObject(e);
   }
+}
+
+namespace {
+
+template <class E>
+int effectsOn(NetRole& role, GameController::Layer layer) {
+  int n = 0;
+  for (KivBase* e = rootOf(role)->getGameController()->getLayer(layer)->firstChild(); e != nullptr;
+       e = e->nextSibling())
+    n += dynamic_cast<E*>(e) != nullptr ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+// What a client shows of a weapon's shots: the chaingun's muzzle flare with every volley and a
+// flare where its rays hit, a neutron burst where an ion shot hits; the hits' effects only from
+// detail 1, none of it on the server.
+TEST(Bullet, OnAClientTheChaingunFlaresAndAnIonHitBurstsFromDetailOne) {
+  struct Case {
+    int32_t weaponType;
+    int32_t detail;
+    int muzzleFlares;  // at least, on the weapon-effect layer
+    bool hitFlare;
+    bool hitBurst;
+  };
+  for (const Case& k : {Case{3, 1, 1, true, false}, Case{3, 0, 1, false, false}, Case{1, 1, 0, false, true},
+                        Case{1, 0, 0, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "type " << k.weaponType << " detail " << k.detail);
+    Session s(9);
+    Client& c = s.addClient();
+    SavedSettings::running->detailLevel = k.detail;
+    ASSERT_TRUE(s.runUntil([&] { return s.allConnected() && shipOf(c, c.hostUID) != nullptr; }, 10.0));
+    TestEnemy* enemy = TestEnemy::spawn(*s.server, 0.0f, 60.0f, 10.0f);
+    {
+      OnRole on(*s.server);
+      shipOf(*s.server, c.hostUID)->installWeapon(k.weaponType, 0);
+    }
+    s.run(0.2);
+    {
+      OnRole on(*s.server);
+      shipOf(*s.server, c.hostUID)->getWeapon()->fire({0.0f, 0.0f, 0.0f});
+    }
+    int muzzle = 0, flares = 0, bursts = 0;
+    ASSERT_TRUE(s.runUntil(
+        [&] {
+          muzzle = std::max(muzzle, effectsOn<EffectFlare>(c, GameController::WEAPON_EFFECT_LAYER));
+          flares = std::max(flares, effectsOn<EffectFlare>(c, GameController::EFFECT_LAYER));
+          bursts = std::max(bursts, effectsOn<EffectParticleBurst>(c, GameController::EFFECT_LAYER));
+          EXPECT_EQ(effectsOn<EffectFlare>(*s.server, GameController::WEAPON_EFFECT_LAYER), 0);
+          EXPECT_EQ(effectsOn<EffectFlare>(*s.server, GameController::EFFECT_LAYER), 0);
+          EXPECT_EQ(effectsOn<EffectParticleBurst>(*s.server, GameController::EFFECT_LAYER), 0);
+          OnRole on(c);
+          return static_cast<TestEnemy*>(c.lookupObject(enemy->UID))->hits >= 1 && muzzle >= k.muzzleFlares;
+        },
+        3.0));
+    flares = std::max(flares, effectsOn<EffectFlare>(c, GameController::EFFECT_LAYER));
+    bursts = std::max(bursts, effectsOn<EffectParticleBurst>(c, GameController::EFFECT_LAYER));
+    EXPECT_EQ(muzzle >= 1, k.muzzleFlares >= 1);
+    EXPECT_EQ(flares >= 1, k.hitFlare);
+    EXPECT_EQ(bursts >= 1, k.hitBurst);
+  }
+}
+
+// The thick laser's hit flares on a client whatever the detail.
+TEST(Bullet, OnAClientTheThickLasersHitFlaresEvenAtDetailZero) {
+  Session s(9);
+  Client& c = s.addClient();
+  SavedSettings::running->detailLevel = 0;
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected() && shipOf(c, c.hostUID) != nullptr; }, 10.0));
+  TestEnemy* enemy = TestEnemy::spawn(*s.server, 10.0f, 20.0f, 10.0f);
+  s.run(0.2);
+  auto* seen = static_cast<TestEnemy*>(c.lookupObject(enemy->UID));
+  ASSERT_NE(seen, nullptr);
+  // The hit body as every machine runs it, on a shot of each machine's own.
+  BulletThickLaser onServer, onClient;
+  {
+    OnRole on(*s.server);
+    onServer.local_onCollideAt(enemy->firstTargetArea(), {10.0f, 20.0f, 0.0f});
+  }
+  {
+    OnRole on(c);
+    onClient.local_onCollideAt(seen->firstTargetArea(), {10.0f, 20.0f, 0.0f});
+  }
+  EXPECT_EQ(effectsOn<EffectFlare>(*s.server, GameController::EFFECT_LAYER), 0);
+  EXPECT_EQ(effectsOn<EffectFlare>(c, GameController::EFFECT_LAYER), 1);
 }
