@@ -190,8 +190,8 @@ void Global::addResource(const std::string& name, KivBase* object, bool showProg
   kiv->pResourceManager->addResource(name, object, showProgress);
 }
 
-void Global::addTexture(const std::string& name, Texture* texture) {
-  addResource(name, texture);
+void Global::addTexture(const std::string& name, Texture* texture, bool showProgress) {
+  addResource(name, texture, showProgress);
   for (int32_t i = 0; i < texture->getSkinCount(); ++i)
     kiv->pResourceManager->addResource(Kiv::format("%s:%d", name.c_str(), i), texture->getSkin(i), false);
 }
@@ -240,36 +240,36 @@ const FontRecipe kFonts[] = {
      true},
 };
 
-void loadTexture(Global* g, const TextureResource& r) {
+void loadTexture(Global* g, const TextureResource& r, bool showProgress) {
   auto* texture = new Texture(r.file, r.flags, 0);
   if (r.registerSkins)
-    g->addTexture(r.name, texture);
+    g->addTexture(r.name, texture, showProgress);
   else
-    g->addResource(r.name, texture);
+    g->addResource(r.name, texture, showProgress);
   r.applyAnchors(texture);
 }
 
-void loadSound(Global* g, const SoundResource& r) {
+void loadSound(Global* g, const SoundResource& r, bool showProgress) {
   auto* sound = new Sound(r.file, r.flags, r.maxPlaybacks);
-  g->addResource(r.name, sound);
+  g->addResource(r.name, sound, showProgress);
   sound->minReplayInterval = r.minReplayInterval;
 }
 
 }  // namespace
 
-void Global::loadStuff() {
+void Global::loadStuff(bool showProgress) {
   Logger::logFrom("Global::loadStuff", "Loading resources...");
   // The bar's own texture first, so that its registration's progress frame can draw it.
-  loadTexture(this, kProgressBarTexture);
+  loadTexture(this, kProgressBarTexture, showProgress);
   for (int i = 0; i < kMusicResourceCount; ++i) {
     const MusicResource& r = kMusicResources[i];
-    addResource(r.name, new SoundStream(r.file, r.flags));
-    if (std::strcmp(r.name, "musicMenu") == 0)  // it plays through the rest of the loading
+    addResource(r.name, new SoundStream(r.file, r.flags), showProgress);
+    if (showProgress && std::strcmp(r.name, "musicMenu") == 0)  // it plays through the rest of the loading
       kiv->pKivAudio->playMusic(static_cast<SoundStream*>(kiv->pResourceManager->find(r.name, true)));
   }
-  for (int i = 0; i < kJingleResourceCount; ++i) loadSound(this, kJingleResources[i]);
-  for (int i = 0; i < kTextureResourceCount; ++i) loadTexture(this, kTextureResources[i]);
-  for (int i = 0; i < kSoundResourceCount; ++i) loadSound(this, kSoundResources[i]);
+  for (int i = 0; i < kJingleResourceCount; ++i) loadSound(this, kJingleResources[i], showProgress);
+  for (int i = 0; i < kTextureResourceCount; ++i) loadTexture(this, kTextureResources[i], showProgress);
+  for (int i = 0; i < kSoundResourceCount; ++i) loadSound(this, kSoundResources[i], showProgress);
 }
 
 void Global::buildFonts(bool showProgress) {

@@ -35,8 +35,8 @@ class Global : public SavedSettings, public GameGlobal {
   // graphics self-test over it.
   void init();
   // Loads every resource under its name, one progress frame each; the menu music plays from the
-  // moment it is registered.
-  void loadStuff();
+  // moment it is registered. Tests load them all without the frames and the music.
+  void loadStuff(bool showProgress = true);
   // The saved options into the engine services; a new window mode or screen size makes the
   // display and the device again.
   void applySettings() override;
@@ -46,7 +46,7 @@ class Global : public SavedSettings, public GameGlobal {
   // (unless asked not to).
   void addResource(const std::string& name, KivBase* object, bool showProgress = true);
   // addResource, then each skin i as "name:i" without a progress frame.
-  void addTexture(const std::string& name, Texture* texture);
+  void addTexture(const std::string& name, Texture* texture, bool showProgress = true);
   // The five text fonts from their glyph textures, registered under their names.
   // Tests build them without the progress frames.
   void buildFonts(bool showProgress = true);

@@ -1,8 +1,6 @@
-// The pictures and sounds that the game's objects look up by name (ships, shields, exhausts,
-// effects, banners, the star backgrounds, the menu widgets and their sounds, the menu music, the
-// self-test's probes, the five fonts), read from the data set's archive and registered under their
-// resource names with their skin settings and anchors, as start-up registers them.
-// Loading twice loads nothing more.
+// Every picture, sound, piece of music and font that start-up loads, read from the data set's
+// archive and registered under their resource names as start-up registers them, without its
+// progress frames. Loading twice loads nothing more.
 #pragma once
 
 void loadGameData();
