@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 60
 # Memory per input; -reload=0: a run never picks up files that appear in its corpus folder.
 FUZZ_FLAGS := -rss_limit_mb=4096 -malloc_limit_mb=4096 -reload=0
 
-.PHONY: all deps build play test check-layers test-release test-asan fuzz-build test-fuzz fuzz bench clean
+.PHONY: all deps build play test check-layers test-release test-asan fuzz-build test-fuzz fuzz bench bench-frame clean
 
 all: build
 
@@ -93,6 +93,13 @@ bench: build
 	@PLAT_VIDEO=null $(RELEASE)/bench/vq4_graphics_bench
 	@xvfb-run -a -s "-screen 0 1024x768x24" $(RELEASE)/bench/vq4_graphics_bench
 	@SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" $(RELEASE)/bench/vq4_startup_bench
+	@$(MAKE) --no-print-directory bench-frame
+
+# Whole frames on Mesa's software renderer beside a bare OpenGL loop: the back buffer shown 1:1 on
+# an 800x600 screen, then scaled to fit a 1024x768 one.
+bench-frame: build
+	@LIBGL_ALWAYS_SOFTWARE=1 tests/scripts/own-x-server.sh 800x600x24 $(RELEASE)/bench/vq4_frame_bench
+	@LIBGL_ALWAYS_SOFTWARE=1 tests/scripts/own-x-server.sh 1024x768x24 $(RELEASE)/bench/vq4_frame_bench
 
 clean:
 	rm -rf build

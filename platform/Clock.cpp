@@ -44,11 +44,15 @@ void beginPeriod(int) {}
 void endPeriod(int) {}
 
 void sleepMs(uint32_t ms) {
+  sleepMicros(static_cast<uint64_t>(ms) * 1000);
+}
+
+void sleepMicros(uint64_t us) {
   if (testSource) {
-    testSource->sleep(ms);
+    testSource->sleep(us);
     return;
   }
-  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+  timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
   while (nanosleep(&ts, &ts) != 0) {
   }
 }
@@ -66,9 +70,13 @@ OneShotEvent::~OneShotEvent() {
 }
 
 bool OneShotEvent::start(uint32_t ms) {
-  if (ms == 0) return false;
+  return startMicros(static_cast<uint64_t>(ms) * 1000);
+}
+
+bool OneShotEvent::startMicros(uint64_t us) {
+  if (us == 0) return false;
   if (testSource) {
-    pendingMs_ = ms;
+    pendingUs_ = us;
     armed_ = true;
     return true;
   }
@@ -77,19 +85,20 @@ bool OneShotEvent::start(uint32_t ms) {
   while (read(fd_, &stale, sizeof stale) == sizeof stale) {
   }
   itimerspec spec{};
-  spec.it_value.tv_sec = ms / 1000;
-  spec.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000;
+  spec.it_value.tv_sec = static_cast<time_t>(us / 1000000);
+  spec.it_value.tv_nsec = static_cast<long>(us % 1000000) * 1000;
   return timerfd_settime(fd_, 0, &spec, nullptr) == 0;
 }
 
 OneShotEvent::Wait OneShotEvent::wait(uint32_t timeoutMs) {
   if (testSource) {
-    if (!armed_ || pendingMs_ > timeoutMs) {
-      testSource->sleep(timeoutMs);
-      if (armed_) pendingMs_ -= timeoutMs;
+    const uint64_t timeoutUs = static_cast<uint64_t>(timeoutMs) * 1000;
+    if (!armed_ || pendingUs_ > timeoutUs) {
+      testSource->sleep(timeoutUs);
+      if (armed_) pendingUs_ -= timeoutUs;
       return TimedOut;
     }
-    testSource->sleep(pendingMs_);
+    testSource->sleep(pendingUs_);
     armed_ = false;
     return Signalled;
   }

@@ -13,6 +13,7 @@ void timerCaps(int* minPeriodMs, int* maxPeriodMs);
 void beginPeriod(int ms);
 void endPeriod(int ms);
 void sleepMs(uint32_t ms);
+void sleepMicros(uint64_t us);
 
 // What the clock reads. The real source is the monotonic system clock; a test source can run
 // fast or slow and advances only when something sleeps or waits on it.
@@ -21,7 +22,7 @@ struct Source {
   virtual int64_t counter() = 0;
   virtual int64_t frequency() = 0;
   virtual uint32_t ms() = 0;
-  virtual void sleep(uint32_t ms) = 0;
+  virtual void sleep(uint64_t us) = 0;
 };
 void setSourceForTests(Source* source);  // null restores the real clock
 
@@ -33,13 +34,14 @@ class OneShotEvent {
   OneShotEvent(const OneShotEvent&) = delete;
   OneShotEvent& operator=(const OneShotEvent&) = delete;
 
-  bool start(uint32_t ms);  // false for 0 ms, like the timer service it stands in for
+  bool start(uint32_t ms);        // false for 0 ms, like the timer service it stands in for
+  bool startMicros(uint64_t us);  // the same to the microsecond
   enum Wait { Signalled, TimedOut };
   Wait wait(uint32_t timeoutMs);
 
  private:
   int fd_ = -1;
-  uint32_t pendingMs_ = 0;  // with a test source: the armed delay, fired by wait()
+  uint64_t pendingUs_ = 0;  // with a test source: the armed delay, fired by wait()
   bool armed_ = false;
 };
 

@@ -1,6 +1,7 @@
 // The windowed back end: one OpenGL compatibility context on the main SDL window for the whole
-// run (so textures outlive device releases), the back buffer a framebuffer object of the asked
-// size, presented 1:1 in a window and scaled to fit, letterboxed, in full screen.
+// run (so textures outlive device releases). The back buffer is the window's own while the window
+// has its size, so presenting is the swap alone; otherwise it is a framebuffer object of the asked
+// size, copied once per frame to the window: scaled to fit, letterboxed, in full screen.
 //
 // The old device's conventions are kept here: its clip depth 0..w becomes GL's -w..w and a shift
 // of half a pixel right and down after the projection puts pixel centres on whole screen
@@ -30,6 +31,7 @@ struct GlFunctions {
   PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
   PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
   PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
+  PFNGLWINDOWPOS2IPROC windowPos2i = nullptr;  // optional: without it the window is never the target
 
   bool load() {
     auto get = [](const char* name, const char* ext) {
@@ -48,6 +50,7 @@ struct GlFunctions {
         get("glCheckFramebufferStatus", "glCheckFramebufferStatusEXT"));
     blitFramebuffer =
         reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(get("glBlitFramebuffer", "glBlitFramebufferEXT"));
+    windowPos2i = reinterpret_cast<PFNGLWINDOWPOS2IPROC>(get("glWindowPos2i", "glWindowPos2iARB"));
     return genFramebuffers && deleteFramebuffers && bindFramebuffer && framebufferTexture2D &&
            checkFramebufferStatus && blitFramebuffer;
   }
@@ -175,6 +178,12 @@ class GlTarget : public Target {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    // A window of fewer bits than ours would round what we draw: it only ever shows our copy.
+    int r = 0, g = 0, b = 0;
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &r);
+    SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &g);
+    SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &b);
+    windowHolds8Bits_ = r >= 8 && g >= 8 && b >= 8 && gl.windowPos2i != nullptr;
   }
   ~GlTarget() override {
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -183,7 +192,7 @@ class GlTarget : public Target {
   }
 
   void clear(const Rect& r, uint32_t argb) override {
-    gl.bindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    bindTarget();
     glEnable(GL_SCISSOR_TEST);
     glScissor(r.left, height - r.bottom, r.width(), r.height());
     glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
@@ -194,7 +203,7 @@ class GlTarget : public Target {
   }
 
   void read(const Rect& r, uint32_t* argb) override {
-    gl.bindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    bindTarget();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     const int32_t w = r.width(), h = r.height();
     std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
@@ -210,10 +219,21 @@ class GlTarget : public Target {
     for (int32_t y = 0; y < h; ++y)
       std::memcpy(&rows[static_cast<size_t>(h - 1 - y) * w], argb + static_cast<size_t>(y) * w,
                   static_cast<size_t>(w) * 4);
-    glBindTexture(GL_TEXTURE_2D, colour_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, height - r.bottom, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                    rows.data());
+    if (!direct_) {
+      glBindTexture(GL_TEXTURE_2D, colour_);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, height - r.bottom, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                      rows.data());
+      return;
+    }
+    // The pixels as they are: nothing of the last draw's fragment stages may touch them.
+    bindTarget();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DITHER);
+    gl.windowPos2i(r.left, height - r.bottom);
+    glDrawPixels(w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
   }
 
   void present(Window*, bool fullScreen, bool vsync) override {
@@ -224,21 +244,29 @@ class GlTarget : public Target {
     }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    const bool windowSized = dw == width && dh == height;
+    if (direct_ && windowSized) {
+      SDL_GL_SwapWindow(window_);
+      return;
+    }
+    if (direct_) leaveWindow();
     Rect dest = fullScreen ? letterbox(width, height, dw, dh) : Rect{0, 0, dw, dh};
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, dw, dh);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearOutside(dest, dw, dh);
     gl.bindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     bool scaled = dest.width() != width || dest.height() != height;
     gl.blitFramebuffer(0, 0, width, height, dest.left, dh - dest.bottom, dest.right, dh - dest.top,
                        GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(window_);
+    // From the next frame on a window of the back buffer's size is drawn into directly. Only a
+    // presented target becomes the window's: another target never draws over what it shows.
+    direct_ = windowSized && windowHolds8Bits_;
   }
 
   void draw(const DrawState& s, const Vertex* vertices, size_t count) override {
-    gl.bindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    bindTarget();
     const Viewport& vp = s.viewport;
     glViewport(vp.x, height - (vp.y + vp.height), vp.width, vp.height);
 
@@ -328,8 +356,44 @@ class GlTarget : public Target {
   }
 
  private:
+  void bindTarget() {
+    if (direct_) {
+      int dw = 0, dh = 0;
+      SDL_GL_GetDrawableSize(window_, &dw, &dh);
+      if (dw != width || dh != height) leaveWindow();
+    }
+    gl.bindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_);
+  }
+
+  // The window changed size (between frames, when its events are read): what this frame drew
+  // there so far, at the bottom left where the draws put it, goes on in the framebuffer object.
+  void leaveWindow() {
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    gl.blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    direct_ = false;
+  }
+
+  // The bars around a letterboxed picture, black; what the picture covers is drawn over anyway.
+  static void clearOutside(const Rect& dest, int dw, int dh) {
+    const Rect bars[] = {{0, 0, dw, dest.top},
+                         {0, dest.bottom, dw, dh},
+                         {0, dest.top, dest.left, dest.bottom},
+                         {dest.right, dest.top, dw, dest.bottom}};
+    glClearColor(0, 0, 0, 1);
+    glEnable(GL_SCISSOR_TEST);
+    for (const Rect& b : bars) {
+      if (b.width() <= 0 || b.height() <= 0) continue;
+      glScissor(b.left, dh - b.bottom, b.width(), b.height());
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+
   SDL_Window* window_;
   GLuint fbo_ = 0, colour_ = 0;
+  bool direct_ = false;  // drawing into the window's own back buffer
+  bool windowHolds8Bits_ = false;
   int swapInterval_ = -1;
   std::vector<Vertex> scratch_;
 };

@@ -19,14 +19,16 @@ void KivTimer::wait() {
   double target = lastTime + period;
   double remaining = target - clock->getTime();
   if (remaining > 0) {
-    auto ms = static_cast<uint32_t>(remaining * 1000.0);
+    // Our timers end when asked, where the old ones ended on the next millisecond tick: whole
+    // milliseconds would end every frame early and run the game above its cap.
+    auto us = static_cast<uint64_t>(remaining * 1e6);
     if (kiv->osName == "Windows95") {
-      plat::clock::sleepMs(ms);
-    } else if (event.start(ms)) {
+      plat::clock::sleepMicros(us);
+    } else if (event.startMicros(us)) {
       if (event.wait(1000) == plat::clock::OneShotEvent::TimedOut)
         Logger::logFrom("KivTimer::wait", "Warning: Event::Lock() timed out!");
     } else {
-      plat::clock::sleepMs(ms);
+      plat::clock::sleepMicros(us);
     }
   }
   double now = clock->getTime();

@@ -14,13 +14,13 @@ class FakeClock : public plat::clock::Source {
   int64_t counter() override { return static_cast<int64_t>(nanos * rate); }
   int64_t frequency() override { return 1000000000; }
   uint32_t ms() override { return static_cast<uint32_t>(nanos / 1000000); }
-  void sleep(uint32_t milliseconds) override {
-    nanos += milliseconds * 1000000.0;
-    slept += milliseconds;
+  void sleep(uint64_t micros) override {
+    nanos += static_cast<double>(micros) * 1000.0;
+    slept += static_cast<double>(micros) / 1000.0;
   }
   void advance(double seconds) { nanos += seconds * 1e9; }
 
   double nanos = 0.0;
   double rate;
-  uint64_t slept = 0;
+  double slept = 0.0;  // ms
 };

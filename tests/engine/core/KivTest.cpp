@@ -159,11 +159,11 @@ TEST(Kiv, FocusLossStopsFramesUntilTheWindowIsBackAndNotifiesEveryObjectOnce) {
   kiv->onFocusLost();
   EXPECT_FALSE(kiv->bActive);
   int frames = kiv->frames;
-  uint64_t slept = clock.slept;
+  double slept = clock.slept;
   kiv->runFrame(nullptr);  // not in front: half a second of sleep per frame, nothing else
   kiv->runFrame(nullptr);
   EXPECT_EQ(kiv->frames, frames);
-  EXPECT_EQ(clock.slept - slept, 1000u);
+  EXPECT_DOUBLE_EQ(clock.slept - slept, 1000.0);
   plat::test::setFocused(true);
   kiv->runFrame(nullptr);  // in front again: this frame only regains the focus
   EXPECT_TRUE(kiv->bActive);

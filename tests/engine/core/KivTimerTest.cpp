@@ -13,12 +13,32 @@ TEST(KivTimer, WaitsOutTheRestOfThePeriodBySleepingNotSpinning) {
   timer.init(1.0 / 60.0);
   for (int frame = 0; frame < 5; ++frame) {
     clock.advance(0.005);  // the frame's work
-    uint64_t sleptBefore = clock.slept;
+    double sleptBefore = clock.slept;
     timer.wait();
-    EXPECT_EQ(clock.slept - sleptBefore, 11u);  // 16.67 ms - 5 ms, truncated to whole ms
-    EXPECT_NEAR(timer.lastTime - timer.previousTime, 1.0 / 60.0, 0.001);
+    EXPECT_NEAR(clock.slept - sleptBefore, 1000.0 / 60.0 - 5.0, 0.002);  // ms
+    EXPECT_NEAR(timer.lastTime - timer.previousTime, 1.0 / 60.0, 2e-6);
     EXPECT_LE(timer.accuracy, 0.0);
-    EXPECT_GT(timer.accuracy, -0.001);
+    EXPECT_GT(timer.accuracy, -2e-6);
+  }
+}
+
+// Whole milliseconds of waiting would end each frame up to a millisecond early: 62.5 frames a
+// second for a cap of 60.
+TEST(KivTimer, TheRateIsTheCapThatWasAsked) {
+  struct Case {
+    double cap, work;
+  };
+  for (Case c : {Case{60.0, 0.005}, Case{100.0, 0.0013}, Case{144.0, 0.0021}}) {
+    FakeClock clock;
+    TestEngine engine;
+    KivTimer& timer = kiv->timer;
+    timer.init(1.0 / c.cap);
+    const double start = timer.lastTime;
+    for (int frame = 0; frame < 100; ++frame) {
+      clock.advance(c.work);
+      timer.wait();
+    }
+    EXPECT_NEAR(100.0 / (timer.lastTime - start), c.cap, c.cap * 1e-4) << c.cap;
   }
 }
 
@@ -28,7 +48,7 @@ TEST(KivTimer, ALateFrameDoesNotWaitAndTheNextPeriodStartsFromItsEnd) {
   KivTimer& timer = kiv->timer;
   timer.init(1.0 / 60.0);
   clock.advance(0.025);
-  uint64_t sleptBefore = clock.slept;
+  double sleptBefore = clock.slept;
   timer.wait();
   EXPECT_EQ(clock.slept, sleptBefore);
   EXPECT_NEAR(timer.accuracy, 0.025 - 1.0 / 60.0, 1e-6);
