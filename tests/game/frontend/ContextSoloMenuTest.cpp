@@ -173,6 +173,7 @@ TEST_F(ContextSoloMenuTest, NextReachesARunningLocalGame) {
        i < 300 && !(session->state == ContextNetManager::PLAYING && session->client->root != nullptr); ++i)
     screens.frame();
   ASSERT_EQ(session->state, ContextNetManager::PLAYING);
+  EXPECT_NE(engine.readFile("VQ4Yorn.log").find("> Play!"), std::string::npos);
   ASSERT_NE(hostingServer, nullptr);
   GameController* served = rootOf(*hostingServer)->getGameController();
   ASSERT_NE(served, nullptr);
