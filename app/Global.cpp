@@ -65,6 +65,7 @@ Global::~Global() {
   }
   delete pQuitConfirm;
   pQuitConfirm = nullptr;
+  ContextStarfield::running = nullptr;
   delete pStarfield;
   pStarfield = nullptr;
   delete pSnowBackground;
@@ -115,6 +116,7 @@ void Global::init() {
   pLanguage->setCurrentLanguage(kiv->defaultLanguage);
 
   pStarfield = new ContextStarfield();
+  ContextStarfield::running = pStarfield;
   pSnowBackground = new Context();
   pSnowBackground->addLast(new SnowFall(pSnowBackground->pCamera, 1.0f));
 
@@ -289,4 +291,3 @@ void Global::buildFonts(bool showProgress) {
     this->*r.field = font;
   }
 }
-

@@ -1,0 +1,7 @@
+#include "game/frontend/ContextHelp.h"
+
+#include "game/frontend/MenuLayout.h"
+
+ContextHelp::ContextHelp() {
+  MenuLayout::makeMenuPage(*this);
+}
