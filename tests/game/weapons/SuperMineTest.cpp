@@ -48,12 +48,7 @@ TEST(SuperMine, TheUnlockedMineIsLaidOnEveryMachineGoesOffAfterASecondAndPlaysBa
   Session s(21, LossyLink::Faults{0.05, 0.02, 0.01, 0.01});
   ProfileManager::running->getCurrent().unlockEnabled[5] = 1;
   Client& c = s.addClient();
-  ASSERT_TRUE(s.runUntil(
-      [&] {
-        PlayerObject* ship = s.allConnected() ? shipOf(*s.server, c.hostUID) : nullptr;
-        return ship != nullptr && ship->state == PlayerObject::IN_PLAY;
-      },
-      10.0));
+  ASSERT_TRUE(s.runUntilInPlay(c));
   int32_t enemyId = 0;
   {
     OnRole on(*s.server);
