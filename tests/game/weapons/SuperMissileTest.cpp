@@ -7,6 +7,7 @@
 #include "game/core/PlayerObject.h"
 #include "game/weapons/SuperMine.h"
 #include "game/weapons/SuperMissile.h"
+#include "support/ReceivedCall.h"
 #include "support/ShootingRange.h"
 
 using plat::math::Vec3;
@@ -136,4 +137,22 @@ TEST(SuperMissile, ABlastWithNoEnemyOnTheFieldStillClearsTheEnemyShots) {
   r.frame(0.02);
   EXPECT_TRUE(r.shots().empty());
   EXPECT_EQ(r.layer(GameController::ENEMY_SHOT_LAYER)->firstChild(), nullptr);
+}
+
+// Should two machines ever disagree on what an id names, a missile's call that reaches a mine (or
+// the other way round) fails its read instead of running on an object of the wrong class.
+TEST(SuperMissile, AnExplodeCallThatReachesTheOtherClassFailsItsRead) {
+  ShootingRange r;
+  SuperMissile* missile = launchAt<SuperMissile>(r, {200.0f, 0.0f, 0.0f});
+  SuperMine* mine = launchAt<SuperMine>(r, {-200.0f, 0.0f, 0.0f});
+  OnRole on(r.world.server);
+  auto reaches = [](const char* call, KivBase* target) {
+    return received(call, [&](Packet& out) { out.doPointer2(target); });
+  };
+  EXPECT_TRUE(reaches("RPC_SuperMissile_explode", missile));
+  EXPECT_TRUE(reaches("RPC_SuperMine_explode", mine));
+  EXPECT_FALSE(reaches("RPC_SuperMissile_explode", mine));
+  EXPECT_FALSE(reaches("RPC_SuperMine_explode", missile));
+  r.world.server.destroyObject(missile);
+  r.world.server.destroyObject(mine);
 }
