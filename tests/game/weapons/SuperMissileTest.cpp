@@ -26,6 +26,13 @@ T* launchAt(ShootingRange& r, Vec3 at) {
   return object;
 }
 
+int enemies(ShootingRange& r) {
+  int n = 0;
+  for (KivBase* e = r.layer(GameController::ENEMY_LAYER)->firstChild(); e != nullptr; e = e->nextSibling())
+    ++n;
+  return n;
+}
+
 float distance(const Vec3& p) {
   return std::sqrt(p.x * p.x + p.y * p.y);
 }
@@ -95,6 +102,7 @@ TEST(SuperMissile, TheBlastHitsEveryEnemyOnceAndClearsEveryEnemyShotAndSoDoesThe
       }
     }
     ASSERT_NE(r.layer(GameController::ENEMY_SHOT_LAYER)->firstChild(), nullptr);
+    ASSERT_EQ(enemies(r), 4);
     const int32_t score = r.player->score;
     GameObject* bomb = mine ? static_cast<GameObject*>(launchAt<SuperMine>(r, {150.0f, -150.0f, 0.0f}))
                             : launchAt<SuperMissile>(r, {10.0f, 0.0f, 0.0f});
@@ -110,11 +118,12 @@ TEST(SuperMissile, TheBlastHitsEveryEnemyOnceAndClearsEveryEnemyShotAndSoDoesThe
     } else {
       r.frame(0.02);
     }
+    r.run(0.1, 0.02);  // what was killed is gone
     EXPECT_FALSE(r.isLive(bomb)) << mine;
     EXPECT_EQ(three->health, 15000) << "three spheres, one hit";
     EXPECT_EQ(one->health, 15000);
     EXPECT_EQ(asleep->health, 25000) << "a dormant enemy is passed over";
-    EXPECT_LE(weak->health, 0);
+    EXPECT_EQ(enemies(r), 3) << "what the blast kills goes";
     EXPECT_EQ(r.player->score, score + 300) << "the owner gets the points of what the blast kills";
     EXPECT_EQ(r.layer(GameController::ENEMY_SHOT_LAYER)->firstChild(), nullptr) << "every enemy shot gone";
   }
