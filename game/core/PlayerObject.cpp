@@ -20,6 +20,7 @@
 #include "game/core/RootObject.h"
 #include "game/core/SavedSettings.h"
 #include "game/enemies/TargetArea.h"
+#include "game/frontend/ContextBackground.h"
 #include "game/frontend/Language.h"
 #include "game/weapons/EffectExplosion.h"
 #include "game/weapons/EffectFloatingText.h"
@@ -397,8 +398,10 @@ void PlayerObject::clientTick(double time, double dt) {
   auto frame = static_cast<int>(static_cast<float>(n - 1) * bank);
   sprite.setScale(frame > 0 ? 1.0f : -1.0f, 1.0f, 1.0f);
   sprite.setSkin(shipTexture->getSkin(std::abs(frame)));
-  // The in-game background's scrolling speed lengthens the flame; it comes with the backgrounds.
-  float scroll = 0.0f;
+  // The faster the stars scroll, the longer the flame: up to eight times as long at warp speed.
+  GameController* gc = GameController::current();
+  ContextBackground* background = gc != nullptr ? gc->getBackground() : nullptr;
+  float scroll = background != nullptr ? background->scrollingSpeed() : 0.0f;
   float tiltX = player != nullptr ? player->tiltX : 0.0f;
   float tiltY = player != nullptr ? player->tiltY : 0.0f;
   exhaust.setPosition(position.x, position.y - 12.0f, position.z);

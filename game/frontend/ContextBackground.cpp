@@ -1,5 +1,7 @@
 #include "game/frontend/ContextBackground.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/core/Kiv.h"
@@ -44,6 +46,11 @@ ContextBackground::ContextBackground() {
 }
 
 ContextBackground::~ContextBackground() = default;
+
+float ContextBackground::scrollingSpeed() const {
+  const Vec3& v = velocity.value;
+  return std::min(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) / WARP_SPEED, 1.0f);
+}
 
 void ContextBackground::setVelocity(const Vec3& newVelocity, bool hyperspace) {
   RPC_ContextBackground_setVelocity(this, AsVector2{newVelocity}, hyperspace).issue();

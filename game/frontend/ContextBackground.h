@@ -17,6 +17,8 @@ class ContextBackground : public ContextBlender {
  public:
   // The star texture repeats every this many units, so the camera's wrap is never seen.
   static constexpr float WRAP = 762.0f;
+  // The scroll speed of the warp between star systems, the fastest the game sets.
+  static constexpr float WARP_SPEED = 3000.0f;
 
   // The plain stars; on a client at detail 1 or more also the hyperspace stars, invisible.
   ContextBackground();
@@ -25,6 +27,10 @@ class ContextBackground : public ContextBlender {
   void tickContents(double time, double dt) override;
   // While the hosting server's own world is shown, only the outline of what the camera sees.
   void renderContents() override;
+
+  // How fast the stars scroll now, as a share of the warp's speed: 0 standing still, 1 at warp
+  // speed (and above). Only a client's background moves.
+  float scrollingSpeed() const;
 
   // Runs on the clients.
   void setVelocity(const plat::math::Vec3& newVelocity, bool hyperspace);

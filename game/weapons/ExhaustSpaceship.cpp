@@ -51,6 +51,10 @@ void ExhaustSpaceship::setThrust(float length, float newIntensity) {
   puffTravel = newIntensity * 60.0f;
 }
 
+float ExhaustSpaceship::rotationFor(float shipHeading) {
+  return shipHeading - kPi / 2.0f;
+}
+
 void ExhaustSpaceship::resetPuffs() {
   for (Puff& p : puffs) p.active = false;
 }
@@ -62,7 +66,8 @@ void ExhaustSpaceship::respawn(Puff& p) {
   p.rate = 1.3f;
   float size = (std::cos(c * kPi / 2.0f) + 1.0f) * 0.5f;
   p.sprite.setScale(size, size, p.sprite.scale.z);
-  float a = rotation.z + kPi;
+  // Along the flame, which points down at rotation 0.
+  float a = rotation.z - kPi / 2.0f;
   p.start = position + Vec3{std::cos(a + kPi / 2.0f), std::sin(a + kPi / 2.0f), 0.0f} * offset;
   p.end = p.start + Vec3{std::cos(a), std::sin(a), 0.0f} * puffTravel;
   p.startAlpha = static_cast<uint8_t>(160.0f - std::fabs(c) * 128.0f);

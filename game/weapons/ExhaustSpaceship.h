@@ -1,6 +1,9 @@
 // The flame under a player's ship: a flickering flame sprite in the player's colour and ten soft
 // puffs that stream away from it. Purely visual, built and ticked by its owner on every machine
 // that holds the ship; its random choices use the run-time library's generator.
+//
+// The flame points down at rotation 0, as under a ship that faces up, and the puffs stream the way
+// the flame points, whatever the rotation.
 #pragma once
 
 #include <array>
@@ -29,6 +32,10 @@ class ExhaustSpaceship : public Renderable {
   // Reads the flame skin's height: call it after a change of skin.
   void setThrust(float length, float newIntensity);
   void resetPuffs();
+
+  // The rotation about z that turns the flame behind a ship heading this way (0 facing right, pi/2
+  // up): a ship facing up wears its flame unturned.
+  static float rotationFor(float shipHeading);
 
   // The owner places the exhaust first.
   void tick(double time, double dt) override;

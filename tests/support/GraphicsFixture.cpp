@@ -82,6 +82,16 @@ Picture drawWith(Context& scene, uint32_t background, const std::function<void()
   return readBackBuffer();
 }
 
+Picture drawAlone(Context& scene, uint32_t background, const std::function<void()>& drawing) {
+  plat::gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
+  device->clear(0, nullptr, plat::gfx::clearFlags::Target, background, 1.0f, 0);
+  scene.pCamera->render();
+  device->beginScene();
+  drawing();
+  device->endScene();
+  return readBackBuffer();
+}
+
 bool sameColour(uint32_t a, uint32_t b, int tolerance) {
   for (int shift = 0; shift < 32; shift += 8) {
     int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);

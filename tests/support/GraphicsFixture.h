@@ -54,6 +54,8 @@ inline int row(float y) {
 void drawFrame(Context& scene, uint32_t background);
 // The same, then the drawing inside a scene under the context's camera; what the back buffer holds.
 Picture drawWith(Context& scene, uint32_t background, const std::function<void()>& drawing);
+// Only the drawing, on the back buffer cleared to the colour, under the context's camera.
+Picture drawAlone(Context& scene, uint32_t background, const std::function<void()>& drawing);
 
 // Colours that differ by at most `tolerance` in each channel.
 struct Colour {

@@ -166,6 +166,15 @@ bool Session::runUntil(const std::function<bool()>& done, double maxSeconds) {
   return true;
 }
 
+bool Session::runUntilInPlay(Client& client, double maxSeconds) {
+  return runUntil(
+      [&] {
+        PlayerObject* ship = allConnected() ? shipOf(*server, client.hostUID) : nullptr;
+        return ship != nullptr && ship->state == PlayerObject::IN_PLAY;
+      },
+      maxSeconds);
+}
+
 bool Session::allConnected() const {
   if (server == nullptr || server->getNodeCount() != static_cast<int>(clients.size())) return false;
   for (const auto& c : clients) {

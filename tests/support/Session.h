@@ -53,6 +53,8 @@ class Session {
   // Frames until the condition holds; false when it still does not after the time given.
   bool runUntil(const std::function<bool()>& done, double maxSeconds);
   bool allConnected() const;
+  // Frames until every client is connected and the client's ship is in play on the server.
+  bool runUntilInPlay(Client& client, double maxSeconds = 10.0);
   double now() const;
   // Longer frames for a session that plays a long game; one network step each at 0.05 s.
   void setFrameLength(double seconds);

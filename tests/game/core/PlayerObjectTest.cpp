@@ -332,3 +332,26 @@ TEST(PlayerObject, AWeaponTypeOrATextIdOutsideItsTableIsARefusedRead) {
   EXPECT_NE(fatalMessage([] { delete Weapon::createByType(7); }).find("Unknown weapon type."),
             std::string::npos);
 }
+
+// The faster the stars scroll behind the ships, the longer their flames: eight times as long at the
+// warp's speed, back to the plain flame when the stars stand still.
+TEST(PlayerObject, TheFlameLengthensWithTheStarsScroll) {
+  Session s(3);
+  Client& c = s.addClient();
+  ASSERT_TRUE(s.runUntilInPlay(c));
+  auto scrollAt = [&](float speed) {
+    {
+      OnRole on(*s.server);
+      rootOf(*s.server)->getGameController()->getBackground()->setVelocity(Vec3{0.0f, speed, 0.0f}, false);
+    }
+    s.run(4.5);  // the stars take 4 s to change speed
+  };
+  const ExhaustSpaceship& flame = shipOf(c, c.hostUID)->exhaust;
+  scrollAt(ContextBackground::WARP_SPEED);
+  EXPECT_NEAR(rootOf(c)->getGameController()->getBackground()->scrollingSpeed(), 1.0f, 1e-4);
+  EXPECT_NEAR(flame.flameLength, 16.0f * 8.0f, 1e-2);
+  scrollAt(ContextBackground::WARP_SPEED / 2.0f);
+  EXPECT_NEAR(flame.flameLength, 16.0f * 4.5f, 1e-2);
+  scrollAt(0.0f);
+  EXPECT_NEAR(flame.flameLength, 16.0f, 1e-2);
+}
