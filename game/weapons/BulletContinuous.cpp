@@ -189,7 +189,8 @@ void BulletContinuous::drawTick(double, double) {
   beamEffect->bNoRender = !bFiring;
   muzzleFlare->bNoRender = !bFiring;
   targetFlare->bNoRender = true;
-  const Vec3 origin = outlet();
+  const Place here = place();
+  const Vec3& origin = here.outlet;
   muzzleFlare->set(nullptr, &origin, nullptr, &flicker);
   if (TargetArea* area = getLockedTarget()) {
     Vec3 d = area->centre - origin;
@@ -217,8 +218,7 @@ void BulletContinuous::drawTick(double, double) {
   beamEffect->setShape(fieldHeight(), 0.0f, 0);
   const Vec3 turn{0.0f, 0.0f, direction};
   beamEffect->set(nullptr, &origin, &turn, &thickness);
-  const Vec3 ship = shipPosition();
-  soundEmitter.setPosition(ship.x, ship.y, ship.z);
+  soundEmitter.setPosition(here.ship.x, here.ship.y, here.ship.z);
   // The lock was lost with its sphere.
   if (hitSound != nullptr && soundEmitter.getSound() == hitSound) startSound(missSound);
 }

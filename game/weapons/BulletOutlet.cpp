@@ -22,12 +22,16 @@ const Renderable* shipOf(const BulletOutlet& beam) {
 
 }  // namespace
 
-BulletOutlet::Vec3 BulletOutlet::outlet() const {
+BulletOutlet::Place BulletOutlet::place() const {
   const Renderable* ship = shipOf(*this);
-  return ship != nullptr ? plat::math::transformCoord(position, ship->world) : position;
+  if (ship == nullptr) return {position, position};
+  return {plat::math::transformCoord(position, ship->world), ship->position};
+}
+
+BulletOutlet::Vec3 BulletOutlet::outlet() const {
+  return place().outlet;
 }
 
 BulletOutlet::Vec3 BulletOutlet::shipPosition() const {
-  const Renderable* ship = shipOf(*this);
-  return ship != nullptr ? ship->position : outlet();
+  return place().ship;
 }

@@ -23,6 +23,12 @@ class BulletOutlet : public Bullet {
   // The outlet in the field: the offset carried by the owner's ship's world matrix; the offset
   // itself while there is no ship.
   Vec3 outlet() const;
+  // The outlet and the owner's ship's position from one look-up of the ship, for every frame.
+  struct Place {
+    Vec3 outlet;
+    Vec3 ship;
+  };
+  Place place() const;
   // The owner's ship's position, or the outlet while there is none.
   Vec3 shipPosition() const;
   // Every sphere of the list that a player's shot may hit, in link order.
