@@ -61,9 +61,12 @@ void BulletLaser::shoot() {
   gc->waveStats.shotsFired += 1;
 }
 
+// The server counted the shot when it cast the beam; each client counts it here, as every
+// machine counts a volley's shots, so that the wave's figures agree everywhere.
 void BulletLaser::local_createLaserEffect(bool hit, float length, float impactAngle) {
   (void)hit;
   (void)impactAngle;
+  if (GameStatistics* wave = waveStatistics()) wave->shotsFired += 1;
   onClients([&] {
     const Vec3 origin = outlet();
     addEffect(GameController::WEAPON_EFFECT_LAYER,

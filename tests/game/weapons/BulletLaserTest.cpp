@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/graphics/Quad.h"
+#include "game/core/GameStatistics.h"
 #include "game/weapons/BulletLaser.h"
 #include "game/weapons/EffectLaser.h"
 #include "support/GameWorld.h"
@@ -130,7 +131,7 @@ TEST(BulletLaser, ABeamReachesTheFieldsHeightAndEveryShotCounts) {
 }
 
 // The clients flash every beam of the shot from their own outlet: up to the sphere it hit, or the
-// field's height long when it hit nothing. The server draws none.
+// field's height long when it hit nothing, and count its shots. The server draws none.
 TEST(BulletLaser, ClientsFlashEachBeamUpToItsHitOrTheFieldsHeight) {
   Session s(29);
   Client& c = s.addClient();
@@ -144,11 +145,13 @@ TEST(BulletLaser, ClientsFlashEachBeamUpToItsHitOrTheFieldsHeight) {
   Vec3 at = ship->position;
   TestEnemy::spawn(*s.server, at.x, at.y + 12.0f + 200.0f, 10.0f);
   s.run(0.2);
+  GameController* gc = rootOf(c)->getGameController();
+  GameController* serverGc = rootOf(*s.server)->getGameController();
+  const int32_t firedHere = gc->waveStats.shotsFired, firedThere = serverGc->waveStats.shotsFired;
   {
     OnRole on(*s.server);
     ship->getWeapon()->shoot();
   }
-  GameController* gc = rootOf(c)->getGameController();
   KivBase* layer = gc->getLayer(GameController::WEAPON_EFFECT_LAYER);
   ASSERT_TRUE(s.runUntil([&] { return layer->firstChild() != nullptr; }, 0.15));
   std::vector<EffectLaser*> flashes;
@@ -168,7 +171,7 @@ TEST(BulletLaser, ClientsFlashEachBeamUpToItsHitOrTheFieldsHeight) {
         << "from where the ship was before its recoil";
   }
   EXPECT_FLOAT_EQ(flashes[2]->width, 2.0f) << "the widest look";
-  EXPECT_EQ(
-      rootOf(*s.server)->getGameController()->getLayer(GameController::WEAPON_EFFECT_LAYER)->firstChild(),
-      nullptr);
+  EXPECT_EQ(serverGc->waveStats.shotsFired, firedThere + 3);
+  EXPECT_EQ(gc->waveStats.shotsFired, firedHere + 3) << "the client counts the shots as the server does";
+  EXPECT_EQ(serverGc->getLayer(GameController::WEAPON_EFFECT_LAYER)->firstChild(), nullptr);
 }
