@@ -39,9 +39,10 @@ void TestEnemy::netPostReplicate() {
   if (GameController* gc = GameController::current()) linkTargetAreas(&gc->enemyAreaList);
 }
 
-int TestEnemy::takeDamage(GameObject*, int amount, uint32_t damageKinds, const Vec3&, TargetArea*) {
+int TestEnemy::takeDamage(GameObject*, int amount, uint32_t damageKinds, const Vec3& at, TargetArea*) {
   ++hits;
   lastAmount = amount;
   lastKinds = damageKinds;
+  lastAt = at;
   return amount;
 }

@@ -25,4 +25,5 @@ class TestEnemy : public GameObject {
   int hits = 0;
   int lastAmount = 0;
   uint32_t lastKinds = 0;
+  Vec3 lastAt;
 };
