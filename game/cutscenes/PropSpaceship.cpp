@@ -1,0 +1,54 @@
+#include "game/cutscenes/PropSpaceship.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Kiv.h"
+#include "engine/core/MathHelpers.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/graphics/Texture.h"
+
+namespace {
+
+constexpr float kTurn = 2.0f * kPi;
+constexpr float kFlameLength = 16.0f;
+
+}  // namespace
+
+PropSpaceship::Frame PropSpaceship::frameFor(float h, int n) {
+  const float a = h < kPi / 2.0f ? h + kTurn : h;
+  const auto i = static_cast<int>(remapClamped(0.0f, static_cast<float>(2 * n - 2), kPi / 2.0f,
+                                               5.0f * kPi / 2.0f, a));
+  Frame f = i < n ? Frame{n - 1 - i, true} : Frame{i - (n - 1), false};
+  f.index = std::clamp(f.index, 0, n - 1);
+  return f;
+}
+
+PropSpaceship::PropSpaceship()
+    : thrust(0, 4.0f, true, false), frames(kiv->pResourceManager->get<Texture>("spaceship360")) {
+  thrust.setValue(1.0f);
+}
+
+PropSpaceship::~PropSpaceship() = default;
+
+void PropSpaceship::tick(double time, double dt) {
+  thrust.tick(time, dt);
+  heading = wrapAngle(heading);
+
+  const Frame f = frameFor(heading, frames->getSkinCount());
+  const Vec3 bodyScale{f.mirrored ? -scale.x : scale.x, scale.y, scale.z};
+  body.set(frames->getSkin(f.index), &position, &rotation, &bodyScale);
+
+  const float sy = scale.y;
+  const Vec3 behind{position.x - kFlameLength * sy * std::cos(heading),
+                    position.y - 0.75f * kFlameLength * sy * std::sin(heading), position.z};
+  const Vec3 along{0.0f, 0.0f, heading};
+  exhaust.set(nullptr, &behind, &along, nullptr);
+  exhaust.setThrust(kFlameLength * sy, sy * thrust.value);
+  exhaust.tick(time, dt);
+}
+
+void PropSpaceship::render() {
+  exhaust.render();
+  body.render();
+}
