@@ -43,9 +43,9 @@ void PropComet::tick(double, double dt) {
   tail.updateVisibility();
   if (tail.bVisible) return;
   const VisibleRect view = context->pCamera->getVisibleRect(0.0f);
-  const bool gone = (heading.x >= 0.0f && position.x > view.right) ||
-                    (heading.x <= 0.0f && position.x < view.left) ||
-                    (heading.y >= 0.0f && position.y > view.top) || (heading.y <= 0.0f && position.y < view.bottom);
+  const bool gone =
+      (heading.x >= 0.0f && position.x > view.right) || (heading.x <= 0.0f && position.x < view.left) ||
+      (heading.y >= 0.0f && position.y > view.top) || (heading.y <= 0.0f && position.y < view.bottom);
   if (gone) bDead = true;
 }
 

@@ -16,9 +16,11 @@ constexpr float kFlameLength = 16.0f;
 }  // namespace
 
 PropSpaceship::Frame PropSpaceship::frameFor(float h, int n) {
-  const float a = h < kPi / 2.0f ? h + kTurn : h;
-  const auto i = static_cast<int>(remapClamped(0.0f, static_cast<float>(2 * n - 2), kPi / 2.0f,
-                                               5.0f * kPi / 2.0f, a));
+  // In double: single precision puts a ship facing straight down half a frame off its frame.
+  constexpr double kQuarter = 1.5707963267948966, kFull = 6.283185307179586;
+  const double a = h < kQuarter ? h + kFull : h;
+  const double t = std::clamp((a - kQuarter) / kFull, 0.0, 1.0);
+  const auto i = static_cast<int>(t * (2 * n - 2));
   Frame f = i < n ? Frame{n - 1 - i, true} : Frame{i - (n - 1), false};
   f.index = std::clamp(f.index, 0, n - 1);
   return f;

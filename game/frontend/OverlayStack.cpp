@@ -32,7 +32,8 @@ constexpr Entry kStack3[] = {{"CutsceneJourneyMap", 1, "musicTheme"}, {"Cutscene
 constexpr Entry kStack4[] = {{"CutsceneJourneyMap", 2, "musicZelm"}, {"CutscenePizzaDelivery", 0, nullptr}};
 constexpr Entry kStack5[] = {{"CutsceneJourneyMap", 3, "musicTheme"}, {"CutsceneConfusingSign", 0, nullptr}};
 constexpr Entry kStack6[] = {{"CutsceneJourneyMap", 4, "musicTheme"}, {"CutsceneComets", 0, nullptr}};
-constexpr Entry kStack7[] = {{"CutsceneJourneyMap", 5, "musicZelm"}, {"CutsceneConstructionNews", 0, nullptr}};
+constexpr Entry kStack7[] = {{"CutsceneJourneyMap", 5, "musicZelm"},
+                             {"CutsceneConstructionNews", 0, nullptr}};
 constexpr Entry kStack8[] = {{"CutsceneJourneyMap", 6, "musicTheme"}, {"CutsceneBillboard", 0, nullptr}};
 constexpr Entry kStack9[] = {{"CutsceneJourneyMap", 7, "musicTheme"}, {"CutsceneOvertaken", 0, nullptr}};
 constexpr Entry kStack10[] = {{"CutsceneJourneyMap", 8, "musicZelm"},
@@ -42,8 +43,8 @@ constexpr Entry kStack12[] = {{"CutsceneJourneyMap", 10, "musicTheme"}, {"Cutsce
 constexpr Entry kStack13[] = {{"CutsceneHomecoming", 0, nullptr}, {"CutsceneGrandOpening", 0, nullptr}};
 constexpr Entry kStack14[] = {{"CutsceneVictory", 0, nullptr}, {"CutsceneTheEnd", 0, nullptr}};
 
-constexpr std::span<const Entry> kStacks[] = {kStack1,  kStack2,  kStack3,  kStack4,  kStack5,
-                                              kStack6,  kStack7,  kStack8,  kStack9,  kStack10,
+constexpr std::span<const Entry> kStacks[] = {kStack1,  kStack2,  kStack3,  kStack4, kStack5,
+                                              kStack6,  kStack7,  kStack8,  kStack9, kStack10,
                                               kStack11, kStack12, kStack13, kStack14};
 static_assert(std::size(kStacks) == OverlayStack::LAST_STACK - OverlayStack::FIRST_STACK + 1);
 
