@@ -16,9 +16,11 @@ constexpr float kFlameLength = 16.0f;
 }  // namespace
 
 PropSpaceship::Frame PropSpaceship::frameFor(float h, int n) {
-  // In double: single precision puts a ship facing straight down half a frame off its frame.
+  // The turn added in single precision, as headings are kept: a heading a hair short of up lands
+  // on the last frame. The remap in double: in single precision a ship facing straight down would
+  // fall half a frame off its frame.
   constexpr double kQuarter = 1.5707963267948966, kFull = 6.283185307179586;
-  const double a = h < kQuarter ? h + kFull : h;
+  const float a = h < kQuarter ? h + kTurn : h;
   const double t = std::clamp((a - kQuarter) / kFull, 0.0, 1.0);
   const auto i = static_cast<int>(t * (2 * n - 2));
   Frame f = i < n ? Frame{n - 1 - i, true} : Frame{i - (n - 1), false};

@@ -22,6 +22,7 @@ TEST(PropSpaceship, HalfATurnOfFramesShowsTheWholeTurnWithTheLeftHalfMirrored) {
                         Case{down + 0.01f, 16, {0, true}},   // the mirrored half reaches a little past down
                         Case{down + 0.25f, 16, {1, false}},  // then the sweep through the right
                         Case{up - 0.01f, 16, {14, false}},   // short of up, from the right
+                        Case{std::nextafter(up, 0.0f), 16, {15, false}},  // a hair short: up
                         Case{up, 3, {2, true}}, Case{0.0f, 3, {1, false}}}) {
     PropSpaceship::Frame f = PropSpaceship::frameFor(c.heading, c.n);
     EXPECT_EQ(f.index, c.frame.index) << c.heading << " of " << c.n;
