@@ -19,6 +19,7 @@
 #include "support/FakeClock.h"
 #include "support/FatalError.h"
 #include "support/GameData.h"
+#include "support/SoundCheck.h"
 
 namespace {
 
@@ -164,12 +165,17 @@ TEST(ContextCutscene, ANewTextReplacesAFadedLineAndAnUnknownMessengerIsFatal) {
   }
 }
 
-TEST(ContextCutscene, NoActorNoBubbleAndAJumpCancelsAPan) {
+TEST(ContextCutscene, NoActorNoBubbleNorBeepAndAJumpCancelsAPan) {
   SceneClock c;
   HeroScene scene;
   scene.actor = nullptr;
   scene.speak("Anyone?", 2.0, false);
   EXPECT_TRUE(scene.bubbles().empty());
+  EXPECT_EQ(loudness(audio::test::advance(2205), 0, 2205), 0.0) << "silence";
+  scene.actor = scene.hero;
+  scene.speak("Me.", 2.0, false);
+  EXPECT_EQ(scene.bubbles().size(), 1u);
+  EXPECT_GT(loudness(audio::test::advance(2205), 0, 2205), 0.0) << "the beep of a bubble";
 
   scene.moveCamera(0.0f, 300.0f, 5.0f, 1.0, 5);
   c.runTo(scene, 0.5);
