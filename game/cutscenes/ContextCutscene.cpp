@@ -1,6 +1,5 @@
 #include "game/cutscenes/ContextCutscene.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "engine/audio/KivAudio.h"
@@ -98,10 +97,7 @@ Renderable* ContextCutscene::addSprite(const std::string& skinName, float x, flo
 }
 
 SoundChannel* ContextCutscene::playSound(const std::string& name, double frequencyFactor) {
-  // Channels that have ended are done with; the rest stop with the scene.
-  std::erase_if(sounds, [](const std::unique_ptr<SoundChannel>& c) {
-    return c->channel == 0 || plat::audio::channelIsActive(c->channel) == plat::audio::Active::kStopped;
-  });
+  // Kept to the scene's end, ended or not: a script may hold the channel to slide or stop it.
   auto channel = std::make_unique<SoundChannel>(kiv->pResourceManager->get<Sound>(name));
   if (frequencyFactor != 1.0) channel->setFrequency(frequencyFactor, false);
   channel->play();

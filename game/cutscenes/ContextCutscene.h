@@ -63,7 +63,7 @@ class ContextCutscene : public ContextBlender {
   // A plain sprite of the skin in the layer.
   Renderable* addSprite(const std::string& skinName, float x, float y, float z);
   // The sound once at a frequency factor (and panned from x by panAt); the channel stays the
-  // scene's, for a script that slides it, and stops with the scene.
+  // scene's, valid to the scene's end for a script that slides it, and stops with the scene.
   SoundChannel* playSound(const std::string& name, double frequencyFactor = 1.0);
   SoundChannel* playSoundPanned(const std::string& name, float x, double frequencyFactor = 1.0);
   void stopSounds();

@@ -142,10 +142,9 @@ TEST(ContextCutscene, AScriptedSceneNarratesSpeaksPansAndEndsOnItsClock) {
   c.runTo(scene, 6.0);
   EXPECT_TRUE(scene.bFinished);
 
-  SoundChannel* hum = scene.hum;
+  const audio::Handle hum = scene.hum->channel;
   scene.onExit(true);
-  EXPECT_EQ(audio::channelIsActive(hum->channel), audio::Active::kStopped)
-      << "the scene's sounds end with it";
+  EXPECT_EQ(audio::channelIsActive(hum), audio::Active::kStopped) << "the scene's sounds end with it";
 }
 
 TEST(ContextCutscene, ANewTextReplacesAFadedLineAndAnUnknownMessengerIsFatal) {
@@ -185,4 +184,20 @@ TEST(ContextCutscene, NoActorNoBubbleNorBeepAndAJumpCancelsAPan) {
   EXPECT_FLOAT_EQ(scene.getCamera()->position.x, 50.0f) << "the queued move is gone";
   EXPECT_FLOAT_EQ(scene.getCamera()->position.y, -50.0f);
   EXPECT_FLOAT_EQ(scene.getCamera()->position.z, -400.0f);
+}
+
+// A script may hold a channel to slide or stop it later: it stays valid after its sound has ended
+// and others have started, up to the scene's end, which stops what still plays.
+TEST(ContextCutscene, AChannelAScriptHoldsStaysValidToTheScenesEnd) {
+  SceneClock c;
+  HeroScene scene;
+  SoundChannel* held = scene.playSound("speechBeep");
+  audio::test::advance(10 * 22050);
+  ASSERT_EQ(audio::channelIsActive(held->channel), audio::Active::kStopped) << "played to its end";
+  const audio::Handle next = scene.playSound("zelmBeamSound")->channel;
+  held->setVolume(0.5);
+  EXPECT_NE(held->pSound, nullptr);
+  EXPECT_EQ(audio::channelIsActive(next), audio::Active::kPlaying);
+  scene.onExit(true);
+  EXPECT_EQ(audio::channelIsActive(next), audio::Active::kStopped);
 }
