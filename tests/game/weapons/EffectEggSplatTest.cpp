@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "engine/audio/Sound.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/graphics/Skin.h"
+#include "game/enemies/BossMotherHen.h"
+#include "game/enemies/BossZelmB.h"
 #include "game/weapons/EffectEggSplat.h"
 #include "platform/Audio.h"
 #include "platform/Sys.h"
 #include "support/AudioEngine.h"
+#include "support/ClientWorld.h"
 #include "support/EffectBench.h"
 #include "support/GameData.h"
 #include "support/SoundCheck.h"
@@ -132,4 +137,58 @@ TEST(EffectEggSplat, LargerSplatsSoundLower) {
   };
   EXPECT_LT(differenceAt(factor), 1e-4);
   EXPECT_GT(differenceAt(1.0), 1e-2) << "not at the file's own pitch";
+}
+
+// The mother hen's last death splats an egg of size 1 over the field, the final boss's core one of
+// size 2, where each was on the client; a kill that only cracks the hen's shell splats nothing.
+TEST(EffectEggSplat, TheMotherHensLastDeathAndTheFinalCoreSplatAnEggWhereTheyWere) {
+  const struct {
+    const char* what;
+    std::function<Enemy*(ClientWorld&)> make;
+    int kills;
+    float size;
+  } bosses[] = {
+      {"the hen in her last shell",
+       [](ClientWorld& w) -> Enemy* {
+         auto* hen = w.spawn<BossMotherHen>([](BossMotherHen* b) { b->construct(); });
+         OnRole on(*w.session.server);
+         hen->setBossStage(BossMotherHen::LAST_STAGE - 1);
+         return hen;
+       },
+       2, 1.0f},
+      {"the final core",
+       [](ClientWorld& w) -> Enemy* { return w.spawn<BossZelmB>([](BossZelmB* b) { b->construct(); }); }, 1,
+       2.0f},
+  };
+  for (const auto& b : bosses) {
+    ClientWorld world;
+    Enemy* boss = b.make(world);
+    // Into the view, where a splat shows: over the field its white would be gone at once.
+    auto aboveTheView = [&] {
+      Enemy* seen = world.onClient(boss);
+      return seen == nullptr || seen->position.y > 200.0f;
+    };
+    world.run(0.2);
+    for (int i = 0; i < 400 && aboveTheView(); ++i) world.run(0.05);
+    std::vector<EffectEggSplat*> splats;
+    plat::math::Vec3 at{};
+    for (int kill = 0; kill < b.kills; ++kill) {
+      Enemy* seen = world.onClient(boss);
+      ASSERT_NE(seen, nullptr) << b.what;
+      at = seen->position;
+      world.kill(boss);
+      world.run(0.05);
+      splats = childrenOf<EffectEggSplat>(world.clientLayer(GameController::EFFECT_LAYER));
+      if (kill + 1 < b.kills) {
+        EXPECT_TRUE(splats.empty()) << b.what << ": a cracked shell";
+      }
+    }
+    ASSERT_EQ(splats.size(), 1u) << b.what;
+    EXPECT_FLOAT_EQ(splats[0]->scale.x, b.size) << b.what;
+    EXPECT_FLOAT_EQ(splats[0]->scale.y, b.size) << b.what;
+    EXPECT_NEAR(splats[0]->position.x, at.x, 8.0f) << b.what;
+    EXPECT_NEAR(splats[0]->position.y, at.y, 8.0f) << b.what;
+    EXPECT_TRUE(childrenOf<EffectEggSplat>(world.serverLayer(GameController::EFFECT_LAYER)).empty())
+        << b.what << ": the server draws nothing";
+  }
 }
