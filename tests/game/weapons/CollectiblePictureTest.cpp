@@ -1,5 +1,6 @@
 // What a player sees of the pickups and of an egg on the glass: a gold coin and a green gift where
-// the session put them on the client's play field, and the splat where it hit. Runs on the
+// the session put them on the client's play field, each weapon's gift colours with the bow turning
+// with the box, the halo of a power-up meant for a player, and the splat where it hit. Runs on the
 // windowless device and again on OpenGL under a virtual X server.
 #include <gtest/gtest.h>
 
@@ -7,9 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include "engine/graphics/Texture.h"
 #include "game/core/GameController.h"
+#include "game/core/PlayerInfo.h"
 #include "game/weapons/CollectibleCoin.h"
 #include "game/weapons/CollectibleGift.h"
+#include "game/weapons/CollectiblePowerup.h"
 #include "game/weapons/EffectEggSplat.h"
 #include "support/ClientWorld.h"
 
@@ -124,4 +128,80 @@ TEST(CollectiblePicture, AnEggOnTheGlassShowsItsYolkInItsWhiteWhereItHit) {
     white += k.r > 0xC0 && k.g > 0xC0 && k.b > 0xB0 ? 1 : 0;
   }
   EXPECT_GT(white, 8);
+}
+
+namespace {
+
+// The frame of the texture that the sprite shows, or -1.
+int frameOf(const Texture* frames, const Skin* shown) {
+  for (int i = 0; i < frames->getSkinCount(); ++i)
+    if (frames->getSkin(i) == shown) return i;
+  return -1;
+}
+
+}  // namespace
+
+TEST(CollectiblePicture, EachWeaponsGiftTurnsInItsColoursWithItsBowOnTheSameFrame) {
+  ClientWorld world;
+  const struct {
+    uint32_t box, bow;
+  } colours[] = {{0xFFC00000, 0xFFFF4000}, {0xFF00C000, 0xFF80FF00}, {0xFFFF8000, 0xFFFFFF00},
+                 {0xFF0040FF, 0xFF0080FF}, {0xFF00C0C0, 0xFFC0FFFF}, {0xFFC000C0, 0xFFFF80FF},
+                 {0xFF808080, 0xFF404040}};
+  std::vector<CollectibleGift*> gifts;
+  for (int32_t type = 0; type < 7; ++type)
+    gifts.push_back(dropOnServer<CollectibleGift>(world, [type](CollectibleGift* g) {
+      g->construct(type, Vec3{-300.0f + 100.0f * static_cast<float>(type), 200.0f, 0.0f});
+    }));
+  world.run(0.2);
+  std::vector<int> framesSeen(8, 0);
+  for (int step = 0; step < 40; ++step) {
+    world.run(0.05);
+    for (int32_t type = 0; type < 7; ++type) {
+      CollectibleGift* seen = world.onClient(gifts[static_cast<size_t>(type)]);
+      ASSERT_NE(seen, nullptr) << type;
+      EXPECT_EQ(seen->colour, colours[type].box) << type;
+      EXPECT_EQ(seen->bow.colour, colours[type].bow) << type;
+      int box = frameOf(seen->boxFrames, seen->skin);
+      ASSERT_GE(box, 0) << type;
+      EXPECT_EQ(frameOf(seen->bowFrames, seen->bow.skin), box) << type;
+      EXPECT_EQ(seen->bow.position, seen->position) << type;
+      framesSeen[static_cast<size_t>(box)] += 1;
+    }
+  }
+  // One turn a second over two seconds: every frame but the last, which the phase never reaches.
+  for (size_t frame = 0; frame + 1 < framesSeen.size(); ++frame) EXPECT_GT(framesSeen[frame], 0) << frame;
+  EXPECT_EQ(framesSeen.back(), 0);
+}
+
+TEST(CollectiblePicture, APowerUpMeantForAPlayerShowsItsHaloInThePlayersColour) {
+  ClientWorld world;
+  PlayerInfo* player = playerOf(*world.session.server, world.client.hostUID);
+  ASSERT_NE(player, nullptr);
+  auto* anyone = dropOnServer<CollectiblePowerup>(world, [](CollectiblePowerup* p) {
+    p->construct(Vec3{-200.0f, 150.0f, 0.0f});
+  });
+  auto* meant = dropOnServer<CollectiblePowerup>(world, [player](CollectiblePowerup* p) {
+    p->construct(Vec3{200.0f, 150.0f, 0.0f});
+    p->setMeantFor(player);
+  });
+  world.run(0.25);
+  CollectiblePowerup* seenAnyone = world.onClient(anyone);
+  CollectiblePowerup* seenMeant = world.onClient(meant);
+  ASSERT_NE(seenAnyone, nullptr);
+  ASSERT_NE(seenMeant, nullptr);
+  const uint32_t blue = playerOf(world.client, world.client.hostUID)->playerID2color();
+  ASSERT_EQ(blue, 0xFF0080FFu) << "the first player's";
+  EXPECT_EQ(seenMeant->halo.colour, blue);
+  EXPECT_EQ(seenMeant->halo.position, seenMeant->position);
+
+  // The player's blue around the atom of the one meant for the player, none around the other.
+  auto bluish = [](const Channels& k) { return k.b > 0x30 && k.b > k.g + 0x10 && k.b > 2 * k.r; };
+  Picture p = world.drawClientLayer(GameController::PICKUP_LAYER);
+  Blot withHalo = blotAround(p, seenMeant->position, 40.0f, bluish);
+  Blot without = blotAround(p, seenAnyone->position, 40.0f, bluish);
+  EXPECT_GT(withHalo.ofHue, 200) << Colour{
+      p.at(column(seenMeant->position.x + 20.0f), row(seenMeant->position.y))};
+  EXPECT_EQ(without.ofHue, 0);
+  EXPECT_GT(withHalo.count, without.count) << "the halo reaches beyond the atom";
 }
