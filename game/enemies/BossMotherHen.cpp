@@ -5,6 +5,7 @@
 #include "engine/net/Packet.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/EnemySupport.h"
+#include "game/weapons/EffectEggSplat.h"
 
 KIV_REGISTER_CLASS(BossMotherHen, Enemy, Hashed, &RuntimeClass::make<BossMotherHen>);
 
@@ -113,8 +114,8 @@ void BossMotherHen::local_onDeath(GameObject* killer) {
   }
   Enemy::local_onDeath(killer);
   clearEnemyShots();
-  // The egg splat over the field comes with the effects.
-  onClients([] {
+  onClients([this] {
+    addEffect(GameController::EFFECT_LAYER, new EffectEggSplat(position.x, position.y, position.z, 1.0f));
     if (GameController* gc = GameController::current()) gc->shake(0.1, 1.0);
   });
 }

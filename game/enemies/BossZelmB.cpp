@@ -7,6 +7,7 @@
 #include "engine/core/RpcCall.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/EnemySupport.h"
+#include "game/weapons/EffectEggSplat.h"
 #include "game/weapons/EffectShockwave.h"
 
 KIV_REGISTER_CLASS(BossZelmB, Enemy, Hashed, &RuntimeClass::make<BossZelmB>);
@@ -88,11 +89,11 @@ void BossZelmB::local_onDamageTaken(const Vec3& at, bool fatal) {
 
 void BossZelmB::local_onDeath(GameObject* killer) {
   Enemy::local_onDeath(killer);
-  // The egg splat over the field comes with the screen effects.
   onClients([this] {
     const Vec3& p = position;
     addEffect(GameController::EFFECT_LAYER,
               new EffectShockwave(p.x, p.y, p.z, 0xFFFFFFFF, 800.0f, 0.75, 0.5));
+    addEffect(GameController::EFFECT_LAYER, new EffectEggSplat(p.x, p.y, p.z, 2.0f));
     playAt("explosionBoss", position, 0.0f, 0.0f);
     if (GameController* gc = GameController::current()) gc->shake(0.12, 2.5);
   });

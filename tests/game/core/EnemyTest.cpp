@@ -166,7 +166,8 @@ TEST(Enemy, DropsRollFromTheTableOrReleaseWhatItCarries) {
   }
 
   // Kind 5 draws two numbers per coin, the second (gold below 1/16) winning over the first
-  // (silver below 1/4); the same seed gives the same coins.
+  // (silver below 1/4), then the coin draws its animation's phase; the same seed gives the same
+  // coins.
   ServerWorld w;
   w.join("Ann");
   Noted* e = spawn(w, 1);
@@ -177,6 +178,7 @@ TEST(Enemy, DropsRollFromTheTableOrReleaseWhatItCarries) {
   for (int i = 0; i < 40; ++i) {
     double first = plat::sys::crtRand() / 32768.0, second = plat::sys::crtRand() / 32768.0;
     expected.push_back(second < 0.0625 ? 2 : first < 0.25 ? 1 : 0);
+    plat::sys::crtRand();  // the phase
   }
   plat::sys::crtSrand(3);
   e->dropCarried();
