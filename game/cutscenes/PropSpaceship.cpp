@@ -46,7 +46,7 @@ void PropSpaceship::tick(double time, double dt) {
   const float sy = scale.y;
   const Vec3 behind{position.x - kFlameLength * sy * std::cos(heading),
                     position.y - 0.75f * kFlameLength * sy * std::sin(heading), position.z};
-  const Vec3 along{0.0f, 0.0f, heading};
+  const Vec3 along{0.0f, 0.0f, ExhaustSpaceship::rotationFor(heading)};
   exhaust.set(nullptr, &behind, &along, nullptr);
   exhaust.setThrust(kFlameLength * sy, sy * thrust.value);
   exhaust.tick(time, dt);

@@ -57,7 +57,7 @@ TEST(PropSpaceship, TheShipWrapsItsHeadingAndItsFlameSitsBehindIt) {
   EXPECT_FLOAT_EQ(ship.body.scale.x, -1.0f);
   EXPECT_NEAR(ship.exhaust.position.x, 100.0f, 1e-4f);
   EXPECT_NEAR(ship.exhaust.position.y, 8.0f, 1e-4f) << "12 below a ship facing up: the squash";
-  EXPECT_NEAR(ship.exhaust.rotation.z, kPi / 2.0f, 1e-6f);
+  EXPECT_NEAR(ship.exhaust.rotation.z, 0.0f, 1e-6f) << "the flame straight down, as under the player's ship";
 
   // Half the size: the flame halves with it, and the thrust throttles down in a quarter second.
   ship.setScale(0.5f, 0.5f, 1.0f);
