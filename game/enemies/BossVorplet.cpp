@@ -75,7 +75,7 @@ void BossVorplet::tick(double time, double dt) {
     float a = nav->worldHeading;
     flyBezier(this, pathSpeed, false,
               {{from, Vec3{200.0f * std::cos(a), 200.0f * std::sin(a), 0.0f}},
-               {to, plat::math::normalize(to - from) * 200.0f}});
+               {to, directionTowards(from, to, a) * 200.0f}});
   });
   basePosition = nav->worldPosition;
   phase = static_cast<float>(std::fmod(phase + 0.5 * dt, 1.0));

@@ -1,7 +1,6 @@
-// The basic creature of the waves: it flies its navigator's paths, flaps, bobs and blinks, jolts
-// when hit and bursts into smoke when killed. One in two hundred wears the special skin and
-// carries three gold coins. Its egg attack waits for the eggs: the attack timer runs on the server
-// and each attack lays nothing yet.
+// The basic creature of the waves: it flies its navigator's paths, flaps, bobs and blinks, lays an
+// egg every 3 to 30 seconds, jolts when hit and bursts into smoke when killed. One in two hundred
+// wears the special skin and carries three gold coins.
 #pragma once
 
 #include <cstdint>
