@@ -8,6 +8,7 @@
 #include "engine/net/Packet.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/EnemySupport.h"
+#include "game/weapons/BulletZigZag.h"
 #include "game/weapons/EffectSparks.h"
 
 KIV_REGISTER_CLASS(FlyingSaucer, Enemy, Hashed, &RuntimeClass::make<FlyingSaucer>);
@@ -81,8 +82,9 @@ void FlyingSaucer::tick(double time, double dt) {
   });
 }
 
-// The zigzag bolts come with the enemy shots.
-void FlyingSaucer::local_attack(const Vec3&, int32_t) {
+void FlyingSaucer::local_attack(const Vec3& at, int32_t) {
+  Bullet::fireAtShips<BulletZigZag>(
+      [&](BulletZigZag* bolt) { bolt->construct(at.x, at.y, at.z, 3.0f * kPi / 2.0f, boltSpeed); });
   playAt("zigzagZap", position, 0.0f, 0.0f);
 }
 
