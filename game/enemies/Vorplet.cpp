@@ -158,12 +158,16 @@ void Vorplet::serialize(Packet& packet) {
   bBank = bank;
 }
 
-// Faster eggs as the game goes on: 50 to 100 units a second at its start, up to 50 to 300 at its end.
 void Vorplet::local_attack(const Vec3& at, int32_t) {
+  layEgg(at, 10.0f);
+}
+
+// Faster eggs as the game goes on: 50 to 100 units a second at its start, up to 50 to 300 at its end.
+void Vorplet::layEgg(const Vec3& at, float below) {
   GameController* gc = GameController::current();
   float p = gc != nullptr ? gc->gameProgress : 0.0f;
   float speed = 50.0f + currentNetRole->netRandom.getF(200.0f * p + 50.0f);
-  Egg::lay(Vec3{at.x, at.y - 10.0f, at.z}, -kPi / 2.0f, speed, true, false);
+  Egg::lay(Vec3{at.x, at.y - below, at.z}, -kPi / 2.0f, speed, true, false);
   playAt("eggDrop", at, -0.25f, 0.25f);
 }
 

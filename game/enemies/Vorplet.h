@@ -28,6 +28,9 @@ class Vorplet : public Enemy {
   void local_onDamageTaken(const Vec3& position, bool fatal) override;
   void local_onDeath(GameObject* killer) override;
   void local_attack(const Vec3& position, int32_t kind) override;
+  // On every machine: an egg falling straight down from below the point, with the sound of its
+  // laying. The balloon creature lays its eggs the same way.
+  static void layEgg(const Vec3& at, float below);
 
   // The star system's own skin, by the running controller's chapter 0..13.
   static int32_t getSkinForSystem();
