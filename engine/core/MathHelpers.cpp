@@ -79,6 +79,14 @@ plat::math::Vec3 directionTowards(const plat::math::Vec3& from, const plat::math
   return {std::cos(h), std::sin(h), 0.0f};
 }
 
+float headingTowards(const plat::math::Vec3& from, const plat::math::Vec3& to, float previousHeading) {
+  float dx = to.x - from.x;
+  float dy = to.y - from.y;
+  if (dx == 0.0f && dy == 0.0f) return finiteHeading(previousHeading);
+  float h = std::atan2(dy, dx);
+  return std::isfinite(h) ? h : finiteHeading(previousHeading);
+}
+
 plat::math::Vec3 directionTowards(const plat::math::Vec3& from, const plat::math::Vec3& to) {
   return directionTowards(from, to, -kPi / 2.0f);
 }

@@ -49,6 +49,9 @@ plat::math::Vec3 directionTowards(const plat::math::Vec3& from, const plat::math
 plat::math::Vec3 directionTowards(const plat::math::Vec3& from, const plat::math::Vec3& to);
 // A heading that is a number, or straight down.
 float finiteHeading(float heading);
+// The heading from one point towards another in the xy plane; between points that coincide there,
+// the previous heading, or straight down.
+float headingTowards(const plat::math::Vec3& from, const plat::math::Vec3& to, float previousHeading);
 
 // The point at u of the cubic Bezier with control points p0, p0 + t0, p1 - t1, p1.
 plat::math::Vec3 interpolateCubic(const plat::math::Vec3& p0, const plat::math::Vec3& t0,

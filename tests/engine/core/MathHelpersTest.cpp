@@ -166,6 +166,9 @@ TEST(MathHelpers, ADirectionBetweenEqualPointsKeepsThePreviousHeading) {
   Vec3 down = directionTowards(Vec3{7, 7, 7}, Vec3{7, 7, 7});
   EXPECT_NEAR(down.x, 0.0f, 1e-6f);
   EXPECT_EQ(down.y, -1.0f);
+  EXPECT_EQ(headingTowards(Vec3{3, 4, 0}, Vec3{3, 4, 9}, 1.25f), 1.25f) << "equal in the plane";
+  EXPECT_EQ(headingTowards(Vec3{3, 4, 0}, Vec3{3, 4, 0}, nan), -kPi / 2);
+  EXPECT_NEAR(headingTowards(Vec3{3, 4, 0}, Vec3{3, 5, 0}, 0.0f), kPi / 2, 1e-6f);
   EXPECT_EQ(finiteHeading(nan), -kPi / 2);
   EXPECT_EQ(finiteHeading(2.0f), 2.0f);
 }
