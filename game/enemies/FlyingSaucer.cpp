@@ -13,12 +13,18 @@
 
 KIV_REGISTER_CLASS(FlyingSaucer, Enemy, Hashed, &RuntimeClass::make<FlyingSaucer>);
 
-KIV_RPC_CLASS(RPC_FlyingSaucer_construct, 3, FlyingSaucer, &FlyingSaucer::local_construct, int32_t);
+KIV_RPC_CLASS_CHECKED(RPC_FlyingSaucer_construct, 3, FlyingSaucer, &FlyingSaucer::local_construct, int32_t);
 KIV_RPC_CLASS(RPC_FlyingSaucer_attack, 3, Enemy, &Enemy::local_attack, AsVector2, int32_t);
 KIV_RPC_CLASS(RPC_FlyingSaucer_onDeath, 3, Enemy, &Enemy::local_onDeath, GameObject*);
 KIV_REGISTER_RPC(RPC_FlyingSaucer_construct);
 KIV_REGISTER_RPC(RPC_FlyingSaucer_attack);
 KIV_REGISTER_RPC(RPC_FlyingSaucer_onDeath);
+
+// The variant picks a row of the size table.
+bool RPC_FlyingSaucer_construct::isAcceptable(uint32_t) const {
+  int32_t variant = std::get<0>(args);
+  return variant >= 0 && variant < FlyingSaucer::VARIANTS;
+}
 
 using namespace enemysupport;
 

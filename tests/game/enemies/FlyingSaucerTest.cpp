@@ -7,6 +7,7 @@
 #include "game/enemies/FlyingSaucer.h"
 #include "game/weapons/BulletZigZag.h"
 #include "support/ClientWorld.h"
+#include "support/ReceivedCall.h"
 
 using plat::math::Vec3;
 
@@ -42,5 +43,20 @@ TEST(FlyingSaucer, ItDropsZigzagBoltsInBurstsThatGrowWithTheStarSystem) {
     }
     for (size_t i = 1; i < bolts.size(); ++i)
       EXPECT_NEAR(bolts[i]->position.y - bolts[i - 1]->position.y, 0.25f * saucer->boltSpeed, 1.0f) << i;
+  }
+}
+
+// A variant the wire names outside the four sizes fails the read of the construct call.
+TEST(FlyingSaucer, AVariantFromTheWireOutsideTheSizesIsARefusedRead) {
+  ClientWorld world;
+  FlyingSaucer* saucer = world.spawn<FlyingSaucer>([](FlyingSaucer* f) { f->construct(0); });
+  OnRole on(*world.session.server);
+  for (int32_t variant : {-1, 0, 3, 4, 1 << 30}) {
+    bool read = received("RPC_FlyingSaucer_construct", [&](Packet& out) {
+      KivBase* target = saucer;
+      out.doPointer2(target);
+      out.doInt(variant);
+    });
+    EXPECT_EQ(read, variant >= 0 && variant < FlyingSaucer::VARIANTS) << variant;
   }
 }
