@@ -10,11 +10,13 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/graphics/Skin.h"
 #include "game/enemies/Egg.h"
+#include "game/enemies/TentacleA.h"
 #include "game/enemies/TentacleB.h"
 #include "game/enemies/TentacleC.h"
 #include "game/enemies/TentacleE.h"
 #include "game/weapons/BulletPurpleBolt.h"
 #include "game/weapons/BulletTaperRed.h"
+#include "game/weapons/BulletThickLaser.h"
 #include "support/ClientWorld.h"
 
 using plat::math::Vec3;
@@ -29,9 +31,9 @@ UfoTentacle* spawnArm(ClientWorld& world) {
 }  // namespace
 
 // Each kind's shot leaves its gun's muzzle, its own length along the angle from the position the
-// saucer gives: the red beam 84 out with the arm as its source, opening to pi/16 over a second;
-// the egg 20 out at 200 in the dark skin; the purple bolt 60 out at 384. The client fires the same
-// shot at the same place.
+// saucer gives: the thick laser 75 out with no owner; the red beam 84 out with the arm as its source, opening
+// to pi/16 over a second; the egg 20 out at 200 in the dark skin; the purple bolt 60 out at 384. The client
+// fires the same shot at the same place.
 TEST(UfoTentacle, EachKindFiresItsShotFromItsMuzzle) {
   const struct {
     const char* name;
@@ -39,6 +41,12 @@ TEST(UfoTentacle, EachKindFiresItsShotFromItsMuzzle) {
     float length;
     std::function<void(Bullet*, UfoTentacle*)> check;
   } kinds[] = {
+      {"thick laser", spawnArm<TentacleA>, 75.0f,
+       [](Bullet* b, UfoTentacle*) {
+         auto* ray = dynamic_cast<BulletThickLaser*>(b);
+         ASSERT_NE(ray, nullptr);
+         EXPECT_EQ(ray->findOwner(), nullptr);
+       }},
       {"red beam", spawnArm<TentacleB>, 84.0f,
        [](Bullet* b, UfoTentacle* arm) {
          auto* beam = dynamic_cast<BulletTaperRed*>(b);
