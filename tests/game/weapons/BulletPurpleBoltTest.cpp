@@ -2,7 +2,9 @@
 // sphere they pass with 1 of no kind, count in no statistics and are gone once out of view.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "engine/core/MathHelpers.h"
@@ -133,4 +135,26 @@ TEST(BulletPurpleBolt, TheSpeedTravelsAndEachLookHasItsOwnConstructCall) {
   EXPECT_TRUE(constructs("RPC_BulletZigZag_construct", zigzag));
   EXPECT_FALSE(constructs("RPC_BulletPurpleBolt_construct", zigzag));
   EXPECT_FALSE(constructs("RPC_BulletZigZag_construct", purple));
+}
+
+// A heading that is not a number never reaches the wire nor the flight: each bolt falls straight
+// down instead, as its state says.
+TEST(BulletPurpleBolt, AHeadingThatIsNotANumberFallsStraightDown) {
+  for (const Kind& k : kKinds) {
+    SCOPED_TRACE(k.name);
+    ShootingRange r;
+    BulletPurpleBolt* bolt = k.fire(r, {10.0f, 20.0f, 0.0f}, std::numeric_limits<float>::quiet_NaN(), 100.0f);
+    r.frame(kFrame);
+    EXPECT_NEAR(bolt->heading, -kPi / 2.0f, 1e-6f);
+    EXPECT_NEAR(bolt->position.x, 10.0f, 1e-3f);
+    EXPECT_LT(bolt->position.y, 20.0f);
+    OnRole on(r.world.server);
+    Packet out(512);
+    bolt->serialize(out);
+    auto in = Packet::forReading(out.getBuffer(), out.getLength());
+    BulletPurpleBolt copy;
+    copy.serialize(*in);
+    EXPECT_TRUE(std::isfinite(copy.heading));
+    EXPECT_TRUE(std::isfinite(copy.position.y));
+  }
 }

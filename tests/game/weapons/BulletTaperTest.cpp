@@ -176,3 +176,21 @@ TEST(BulletTaper, OnAClientEachColourIsDrawnAlongItsStripWithItsSound) {
     EXPECT_LT(strip->pixelOrigin[0], 256.0f);
   }
 }
+
+// An attacker whose aim is not a number fires a beam pointing straight down on every machine.
+TEST(BulletTaper, AHeadingThatIsNotANumberPointsDownEverywhere) {
+  ClientWorld world;
+  TestShooter* shooter =
+      TestShooter::spawn(*world.session.server, TestShooter::TAPER_RED, kUp, 0.5f, kPi / 8.0f);
+  world.run(0.2);
+  shooter->fireAt(*world.session.server, {0.0f, 100.0f, 0.0f}, 1);
+  auto* beam = dynamic_cast<BulletTaper*>(world.serverLayer(GameController::ENEMY_SHOT_LAYER)->pLast);
+  ASSERT_NE(beam, nullptr);
+  world.run(0.1);
+  BulletTaper* seen = world.onClient(beam);
+  ASSERT_NE(seen, nullptr);
+  for (const BulletTaper* b : {beam, seen}) {
+    EXPECT_NEAR(b->heading, -kPi / 2.0f, 1e-3f);
+    EXPECT_NEAR(b->rotation.z, -kPi / 2.0f, 1e-3f);
+  }
+}
