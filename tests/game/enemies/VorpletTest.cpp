@@ -312,7 +312,7 @@ TEST(Vorplet, TheSpecialCreatureDropsThreeGoldCoins) {
   ASSERT_NE(special, nullptr);
   {
     OnRole on(world.server);
-    special->takeDamage(nullptr, 1 << 30, 0, special->position, special->firstTargetArea());
+    special->takeDamage(nullptr, 1 << 24, 0, special->position, special->firstTargetArea());
   }
   auto coins = childrenOf<CollectibleCoin>(world.gc->getLayer(GameController::PICKUP_LAYER));
   ASSERT_EQ(coins.size(), 3u);

@@ -90,7 +90,7 @@ TEST(BulletTaper, ItEndsWithItsSource) {
     ASSERT_TRUE(inFlight(g.r, beam));
     {
       OnRole on(g.r.world.server);
-      g.source->takeDamage(nullptr, 1 << 30, 0, g.source->position, nullptr);
+      g.source->takeDamage(nullptr, 1 << 24, 0, g.source->position, nullptr);
     }
     g.r.frame(kFrame);  // the source goes at the end of this tick
     EXPECT_TRUE(inFlight(g.r, beam));
