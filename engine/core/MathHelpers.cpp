@@ -61,6 +61,36 @@ float nearestTurn(float angle, float reference) {
   return static_cast<float>(reference + std::remainder(d, static_cast<double>(kTwoPi)));
 }
 
+float finiteHeading(float heading) {
+  return std::isfinite(heading) ? heading : -kPi / 2.0f;
+}
+
+plat::math::Vec3 directionTowards(const plat::math::Vec3& from, const plat::math::Vec3& to,
+                                  float previousHeading) {
+  // In double: the squares of float differences neither underflow nor overflow there.
+  double dx = static_cast<double>(to.x) - from.x;
+  double dy = static_cast<double>(to.y) - from.y;
+  double dz = static_cast<double>(to.z) - from.z;
+  double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (length > 0.0 && std::isfinite(length))
+    return {static_cast<float>(dx / length), static_cast<float>(dy / length),
+            static_cast<float>(dz / length)};
+  float h = finiteHeading(previousHeading);
+  return {std::cos(h), std::sin(h), 0.0f};
+}
+
+float headingTowards(const plat::math::Vec3& from, const plat::math::Vec3& to, float previousHeading) {
+  float dx = to.x - from.x;
+  float dy = to.y - from.y;
+  if (dx == 0.0f && dy == 0.0f) return finiteHeading(previousHeading);
+  float h = std::atan2(dy, dx);
+  return std::isfinite(h) ? h : finiteHeading(previousHeading);
+}
+
+plat::math::Vec3 directionTowards(const plat::math::Vec3& from, const plat::math::Vec3& to) {
+  return directionTowards(from, to, -kPi / 2.0f);
+}
+
 float angleDifference(float a, float b) {
   a = wrapAngle(a);
   b = wrapAngle(b);

@@ -41,6 +41,18 @@ float nearestTurn(float angle, float reference);
 // exactly pi is -pi when b is the larger and +pi otherwise.
 float angleDifference(float a, float b);
 
+// The unit vector from one point towards another. Two points that coincide give no direction of
+// their own: the previous heading's is kept, or it points straight down when there is none (or
+// that heading is not a number), so no division by zero and no NaN comes of it.
+plat::math::Vec3 directionTowards(const plat::math::Vec3& from, const plat::math::Vec3& to,
+                                  float previousHeading);
+plat::math::Vec3 directionTowards(const plat::math::Vec3& from, const plat::math::Vec3& to);
+// A heading that is a number, or straight down.
+float finiteHeading(float heading);
+// The heading from one point towards another in the xy plane; between points that coincide there,
+// the previous heading, or straight down.
+float headingTowards(const plat::math::Vec3& from, const plat::math::Vec3& to, float previousHeading);
+
 // The point at u of the cubic Bezier with control points p0, p0 + t0, p1 - t1, p1.
 plat::math::Vec3 interpolateCubic(const plat::math::Vec3& p0, const plat::math::Vec3& t0,
                                   const plat::math::Vec3& p1, const plat::math::Vec3& t1, float u);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/MathHelpers.h"
 #include "engine/core/RpcCall.h"
 #include "engine/net/ClearedFlag.h"
 #include "engine/net/NetRole.h"
@@ -57,9 +58,6 @@ void GroupRandomMotion::startLeg() {
   float h = nav->worldHeading;
   Vec3 from = Navigator::asSent(nav->worldPosition);
   leg->addPoint(from, Navigator::asSent(Vec3{std::cos(h), std::sin(h), 0.0f} * handle));
-  Vec3 to = target - from;
-  float length = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
-  Vec3 direction = length > 0.0f ? to * (1.0f / length) : Vec3{0.0f, 0.0f, 0.0f};
-  leg->addPoint(target, Navigator::asSent(direction * handle));
+  leg->addPoint(target, Navigator::asSent(directionTowards(from, target, h) * handle));
   nav->add(leg);
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/MathHelpers.h"
 #include "engine/core/RpcCall.h"
+#include "engine/net/NetRole.h"
 #include "engine/net/Packet.h"
+#include "game/enemies/Egg.h"
 #include "game/enemies/EnemySupport.h"
 
 KIV_REGISTER_CLASS(BossClothes, BossVorplet, Hashed, &RuntimeClass::make<BossClothes>);
@@ -62,6 +65,17 @@ void BossClothes::local_setBossStage(int32_t stage) {
     float low = -0.25f + 0.5f * std::min(1.0f, static_cast<float>(stage) / 11.0f);
     enemysupport::playAt("loseClothing", position, low, low + 0.05f);
   }
+}
+
+// Each egg draws its speed, then its direction, alike on every machine.
+void BossClothes::local_attack(const Vec3& at, int32_t) {
+  NetRandom& random = currentNetRole->netRandom;
+  for (int i = 0; i < 10; ++i) {
+    float speed = eggSpeedMin + random.getF(eggSpeedMax - eggSpeedMin);
+    float heading = random.getF(kTwoPi);
+    Egg::lay(at, heading, speed, false, true);
+  }
+  enemysupport::playAt("eggDrop", at, -0.25f, 0.25f);
 }
 
 void BossClothes::local_onDeath(GameObject* killer) {

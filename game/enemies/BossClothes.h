@@ -1,6 +1,6 @@
 // The clothed giant creature: it loses one garment at every death until its variant's garments are
-// gone, each loss a stage with fresh health; the next death ends it. Its rings of eggs wait for the
-// enemy shots, and the garments it wears and drops for its own issue.
+// gone, each loss a stage with fresh health; the next death ends it. It attacks with rings of ten
+// eggs flying out every way. The garments it wears and drops wait for their own issue.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ class BossClothes : public BossVorplet {
 
   void serialize(Packet& packet) override;
   void local_onDeath(GameObject* killer) override;
+  void local_attack(const Vec3& position, int32_t kind) override;
 
   void construct();
   void setBossStage(int32_t stage);

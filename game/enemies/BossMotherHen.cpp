@@ -2,9 +2,11 @@
 
 #include "engine/core/MathHelpers.h"
 #include "engine/core/RpcCall.h"
+#include "engine/net/NetRole.h"
 #include "engine/net/Packet.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/EnemySupport.h"
+#include "game/weapons/BulletPurpleBolt.h"
 #include "game/weapons/EffectEggSplat.h"
 
 KIV_REGISTER_CLASS(BossMotherHen, Enemy, Hashed, &RuntimeClass::make<BossMotherHen>);
@@ -99,6 +101,18 @@ void BossMotherHen::serialize(Packet& packet) {
     return;
   }
   stage = s;
+}
+
+// Stage + 1 bolts, evenly spaced and turned by an angle drawn alike on every machine.
+void BossMotherHen::local_attack(const Vec3& at, int32_t) {
+  int32_t n = stage + 1;
+  float base = currentNetRole->netRandom.getF(kTwoPi);
+  for (int32_t i = 0; i < n; ++i) {
+    float heading = base + kTwoPi * static_cast<float>(i) / static_cast<float>(n);
+    Bullet::fireAtShips<BulletPurpleBolt>(
+        [&](BulletPurpleBolt* bolt) { bolt->construct(at.x, at.y, at.z, heading, 256.0f); });
+  }
+  playAt("zap3", at, 0.0f, 0.1f);
 }
 
 void BossMotherHen::local_onDamageTaken(const Vec3& at, bool fatal) {

@@ -1,6 +1,6 @@
 // The huge egg-shaped ship of the second star system: it drifts about the upper half of the field
 // and is killed nine times; every kill but the last cracks its shell further and gives it fresh
-// health. Its rings of bolts wait for the enemy shots.
+// health. Every 2 seconds it fires a ring of purple bolts, one bolt more for each crack.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,7 @@ class BossMotherHen : public Enemy {
   void serialize(Packet& packet) override;
   void local_onDamageTaken(const Vec3& position, bool fatal) override;
   void local_onDeath(GameObject* killer) override;
+  void local_attack(const Vec3& position, int32_t kind) override;
 
   void construct();
   void setBossStage(int32_t newStage);

@@ -7,6 +7,7 @@
 #include "engine/core/RpcCall.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/EnemySupport.h"
+#include "game/weapons/BulletTaperGreen.h"
 #include "game/weapons/EffectExplosion.h"
 #include "game/weapons/EffectSmoke.h"
 #include "game/weapons/EffectSparks.h"
@@ -67,8 +68,14 @@ void BossSphereship::tick(double time, double dt) {
   Enemy::tick(time, dt);
 }
 
-// The four beams come with the enemy shots.
-void BossSphereship::local_attack(const Vec3&, int32_t) {}
+// Right, up, left and down, whatever its spin.
+void BossSphereship::local_attack(const Vec3& at, int32_t) {
+  for (int i = 0; i < 4; ++i) {
+    float heading = static_cast<float>(i) * kPi / 2.0f;
+    Bullet::fireAtShips<BulletTaperGreen>(
+        [&](BulletTaperGreen* beam) { beam->construct(this, at.x, at.y, at.z, heading, kPi / 8.0f, 1.0); });
+  }
+}
 
 void BossSphereship::local_onDamageTaken(const Vec3& at, bool fatal) {
   if (fatal || !drawsHere()) return;

@@ -1,6 +1,5 @@
 // The spinning sphere of the fifth star system: it hops from point to point and, each time it
-// arrives, fires four beams along the axes. The beams wait for the enemy shots: each arrival
-// issues the volley, which fires nothing yet.
+// arrives, fires four green beams along the axes, which vanish with it.
 #pragma once
 
 #include <cstdint>

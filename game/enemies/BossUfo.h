@@ -1,7 +1,7 @@
 // The saucer boss with gun arms: a group whose members are its tentacles. It flies from place to
 // place swinging its arms towards the players' side, then stops, aims and fires its variant's
-// volleys, and lives on whatever happens to its arms until it dies. The arms' shots wait for the
-// enemy shots, and its engine hum for its own issue.
+// volleys, and lives on whatever happens to its arms until it dies. Its engine hum waits for its
+// own issue.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "engine/net/NetRole.h"
 #include "engine/net/Packet.h"
 #include "game/core/Navigator.h"
+#include "game/enemies/Egg.h"
 #include "game/enemies/EnemySupport.h"
 #include "game/weapons/EffectExplosion.h"
 #include "game/weapons/EffectSmoke.h"
@@ -75,7 +76,7 @@ void BossVorplet::tick(double time, double dt) {
     float a = nav->worldHeading;
     flyBezier(this, pathSpeed, false,
               {{from, Vec3{200.0f * std::cos(a), 200.0f * std::sin(a), 0.0f}},
-               {to, plat::math::normalize(to - from) * 200.0f}});
+               {to, directionTowards(from, to, a) * 200.0f}});
   });
   basePosition = nav->worldPosition;
   phase = static_cast<float>(std::fmod(phase + 0.5 * dt, 1.0));
@@ -98,6 +99,17 @@ void BossVorplet::serialize(Packet& packet) {
   if (packet.isWriting || packet.hasFailed()) return;
   basePosition = base;
   phase = ph;
+}
+
+// From up to 50 below its centre and 50 to either side, as large as it is; the draws in this order.
+void BossVorplet::local_attack(const Vec3& at, int32_t) {
+  NetRandom& random = currentNetRole->netRandom;
+  float dx = random.getF(100.0f) - 50.0f;
+  float dy = random.getF(50.0f) - 50.0f;
+  float speed = eggSpeedMin + random.getF(eggSpeedMax - eggSpeedMin);
+  Vec3 from{at.x + dx * sizeFactor, at.y + dy * sizeFactor, at.z};
+  Egg::lay(from, -kPi / 2.0f, speed, true, false);
+  playAt("eggDrop", from, -0.25f, 0.25f);
 }
 
 void BossVorplet::local_onDamageTaken(const Vec3& at, bool fatal) {

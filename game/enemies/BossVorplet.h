@@ -1,7 +1,6 @@
 // The giant winged creature of the boss waves: it enters from above down its column, then roams
-// from point to point of its rectangle, bobbing, until it dies once. Its variants tune it. Its
-// eggs wait for the enemy shots, and its wings, head and feet for its own issue: it shows its
-// body alone.
+// from point to point of its rectangle, bobbing and dropping eggs, until it dies once. Its variants
+// tune it. Its wings, head and feet wait for their own issue: it shows its body alone.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +17,7 @@ class BossVorplet : public Enemy {
   void serialize(Packet& packet) override;
   void local_onDamageTaken(const Vec3& position, bool fatal) override;
   void local_onDeath(GameObject* killer) override;
+  void local_attack(const Vec3& position, int32_t kind) override;
 
   void construct(float x);
   void local_construct(float x);

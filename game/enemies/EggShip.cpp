@@ -3,6 +3,7 @@
 #include "engine/core/MathHelpers.h"
 #include "engine/core/RpcCall.h"
 #include "game/core/Navigator.h"
+#include "game/enemies/Egg.h"
 #include "game/enemies/EnemySupport.h"
 #include "game/weapons/EffectExplosion.h"
 
@@ -48,7 +49,13 @@ void EggShip::tick(double time, double dt) {
   Enemy::tick(time, dt);
 }
 
+// The egg is made on the server alone and sent as an object of its own; made of what the clients
+// receive, so that the server's copy flies as theirs.
 void EggShip::local_attack(const Vec3&, int32_t) {
+  onServer([this] {
+    Vec3 tube = Navigator::asSent(local2world(Vec3{-30.0f, 0.0f, 0.0f}));
+    Egg::lay(tube, Navigator::asSent(getNavigator()->worldHeading + kPi), 200.0f, false, true);
+  });
   playAt("tubePop", position, 0.5f, 0.7f);
 }
 

@@ -1,6 +1,5 @@
 // A vehicle of the creatures that flies its wave's path pointing where it goes; bullets ricochet
-// off its hull. Its bursts of eggs wait for the enemy shots: the attack timer runs, the tube pops,
-// and no egg leaves it yet.
+// off its hull. Every 3 seconds it fires a burst of four eggs backwards out of its tube.
 #pragma once
 
 #include "game/core/Enemy.h"

@@ -8,16 +8,23 @@
 #include "engine/net/Packet.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/EnemySupport.h"
+#include "game/weapons/BulletZigZag.h"
 #include "game/weapons/EffectSparks.h"
 
 KIV_REGISTER_CLASS(FlyingSaucer, Enemy, Hashed, &RuntimeClass::make<FlyingSaucer>);
 
-KIV_RPC_CLASS(RPC_FlyingSaucer_construct, 3, FlyingSaucer, &FlyingSaucer::local_construct, int32_t);
+KIV_RPC_CLASS_CHECKED(RPC_FlyingSaucer_construct, 3, FlyingSaucer, &FlyingSaucer::local_construct, int32_t);
 KIV_RPC_CLASS(RPC_FlyingSaucer_attack, 3, Enemy, &Enemy::local_attack, AsVector2, int32_t);
 KIV_RPC_CLASS(RPC_FlyingSaucer_onDeath, 3, Enemy, &Enemy::local_onDeath, GameObject*);
 KIV_REGISTER_RPC(RPC_FlyingSaucer_construct);
 KIV_REGISTER_RPC(RPC_FlyingSaucer_attack);
 KIV_REGISTER_RPC(RPC_FlyingSaucer_onDeath);
+
+// The variant picks a row of the size table.
+bool RPC_FlyingSaucer_construct::isAcceptable(uint32_t) const {
+  int32_t variant = std::get<0>(args);
+  return variant >= 0 && variant < FlyingSaucer::VARIANTS;
+}
 
 using namespace enemysupport;
 
@@ -81,8 +88,9 @@ void FlyingSaucer::tick(double time, double dt) {
   });
 }
 
-// The zigzag bolts come with the enemy shots.
-void FlyingSaucer::local_attack(const Vec3&, int32_t) {
+void FlyingSaucer::local_attack(const Vec3& at, int32_t) {
+  Bullet::fireAtShips<BulletZigZag>(
+      [&](BulletZigZag* bolt) { bolt->construct(at.x, at.y, at.z, 3.0f * kPi / 2.0f, boltSpeed); });
   playAt("zigzagZap", position, 0.0f, 0.0f);
 }
 

@@ -1,6 +1,5 @@
 // A saucer of four sizes that spins, hums once when it first shows and crosses the field along its
-// navigator. Its bolts wait for the enemy shots: the bursts are timed on the server and each
-// attack zaps without a bolt yet.
+// navigator, dropping zigzag bolts straight down in bursts that grow with the star system.
 #pragma once
 
 #include <cstdint>

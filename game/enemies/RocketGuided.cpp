@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/MathHelpers.h"
 #include "engine/core/RpcCall.h"
 #include "engine/net/Packet.h"
 #include "game/core/Navigator.h"
@@ -36,8 +37,8 @@ void RocketGuided::tick(double time, double dt) {
       auto* ship = player != nullptr ? static_cast<PlayerObject*>(player->ship.get()) : nullptr;
       Vec3 t = ship != nullptr ? ship->position : Vec3{};
       Vec3 p = nav->worldPosition;
-      Vec3 d = plat::math::normalize(t - p);
       float h = nav->worldHeading;
+      Vec3 d = directionTowards(p, t, h);
       flyBezier(this, speed, false,
                 {{p, Vec3{200.0f * std::cos(h), 200.0f * std::sin(h), 0.0f}}, {t + d * 100.0f, d * 200.0f}});
     } else if (nav->getCurrentCommand() == nullptr && !bDead) {

@@ -8,4 +8,6 @@ class TentacleA : public UfoTentacle {
 
  public:
   TentacleA();
+
+  void local_fire(const Vec3& position, float angle) override;
 };

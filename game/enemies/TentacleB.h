@@ -8,4 +8,6 @@ class TentacleB : public UfoTentacle {
 
  public:
   TentacleB();
+
+  void local_fire(const Vec3& position, float angle) override;
 };

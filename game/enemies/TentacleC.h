@@ -8,4 +8,6 @@ class TentacleC : public UfoTentacle {
 
  public:
   TentacleC();
+
+  void local_fire(const Vec3& position, float angle) override;
 };

@@ -8,4 +8,6 @@ class TentacleE : public UfoTentacle {
 
  public:
   TentacleE();
+
+  void local_fire(const Vec3& position, float angle) override;
 };

@@ -29,8 +29,14 @@ void UfoTentacle::pointTowards(const Vec3& point, float speed) {
   RPC_UfoTentacle_pointTowards(this, AsVector2{point}, speed).issue();
 }
 
+// Of what the clients receive, so that the server's shot flies as theirs.
 void UfoTentacle::fire(const Vec3& at, float angle) {
-  RPC_UfoTentacle_fire(this, AsVector2{at}, angle).issue();
+  RPC_UfoTentacle_fire(this, AsVector2{Navigator::asSent(at)}, Navigator::asSent(finiteHeading(angle)))
+      .issue();
+}
+
+UfoTentacle::Vec3 UfoTentacle::muzzle(const Vec3& at, float angle, float length) {
+  return at + Vec3{std::cos(angle), std::sin(angle), 0.0f} * length;
 }
 
 void UfoTentacle::local_construct(const Vec3& offset, float newMountAngle, bool newFlag) {
@@ -46,7 +52,7 @@ void UfoTentacle::local_pointTowards(const Vec3& point, float speed) {
   bend.speed = speed;
   aim.speed = speed;
   const Vec3& at = getNavigator()->worldPosition;
-  float a = std::atan2(point.y - at.y, point.x - at.x);
+  float a = headingTowards(at, point, aim.target);
   bend.setTarget(angleDifference(mountAngle, a), 0.0f);
   aim.setTarget(a, 0.0f);
 }
@@ -56,7 +62,7 @@ void UfoTentacle::tick(double time, double dt) {
   nav->tick(time, dt);
   bend.tick(time, dt);
   const Vec3& at = nav->worldPosition;
-  aim.retarget(std::atan2(targetPoint.y - at.y, targetPoint.x - at.x));
+  aim.retarget(headingTowards(at, targetPoint, aim.target));
   aim.tick(time, dt);
   Vec3 rot{0.0f, 0.0f, aim.value};
   set(nullptr, &at, &rot, nullptr);

@@ -1,7 +1,7 @@
 // A gun arm of the saucer boss: mounted at an offset of the saucer, whose frame it follows, it
 // turns its gun smoothly towards the point it is told and fires its kind's shot when told. It has
-// no health, so hits on it do nothing; it goes with the saucer. The kinds' shots wait for the enemy
-// shots, and the bent arm strip for its own issue: the gun shows alone.
+// no health, so hits on it do nothing; it goes with the saucer. The bent arm strip waits for its
+// own issue: the gun shows alone.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,9 @@ class UfoTentacle : public Enemy {
     (void)position;
     (void)angle;
   }
+
+  // Where a kind's shot leaves the gun: length units along the angle from the position.
+  static Vec3 muzzle(const Vec3& position, float angle, float length);
 
   void construct(const Vec3& offset, float newMountAngle, bool newFlag);
   void pointTowards(const Vec3& point, float speed);

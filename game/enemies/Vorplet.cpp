@@ -9,6 +9,7 @@
 #include "engine/net/NetRole.h"
 #include "engine/net/Packet.h"
 #include "game/core/Navigator.h"
+#include "game/enemies/Egg.h"
 #include "game/enemies/EnemySupport.h"
 #include "game/weapons/EffectSmoke.h"
 
@@ -157,8 +158,18 @@ void Vorplet::serialize(Packet& packet) {
   bBank = bank;
 }
 
-// The eggs come with the enemy shots; until then an attack lays nothing.
-void Vorplet::local_attack(const Vec3&, int32_t) {}
+void Vorplet::local_attack(const Vec3& at, int32_t) {
+  layEgg(at, 10.0f);
+}
+
+// Faster eggs as the game goes on: 50 to 100 units a second at its start, up to 50 to 300 at its end.
+void Vorplet::layEgg(const Vec3& at, float below) {
+  GameController* gc = GameController::current();
+  float p = gc != nullptr ? gc->gameProgress : 0.0f;
+  float speed = 50.0f + currentNetRole->netRandom.getF(200.0f * p + 50.0f);
+  Egg::lay(Vec3{at.x, at.y - below, at.z}, -kPi / 2.0f, speed, true, false);
+  playAt("eggDrop", at, -0.25f, 0.25f);
+}
 
 void Vorplet::local_onDamageTaken(const Vec3& at, bool fatal) {
   Enemy::local_onDamageTaken(at, fatal);

@@ -1,7 +1,6 @@
-// The basic creature of the waves: it flies its navigator's paths, flaps, bobs and blinks, jolts
-// when hit and bursts into smoke when killed. One in two hundred wears the special skin and
-// carries three gold coins. Its egg attack waits for the eggs: the attack timer runs on the server
-// and each attack lays nothing yet.
+// The basic creature of the waves: it flies its navigator's paths, flaps, bobs and blinks, lays an
+// egg every 3 to 30 seconds, jolts when hit and bursts into smoke when killed. One in two hundred
+// wears the special skin and carries three gold coins.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +28,9 @@ class Vorplet : public Enemy {
   void local_onDamageTaken(const Vec3& position, bool fatal) override;
   void local_onDeath(GameObject* killer) override;
   void local_attack(const Vec3& position, int32_t kind) override;
+  // On every machine: an egg falling straight down from below the point, with the sound of its
+  // laying. The balloon creature lays its eggs the same way.
+  static void layEgg(const Vec3& at, float below);
 
   // The star system's own skin, by the running controller's chapter 0..13.
   static int32_t getSkinForSystem();

@@ -9,6 +9,7 @@
 #include "engine/net/Packet.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/EnemySupport.h"
+#include "game/enemies/Vorplet.h"
 #include "game/weapons/EffectSmoke.h"
 
 KIV_REGISTER_CLASS(VorpletBalloon, Enemy, Hashed, &RuntimeClass::make<VorpletBalloon>);
@@ -120,6 +121,11 @@ void VorpletBalloon::serialize(Packet& packet) {
   }
   stage = s;
   swingPhase = phase;
+}
+
+// As the creature's, from below the creature under its balloons.
+void VorpletBalloon::local_attack(const Vec3& at, int32_t) {
+  Vorplet::layEgg(at, 40.0f);
 }
 
 void VorpletBalloon::local_onDamageTaken(const Vec3& at, bool) {

@@ -1,6 +1,6 @@
 // A creature hanging from a bunch of balloons: every time its health runs out a balloon pops and
 // it goes on with fresh health; with none left it tumbles down out of the field, and only the next
-// death kills it. Its eggs wait for the enemy shots, like the creature's.
+// death kills it. It lays eggs as the creature does, every 3 to 10 seconds.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ class VorpletBalloon : public Enemy {
   void serialize(Packet& packet) override;
   void local_onDamageTaken(const Vec3& position, bool fatal) override;
   void local_onDeath(GameObject* killer) override;
+  void local_attack(const Vec3& position, int32_t kind) override;
 
   void construct(int32_t startingStage);
   void setEnemyStage(int32_t newStage);

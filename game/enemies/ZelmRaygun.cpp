@@ -7,6 +7,7 @@
 #include "engine/net/Packet.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/EnemySupport.h"
+#include "game/weapons/BulletTaperZelm.h"
 
 KIV_REGISTER_CLASS(ZelmRaygun, Enemy, Hashed, &RuntimeClass::make<ZelmRaygun>);
 
@@ -27,8 +28,9 @@ void ZelmRaygun::construct(float newRimMin, float newRimMax) {
   RPC_ZelmRaygun_construct(this, newRimMin, newRimMax).issue();
 }
 
+// Of what the clients receive, so that the server's beam stands where theirs does.
 void ZelmRaygun::attack(const Vec3& at, int32_t kind) {
-  RPC_ZelmRaygun_attack(this, AsVector2{at}, kind).issue();
+  RPC_ZelmRaygun_attack(this, AsVector2{Navigator::asSent(at)}, kind).issue();
 }
 
 void ZelmRaygun::local_construct(float newRimMin, float newRimMax) {
@@ -50,7 +52,8 @@ void ZelmRaygun::tick(double time, double dt) {
   const Vec3& n = nav->worldPosition;
   setPosition(n.x, n.y - 110.0f * std::cos(n.x * kPi / 1000.0f), n.z);
   onServer([this, nav] {
-    if (state == SLIDE && pending == 0 && nav->getCurrentCommand() == nullptr) setState(CHARGE, 0.0);
+    // Once the slide is done; no later state is pending while it lasts.
+    if (state == SLIDE && pending == SLIDE && nav->getCurrentCommand() == nullptr) setState(CHARGE, 0.0);
   });
   Enemy::tick(time, dt);
 }
@@ -78,8 +81,12 @@ void ZelmRaygun::local_onStateChange() {
   }
 }
 
-// The wide beam comes with the enemy shots.
-void ZelmRaygun::local_attack(const Vec3&, int32_t) {}
+// A wide beam straight down from 120 below the gun, ending with it.
+void ZelmRaygun::local_attack(const Vec3& at, int32_t) {
+  Bullet::fireAtShips<BulletTaperZelm>([&](BulletTaperZelm* beam) {
+    beam->construct(this, at.x, at.y - 120.0f, at.z, 3.0f * kPi / 2.0f, kPi / 16.0f, 0.75);
+  });
+}
 
 void ZelmRaygun::serialize(Packet& packet) {
   Enemy::serialize(packet);

@@ -1,6 +1,5 @@
 // A raygun on the final boss's rim: it slides along its stretch of the curved rim, charges and
-// fires a wide beam straight down, rests and slides again. Hits on it do nothing. The beam waits
-// for the enemy shots: the gun charges and fires without one yet.
+// fires a wide beam straight down, rests and slides again. Hits on it do nothing.
 #pragma once
 
 #include <cstdint>

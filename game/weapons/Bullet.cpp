@@ -1,6 +1,7 @@
 #include "game/weapons/Bullet.h"
 
 #include "engine/core/RpcCall.h"
+#include "engine/net/NetRole.h"
 #include "game/core/GameController.h"
 #include "game/core/GameStatistics.h"
 #include "game/enemies/EnemySupport.h"
@@ -26,6 +27,21 @@ Bullet::Bullet() = default;
 Bullet::Bullet(const char* sprite, int32_t newDamage, int32_t newKinds)
     : damageKinds(newKinds), damage(newDamage) {
   setSkin(enemysupport::findSkin(sprite));
+}
+
+void Bullet::registerShot(Bullet* shot) {
+  currentNetRole->registerObject(shot, 0);
+}
+
+void Bullet::releaseAtShips(Bullet* shot) {
+  shot->callNetPostReplicate();
+  GameController* gc = GameController::current();
+  KivBase* layer = gc != nullptr ? gc->getLayer(GameController::ENEMY_SHOT_LAYER) : nullptr;
+  // Outside a game there is nowhere to fly.
+  if (layer != nullptr)
+    layer->add(shot);
+  else
+    currentNetRole->destroyObject(shot);
 }
 
 bool Bullet::isTarget(const TargetArea* area) {
@@ -68,6 +84,12 @@ void Bullet::local_construct(PlayerInfo* newOwner, const Vec3& at, float newHead
   if (GameStatistics* wave = waveStatistics()) wave->shotsFired += 1;
 }
 
+void Bullet::place(const Vec3& at, float newHeading) {
+  setHeading(newHeading);
+  Vec3 turn{0.0f, 0.0f, newHeading};
+  set(nullptr, &at, &turn, nullptr);
+}
+
 Bullet::Vec3 Bullet::advance(float distance) {
   Vec3 from = position;
   Vec3 to = position + headingDir * distance;
@@ -76,10 +98,19 @@ Bullet::Vec3 Bullet::advance(float distance) {
 }
 
 void Bullet::flySteadily(double time, double dt, float speed, float extraRadius) {
+  fly(time, dt, speed, extraRadius, &Bullet::searchEnemies);
+}
+
+void Bullet::flyAtShips(double time, double dt, float speed, float extraRadius) {
+  fly(time, dt, speed, extraRadius, &Bullet::searchShips);
+}
+
+void Bullet::fly(double time, double dt, float speed, float extraRadius,
+                 void (Bullet::*search)(const Vec3& from, float extraRadius)) {
   KivBase::tick(time, dt);
   Vec3 from = advance(static_cast<float>(dt) * speed);
   enemysupport::onServer([&] {
-    searchEnemies(from, extraRadius);
+    (this->*search)(from, extraRadius);
     if (!isVisible()) bDead = true;
   });
 }
@@ -89,6 +120,17 @@ void Bullet::searchEnemies(const Vec3& from, float extraRadius) {
   if (gc == nullptr) return;
   TargetArea* area = findFirstHit(gc->enemyAreaList, [&](const TargetArea& a) {
     return a.sweptContainsPoint(position, from, extraRadius);
+  });
+  if (area != nullptr) onCollide(area);
+}
+
+void Bullet::searchShips(const Vec3& from, float extraRadius) {
+  GameController* gc = GameController::current();
+  if (gc == nullptr) return;
+  // The ship's own sweep catches a ship that crossed the shot; the shot's step, a shot that a long
+  // frame carried across a ship.
+  TargetArea* area = findFirstHit(gc->playerAreaList, [&](const TargetArea& a) {
+    return a.sweptContainsPoint(position, extraRadius) || a.sweptContainsPoint(position, from, extraRadius);
   });
   if (area != nullptr) onCollide(area);
 }

@@ -28,6 +28,12 @@ class Bullet : public GameObject {
   // The statistics of the running wave, or null without a game.
   static GameStatistics* waveStatistics();
 
+  // A shot of no player, inside a body that runs everywhere: made, registered, constructed by the
+  // call given (which issues the class's construct call), post-replicated and put into the
+  // enemy-shot layer.
+  template <class B, class Construct>
+  static B* fireAtShips(Construct&& construct);
+
   // A hit at the bullet's own position, as each machine's copy has it.
   void onCollide(TargetArea* area);
   // A hit at the point the server found.
@@ -53,9 +59,23 @@ class Bullet : public GameObject {
   // A shot of constant speed: it moves, then on the server it searches the enemy spheres and is
   // removed once out of view, so that it still hits in the tick in which it leaves.
   void flySteadily(double time, double dt, float speed, float extraRadius);
+  // The same for a shot of no player, against the ships.
+  void flyAtShips(double time, double dt, float speed, float extraRadius);
   // On the server: the first enemy sphere the shot reached on its way from `from` this tick,
   // reported as a hit.
   void searchEnemies(const Vec3& from, float extraRadius);
+  // The start and heading of a shot of no player: the heading also turns the sprite. No owner and
+  // no statistics.
+  void place(const Vec3& at, float newHeading);
+  // On the server: the first ship or shield sphere that passed over the shot since its last update
+  // or that the shot reached on its way from `from`, reported as a hit.
+  void searchShips(const Vec3& from, float extraRadius);
+
+ private:
+  static void registerShot(Bullet* shot);
+  static void releaseAtShips(Bullet* shot);
+  void fly(double time, double dt, float speed, float extraRadius,
+           void (Bullet::*search)(const Vec3& from, float extraRadius));
 };
 
 template <class Test>
@@ -65,4 +85,13 @@ TargetArea* Bullet::findFirstHit(KivBase& list, Test&& test) {
     if (isTarget(area) && test(*area)) return area;
   }
   return nullptr;
+}
+
+template <class B, class Construct>
+B* Bullet::fireAtShips(Construct&& construct) {
+  auto* shot = new B();
+  registerShot(shot);
+  construct(shot);
+  releaseAtShips(shot);
+  return shot;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Kiv.h"
 #include "engine/core/MathHelpers.h"
@@ -103,12 +104,13 @@ TEST(MathHelpers, AngleDifferenceTakesTheShorterTurn) {
       {1.0f, 2.0f, 1.0f},
       {2.0f, 1.0f, -1.0f},
       {1.0f, 1.0f, 0.0f},
-      {1.0f, 1.0f + kTwoPi, 0.0f},         // wrapped first
+      {1.0f, 1.0f + kTwoPi, 0.0f},  // wrapped first
       {-1.0f, 1.0f, 2.0f},
-      {0.0f, kPi, -kPi},                   // exactly half a turn: -pi when b is the larger
+      {0.0f, kPi, -kPi},  // exactly half a turn: -pi when b is the larger
       {kPi, 0.0f, kPi},
   };
-  for (const auto& c : cases) EXPECT_NEAR(angleDifference(c.a, c.b), c.difference, 2e-6f) << c.a << " " << c.b;
+  for (const auto& c : cases)
+    EXPECT_NEAR(angleDifference(c.a, c.b), c.difference, 2e-6f) << c.a << " " << c.b;
   for (float huge : {1e30f, -3e38f}) EXPECT_LE(std::abs(angleDifference(huge, 0.5f)), kPi) << huge;
 }
 
@@ -122,11 +124,11 @@ TEST(MathHelpers, RayToRectEdgeEndsOnTheEdgeItMeets) {
       {400, 300, kPi / 2, {0, 300, 0}},
       {400, 300, kPi, {-400, 0, 0}},
       {400, 300, -kPi / 2, {0, -300, 0}},
-      {400, 300, 3 * kPi / 2, {0, -300, 0}},        // brought into [-pi, pi] first
-      {400, 300, kPi / 4, {300, 300, 0}},           // the top, before the corner
-      {100, 100, -kPi / 4, {100, -100, 0}},         // the bottom
-      {700, 100, 3 * kPi / 4, {-500, 500, 0}},      // the top
-      {700, 500, -3 * kPi / 4, {-500, -500, 0}},    // the bottom
+      {400, 300, 3 * kPi / 2, {0, -300, 0}},                      // brought into [-pi, pi] first
+      {400, 300, kPi / 4, {300, 300, 0}},                         // the top, before the corner
+      {100, 100, -kPi / 4, {100, -100, 0}},                       // the bottom
+      {700, 100, 3 * kPi / 4, {-500, 500, 0}},                    // the top
+      {700, 500, -3 * kPi / 4, {-500, -500, 0}},                  // the bottom
       {100, 500, -kPi + 0.1f, {-100, -100 * std::tan(0.1f), 0}},  // the left
   };
   for (const auto& c : cases) {
@@ -135,6 +137,40 @@ TEST(MathHelpers, RayToRectEdgeEndsOnTheEdgeItMeets) {
     EXPECT_NEAR(v.y, c.expected.y, 1e-3f) << c.x << "," << c.y << " at " << c.angle;
     EXPECT_EQ(v.z, 0.0f);
   }
+}
+
+// Two equal points keep the previous heading, or point down without one or with one that is not a
+// number; distinct points give their own unit vector, even when far apart or barely apart.
+TEST(MathHelpers, ADirectionBetweenEqualPointsKeepsThePreviousHeading) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    Vec3 from, to;
+    float previous;
+    Vec3 expected;
+  } cases[] = {
+      {{5, 5, 0}, {5, 5, 0}, 0.0f, {1, 0, 0}},
+      {{5, 5, 0}, {5, 5, 0}, kPi / 2, {0, 1, 0}},
+      {{5, 5, 0}, {5, 5, 0}, nan, {0, -1, 0}},
+      {{5, 5, 0}, {5, 5, 0}, inf, {0, -1, 0}},
+      {{1, 2, 3}, {4, 6, 3}, 1.0f, {0.6f, 0.8f, 0}},
+      {{0, 0, 0}, {1e-30f, 0, 0}, 1.0f, {1, 0, 0}},                          // its square underflows in float
+      {{-3e38f, 0, 0}, {3e38f, 3e38f, 0}, 1.0f, {0.894427f, 0.447214f, 0}},  // overflows
+  };
+  for (const auto& c : cases) {
+    Vec3 d = directionTowards(c.from, c.to, c.previous);
+    EXPECT_NEAR(d.x, c.expected.x, 1e-5f) << c.to.x << "," << c.to.y << " after " << c.previous;
+    EXPECT_NEAR(d.y, c.expected.y, 1e-5f) << c.to.x << "," << c.to.y << " after " << c.previous;
+    EXPECT_NEAR(d.z, c.expected.z, 1e-5f);
+  }
+  Vec3 down = directionTowards(Vec3{7, 7, 7}, Vec3{7, 7, 7});
+  EXPECT_NEAR(down.x, 0.0f, 1e-6f);
+  EXPECT_EQ(down.y, -1.0f);
+  EXPECT_EQ(headingTowards(Vec3{3, 4, 0}, Vec3{3, 4, 9}, 1.25f), 1.25f) << "equal in the plane";
+  EXPECT_EQ(headingTowards(Vec3{3, 4, 0}, Vec3{3, 4, 0}, nan), -kPi / 2);
+  EXPECT_NEAR(headingTowards(Vec3{3, 4, 0}, Vec3{3, 5, 0}, 0.0f), kPi / 2, 1e-6f);
+  EXPECT_EQ(finiteHeading(nan), -kPi / 2);
+  EXPECT_EQ(finiteHeading(2.0f), 2.0f);
 }
 
 }  // namespace

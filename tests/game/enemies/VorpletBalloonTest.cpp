@@ -1,12 +1,20 @@
 // The creature under its balloons on a server without a network.
 #include <gtest/gtest.h>
 
+#include "engine/audio/Sound.h"
+#include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
 #include "game/core/GameController.h"
+#include "game/core/Navigator.h"
+#include "game/enemies/Egg.h"
 #include "game/enemies/VorpletBalloon.h"
+#include "support/ClientWorld.h"
 #include "support/FatalError.h"
 #include "support/ReceivedCall.h"
 #include "support/ServerWorld.h"
 #include "support/WaveLog.h"
+
+using plat::math::Vec3;
 
 namespace {
 
@@ -44,6 +52,39 @@ TEST(VorpletBalloon, AStageFromTheWireOutsideItsRangeIsARefusedRead) {
     EXPECT_EQ(call("RPC_VorpletBalloon_setEnemyStage", c.stage), c.stages) << c.stage;
   }
   EXPECT_NE(fatalMessage([&] { spawnBalloon(world, 5); }).find("startingStage<MAXSTAGE"), std::string::npos);
+}
+
+// Its attack lays an egg 40 below it, falling straight down at 50 to 100 a second early in the
+// game, with the sound of the laying; the client lays the same egg.
+TEST(VorpletBalloon, ItLaysEggsFromBelowTheCreature) {
+  ClientWorld world;
+  VorpletBalloon* b = world.spawn<VorpletBalloon>([](VorpletBalloon* v) { v->construct(0); });
+  {
+    OnRole on(*world.session.server);
+    b->getNavigator()->jumpTo(Vec3{-150.0f, 120.0f, 0.0f}, 0.0f, 0.0f);
+  }
+  world.run(0.2);
+  Sound* drop = kiv->pResourceManager->get<Sound>("eggDrop");
+  double heard = drop->lastPlayTime;
+  {
+    OnRole on(*world.session.server);
+    for (int i = 0; i < 10; ++i) b->attack(b->position, 0);
+  }
+  std::vector<Egg*> eggs = childrenOf<Egg>(world.serverLayer(GameController::ENEMY_SHOT_LAYER));
+  ASSERT_EQ(eggs.size(), 10u);
+  for (Egg* egg : eggs) {
+    EXPECT_EQ(egg->position.x, b->position.x);
+    EXPECT_EQ(egg->position.y, b->position.y - 40.0f);
+  }
+  world.run(0.1);
+  EXPECT_GT(drop->lastPlayTime, heard);
+  for (Egg* egg : eggs) {
+    EXPECT_GE(-egg->velocity.y, 50.0f);
+    EXPECT_LT(-egg->velocity.y, 100.0f);
+    Egg* seen = world.onClient(egg);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->velocity, egg->velocity);
+  }
 }
 
 }  // namespace

@@ -3,13 +3,20 @@
 
 #include <cmath>
 
+#include "engine/audio/Sound.h"
+#include "engine/core/Kiv.h"
+#include "engine/core/MathHelpers.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/SavedOptions.h"
+#include "engine/graphics/Skin.h"
 #include "game/core/GameController.h"
 #include "game/core/NavGotoBezier.h"
 #include "game/core/Navigator.h"
+#include "game/enemies/Egg.h"
 #include "game/enemies/TargetArea.h"
 #include "game/enemies/Vorplet.h"
 #include "game/enemies/VorpletKamikaze.h"
+#include "game/weapons/CollectibleCoin.h"
 #include "game/weapons/EffectFeather.h"
 #include "game/weapons/EffectPuff.h"
 #include "game/weapons/EffectSmoke.h"
@@ -189,6 +196,127 @@ TEST(Vorplet, OnAClientItDiesInSmokeAndAFeatherWhereItWas) {
     }
     EXPECT_EQ(world.serverLayer(GameController::EFFECT_LAYER)->getCount(), 0);
   }
+}
+
+double lastHeard(const std::string& sound) {
+  return kiv->pResourceManager->get<Sound>(sound)->lastPlayTime;
+}
+
+double lastPluck() {
+  double last = 0.0;
+  for (int i = 1; i <= 6; ++i) last = std::max(last, lastHeard("vorpPluck" + std::to_string(i)));
+  return last;
+}
+
+std::vector<Egg*> eggsOf(KivBase* layer) {
+  return childrenOf<Egg>(layer);
+}
+
+// By its own timer it lays an egg 10 below itself within 30 s, falling straight down at 50 to 100
+// units a second at the start of a game, with the sound of the laying; the client lays the same
+// egg under the same id. At the end of a game its eggs fall at 50 to 300.
+TEST(Vorplet, ItLaysEggsThatFallFasterAsTheGameGoesOn) {
+  ClientWorld world;
+  Vorplet* v = world.spawn<Vorplet>([](Vorplet* v) { v->construct(); });
+  {
+    OnRole on(*world.session.server);
+    v->getNavigator()->jumpTo(Vec3{200.0f, 100.0f, 0.0f}, 0.0f, 0.0f);
+  }
+  double heard = lastHeard("eggDrop");
+  KivBase* shots = world.serverLayer(GameController::ENEMY_SHOT_LAYER);
+  ASSERT_TRUE(world.session.runUntil([&] { return shots->firstChild() != nullptr; }, 31.0));
+  Egg* egg = eggsOf(shots).at(0);
+  EXPECT_EQ(egg->position.x, v->position.x);
+  EXPECT_EQ(egg->position.y, v->position.y - 10.0f);
+  EXPECT_NEAR(egg->heading, -kPi / 2.0f, 1e-6f);
+  EXPECT_EQ(egg->skin, kiv->pResourceManager->get<Skin>("egg:0"));
+  EXPECT_GE(-egg->velocity.y, 50.0f);
+  EXPECT_LT(-egg->velocity.y, 100.0f);
+  world.run(0.2);
+  Egg* seen = world.onClient(egg);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seen->velocity, egg->velocity);
+  EXPECT_GT(lastHeard("eggDrop"), heard);
+
+  for (GameController* gc : {world.serverGc(), world.clientGc()}) gc->gameProgress = 1.0f;
+  {
+    OnRole on(*world.session.server);
+    for (int i = 0; i < 40; ++i) v->attack(v->position, 0);
+  }
+  world.run(0.1);
+  float fastest = 0.0f;
+  for (Egg* e : eggsOf(shots)) {
+    if (e == egg) continue;
+    float speed = -e->velocity.y;
+    EXPECT_GE(speed, 50.0f);
+    EXPECT_LT(speed, 300.0f);
+    fastest = std::max(fastest, speed);
+    Egg* copy = world.onClient(e);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->velocity, e->velocity);
+  }
+  EXPECT_GT(fastest, 100.0f);
+}
+
+// A hit that leaves it alive jolts it up 8 and lets it settle within a quarter of a second, and
+// plucks it; a second hit within half a second plucks no more, one after it again. A fatal hit
+// plucks nothing: it dies.
+TEST(Vorplet, AHitJoltsAndPlucksItAtMostTwiceASecond) {
+  ClientWorld world;
+  Vorplet* v = world.spawn<Vorplet>([](Vorplet* v) { v->construct(); });
+  world.run(1.0);  // past the first half second of the game, which plucks nothing
+  Vorplet* seen = world.onClient(v);
+  ASSERT_NE(seen, nullptr);
+  auto hit = [&](int amount) {
+    OnRole on(*world.session.server);
+    v->takeDamage(nullptr, amount, 0, v->position, v->firstTargetArea());
+  };
+  double before = lastPluck();
+  hit(10);
+  ASSERT_TRUE(world.session.runUntil([&] { return seen->hitBounce.value > 0.0f; }, 0.3));
+  EXPECT_GT(seen->hitBounce.value, 6.0f) << "jolted up 8";
+  EXPECT_LE(seen->hitBounce.value, 8.0f);
+  double first = lastPluck();
+  EXPECT_GT(first, before);
+  hit(10);
+  world.run(0.2);
+  EXPECT_EQ(lastPluck(), first) << "within half a second";
+  world.run(0.4);
+  EXPECT_EQ(seen->hitBounce.value, 0.0f) << "settled";
+  hit(10);
+  world.run(0.1);
+  double third = lastPluck();
+  EXPECT_GT(third, first);
+  world.run(0.6);
+  double died = lastHeard("vorpDie1");
+  for (int i = 2; i <= 6; ++i) died = std::max(died, lastHeard("vorpDie" + std::to_string(i)));
+  world.kill(v);
+  world.run(0.1);
+  EXPECT_EQ(lastPluck(), third) << "a fatal hit plucks nothing";
+  double after = lastHeard("vorpDie1");
+  for (int i = 2; i <= 6; ++i) after = std::max(after, lastHeard("vorpDie" + std::to_string(i)));
+  EXPECT_GT(after, died);
+}
+
+// The one creature in two hundred that wears the special skin drops its three gold coins.
+TEST(Vorplet, TheSpecialCreatureDropsThreeGoldCoins) {
+  ServerWorld world;
+  Vorplet* special = nullptr;
+  for (int i = 0; i < 2000 && special == nullptr; ++i) {
+    Vorplet* v = spawn<Vorplet>(world);
+    if (v->skinEnum == Vorplet::SPECIAL_SKIN)
+      special = v;
+    else
+      world.gc->getLayer(GameController::ENEMY_LAYER)->clear();
+  }
+  ASSERT_NE(special, nullptr);
+  {
+    OnRole on(world.server);
+    special->takeDamage(nullptr, 1 << 24, 0, special->position, special->firstTargetArea());
+  }
+  auto coins = childrenOf<CollectibleCoin>(world.gc->getLayer(GameController::PICKUP_LAYER));
+  ASSERT_EQ(coins.size(), 3u);
+  for (const CollectibleCoin* c : coins) EXPECT_EQ(c->coinType, 2);
 }
 
 }  // namespace
