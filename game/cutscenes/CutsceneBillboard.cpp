@@ -20,7 +20,7 @@ CutsceneBillboard::CutsceneBillboard() : CutsceneSignFlight(kPath, "billboard:0"
       .at(8.0, [this] { speak("Ah, I remember that one...", 3.0, true); })
       .at(12.0, [this] { speak("Those were the days.", 3.0, true); })
       .at(15.0, [this] { narrator("Done remembering?", 3.0, 1); })
-      .at(19.0, [this] { narrator("There's still a world to save, you know.", 3.0, 1); })
+      .at(19.0, [this] { narrator("There's a world to save, you know.", 3.0, 1); })
       .at(22.0, [this] { speak("Yes, yes...", 2.0, true); })
       .at(24.0, [this] { speak("Last time I saved|the whole planet|single-handed!", 4.0, true); })
       .at(28.0, [this] { speak("What a fight that was,|eggs everywhere!", 3.0, true); })

@@ -32,7 +32,7 @@ CutsceneFoodSign::CutsceneFoodSign() : CutsceneSignFlight(kPath, "roadSignFood:0
           })
       .at(19.0, [this] { throttle(0.25f); })
       .at(20.0, [this] { speak("What now?", 3.0, true); })
-      .at(24.0, [this] { narrator("And where do you think you're going?", 3.0, 1); })
+      .at(24.0, [this] { narrator("Where do you think you're going?", 3.0, 1); })
       .at(28.0, [this] { speak("I'm starving!|Just one quick snack...", 3.0, true); })
       .at(31.0, [this] { narrator("No, no and no!", 3.0, 1); })
       .at(35.0, [this] { narrator("There's no time for that.", 3.0, 1); })

@@ -9,7 +9,7 @@ VQ4_REGISTER_CUTSCENE(CutsceneGalaxyZoom);
 CutsceneGalaxyZoom::CutsceneGalaxyZoom() {
   music = findMusic("musicTheme");
   script.at(5.5, [this] { narrator("This is our galaxy. Big, isn't it?", 3.0, 1); })
-      .at(10.5, [this] { narrator("And this little spot is the Solar System: home.", 3.0, 1); })
+      .at(10.5, [this] { narrator("And this is the Solar System: home.", 3.0, 1); })
       .at(11.5,
           [this] {
             const Vec3 home = path.evaluateFraction(1.0f);

@@ -49,7 +49,7 @@ CutsceneIntro::CutsceneIntro() {
         ship->setPosition(at.x, at.y, at.z);
       })
       .at(0.1, [this, W] { moveCamera(W, 0.0f, 0.0f, 60.0, 0); })
-      .at(1.1, [this] { narrator("Not so long ago, above a small blue planet...", 3.0, 1); })
+      .at(1.1, [this] { narrator("Not long ago, above a blue planet...", 3.0, 1); })
       .at(5.1,
           [this] {
             narrator("The last great battle was fought,", 4.0, 2);
@@ -91,7 +91,7 @@ CutsceneIntro::CutsceneIntro() {
       .at(44.0, [this] { narrator("The Earth is safe once more.", 3.0, 1); })
       .at(52.0,
           [this] {
-            narrator("And our hero can at last look forward", 5.0, 2);
+            narrator("Now our hero looks forward", 5.0, 2);
             narrator("to a well-earned reward.", 5.0, 1);
           })
       .at(55.0, [this] { ship->thrust.setTarget(0.25f, 0.0f); })

@@ -55,7 +55,7 @@ CutsceneZelmStarReveal::CutsceneZelmStarReveal() {
           })
       .at(THEME,
           [this] {
-            speak("What on Earth|is that?", 3.0, false);
+            speak("What on Earth is that?", 3.0, false);
             playMusic("musicZelm");
           })
       .at(13.0, [this] { star->partOffset.setTarget(kPartIn); })
@@ -69,7 +69,7 @@ CutsceneZelmStarReveal::CutsceneZelmStarReveal() {
           })
       .at(25.25,
           [this] {
-            narrator("The vorplets have been building it in secret", 4.0, 2);
+            narrator("The vorplets built it in secret", 4.0, 2);
             narrator("behind the sun!", 4.0, 1);
             star->partOffset.setTarget(kPartIn);
           })
