@@ -83,7 +83,7 @@ CutsceneIntro::CutsceneIntro() {
       .at(SPLAT,
           [this] {
             const Vec3 at = egg2->position;
-            splat = addToLayer(new EffectEggSplat(at.x, at.y, at.z, 1.25f));
+            addToLayer(new EffectEggSplat(at.x, at.y, at.z, 1.25f));
             egg1->bDead = true;
             egg2->bDead = true;
             egg1 = egg2 = nullptr;

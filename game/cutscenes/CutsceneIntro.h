@@ -5,7 +5,6 @@
 
 #include "game/cutscenes/ContextCutscene.h"
 
-class EffectEggSplat;
 class PropSpaceBurger;
 class PropSpaceship;
 
@@ -28,5 +27,4 @@ class CutsceneIntro : public ContextCutscene {
   PropSpaceBurger* burger;
   Renderable* egg1 = nullptr;  // from 15.1 s to 20.1 s
   Renderable* egg2 = nullptr;
-  EffectEggSplat* splat = nullptr;  // from 20.1 s
 };

@@ -104,17 +104,22 @@ TEST(CutsceneIntro, TheTimelineOfTheShipTheEggsTheCameraAndTheTalk) {
   const Vec3 last = talk.egg2->position;
   Renderable* egg1 = talk.egg1;
   Renderable* egg2 = talk.egg2;
-  EXPECT_EQ(talk.splat, nullptr);
+  EXPECT_TRUE(childrenOf<EffectEggSplat>(*talk.layer).empty());
   c.runTo(talk, 20.125);
-  ASSERT_NE(talk.splat, nullptr);
+  std::vector<EffectEggSplat*> splats = childrenOf<EffectEggSplat>(*talk.layer);
+  ASSERT_EQ(splats.size(), 1u);
   EXPECT_EQ(talk.egg1, nullptr);
   EXPECT_EQ(talk.egg2, nullptr);
-  expectAt(*talk.splat, last.x, last.y, "where the egg was in the last tick before");
-  EXPECT_FLOAT_EQ(talk.splat->scale.x, 1.25f);
+  expectAt(*splats[0], last.x, last.y, "where the egg was in the last tick before");
+  EXPECT_FLOAT_EQ(splats[0]->scale.x, 1.25f);
   for (Renderable* r : childrenOf<Renderable>(*talk.layer)) {
     EXPECT_NE(r, egg1) << "gone before the frame is drawn";
     EXPECT_NE(r, egg2);
   }
+  c.runTo(talk, 21.0);
+  splats = childrenOf<EffectEggSplat>(*talk.layer);
+  ASSERT_EQ(splats.size(), 1u) << "it runs down the glass";
+  EXPECT_LT(splats[0]->position.y, last.y);
 
   // The ship waits at the right from 60.1 s, with its flame throttled down from 55 s.
   c.runTo(scene, 54.9375);
