@@ -21,9 +21,10 @@ std::vector<std::string> labelTexts(const CutsceneJourneyMap& map) {
   return texts;
 }
 
+// Exactly on the point: the marker and the ship stand where the path puts one distance.
 void expectOn(const PropSpaceship& ship, const CutsceneJourneyMap::Vec3& at, const char* where) {
-  EXPECT_FLOAT_EQ(ship.position.x, at.x) << where;
-  EXPECT_FLOAT_EQ(ship.position.y, at.y) << where;
+  EXPECT_EQ(ship.position.x, at.x) << where;
+  EXPECT_EQ(ship.position.y, at.y) << where;
 }
 
 }  // namespace
