@@ -12,23 +12,32 @@
 #include "support/FakeClock.h"
 #include "support/GameData.h"
 
+constexpr double SCENE_STEP = 1.0 / 16.0;
+
+// Every frame from now on a scene step long.
+inline void useSceneFrames() {
+  kiv->timer.previousTime = 0.0;
+  kiv->timer.lastTime = SCENE_STEP;
+}
+
+// Frames until the scene's clock reaches t, the fake clock moving with them.
+inline void runScene(FakeClock& clock, Context& scene, double t) {
+  while (scene.time < t) {
+    clock.advance(SCENE_STEP);
+    scene.tick(0.0, 0.0);
+  }
+}
+
 class CutsceneClock {
  public:
-  static constexpr double STEP = 1.0 / 16.0;
+  static constexpr double STEP = SCENE_STEP;
 
   CutsceneClock() {
     clock.advance(1.0);  // the game's clock never stands at 0
     loadGameData();
-    kiv->timer.previousTime = 0.0;
-    kiv->timer.lastTime = STEP;
+    useSceneFrames();
   }
-  // Frames until the scene's clock reaches t.
-  void runTo(Context& scene, double t) {
-    while (scene.time < t) {
-      clock.advance(STEP);
-      scene.tick(0.0, 0.0);
-    }
-  }
+  void runTo(Context& scene, double t) { runScene(clock, scene, t); }
 
   FakeClock clock;
   AudioEngine engine;

@@ -18,8 +18,7 @@
 #include "game/cutscenes/PropSpaceship.h"
 #include "game/weapons/Ladder.h"
 #include "game/weapons/SpeechBubble.h"
-#include "support/FakeClock.h"
-#include "support/GameData.h"
+#include "support/CutsceneClock.h"
 #include "support/GraphicsFixture.h"
 
 namespace {
@@ -28,18 +27,11 @@ using Vec3 = ContextCutscene::Vec3;
 
 // A scene's clock in frames of a sixteenth of a second, on the 800 x 600 field.
 struct SceneFrames {
-  static constexpr double STEP = 1.0 / 16.0;
   SceneFrames() {
     loadGameData();
-    kiv->timer.previousTime = 0.0;
-    kiv->timer.lastTime = STEP;
+    useSceneFrames();
   }
-  void runTo(Context& scene, double t) {
-    while (scene.time < t) {
-      clock.advance(STEP);
-      scene.tick(0.0, 0.0);
-    }
-  }
+  void runTo(Context& scene, double t) { runScene(clock, scene, t); }
   FakeClock clock;
   TestEngine engine{kWindowedConfig};
 };
@@ -209,9 +201,7 @@ TEST(CutscenePicture, TheIntroAsTheEggsFlyAtTheViewerAndAsTheHeroWaitsByHisLunch
   const Vec3 burger = intro.burger->position;
   EXPECT_GE(changedIn(lunch, frameWithout(intro, *intro.burger), burger.x, burger.y, 30, view.x, view.y),
             400);
-  std::vector<SpeechBubble*> said;
-  for (KivBase* c = intro.layer->firstChild(); c != nullptr; c = c->nextSibling())
-    if (auto* b = dynamic_cast<SpeechBubble*>(c)) said.push_back(b);
+  std::vector<SpeechBubble*> said = childrenOf<SpeechBubble>(*intro.layer);
   ASSERT_EQ(said.size(), 1u);
   const Picture quiet = frameWithout(intro, *said[0]);
   EXPECT_GE(changedIn(lunch, quiet, ship.x - 80.0f, ship.y + 60.0f, 30, view.x, view.y), 200)
