@@ -77,7 +77,11 @@ void CutsceneJourneyMap::onStateChange() {
 
 void CutsceneJourneyMap::tickContents(double t, double step) {
   if (state == TRAVELLING) travel.tick(t, step);
-  ladder->layout(path, travel.value);
+  // The route is laid anew only when the ship has moved along it.
+  if (travel.value != laidTo) {
+    ladder->layout(path, travel.value);
+    laidTo = travel.value;
+  }
   float heading = 0.0f;
   const Vec3 at = path.evaluate(travel.value, &heading);
   ship->setPosition(at.x, at.y, at.z);

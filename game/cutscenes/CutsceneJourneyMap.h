@@ -37,4 +37,7 @@ class CutsceneJourneyMap : public CutsceneStarMap {
   PropSpaceship* ship;
   std::vector<Renderable*> markers;  // of systems 1 to 12
   std::vector<TimedText*> labels;    // in the order of their systems
+
+ private:
+  float laidTo = -1.0f;  // how far along the route the ladder is laid
 };
