@@ -74,9 +74,15 @@ void galaxy(cairo_t* cr, const Cell& c) {
   glow(cr, x0, y0, 40, 0xFFFFFFFF, 1.2);
 }
 
-// The upper half of the globe, its bottom edge on the image's bottom edge.
+// The upper half of the globe, its bottom edge on the image's bottom edge. The last row stays
+// clear: a sprite's top edge samples it through the texture's wrap.
 void earth(cairo_t* cr, const Cell& c) {
   double r = c.w / 2 - 8, x = c.w / 2, y = c.h + r * 0.0;
+  auto keepLastRowClear = [&] {
+    cairo_rectangle(cr, 0, 0, c.w, c.h - 1);
+    cairo_clip(cr);
+  };
+  keepLastRowClear();
   glow(cr, x, y, r + 8, 0xA060B0FF, 1);
   cairo_arc(cr, x, y, r, 0, 2 * kPi);
   cairo_pattern_t* g = cairo_pattern_create_radial(x - r * 0.3, y - r * 0.6, 0, x, y, r);
@@ -100,6 +106,7 @@ void earth(cairo_t* cr, const Cell& c) {
     cairo_fill(cr);
   }
   cairo_reset_clip(cr);
+  keepLastRowClear();
   cairo_arc(cr, x, y, r, 0, 2 * kPi);
   setColour(cr, 0xFFB0E0FF, 0.8);
   cairo_set_line_width(cr, 3);

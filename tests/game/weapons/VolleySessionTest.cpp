@@ -122,8 +122,9 @@ struct Volleys {
 TEST(VolleySession, FourTopVolleysMakeTheSameShotsKillsAndScoresOnEveryMachine) {
   Volleys v;
   Session& s = v.session;
-  // Every machine's controller waits at the start of the prologue's star system; from there the
-  // first wave of the first star system, a formation of 32 creatures, comes next.
+  // Every machine's controller waits at the start of the prologue's star system, after the story's
+  // opening (the galaxy map, the intro and the reveal, 162 s); from there the first wave of the first
+  // star system, a formation of 32 creatures, comes next.
   ASSERT_TRUE(v.runUntil(
       [&] {
         for (NetRole* role : v.roles()) {
@@ -132,7 +133,7 @@ TEST(VolleySession, FourTopVolleysMakeTheSameShotsKillsAndScoresOnEveryMachine) 
         }
         return true;
       },
-      120.0));
+      300.0));
   for (NetRole* role : v.roles()) {
     GameController* gc = controllerOf(*role);
     gc->chapter = 1;

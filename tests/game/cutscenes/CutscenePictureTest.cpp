@@ -1,0 +1,211 @@
+// What a player sees of the story's scenes at their key frames: the journey map half-way through a
+// leg, and the intro as the eggs fly at the viewer and as the hero waits by his lunch. Runs on the
+// windowless device and again on OpenGL under a virtual X server.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Kiv.h"
+#include "engine/graphics/CameraSequence.h"
+#include "game/cutscenes/CutsceneIntro.h"
+#include "game/cutscenes/CutsceneJourneyMap.h"
+#include "game/cutscenes/PropSpaceBurger.h"
+#include "game/cutscenes/PropSpaceship.h"
+#include "game/weapons/Ladder.h"
+#include "game/weapons/SpeechBubble.h"
+#include "support/CutsceneClock.h"
+#include "support/GraphicsFixture.h"
+
+namespace {
+
+using Vec3 = ContextCutscene::Vec3;
+
+// A scene's clock in frames of a sixteenth of a second, on the 800 x 600 field.
+struct SceneFrames {
+  SceneFrames() {
+    loadGameData();
+    useSceneFrames();
+  }
+  void runTo(Context& scene, double t) { runScene(clock, scene, t); }
+  FakeClock clock;
+  TestEngine engine{kWindowedConfig};
+};
+
+uint32_t channel(uint32_t argb, int shift) {
+  return (argb >> shift) & 0xFF;
+}
+uint32_t red(uint32_t argb) {
+  return channel(argb, 16);
+}
+uint32_t green(uint32_t argb) {
+  return channel(argb, 8);
+}
+uint32_t blue(uint32_t argb) {
+  return channel(argb, 0);
+}
+
+bool inside(const Picture& p, int x, int y) {
+  return x >= 0 && y >= 0 && x < p.width && y < p.height;
+}
+
+// The pixels of a box (in logical units about a point at depth 0 of a camera at cx, cy) that pass.
+int countIn(const Picture& p, float x, float y, int halfW, int halfH,
+            const std::function<bool(uint32_t)>& test, float cx = 0.0f, float cy = 0.0f) {
+  int n = 0;
+  for (int dy = -halfH; dy <= halfH; ++dy)
+    for (int dx = -halfW; dx <= halfW; ++dx) {
+      const int px = column(x - cx) + dx, py = row(y - cy) + dy;
+      if (inside(p, px, py) && test(p.at(px, py))) ++n;
+    }
+  return n;
+}
+
+// Where two pictures differ within the box.
+int changedIn(const Picture& a, const Picture& b, float x, float y, int half, float cx = 0.0f,
+              float cy = 0.0f) {
+  int n = 0;
+  for (int dy = -half; dy <= half; ++dy)
+    for (int dx = -half; dx <= half; ++dx) {
+      const int px = column(x - cx) + dx, py = row(y - cy) + dy;
+      if (inside(a, px, py) && !sameColour(a.at(px, py), b.at(px, py), 8)) ++n;
+    }
+  return n;
+}
+
+Picture frameOf(Context& scene) {
+  drawFrame(scene, 0xFF000000);
+  return readBackBuffer();
+}
+
+// The frame once more with the prop out of its list, and the prop back in its place.
+Picture frameWithout(Context& scene, KivBase& prop) {
+  BasicLink* owner = prop.pOwner;
+  BasicLink* next = prop.pNext;
+  owner->BasicLink::remove(&prop);
+  Picture p = frameOf(scene);
+  if (next != nullptr)
+    owner->insertBefore(&prop, next);
+  else
+    owner->addLast(&prop);
+  return p;
+}
+
+bool isYellow(uint32_t c) {
+  return red(c) > 180 && green(c) > 180 && blue(c) < 100;
+}
+bool isCyan(uint32_t c) {
+  return red(c) < 60 && green(c) > 180 && blue(c) > 180;
+}
+
+}  // namespace
+
+TEST(CutscenePicture, TheJourneyMapHalfWayThroughALeg) {
+  SceneFrames f;
+  const int stop = 3;
+  CutsceneJourneyMap map(stop, nullptr);
+  f.runTo(map, 8.0);
+  const Picture p = frameOf(map);
+
+  // Every system's marker, yellow, on the route.
+  for (int k = 1; k <= 12; ++k) {
+    const Vec3 at = map.markerPoint(k);
+    EXPECT_GE(countIn(p, at.x, at.y, 2, 2, isYellow), 9) << "marker " << k;
+  }
+  // The names of the systems passed so far and of the journey's end over their markers, cyan; no
+  // other name yet.
+  for (int k = 1; k <= 12; ++k) {
+    const Vec3 at = map.markerPoint(k);
+    const int cyan = countIn(p, at.x, at.y + 20.0f, 50, 8, isCyan);
+    if (k <= stop || k == 12)
+      EXPECT_GE(cyan, 20) << "the name of system " << k;
+    else
+      EXPECT_EQ(cyan, 0) << "no name over marker " << k;
+  }
+
+  // The ship half-way along the leg (its flame's trail stays behind it).
+  const Vec3 ship = map.ship->position;
+  const float half = (map.stopDistance[stop] + map.stopDistance[stop + 1]) / 2.0f;
+  const Vec3 expected = map.path.evaluate(half);
+  EXPECT_NEAR(ship.x, expected.x, 2.0f);
+  EXPECT_NEAR(ship.y, expected.y, 2.0f);
+  const Picture noShip = frameWithout(map, *map.ship);
+  EXPECT_GE(changedIn(p, noShip, ship.x, ship.y, 16), 150) << "the ship shows where it is";
+
+  // The dashed route behind the ship, none ahead of it (away from where the route crosses itself).
+  const Picture noRoute = frameWithout(map, *map.ladder);
+  std::vector<Vec3> travelled;
+  for (float d = 0.0f; d < map.travel.value; d += 2.0f) travelled.push_back(map.path.evaluate(d));
+  int behind = 0, samples = 0, ahead = 0;
+  for (float d = 40.0f; d < map.travel.value - 40.0f; d += 6.0f, ++samples) {
+    const Vec3 at = map.path.evaluate(d);
+    if (changedIn(p, noRoute, at.x, at.y, 2) > 0) ++behind;
+  }
+  for (float d = map.travel.value + 40.0f; d < map.stopDistance[12]; d += 6.0f) {
+    const Vec3 at = map.path.evaluate(d);
+    bool nearTheWaySoFar = false;
+    for (const Vec3& t : travelled)
+      if (std::hypot(t.x - at.x, t.y - at.y) < 16.0f) nearTheWaySoFar = true;
+    if (!nearTheWaySoFar) ahead += changedIn(p, noRoute, at.x, at.y, 2);
+  }
+  EXPECT_GT(behind, samples / 6) << "dashes along the way so far";
+  EXPECT_EQ(ahead, 0);
+}
+
+TEST(CutscenePicture, TheIntroAsTheEggsFlyAtTheViewerAndAsTheHeroWaitsByHisLunch) {
+  SceneFrames f;
+  CutsceneIntro intro;
+  f.runTo(intro, 17.5);
+  const Vec3 cam = intro.getCamera()->position;
+  const Picture eggs = frameOf(intro);
+
+  // The eggs, white, where they fly at depth 0.
+  auto isWhite = [](uint32_t c) { return red(c) > 200 && green(c) > 200 && blue(c) > 180; };
+  ASSERT_NE(intro.egg1, nullptr);
+  for (Renderable* egg : {intro.egg1, intro.egg2})
+    EXPECT_GE(countIn(eggs, egg->position.x, egg->position.y, 2, 2, isWhite, cam.x, cam.y), 20);
+  EXPECT_GT(intro.egg2->scale.x, intro.egg1->scale.x) << "the nearer egg is the larger";
+  EXPECT_GT(countIn(eggs, intro.egg2->position.x, intro.egg2->position.y, 12, 6, isWhite, cam.x, cam.y),
+            countIn(eggs, intro.egg1->position.x, intro.egg1->position.y, 12, 6, isWhite, cam.x, cam.y));
+  // The sun in the middle of the scene, its lower half behind the Earth.
+  auto isSunny = [](uint32_t c) { return red(c) > 220 && green(c) > 120 && blue(c) < 210; };
+  EXPECT_GE(countIn(eggs, 0.0f, 60.0f, 4, 4, isSunny, cam.x, cam.y), 81);
+  // The Earth nearer the camera (a third larger), its centre on the bottom edge of the view.
+  const float near = 400.0f / 300.0f, radius = 248.0f * near;
+  const float ex = column(-cam.x * near);
+  auto isPlanet = [](uint32_t c) { return blue(c) > 80 && blue(c) > red(c); };
+  auto at = [&](float x, float y) { return eggs.at(static_cast<int>(x), static_cast<int>(y)); };
+  EXPECT_TRUE(isPlanet(at(ex - 0.5f * radius, 590.0f))) << Colour{at(ex - 0.5f * radius, 590.0f)};
+  EXPECT_TRUE(isPlanet(at(ex - 0.2f * radius, 600.0f - 0.9f * radius))) << "up to its top";
+  EXPECT_FALSE(isPlanet(at(ex - 0.8f * radius, 600.0f - radius))) << "and no further";
+  // Nothing of the globe wraps round to the top edge of its picture.
+  const Picture noEarth = frameWithout(intro, *intro.earth);
+  const int top = 600 - static_cast<int>(256.0f * near);
+  int seam = 0;
+  for (int y = top - 3; y <= top + 3; ++y)
+    for (int x = 0; x < eggs.width; ++x)
+      if (!sameColour(eggs.at(x, y), noEarth.at(x, y), 24)) ++seam;
+  EXPECT_EQ(seam, 0) << "along the picture's top edge, row " << top;
+
+  // At 62 s the hero waits at the right end of his glide by the flying burger, dreaming aloud.
+  f.runTo(intro, 62.0);
+  const Vec3 view = intro.getCamera()->position;
+  EXPECT_FLOAT_EQ(view.x, 800.0f);
+  const Picture lunch = frameOf(intro);
+  const Vec3 ship = intro.ship->position;
+  EXPECT_GE(changedIn(lunch, frameWithout(intro, *intro.ship), ship.x, ship.y, 20, view.x, view.y), 200);
+  const Vec3 burger = intro.burger->position;
+  EXPECT_GE(changedIn(lunch, frameWithout(intro, *intro.burger), burger.x, burger.y, 30, view.x, view.y),
+            400);
+  std::vector<SpeechBubble*> said = childrenOf<SpeechBubble>(*intro.layer);
+  ASSERT_EQ(said.size(), 1u);
+  const Picture quiet = frameWithout(intro, *said[0]);
+  EXPECT_GE(changedIn(lunch, quiet, ship.x - 80.0f, ship.y + 60.0f, 30, view.x, view.y), 200)
+      << "the bubble stands up and to the left of the ship";
+  EXPECT_EQ(changedIn(lunch, quiet, ship.x + 80.0f, ship.y + 60.0f, 30, view.x, view.y), 0)
+      << "not to its right";
+}
