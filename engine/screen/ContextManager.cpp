@@ -40,6 +40,17 @@ void ContextManager::push(Context* context) {
   addLast(context);
 }
 
+void ContextManager::renderBeneath(const Context& screen) {
+  if (screen.pOwner != this) return;
+  // A screen that closed itself under a dialog (the list under the name entry) is gone for the eye.
+  for (BasicLink* s = screen.pPrev; s != nullptr; s = s->pPrev) {
+    auto* beneath = static_cast<Context*>(s);
+    if (beneath->bFinished) continue;
+    beneath->renderFrame();
+    return;
+  }
+}
+
 void ContextManager::tickContents(double time, double dt) {
   // The hosting machine's server steps before any screen, so its clients hear it in the same frame.
   if (hostingServer != nullptr) hostingServer->tick(time, dt);

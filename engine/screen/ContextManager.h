@@ -25,6 +25,9 @@ class ContextManager : public Context {
 
   void push(Context* context);
   Context* top() const { return static_cast<Context*>(pLast); }
+  // What a dialog shows through: the nearest screen under the given stacked one that is still
+  // open, drawn whole (its before and after layers too). Nothing when there is none.
+  void renderBeneath(const Context& screen);
 
   void tickContents(double time, double dt) override;
   void renderContents() override;

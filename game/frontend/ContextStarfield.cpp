@@ -2,6 +2,8 @@
 
 #include "game/weapons/Starfield.h"
 
+ContextStarfield* ContextStarfield::running = nullptr;
+
 ContextStarfield::ContextStarfield() {
   addLast(new Starfield(false));
 }

@@ -9,4 +9,8 @@ class ContextStarfield : public ContextBlender {
   ContextStarfield();
 
   void tickContents(double time, double dt) override;
+
+  // The one that every menu screen of the running program stands on (the game-wide object's);
+  // null while there is none.
+  static ContextStarfield* running;
 };

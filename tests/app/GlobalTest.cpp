@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/CkivDX8frameworkApp.h"
 #include "app/Global.h"
@@ -28,6 +29,10 @@
 #include "engine/graphics/Texture.h"
 #include "engine/input/KivInput.h"
 #include "engine/screen/ContextManager.h"
+#include "game/frontend/ContextAutoConfigure.h"
+#include "game/frontend/ContextIntro.h"
+#include "game/frontend/ContextLogo.h"
+#include "game/frontend/ContextMainMenu.h"
 #include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
 #include "game/weapons/SnowFall.h"
@@ -83,10 +88,26 @@ TEST(Global, StartUpShowsTheWindowLoadsEveryResourceAndBuildsTheScreenStack) {
   ASSERT_NE(snow, nullptr);
   EXPECT_EQ(snow->pCamera, global->pSnowBackground->pCamera);
   EXPECT_FLOAT_EQ(snow->spread, 1.0f);
-  auto* first = static_cast<Context*>(global->pContextManager->pFirst);  // under the self-test
-  EXPECT_EQ(first->pBefore, global->pStarfield);
-  EXPECT_EQ(first->pAfter, global->pSnowBackground);
-  EXPECT_EQ(global->pQuitConfirm, nullptr) << "none until the menus exist";
+  // Without a crash log the first screens are, from the top: the self-test, the studio logo, the
+  // intro and the main menu, over the stars with the snow in front.
+  std::vector<std::string> stack;
+  for (BasicLink* s = global->pContextManager->pLast; s != nullptr; s = s->pPrev) {
+    auto* screen = static_cast<Context*>(s);
+    stack.push_back(dynamic_cast<ContextAutoConfigure*>(screen) != nullptr ? "self-test"
+                    : dynamic_cast<ContextLogo*>(screen) != nullptr        ? "logo"
+                    : dynamic_cast<ContextIntro*>(screen) != nullptr       ? "intro"
+                    : dynamic_cast<ContextMainMenu*>(screen) != nullptr    ? "main menu"
+                                                                           : "?");
+  }
+  EXPECT_EQ(stack, (std::vector<std::string>{"self-test", "logo", "intro", "main menu"}));
+  auto* mainMenu = static_cast<Context*>(global->pContextManager->pFirst);
+  EXPECT_EQ(mainMenu, static_cast<Context*>(global->pMainMenu));
+  EXPECT_EQ(mainMenu->pBefore, global->pStarfield);
+  EXPECT_EQ(mainMenu->pAfter, global->pSnowBackground);
+  EXPECT_TRUE(mainMenu->bEscapeOpensMenu);
+  EXPECT_NE(global->pQuitConfirm, nullptr);
+  EXPECT_EQ(quitConfirmScreen, global->pQuitConfirm) << "Escape on the menu opens it";
+  EXPECT_EQ(kiv->frames, 0) << "the frame statistics start with the game loop";
 
   ResourceManager* rm = kiv->pResourceManager;
   for (int i = 0; i < kTextureResourceCount; ++i) {
@@ -107,6 +128,10 @@ TEST(Global, StartUpShowsTheWindowLoadsEveryResourceAndBuildsTheScreenStack) {
   EXPECT_NE(dynamic_cast<SkinMosaic*>(static_cast<Skin*>(rm->find("logo:0", true))), nullptr);
   std::string log = readWhole(dir.path() + "/VQ4Yorn.log");
   size_t loading = log.find("Global::loadStuff(): Loading resources...\r\n");
+  EXPECT_NE(log.find(Kiv::format("Global::init2(): Global initialization complete at t=%.3lf sec.\r\n",
+                                 global->initEndTime)),
+            std::string::npos);
+  EXPECT_GT(global->initEndTime, 0.0);
   EXPECT_LT(loading, log.find("Texture::Texture(): Loading texture 'system/progressbar.tga'..."));
   EXPECT_LT(log.find("Texture::Texture(): Loading texture 'system/progressbar.tga'..."),
             log.find("Texture::Texture(): Loading texture 'system/osstudios.tga'..."));
