@@ -48,6 +48,12 @@ class FrontEnd {
   GameDataLoaded data;
 };
 
+// A screen that counts how often it is drawn.
+struct CountedScreen : Context {
+  void renderContents() override { ++renders; }
+  int renders = 0;
+};
+
 // The children of a node that are of the type, in their order.
 template <class T>
 std::vector<T*> childrenOf(const KivBase& node) {

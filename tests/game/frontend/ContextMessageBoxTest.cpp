@@ -105,10 +105,7 @@ TEST(ContextMessageBox, FireClosesItAndTheScreenBeneathShowsThrough) {
   FrontEnd front;
   ProfileManager::running->add("Ann");
   front.skipToMainMenu();
-  struct Counted : Context {
-    void renderContents() override { ++renders; }
-    int renders = 0;
-  } beneath;
+  CountedScreen beneath;
   front.stack().push(&beneath);
   auto* box = new ContextMessageBox();
   box->text = "Hello";

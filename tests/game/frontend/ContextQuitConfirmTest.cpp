@@ -58,10 +58,7 @@ TEST(ContextQuitConfirm, TheMenuIsDrawnBeneathIt) {
   FrontEnd front;
   ProfileManager::running->add("Ann");
   front.skipToMainMenu();
-  struct Counted : Context {
-    void renderContents() override { ++renders; }
-    int renders = 0;
-  } beneath;
+  CountedScreen beneath;
   front.stack().push(&beneath);
   front.stack().push(global->pQuitConfirm);
   front.frame();
