@@ -139,7 +139,7 @@ void Global::init() {
 }
 
 void Global::init2() {
-  pStarfield = new ContextStarfield();
+  pStarfield = new ContextStarfield();  // the slot that the menu screens read
   pSnowBackground = new Context();
   pSnowBackground->addLast(new SnowFall(pSnowBackground->pCamera, 1.0f));
   buildOptionPages();

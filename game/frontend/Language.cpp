@@ -462,7 +462,7 @@ const Language& Language::current() {
 
 Language::Language() : Language(kEnglish) {}
 
-std::string Language::formatInteger(int32_t value) const {
+std::string Language::formatInteger(int64_t value) const {
   std::string digits = std::to_string(value);
   size_t first = value < 0 ? 1 : 0;  // the sign stays in front of the first group
   const std::string separator = get(SEPARATOR);

@@ -34,7 +34,7 @@ class Language {
   const char* get(int id) const { return strings[currentLanguage][id]; }
   // "%d" of the value with the separator (string 1) before every further group of three digits
   // from the right: 1234567 is 1,234,567, and -1234 is -1,234.
-  std::string formatInteger(int32_t value) const;
+  std::string formatInteger(int64_t value) const;
 
   // The text with its first "%s" replaced by the value, taken as it stands: a name is data, so
   // its own "%" and "|" show as themselves.

@@ -96,6 +96,12 @@ ContextNetManager::ContextNetManager(int32_t sessionMode, bool keywordMatch)
   start();
 }
 
+ContextNetManager* ContextNetManager::createRunning(int32_t sessionMode, bool keywordMatch) {
+  auto* session = new ContextNetManager(sessionMode, keywordMatch);
+  currentSessionManager = session;
+  return session;
+}
+
 ContextNetManager::~ContextNetManager() {
   shutdown();
   if (currentSessionManager == this) currentSessionManager = nullptr;

@@ -52,6 +52,9 @@ class ContextNetManager : public Context, public SessionManager {
 
   ContextNetManager(int32_t mode, bool keywordMatch);
   ~ContextNetManager() override;
+  // A new session screen that is at once the running session's manager, as the menus open one
+  // (they push it next).
+  static ContextNetManager* createRunning(int32_t mode, bool keywordMatch);
 
   void start();
   void startLocalGame();
