@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -59,6 +60,26 @@ std::pair<int, int> Screenshot::litColumns(int left, int top, int right, int bot
   for (int x = left; x < right; ++x)
     for (int y = top; y < bottom; ++y)
       if (brightest(at(x, y)) > level) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+std::pair<int, int> Screenshot::columnsOf(uint32_t rgb, int left, int top, int right, int bottom,
+                                          int tolerance) const {
+  auto near = [&](uint32_t p) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) >
+          tolerance)
+        return false;
+    return true;
+  };
+  int first = -1, last = -1;
+  for (int x = left; x < right; ++x)
+    for (int y = top; y < bottom; ++y)
+      if (near(at(x, y))) {
         if (first < 0) first = x;
         last = x;
         break;

@@ -17,11 +17,17 @@ struct Screenshot {
   std::string name;
 
   bool empty() const { return pixels.empty(); }
-  uint32_t at(int x, int y) const { return pixels.at(static_cast<size_t>(y) * width + x); }
+  // A pixel; black outside the picture (or in an empty one).
+  uint32_t at(int x, int y) const {
+    return x >= 0 && x < width && y >= 0 && y < height ? pixels[static_cast<size_t>(y) * width + x] : 0;
+  }
   // The pixels of the rectangle (left and top inclusive) whose brightest channel passes the level.
   int lit(int left, int top, int right, int bottom, int level = 60) const;
   // The columns of the rectangle that hold a lit pixel: the first and the last, or -1 and -1.
   std::pair<int, int> litColumns(int left, int top, int right, int bottom, int level = 60) const;
+  // The same for the pixels of a colour: each channel within the tolerance of the colour's.
+  std::pair<int, int> columnsOf(uint32_t rgb, int left, int top, int right, int bottom,
+                                int tolerance = 40) const;
 };
 
 // The BMP file that F9 writes, read; empty unless it is a whole 24-bit picture.

@@ -11,6 +11,7 @@
 #include "game/frontend/ContextGameMode.h"
 #include "game/frontend/ContextHighScores.h"
 #include "game/frontend/ContextMainMenu.h"
+#include "game/frontend/ContextProfileName.h"
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuPlayerName.h"
 #include "support/FrontEnd.h"
@@ -75,4 +76,23 @@ TEST(ContextMainMenu, TheGreetingNamesThePlayer) {
   ASSERT_EQ(greeting.size(), 1u);
   EXPECT_EQ(greeting[0]->pGreeting->text, "Hello, Ann!");
   EXPECT_EQ(front.top(), static_cast<Context*>(global->pMainMenu));
+}
+
+// With no player yet the name entry comes over the menu at once; the name typed there is the
+// player the menu then greets.
+TEST(ContextMainMenu, TheFirstRunAsksForTheNameAndGreetsIt) {
+  FrontEnd front;
+  front.skipToMainMenu();
+  auto* entry = dynamic_cast<ContextProfileName*>(front.top());
+  ASSERT_NE(entry, nullptr);
+  for (int key : {30, 49, 49, 28}) {  // a, n, n, Enter
+    holdAndPress(42, key);            // with Shift held for the first
+    if (key != 30) pressKeys({key});
+    front.frame();
+    releaseInput();
+    front.frame();
+  }
+  EXPECT_EQ(front.top(), static_cast<Context*>(global->pMainMenu));
+  front.frame();
+  EXPECT_EQ(childrenOf<MenuPlayerName>(*global->pMainMenu)[0]->pGreeting->text, "Hello, Ann!");
 }
