@@ -13,6 +13,7 @@
 #include "game/frontend/ContextStarfield.h"
 #include "support/FakeClock.h"
 #include "support/GameData.h"
+#include "support/InputState.h"
 #include "support/TestEngine.h"
 
 class FrontEnd {
@@ -29,6 +30,15 @@ class FrontEnd {
     kiv->timer.previousTime = kiv->timer.lastTime;
     kiv->timer.lastTime += dt;
     stack().tickFrame(0.0, 0.0);
+  }
+  // The pointer on the field's point, then the left button pressed there for a frame and let go.
+  void clickAt(float x, float y) {
+    pointAt(x, y);
+    frame();
+    pressMouseButton();
+    frame();
+    releaseInput();
+    frame();
   }
   // Frames of dt until the screen's own clock has passed the time.
   void runUntil(const Context& screen, double time, double dt = 0.05) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
 #include "support/Process.h"
 
@@ -29,6 +30,17 @@ void writeSettingsFile(const std::string& folder, const std::function<void(Saved
   inDataFolder(folder, [&] {
     SavedSettings settings;
     change(settings);
+    settings.saveSavedSettings();
+  });
+}
+
+void writeProfilesFile(const std::string& folder, const std::vector<std::string>& names) {
+  inDataFolder(folder, [&] {
+    SavedSettings settings;
+    ProfileManager profiles(settings);
+    for (const std::string& name : names) profiles.add(name);
+    profiles.setCurrent(0);
+    profiles.save();
     settings.saveSavedSettings();
   });
 }

@@ -17,19 +17,6 @@
 #include "support/FrontEnd.h"
 #include "support/InputState.h"
 
-namespace {
-
-void clickAt(FrontEnd& front, float x, float y) {
-  pointAt(x, y);
-  front.frame();
-  pressMouseButton();
-  front.frame();
-  releaseInput();
-  front.frame();
-}
-
-}  // namespace
-
 TEST(ContextMainMenu, EachButtonOpensItsScreenAndQuitEndsTheProgram) {
   const struct {
     const char* button;
@@ -54,7 +41,7 @@ TEST(ContextMainMenu, EachButtonOpensItsScreenAndQuitEndsTheProgram) {
     FrontEnd front;
     ProfileManager::running->add("Ann");
     front.skipToMainMenu();
-    clickAt(front, c.x, c.y);
+    front.clickAt(c.x, c.y);
     EXPECT_TRUE(c.opened(front.top()));
     EXPECT_EQ(front.stack().bQuit, c.quits);
     if (front.top() != nullptr && front.top() != global->pMainMenu) {
