@@ -12,7 +12,7 @@
 namespace {
 
 // Long enough for several frames of the slowest run (software GL under a virtual server).
-constexpr const char* kHold = "0.15";
+constexpr const char* kHold = "0.25";
 constexpr auto kSettle = std::chrono::milliseconds(150);
 
 int run(const std::string& command) {
@@ -146,9 +146,14 @@ void GameWindow::clickAt(float x, float y) {
 }
 
 Screenshot GameWindow::screenshot(double timeoutSeconds) {
-  press("F9");
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  // A press that falls between two frames of a slow run is not seen: F9 again after a while.
+  auto pressAgainAt = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() < end) {
+    if (std::chrono::steady_clock::now() >= pressAgainAt) {
+      press("F9");
+      pressAgainAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    }
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("VQ4Yorn ", 0) != 0 || entry.path().extension() != ".bmp" || taken.count(name) != 0)
