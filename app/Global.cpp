@@ -16,10 +16,12 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/core/SavedOptions.h"
+#include "engine/core/TimeKeeper.h"
 #include "engine/graphics/FontQuad.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/TimedText.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetRole.h"
@@ -27,8 +29,19 @@
 #include "engine/net/SessionManager.h"
 #include "engine/screen/ContextManager.h"
 #include "game/frontend/ContextAutoConfigure.h"
+#include "game/frontend/ContextIntro.h"
+#include "game/frontend/ContextLogo.h"
+#include "game/frontend/ContextMainMenu.h"
+#include "game/frontend/ContextQuitConfirm.h"
 #include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
+#include "game/frontend/MenuButtonChangeContext.h"
+#include "game/frontend/MenuButtonClose.h"
+#include "game/frontend/MenuChoice.h"
+#include "game/frontend/MenuKeyBinding.h"
+#include "game/frontend/MenuSlider.h"
+#include "game/frontend/MenuToggle.h"
+#include "game/frontend/MenuWindow.h"
 #include "game/session/ContextNetManager.h"
 #include "game/weapons/SnowFall.h"
 #include "platform/App.h"
@@ -40,6 +53,7 @@ Global* global = nullptr;
 Global::Global()
     : profileManager(*this),
       pQuitConfirm(quitConfirmScreen),
+      pStarfield(ContextStarfield::running),
       netRole(currentNetRole),
       server(hostingServer),
       pNetManager(currentSessionManager) {
@@ -57,23 +71,7 @@ Global::~Global() {
   pNetManager = nullptr;
   delete server;
   server = nullptr;
-  // A screen that deletes itself when popped and is still stacked at the end goes with the stack.
-  for (BasicLink* s = pContextManager != nullptr ? pContextManager->pFirst : nullptr; s != nullptr;) {
-    BasicLink* next = s->pNext;
-    if (static_cast<Context*>(s)->bDeleteWhenPopped) delete s;
-    s = next;
-  }
-  delete pQuitConfirm;
-  pQuitConfirm = nullptr;
-  ContextStarfield::running = nullptr;
-  delete pStarfield;
-  pStarfield = nullptr;
-  delete pSnowBackground;
-  pSnowBackground = nullptr;
-  delete pBlankScreen;
-  pBlankScreen = nullptr;
-  delete pContextManager;
-  pContextManager = nullptr;
+  deleteScreens();
   delete pResourceNode;  // with every resource, the fonts among them
   pResourceNode = nullptr;
   pFontTiny = pFontSmall = pFontSmallOutline = pFontMedium = pFontLarge = nullptr;
@@ -87,6 +85,26 @@ Global::~Global() {
   GameGlobal::running = nullptr;
   ProfileManager::running = nullptr;
   SavedSettings::running = nullptr;
+}
+
+void Global::deleteScreens() {
+  // A screen that deletes itself when popped and is still stacked at the end goes with the stack.
+  for (BasicLink* s = pContextManager != nullptr ? pContextManager->pFirst : nullptr; s != nullptr;) {
+    BasicLink* next = s->pNext;
+    if (static_cast<Context*>(s)->bDeleteWhenPopped) delete s;
+    s = next;
+  }
+  delete pMainMenu;
+  pMainMenu = nullptr;
+  for (Context** screen : {&pQuitConfirm, &pOptions, &pSoundOptions, &pControlsOptions, &pGraphicsOptions,
+                           &pGameplayOptions, &pSnowBackground}) {
+    delete *screen;
+    *screen = nullptr;
+  }
+  delete pStarfield;
+  pStarfield = nullptr;
+  delete pContextManager;
+  pContextManager = nullptr;
 }
 
 void Global::init() {
@@ -115,19 +133,367 @@ void Global::init() {
   Config::writeInt(Kiv::classRecord.name, "defaultLanguage", kiv->defaultLanguage);
   pLanguage->setCurrentLanguage(kiv->defaultLanguage);
 
-  pStarfield = new ContextStarfield();
-  ContextStarfield::running = pStarfield;
-  pSnowBackground = new Context();
-  pSnowBackground->addLast(new SnowFall(pSnowBackground->pCamera, 1.0f));
-
-  // Until the menus exist, the first screen shows their background.
-  auto* blank = new Context();
-  blank->pBefore = pStarfield;
-  blank->pAfter = pSnowBackground;
-  pBlankScreen = blank;
-  pContextManager->push(blank);
+  init2();
   // The graphics self-test comes last, so it is the top on the first frame.
   pContextManager->push(new ContextAutoConfigure());
+}
+
+void Global::init2() {
+  pStarfield = new ContextStarfield();  // the slot that the menu screens read
+  pSnowBackground = new Context();
+  pSnowBackground->addLast(new SnowFall(pSnowBackground->pCamera, 1.0f));
+  buildOptionPages();
+  profileManager.onCurrentProfileChanged();
+  pMainMenu = new ContextMainMenu(pSnowBackground, pOptions);
+  pQuitConfirm = new ContextQuitConfirm();
+  pContextManager->push(pMainMenu);
+  pContextManager->push(new ContextIntro());
+  pContextManager->push(new ContextLogo());
+  // The error report that a crash log asks for comes with the crash upload; until then a crash
+  // log waits for it in the data folder.
+  initEndTime = kiv->pTimeKeeper->getTime();
+  kiv->frames = 0;  // the frame statistics cover the game loop only
+  Logger::logFrom("Global::init2", "Global initialization complete at t=%.3lf sec.", initEndTime);
+}
+
+namespace {
+
+enum class OptionKind { Toggle, Choice, Number, Slider, KeyBinding, FixedKey, Panel, PageButton };
+
+constexpr int kNoText = -1;
+constexpr int kBackText = 9;
+
+}  // namespace
+
+// One widget of an option page. Its place is x = quarters of the field's width plus dx, y =
+// halves of its height plus dy; a width or caption place of 0 keeps the widget's own.
+struct Global::OptionRow {
+  OptionKind kind;
+  int caption;
+  int description = kNoText;
+  bool SavedSettings::*flag = nullptr;
+  int32_t SavedSettings::*value = nullptr;
+  int32_t minimum = 0, maximum = 0;
+  int32_t stepOrFirstText = 0;  // a number's step, a choice's first string
+  int xQuarters = 0;
+  float dx = 0;
+  int yHalves = 0;
+  float dy = 0;
+  int width = 0;
+  int height = 0;  // a panel's
+  int captionLocation = 0;
+  bool apply = false;
+  const char* fixedKey = nullptr;  // the key a fixed binding names: this text, else the string
+  int fixedKeyText = kNoText;
+  Context* Global::*page = nullptr;  // what a page button opens
+};
+
+namespace {
+
+using Row = Global::OptionRow;
+using K = OptionKind;
+using S = SavedSettings;
+
+constexpr int kBindingText = 60;
+constexpr int kLeftColumn = MenuItem::CAPTION_RIGHT;
+
+const Row kGameplayPage[] = {
+    {.kind = K::Toggle, .caption = 89, .description = 90, .flag = &S::bInGameHelp, .yHalves = -1, .dy = 300},
+    {.kind = K::Toggle, .caption = 87, .description = 88, .flag = &S::bAllowCheats, .yHalves = -1, .dy = 250},
+};
+
+// Mode 0 (320 by 240) is not offered.
+const Row kGraphicsPage[] = {
+    {.kind = K::Choice,
+     .caption = 51,
+     .description = 52,
+     .value = &S::detailLevel,
+     .minimum = 0,
+     .maximum = 1,
+     .stepOrFirstText = 16,
+     .xQuarters = -1,
+     .captionLocation = MenuItem::CAPTION_ABOVE},
+    {.kind = K::Panel, .caption = 32, .xQuarters = 1, .width = 384, .height = 384},
+    {.kind = K::Choice,
+     .caption = 33,
+     .description = 34,
+     .value = &S::videoMode,
+     .minimum = 1,
+     .maximum = 3,
+     .stepOrFirstText = 18,
+     .xQuarters = 1,
+     .dx = 80,
+     .yHalves = -1,
+     .dy = 410,
+     .width = 160},
+    {.kind = K::Number,
+     .caption = 39,
+     .description = 40,
+     .value = &S::maxFrameRate,
+     .minimum = 25,
+     .maximum = 400,
+     .stepOrFirstText = 5,
+     .xQuarters = 1,
+     .dx = 80,
+     .yHalves = -1,
+     .dy = 360,
+     .width = 160},
+    {.kind = K::Toggle,
+     .caption = 35,
+     .description = 36,
+     .flag = &S::bFullScreen,
+     .xQuarters = 1,
+     .dx = 25,
+     .yHalves = -1,
+     .dy = 310},
+    {.kind = K::Toggle,
+     .caption = 37,
+     .description = 38,
+     .flag = &S::bVSync,
+     .xQuarters = 1,
+     .dx = 25,
+     .yHalves = -1,
+     .dy = 260},
+    {.kind = K::Toggle,
+     .caption = 41,
+     .description = 42,
+     .flag = &S::bBilinearFilter,
+     .xQuarters = 1,
+     .dx = 25,
+     .yHalves = -1,
+     .dy = 210},
+    {.kind = K::Toggle,
+     .caption = 43,
+     .description = 44,
+     .flag = &S::bShowFPS,
+     .xQuarters = 1,
+     .dx = 25,
+     .yHalves = -1,
+     .dy = 160},
+};
+
+const Row kControlsPage[] = {
+    {.kind = K::KeyBinding,
+     .caption = 61,
+     .description = kBindingText,
+     .value = &S::keyUp,
+     .xQuarters = -2,
+     .dx = 146,
+     .dy = 150,
+     .width = 192,
+     .captionLocation = kLeftColumn},
+    {.kind = K::KeyBinding,
+     .caption = 62,
+     .description = kBindingText,
+     .value = &S::keyDown,
+     .xQuarters = -2,
+     .dx = 146,
+     .dy = 100,
+     .width = 192,
+     .captionLocation = kLeftColumn},
+    {.kind = K::KeyBinding,
+     .caption = 63,
+     .description = kBindingText,
+     .value = &S::keyLeft,
+     .xQuarters = -2,
+     .dx = 146,
+     .dy = 50,
+     .width = 192,
+     .captionLocation = kLeftColumn},
+    {.kind = K::KeyBinding,
+     .caption = 64,
+     .description = kBindingText,
+     .value = &S::keyRight,
+     .xQuarters = -2,
+     .dx = 146,
+     .dy = 0,
+     .width = 192,
+     .captionLocation = kLeftColumn},
+    {.kind = K::KeyBinding,
+     .caption = 65,
+     .description = kBindingText,
+     .value = &S::keyFire,
+     .xQuarters = -2,
+     .dx = 146,
+     .dy = -50,
+     .width = 192,
+     .captionLocation = kLeftColumn},
+    {.kind = K::KeyBinding,
+     .caption = 66,
+     .description = kBindingText,
+     .value = &S::keyMissile,
+     .xQuarters = -2,
+     .dx = 146,
+     .dy = -100,
+     .width = 192,
+     .captionLocation = kLeftColumn},
+    {.kind = K::KeyBinding,
+     .caption = 67,
+     .description = kBindingText,
+     .value = &S::keyChat,
+     .xQuarters = 2,
+     .dx = -146,
+     .dy = 150,
+     .width = 192},
+    {.kind = K::FixedKey,
+     .caption = 68,
+     .description = 69,
+     .xQuarters = 2,
+     .dx = -146,
+     .dy = 100,
+     .width = 192,
+     .fixedKey = "Esc"},
+    {.kind = K::FixedKey,
+     .caption = 70,
+     .description = 71,
+     .xQuarters = 2,
+     .dx = -146,
+     .dy = 50,
+     .width = 192,
+     .fixedKeyText = 72},
+    {.kind = K::Choice,
+     .caption = 73,
+     .description = 74,
+     .value = &S::sensitivity,
+     .minimum = 0,
+     .maximum = 4,
+     .stepOrFirstText = 75,
+     .xQuarters = 2,
+     .dx = -146,
+     .dy = -50,
+     .width = 192,
+     .apply = true},
+    {.kind = K::Toggle,
+     .caption = 91,
+     .description = 92,
+     .flag = &S::bSwapMouseButtons,
+     .xQuarters = 2,
+     .dx = -217,
+     .dy = -100},
+};
+
+// The audio quality takes effect at the next start; the volumes and the music at once.
+const Row kSoundPage[] = {
+    {.kind = K::Choice,
+     .caption = 53,
+     .description = 54,
+     .value = &S::audioQuality,
+     .minimum = 0,
+     .maximum = 2,
+     .stepOrFirstText = 22,
+     .dx = 64,
+     .dy = 100},
+    {.kind = K::Slider,
+     .caption = 55,
+     .value = &S::soundVolume,
+     .minimum = 0,
+     .maximum = 24,
+     .dx = 64,
+     .dy = 50,
+     .apply = true},
+    {.kind = K::Slider,
+     .caption = 56,
+     .value = &S::musicVolume,
+     .minimum = 0,
+     .maximum = 24,
+     .dx = 64,
+     .dy = 0,
+     .apply = true},
+    {.kind = K::Toggle,
+     .caption = 57,
+     .description = 58,
+     .flag = &S::bInGameMusic,
+     .dx = -39,
+     .dy = -50,
+     .apply = true},
+};
+
+const Row kOptionsMenu[] = {
+    {.kind = K::PageButton, .caption = 48, .dy = 100, .page = &Global::pGameplayOptions},
+    {.kind = K::PageButton, .caption = 59, .dy = 50, .page = &Global::pControlsOptions},
+    {.kind = K::PageButton, .caption = 49, .dy = 0, .page = &Global::pGraphicsOptions},
+    {.kind = K::PageButton, .caption = 50, .dy = -50, .page = &Global::pSoundOptions},
+};
+
+std::string text(int id) {
+  return id == kNoText ? std::string() : std::string(Language::current().get(id));
+}
+
+}  // namespace
+
+Context* Global::buildOptionPage(int titleText, std::span<const OptionRow> rows, bool escapeAllowed,
+                                 bool backApplies) {
+  const int32_t w = kiv->pKivGraphics->fovWidth, h = kiv->pKivGraphics->fovHeight;
+  auto* page = new Context();
+  page->pBefore = pStarfield;
+  page->bEscapeAllowed = escapeAllowed;
+  auto* title = new TimedText(0, static_cast<float>(h / 2 - 50), 0, text(titleText), pFontLarge, 0xFFFFFFFF);
+  title->printFlags |= FontQuad::MIDDLE;
+  page->addLast(title);
+  for (const OptionRow& r : rows) {
+    const float x = static_cast<float>(r.xQuarters * w / 4) + r.dx,
+                y = static_cast<float>(r.yHalves * h / 2) + r.dy;
+    const std::string caption = text(r.caption), description = text(r.description);
+    if (r.kind == OptionKind::Panel) {
+      page->addLast(
+          new MenuWindow(x, y, 0, caption, static_cast<float>(r.width), static_cast<float>(r.height), false));
+      continue;
+    }
+    MenuItem* item = nullptr;
+    switch (r.kind) {
+      case OptionKind::Toggle:
+        item = new MenuToggle(x, y, 0, caption, description, &(this->*r.flag));
+        break;
+      case OptionKind::Choice:
+        item = new MenuChoice(x, y, 0, caption, description, &(this->*r.value), r.minimum, r.maximum,
+                              r.stepOrFirstText);
+        break;
+      case OptionKind::Number:
+        item = new MenuNumber(x, y, 0, caption, description, &(this->*r.value), r.minimum, r.maximum,
+                              r.stepOrFirstText);
+        break;
+      case OptionKind::Slider:
+        item = new MenuSlider(x, y, 0, caption, description, &(this->*r.value), r.minimum, r.maximum);
+        break;
+      case OptionKind::KeyBinding:
+        item = new MenuKeyBinding(x, y, 0, caption, description, &(this->*r.value));
+        break;
+      case OptionKind::FixedKey:
+        item = new MenuItem(x, y, 0, caption, description);
+        item->bDisabled = true;
+        break;
+      case OptionKind::PageButton:
+        item = new MenuButtonChangeContext(x, y, 0, caption, description, this->*r.page);
+        break;
+      case OptionKind::Panel:
+        break;
+    }
+    if (r.width != 0) item->setWidth(r.width);
+    if (r.captionLocation != 0) item->captionLocation = r.captionLocation;
+    item->bApplySettings = r.apply;
+    page->addLast(item);
+    if (r.kind == OptionKind::FixedKey) {
+      auto* key = new TimedText(x, y, 0, r.fixedKey != nullptr ? r.fixedKey : text(r.fixedKeyText),
+                                pFontMedium, 0xFFFFFFFF);
+      key->printFlags = FontQuad::CENTRED | FontQuad::MIDDLE;
+      page->addLast(key);
+    }
+  }
+  auto* back = new MenuButtonClose(static_cast<float>(100 - w / 2), static_cast<float>(40 - h / 2), 0,
+                                   text(kBackText), "");
+  back->setWidth(128);
+  back->bApplySettings = backApplies;
+  page->addLast(back);
+  return page;
+}
+
+void Global::buildOptionPages() {
+  pGameplayOptions = buildOptionPage(48, kGameplayPage, true, false);
+  // The graphics options take effect as the page is left, and only its back button leaves it.
+  pGraphicsOptions = buildOptionPage(49, kGraphicsPage, false, true);
+  pControlsOptions = buildOptionPage(59, kControlsPage, true, false);
+  pSoundOptions = buildOptionPage(50, kSoundPage, true, false);
+  pOptions = buildOptionPage(95, kOptionsMenu, true, false);  // after the pages it opens
 }
 
 void Global::applySettings() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "engine/net/NetSettings.h"
@@ -13,6 +14,7 @@
 #include "game/core/SavedSettings.h"
 
 class Context;
+class ContextMainMenu;
 class ContextManager;
 class ContextStarfield;
 class FontQuad;
@@ -30,10 +32,15 @@ class Global : public SavedSettings, public GameGlobal {
   ~Global() override;
 
   // The start-up: the engine, the language table, the data, the fonts, the settings applied, the
-  // screen stack and the layers the menus share. Until the menus exist it ends on one screen
-  // that shows the menus' background (the drifting stars with the snow in front), with the
-  // graphics self-test over it.
+  // screen stack, the menus and the first screens (init2), and the graphics self-test over them.
   void init();
+  // The screens that live for the whole run: the menus' stars and snow, the four option pages and
+  // the options menu over them, the main menu and the quit confirmation; then the first screens
+  // pushed under the self-test: the main menu at the bottom, the intro, the studio logo on top.
+  void init2();
+  // The teardown's screens: what the stack still holds that deletes itself, then the screens and
+  // layers that init2 made, then the stack. Tests that built them call it before their engine goes.
+  void deleteScreens();
   // Loads every resource under its name, one progress frame each; the menu music plays from the
   // moment it is registered. Tests load them all without the frames and the music.
   void loadStuff(bool showProgress = true);
@@ -74,9 +81,17 @@ class Global : public SavedSettings, public GameGlobal {
   ContextManager* pContextManager = nullptr;
   // The stack's slot for the quit confirmation that Escape opens over a screen that asks first.
   Context*& pQuitConfirm;
-  // The menus' background, drawn before them, and the snow that the main menu draws after itself.
-  ContextStarfield* pStarfield = nullptr;
+  // The menus' background, drawn before them (the slot they read it from), and the snow that the
+  // main menu draws after itself.
+  ContextStarfield*& pStarfield;
   Context* pSnowBackground = nullptr;
+  // The option pages and the options menu that leads to them; their widgets change this record.
+  Context* pGameplayOptions = nullptr;
+  Context* pGraphicsOptions = nullptr;
+  Context* pControlsOptions = nullptr;
+  Context* pSoundOptions = nullptr;
+  Context* pOptions = nullptr;
+  ContextMainMenu* pMainMenu = nullptr;
   KivBase* pResourceNode = nullptr;
   // The engine's slot for the running role (engine code reads it without this header).
   NetRole*& netRole;
@@ -86,9 +101,14 @@ class Global : public SavedSettings, public GameGlobal {
   std::string exitURL;
   double initEndTime = 0.0;
 
+ public:
+  struct OptionRow;
+
  private:
-  // Until the menus exist, one screen of the menus' background keeps the stack from running empty.
-  KivBase* pBlankScreen = nullptr;
+  // A page over the stars: its title, its widgets in the rows' order and the back button.
+  Context* buildOptionPage(int titleText, std::span<const OptionRow> rows, bool escapeAllowed,
+                           bool backApplies);
+  void buildOptionPages();
 };
 
 extern Global* global;

@@ -1,5 +1,6 @@
-// The help page behind the game mode's Help button. For now an empty menu page that Escape closes;
-// its title and its two web buttons come with the title screens.
+// The help screen over the menus' stars: two web buttons, to the documentation beside the game and
+// to the on-line help on the studio's web host (each ends the program and opens its page in the
+// browser once the window has closed), and Back.
 #pragma once
 
 #include "engine/screen/Context.h"
@@ -7,4 +8,5 @@
 class ContextHelp : public Context {
  public:
   ContextHelp();
+  ~ContextHelp() override;
 };

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/CkivDX8frameworkApp.h"
 #include "app/Global.h"
@@ -26,16 +28,30 @@
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/SkinMosaic.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/TimedText.h"
 #include "engine/input/KivInput.h"
 #include "engine/screen/ContextManager.h"
+#include "game/core/ProfileManager.h"
+#include "game/frontend/ContextAutoConfigure.h"
+#include "game/frontend/ContextIntro.h"
+#include "game/frontend/ContextLogo.h"
+#include "game/frontend/ContextMainMenu.h"
 #include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
+#include "game/frontend/MenuButtonChangeContext.h"
+#include "game/frontend/MenuButtonClose.h"
+#include "game/frontend/MenuKeyBinding.h"
+#include "game/frontend/MenuNumber.h"
+#include "game/frontend/MenuToggle.h"
+#include "game/frontend/MenuWindow.h"
 #include "game/weapons/SnowFall.h"
 #include "game/weapons/Starfield.h"
 #include "platform/Audio.h"
 #include "platform/Sys.h"
+#include "support/FrontEnd.h"
 #include "support/GameData.h"
 #include "support/GraphicsFixture.h"
+#include "support/InputState.h"
 #include "support/TestEngine.h"
 
 TEST(Global, TwoClassesWithOneNameAreFatalOnceTheEngineExists) {
@@ -83,10 +99,26 @@ TEST(Global, StartUpShowsTheWindowLoadsEveryResourceAndBuildsTheScreenStack) {
   ASSERT_NE(snow, nullptr);
   EXPECT_EQ(snow->pCamera, global->pSnowBackground->pCamera);
   EXPECT_FLOAT_EQ(snow->spread, 1.0f);
-  auto* first = static_cast<Context*>(global->pContextManager->pFirst);  // under the self-test
-  EXPECT_EQ(first->pBefore, global->pStarfield);
-  EXPECT_EQ(first->pAfter, global->pSnowBackground);
-  EXPECT_EQ(global->pQuitConfirm, nullptr) << "none until the menus exist";
+  // Without a crash log the first screens are, from the top: the self-test, the studio logo, the
+  // intro and the main menu, over the stars with the snow in front.
+  std::vector<std::string> stack;
+  for (BasicLink* s = global->pContextManager->pLast; s != nullptr; s = s->pPrev) {
+    auto* screen = static_cast<Context*>(s);
+    stack.push_back(dynamic_cast<ContextAutoConfigure*>(screen) != nullptr ? "self-test"
+                    : dynamic_cast<ContextLogo*>(screen) != nullptr        ? "logo"
+                    : dynamic_cast<ContextIntro*>(screen) != nullptr       ? "intro"
+                    : dynamic_cast<ContextMainMenu*>(screen) != nullptr    ? "main menu"
+                                                                           : "?");
+  }
+  EXPECT_EQ(stack, (std::vector<std::string>{"self-test", "logo", "intro", "main menu"}));
+  auto* mainMenu = static_cast<Context*>(global->pContextManager->pFirst);
+  EXPECT_EQ(mainMenu, static_cast<Context*>(global->pMainMenu));
+  EXPECT_EQ(mainMenu->pBefore, global->pStarfield);
+  EXPECT_EQ(mainMenu->pAfter, global->pSnowBackground);
+  EXPECT_TRUE(mainMenu->bEscapeOpensMenu);
+  EXPECT_NE(global->pQuitConfirm, nullptr);
+  EXPECT_EQ(quitConfirmScreen, global->pQuitConfirm) << "Escape on the menu opens it";
+  EXPECT_EQ(kiv->frames, 0) << "the frame statistics start with the game loop";
 
   ResourceManager* rm = kiv->pResourceManager;
   for (int i = 0; i < kTextureResourceCount; ++i) {
@@ -107,6 +139,10 @@ TEST(Global, StartUpShowsTheWindowLoadsEveryResourceAndBuildsTheScreenStack) {
   EXPECT_NE(dynamic_cast<SkinMosaic*>(static_cast<Skin*>(rm->find("logo:0", true))), nullptr);
   std::string log = readWhole(dir.path() + "/VQ4Yorn.log");
   size_t loading = log.find("Global::loadStuff(): Loading resources...\r\n");
+  EXPECT_NE(log.find(Kiv::format("Global::init2(): Global initialization complete at t=%.3lf sec.\r\n",
+                                 global->initEndTime)),
+            std::string::npos);
+  EXPECT_GT(global->initEndTime, 0.0);
   EXPECT_LT(loading, log.find("Texture::Texture(): Loading texture 'system/progressbar.tga'..."));
   EXPECT_LT(log.find("Texture::Texture(): Loading texture 'system/progressbar.tga'..."),
             log.find("Texture::Texture(): Loading texture 'system/osstudios.tga'..."));
@@ -349,3 +385,136 @@ TEST(Global, TheHostsSettingsComeFromTheRecordAndTheCurrentProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A widget of an option page as the player finds it: where it stands, what it shows and changes.
+struct Widget {
+  const char* caption;
+  float x, y;
+  const void* bound = nullptr;  // the option it changes; none for a button or a fixed key
+  bool apply = false;
+  int32_t minimum = 0, maximum = 0;
+};
+
+const void* boundOf(KivBase* item) {
+  if (auto* t = dynamic_cast<MenuToggle*>(item)) return t->pValue;
+  if (auto* n = dynamic_cast<MenuNumber*>(item)) return n->pValue;
+  if (auto* k = dynamic_cast<MenuKeyBinding*>(item)) return k->pValue;
+  if (auto* b = dynamic_cast<MenuButtonChangeContext*>(item)) return b->pTarget;
+  return nullptr;
+}
+
+// The page's title, its widgets in order and the back button at the bottom left.
+void expectPage(Context* page, const char* title, const std::vector<Widget>& widgets) {
+  SCOPED_TRACE(title);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->pBefore, static_cast<Context*>(global->pStarfield));
+  auto* heading = dynamic_cast<TimedText*>(page->firstChild());
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->text, title);
+  EXPECT_EQ(heading->position.y, 250.0f);
+  EXPECT_NE(heading->printFlags & FontQuad::MIDDLE, 0u);
+  std::vector<MenuItem*> items = childrenOf<MenuItem>(*page);
+  ASSERT_EQ(items.size(), widgets.size() + 1);
+  for (size_t i = 0; i < widgets.size(); ++i) {
+    const Widget& w = widgets[i];
+    SCOPED_TRACE(w.caption);
+    EXPECT_EQ(items[i]->caption, w.caption);
+    EXPECT_EQ(items[i]->position.x, w.x);
+    EXPECT_EQ(items[i]->position.y, w.y);
+    EXPECT_EQ(boundOf(items[i]), w.bound);
+    EXPECT_EQ(items[i]->bApplySettings, w.apply);
+    EXPECT_EQ(items[i]->bDisabled, w.bound == nullptr && dynamic_cast<MenuButton*>(items[i]) == nullptr);
+    if (auto* n = dynamic_cast<MenuNumber*>(items[i])) {
+      EXPECT_EQ(n->minimum, w.minimum);
+      EXPECT_EQ(n->maximum, w.maximum);
+    }
+  }
+  auto* back = dynamic_cast<MenuButtonClose*>(items.back());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->caption, Language::current().get(9));  // "  Back" after its arrow
+  EXPECT_EQ(back->position.x, -300.0f);
+  EXPECT_EQ(back->position.y, -260.0f);
+}
+
+}  // namespace
+
+// On the field of 800 by 600, every widget where it stands, bound to its option.
+TEST(Global, TheOptionPagesHoldTheirWidgetsBoundToTheOptions) {
+  FrontEnd front;
+  Global& g = *global;
+  expectPage(g.pGameplayOptions, "Gameplay",
+             {{"In-game help", 0, 0, &g.bInGameHelp}, {"Allow cheats", 0, -50, &g.bAllowCheats}});
+  expectPage(g.pGraphicsOptions, "Graphics",
+             {{"Detail", -200, 0, &g.detailLevel, false, 0, 1},
+              {"Video mode", 280, 110, &g.videoMode, false, 1, 3},
+              {"Maximum fps", 280, 60, &g.maxFrameRate, false, 25, 400},
+              {"Full screen", 225, 10, &g.bFullScreen},
+              {"V-Sync", 225, -40, &g.bVSync},
+              {"Bilinear filter", 225, -90, &g.bBilinearFilter},
+              {"Show fps", 225, -140, &g.bShowFPS}});
+  expectPage(g.pControlsOptions, "Controls",
+             {{"Move up", -254, 150, &g.keyUp},
+              {"Move down", -254, 100, &g.keyDown},
+              {"Move left", -254, 50, &g.keyLeft},
+              {"Move right", -254, 0, &g.keyRight},
+              {"Fire", -254, -50, &g.keyFire},
+              {"Missile", -254, -100, &g.keyMissile},
+              {"In-game chat", 254, 150, &g.keyChat},
+              {"In-game menu", 254, 100},
+              {"Emergency stop", 254, 50},
+              {"Sensitivity", 254, -50, &g.sensitivity, true, 0, 4},
+              {"Swap mouse buttons", 183, -100, &g.bSwapMouseButtons}});
+  expectPage(g.pSoundOptions, "Sound",
+             {{"Audio quality", 64, 100, &g.audioQuality, false, 0, 2},
+              {"Sound volume", 64, 50, &g.soundVolume, true, 0, 24},
+              {"Music volume", 64, 0, &g.musicVolume, true, 0, 24},
+              {"In-game music", -39, -50, &g.bInGameMusic, true}});
+  expectPage(g.pOptions, "Options",
+             {{"Gameplay", 0, 100, g.pGameplayOptions},
+              {"Controls", 0, 50, g.pControlsOptions},
+              {"Graphics", 0, 0, g.pGraphicsOptions},
+              {"Sound", 0, -50, g.pSoundOptions}});
+  std::vector<MenuWindow*> panel = childrenOf<MenuWindow>(*g.pGraphicsOptions);
+  ASSERT_EQ(panel.size(), 1u);
+  EXPECT_EQ(panel[0]->caption, "Advanced Options");
+  EXPECT_EQ(panel[0]->position.x, 200.0f);
+  std::vector<TimedText*> fixedKeys = childrenOf<TimedText>(*g.pControlsOptions);
+  ASSERT_EQ(fixedKeys.size(), 3u);  // the title, then the two fixed keys where their items stand
+  EXPECT_EQ(fixedKeys[1]->text, "Esc");
+  EXPECT_EQ(fixedKeys[1]->position.y, 100.0f);
+  EXPECT_EQ(fixedKeys[2]->text, "Ctrl-X");
+  EXPECT_EQ(fixedKeys[2]->position.y, 50.0f);
+}
+
+// Escape leaves every page but the graphics one; its back button leaves it and applies the
+// graphics options.
+TEST(Global, OnlyTheBackButtonLeavesTheGraphicsPageAndItAppliesTheOptions) {
+  FrontEnd front;
+  ProfileManager::running->add("Ann");
+  front.skipToMainMenu();
+  auto press = [&](const std::function<void()>& input) {
+    input();
+    front.frame();
+    releaseInput();
+    front.frame();
+  };
+  for (Context* page :
+       {global->pGameplayOptions, global->pControlsOptions, global->pSoundOptions, global->pOptions}) {
+    front.stack().push(page);
+    front.frame();
+    press([] { pressKeys({1}); });
+    EXPECT_EQ(front.top(), static_cast<Context*>(global->pMainMenu));
+  }
+  front.stack().push(global->pGraphicsOptions);
+  front.frame();
+  press([] { pressKeys({1}); });
+  EXPECT_EQ(front.top(), global->pGraphicsOptions) << "Escape does nothing here";
+  global->bVSync = !kiv->pKivGraphics->bUseVSync;
+  const bool wanted = global->bVSync;
+  pointAt(-300, -260);
+  press([] { pressMouseButton(); });
+  EXPECT_EQ(front.top(), static_cast<Context*>(global->pMainMenu));
+  EXPECT_EQ(kiv->pKivGraphics->bUseVSync, wanted) << "applied as the page was left";
+}

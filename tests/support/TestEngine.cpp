@@ -36,7 +36,9 @@ TestEngine::TestEngine(const std::string& configText) {
 }
 
 TestEngine::~TestEngine() {
-  // The resources go before the engine's devices, as the game-wide object's teardown has them.
+  // The screens, then the resources go before the engine's devices, as the game-wide object's
+  // teardown has them.
+  global->deleteScreens();
   delete global->pResourceNode;
   global->pResourceNode = nullptr;
   delete kiv;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,10 +67,11 @@ uint32_t readLE32(const std::string& s, size_t at) {
          static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
 }
 
-std::string screenshotIn(const std::string& folder) {
+std::string screenshotIn(const std::string& folder, const std::set<std::string>& seen = {}) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
-    if (name.rfind("VQ4Yorn ", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".bmp")
+    if (name.rfind("VQ4Yorn ", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".bmp" &&
+        seen.count(name) == 0)
       return name;
   }
   return {};
@@ -88,15 +90,17 @@ std::string firstMissing(const std::string& log, const std::vector<std::string>&
 
 }  // namespace
 
-// Mouse counts move the game's pointer and a key press reaches its key table: the pointer leaves
-// the field and the game hands the system cursor back at the pointer's place, where a cursor
-// still held by the game could not be; then Escape closes the only screen, and with it the game.
+// Mouse counts move the game's pointer and key presses reach its key table: past the logo and
+// the intro, the pointer leaves the field and the game hands the system cursor back at the
+// pointer's place, where a cursor still held by the game could not be; then Escape and y on the
+// main menu end the game.
 TEST(Window, MouseMovesReachThePointerAndKeysTheKeyTable) {
   char tmpl[] = "/tmp/vq4win.XXXXXX";
   std::string dir = mkdtemp(tmpl);
   std::string exe = copyExecutable(dir, "VQ4YornInputTest");
   // In a window: the field is shown one to one, so counts and client points compare directly.
   writeSettingsFile(dir, [](SavedSettings& s) { s.bFullScreen = false; });
+  writeProfilesFile(dir, {"Ann"});                         // a known player: the main menu asks for no name
   ASSERT_EQ(std::system("xdotool mousemove 900 100"), 0);  // away from where the game will put it
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
   ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 20)) << game.wait(0.1).err;
@@ -115,6 +119,11 @@ TEST(Window, MouseMovesReachThePointerAndKeysTheKeyTable) {
   };
   std::string at = cursorAt(left + 400, top + 300);
   ASSERT_EQ(valueOf(at, "x:"), left + 400) << at << " window at " << left << "," << top;
+  // The studio logo and the intro hide the pointer: past them, the main menu shows it.
+  for (int skipped = 0; skipped < 2; ++skipped) {
+    ASSERT_EQ(std::system("xdotool keydown Escape sleep 0.2 keyup Escape"), 0);
+    waitForFile(dir + "/none", "x", 1.5);
+  }
 
   // From the field's centre (400, 300): 450 counts left and 100 down put the pointer at
   // (-50, 200), past the left edge, which is the window's client point (-50, 400).
@@ -124,7 +133,10 @@ TEST(Window, MouseMovesReachThePointerAndKeysTheKeyTable) {
   EXPECT_EQ(valueOf(at, "y:"), top + 400) << at;
 
   // Held for a few frames: the game reads the keys' state once per frame, as a player presses.
+  // Escape asks first, and y ends the game.
   ASSERT_EQ(std::system("xdotool keydown Escape sleep 0.2 keyup Escape"), 0);
+  waitForFile(dir + "/none", "x", 0.5);
+  ASSERT_EQ(std::system("xdotool keydown y sleep 0.2 keyup y"), 0);
   ProcessResult r = game.wait(10);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(readTextFile(dir + "/VQ4Yorn.log").find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);
@@ -153,10 +165,9 @@ bool bright(uint32_t rgb) {
 
 }  // namespace
 
-// F9 in the real window writes the back buffer as a BMP beside the game. The first screen shows
-// the menus' background: the data set's star tile (512 by 254) repeated across the screen from
-// the field's left edge and at one height (the stars drift up), with the snow and the pointer over
-// a few of its stars.
+// F9 in the real window writes the back buffer as a BMP beside the game. The intro shows the
+// menus' background: the data set's star tile (512 by 254) repeated across the screen from the
+// field's left edge and at one height (the stars drift up), its first line over a few of them.
 TEST(Window, F9SavesTheScreenAsABitmap) {
   char tmpl[] = "/tmp/vq4shot.XXXXXX";
   std::string dir = mkdtemp(tmpl);
@@ -165,26 +176,10 @@ TEST(Window, F9SavesTheScreenAsABitmap) {
   writeSettingsFile(dir, [](SavedSettings& s) { s.bBilinearFilter = false; });
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
   ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 30)) << game.wait(0.1).err;
-  std::string shot;
-  for (int attempt = 0; attempt < 40 && shot.empty(); ++attempt) {
-    // Held for a few frames: the game reads the keys' state once per frame.
-    std::system("xdotool keydown F9 sleep 0.2 keyup F9");
-    waitForFile(dir + "/none", "x", 0.25);
-    shot = screenshotIn(dir);
-  }
-  ASSERT_FALSE(shot.empty()) << "no screenshot";
-  std::string bmp;
-  for (int attempt = 0; attempt < 50 && bmp.size() < 54 + 800 * 600 * 3; ++attempt) {
-    bmp = readTextFile(dir + "/" + shot);
-    waitForFile(dir + "/none", "x", 0.1);
-  }
-  ASSERT_EQ(bmp.size(), 54u + 800u * 600u * 3u);
-  EXPECT_EQ(bmp.substr(0, 2), "BM");
-  EXPECT_EQ(readLE32(bmp, 18), 800u);
-  EXPECT_EQ(readLE32(bmp, 22), 600u);
-  EXPECT_EQ(bmp[28], 24);
-  std::system((std::string(VQ4_XCLOSE) + " VQ4Yorn").c_str());
-  EXPECT_EQ(game.wait(10).exitCode, 0);
+  // Fire skips the studio logo; a second on, the intro's wipe has opened on the stars, and for a
+  // few seconds only its small first line stands over them.
+  std::system("xdotool keydown space sleep 0.2 keyup space");
+  waitForFile(dir + "/none", "x", 1.2);
 
   std::string archive = VQ4_DATA_ARCHIVE;
   std::string jpeg =
@@ -196,6 +191,7 @@ TEST(Window, F9SavesTheScreenAsABitmap) {
     const uint8_t* p = tile.pixels.get() + (static_cast<size_t>(y) * 512 + static_cast<size_t>(x)) * 4;
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
   };
+  std::string bmp;
   // The field's left edge is at -400 and tiles stand at multiples of 512, so column x shows the
   // tile's column (x - 400) mod 512; the tile's row is the screen's row moved by where the stars
   // have drifted to.
@@ -212,15 +208,40 @@ TEST(Window, F9SavesTheScreenAsABitmap) {
     return stars > 0 ? static_cast<double>(shown) / stars : 0.0;
   };
   double best = 0.0, second = 0.0;
-  for (int offset = 0; offset < 254; ++offset) {
-    const double share = starsShown(offset);
-    if (share > best) {
-      second = best;
-      best = share;
-    } else if (share > second) {
-      second = share;
+  std::set<std::string> seen;
+  for (int picture = 0; picture < 3 && best <= 0.85; ++picture) {
+    std::string shot;
+    for (int attempt = 0; attempt < 40 && shot.empty(); ++attempt) {
+      // Held for a few frames: the game reads the keys' state once per frame.
+      std::system("xdotool keydown F9 sleep 0.2 keyup F9");
+      waitForFile(dir + "/none", "x", 0.25);
+      shot = screenshotIn(dir, seen);
     }
+    ASSERT_FALSE(shot.empty()) << "no screenshot";
+    seen.insert(shot);
+    for (int attempt = 0; attempt < 50 && bmp.size() < 54 + 800 * 600 * 3; ++attempt) {
+      bmp = readTextFile(dir + "/" + shot);
+      waitForFile(dir + "/none", "x", 0.1);
+    }
+    ASSERT_EQ(bmp.size(), 54u + 800u * 600u * 3u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(readLE32(bmp, 18), 800u);
+    EXPECT_EQ(readLE32(bmp, 22), 600u);
+    EXPECT_EQ(bmp[28], 24);
+    best = second = 0.0;
+    for (int offset = 0; offset < 254; ++offset) {
+      const double share = starsShown(offset);
+      if (share > best) {
+        second = best;
+        best = share;
+      } else if (share > second) {
+        second = share;
+      }
+    }
+    bmp.clear();
   }
+  std::system((std::string(VQ4_XCLOSE) + " VQ4Yorn").c_str());
+  EXPECT_EQ(game.wait(10).exitCode, 0);
   EXPECT_GT(best, 0.85) << "the stars stand where the tiles put them";
   EXPECT_LT(second, 0.5) << "at one height only";
   std::error_code ec;

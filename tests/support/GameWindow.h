@@ -1,0 +1,71 @@
+// The real game window under a virtual X server, driven the way a player drives it: keys and
+// mouse buttons are the X server's own events (xdotool), the pointer is moved by mouse counts from
+// where the game's pointer stands, and the picture is the game's own F9 screenshot of its back
+// buffer, read back pixel by pixel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+// An F9 screenshot: 0xRRGGBB, rows from the top; empty when none came.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  std::string name;
+
+  bool empty() const { return pixels.empty(); }
+  // A pixel; black outside the picture (or in an empty one).
+  uint32_t at(int x, int y) const {
+    return x >= 0 && x < width && y >= 0 && y < height ? pixels[static_cast<size_t>(y) * width + x] : 0;
+  }
+  // The pixels of the rectangle (left and top inclusive) whose brightest channel passes the level.
+  int lit(int left, int top, int right, int bottom, int level = 60) const;
+  // The columns of the rectangle that hold a lit pixel: the first and the last, or -1 and -1.
+  std::pair<int, int> litColumns(int left, int top, int right, int bottom, int level = 60) const;
+  // The same for the pixels of a colour: each channel within the tolerance of the colour's.
+  std::pair<int, int> columnsOf(uint32_t rgb, int left, int top, int right, int bottom,
+                                int tolerance = 40) const;
+};
+
+// The BMP file that F9 writes, read; empty unless it is a whole 24-bit picture.
+Screenshot readScreenshot(const std::string& path);
+
+class GameWindow {
+ public:
+  // The game runs in the folder, where its screenshots go; its window shows the field of 800 by
+  // 600 one to one, and its pointer stands at the field's centre, where the game takes the mouse.
+  explicit GameWindow(std::string folder);
+
+  // A key (an xdotool key name) held for a few frames and let go; then a few frames pass.
+  void press(const std::string& key);
+  // Each character as its key, with Shift where the US layout needs it.
+  void type(const std::string& text);
+  // The game's pointer to the field's point (origin at the centre, y up), by mouse counts (each
+  // count one unit at the default sensitivity).
+  void pointAt(float x, float y);
+  // The left button pressed and let go where the pointer stands.
+  void click();
+  void clickAt(float x, float y);
+
+  // F9, then the picture it saved; empty when none came within the time.
+  Screenshot screenshot(double timeoutSeconds = 10);
+  // Screenshots until one passes the test (the last one is returned either way), within the time.
+  Screenshot waitForPicture(const std::function<bool(const Screenshot&)>& test, double timeoutSeconds = 20);
+
+  float pointerX = 0, pointerY = 0;
+
+ private:
+  std::string folder;
+  std::set<std::string> taken;
+};
+
+// The field's point (origin at the centre, y up) as the screenshot's pixel.
+inline int pixelX(float x) {
+  return static_cast<int>(x) + 400;
+}
+inline int pixelY(float y) {
+  return 300 - static_cast<int>(y);
+}

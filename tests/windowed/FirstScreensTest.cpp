@@ -1,0 +1,282 @@
+// The front door as a player meets it in the real game, from an empty data folder, driven by the X
+// server's own key and pointer events and checked on the game's own screenshots where each thing
+// stands: the studio logo, the intro skipped, the first-run name entry typed, the main menu
+// greeting the name, an option changed on its page, the quit confirmation, the change still there
+// after a restart, the profiles, Fly solo, the solo menu, Next and the game running.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/core/SavedSettings.h"
+#include "support/GameWindow.h"
+#include "support/Process.h"
+#include "support/SettingsFile.h"
+
+namespace {
+
+constexpr const char* kSelfTestDone = "ContextAutoConfigure::onExit(): bTFACTORSupport: ";
+
+// The widgets' places on the field of 800 by 600 (origin at the centre, y up).
+constexpr float kMenuButtonsY[] = {-50, -100, -150,
+                                   -200};  // Save the World, Hall of Fame, Options..., Credits
+constexpr float kBottomRowY = -260;
+constexpr float kOptionsButtonsY[] = {100, 50, 0, -50};  // Gameplay, Controls, Graphics, Sound
+constexpr float kMusicSliderY = 0, kSliderX = 64;
+constexpr uint32_t kGreetingColour = 0x80C0FF;
+
+// A frame of the button texture lights most of its pixels; an empty place lights few.
+bool buttonAt(const Screenshot& s, float x, float y, int width = 256) {
+  const int left = pixelX(x) - width / 2 + 8, right = pixelX(x) + width / 2 - 8;
+  const int top = pixelY(y) - 10, bottom = pixelY(y) + 10;
+  return s.lit(left, top, right, bottom, 40) > (right - left) * (bottom - top) / 2;
+}
+
+// Bar i of a slider of 0 to 24 stands at 7 i - 84 from its centre; a bar is bright, a gap dark.
+int sliderBars(const Screenshot& s, float x, float y) {
+  int bars = 0;
+  for (int i = 0; i < 24; ++i) {
+    const int column = pixelX(x - 84 + 7.0f * static_cast<float>(i));
+    bars += s.lit(column - 1, pixelY(y) - 4, column + 2, pixelY(y) + 4, 150) > 4;
+  }
+  return bars;
+}
+
+// Stars all over: many small lights in each quarter of the screen.
+bool starsEverywhere(const Screenshot& s) {
+  for (int q = 0; q < 4; ++q) {
+    const int left = (q % 2) * 400, top = (q / 2) * 300;
+    if (s.lit(left, top, left + 400, top + 300, 90) < 100) return false;
+  }
+  return true;
+}
+
+bool mainMenuShown(const Screenshot& s) {
+  for (float y : kMenuButtonsY)
+    if (!buttonAt(s, 0, y)) return false;
+  return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 300, kBottomRowY, 128);
+}
+
+bool optionsMenuShown(const Screenshot& s) {
+  for (float y : kOptionsButtonsY)
+    if (!buttonAt(s, 0, y)) return false;
+  return !buttonAt(s, 0, -200) && buttonAt(s, -300, kBottomRowY, 128) && !buttonAt(s, 300, kBottomRowY, 128);
+}
+
+// The columns of a line of text of the colour at y (the text's middle), if it is centred on the
+// field's x = 0 and its width is in the range; else (-1, -1).
+std::pair<int, int> centredText(const Screenshot& s, uint32_t rgb, float y, int minimum, int maximum) {
+  const std::pair<int, int> c = s.columnsOf(rgb, 150, pixelY(y) - 6, 650, pixelY(y) + 6);
+  const int width = c.second - c.first;
+  if (c.first < 0 || width < minimum || width > maximum || std::abs(c.first + c.second - 800) > 12)
+    return {-1, -1};
+  return c;
+}
+
+// A window of the dialogs' frame, width by height at the centre: its purple inside and its edges.
+bool dialogShown(const Screenshot& s, int width, int height) {
+  const int left = pixelX(static_cast<float>(-width / 2)), right = pixelX(static_cast<float>(width / 2));
+  const int top = pixelY(static_cast<float>(height / 3)), bottom = pixelY(static_cast<float>(-height / 3));
+  const int edge = (bottom - top) * 3 / 4;
+  const uint32_t inside = s.at(left + 20, pixelY(0));
+  return s.lit(left - 2, top, left + 3, bottom, 40) > edge &&
+         s.lit(right - 3, top, right + 2, bottom, 40) > edge && (inside >> 16 & 0xFF) > 30 &&
+         (inside & 0xFF) > 50 && (inside >> 8 & 0xFF) < (inside >> 16 & 0xFF);
+}
+
+// The name entry over the menu: its window of 640 by 256.
+bool nameEntryShown(const Screenshot& s) {
+  return dialogShown(s, 640, 256);
+}
+
+// The profile list: its window of 512 by 384 with Add, Delete and Done beneath the rows.
+bool profilesShown(const Screenshot& s) {
+  return dialogShown(s, 512, 384) && s.lit(pixelX(-200), pixelY(-120), pixelX(200), pixelY(-136), 40) > 1000;
+}
+
+// A caption of a choice at the left of its box.
+bool captionAt(const Screenshot& s, float x, float y) {
+  return s.lit(pixelX(x), pixelY(y) - 8, pixelX(x + 170), pixelY(y) + 8, 90) > 150;
+}
+
+// The game mode page: its four choices down the left and Cancel, Help and Next at the bottom.
+bool gameModeShown(const Screenshot& s) {
+  for (float y : {150.0f, 75.0f, 0.0f, -75.0f})
+    if (!captionAt(s, -170, y)) return false;
+  return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 0, kBottomRowY, 128) &&
+         buttonAt(s, 300, kBottomRowY, 128);
+}
+
+// The solo menu: the new mission's choice at the left, the career window at the right, Back and
+// Next, and no Help between them.
+bool soloMenuShown(const Screenshot& s) {
+  return captionAt(s, -270, 75) && s.lit(pixelX(100), pixelY(100), pixelX(340), pixelY(-100), 40) > 20000 &&
+         buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 300, kBottomRowY, 128) &&
+         !buttonAt(s, 0, kBottomRowY, 128);
+}
+
+// The heads-up display: its panels in the top left and the bottom left corners.
+bool hudShown(const Screenshot& s) {
+  return s.lit(0, 0, 250, 28, 40) > 2000 && s.lit(0, 575, 185, 600, 40) > 2000;
+}
+
+bool soundPageShown(const Screenshot& s) {
+  // The options menu's last button stands where the page has only the small music toggle.
+  return !buttonAt(s, 0, -50) && sliderBars(s, kSliderX, 50) > 0 && buttonAt(s, -300, kBottomRowY, 128);
+}
+
+class FirstScreens : public testing::Test {
+ protected:
+  FirstScreens() {
+    char tmpl[] = "/tmp/vq4first.XXXXXX";
+    dir = mkdtemp(tmpl);
+    exe = copyExecutable(dir, "VQ4YornFirstTest");  // with the data archive and nothing more
+  }
+  ~FirstScreens() override {
+    // A failed run leaves its folder, with the screenshots and the log, to look at.
+    if (HasFailure()) {
+      std::printf("The game's folder stays: %s\n", dir.c_str());
+      return;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  std::string log() { return readTextFile(dir + "/VQ4Yorn.log"); }
+
+  // The game started, its self-test done; then the studio logo on black, skipped with Fire, and
+  // the intro over the stars, skipped with Escape.
+  void startToTheIntroSkipped(std::unique_ptr<Process>& game, GameWindow& window) {
+    std::filesystem::remove(dir + "/VQ4Yorn.log");  // the last run's says the self-test is done
+    game = std::make_unique<Process>(exe, std::vector<std::string>{}, dir,
+                                     std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log"});
+    ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 60)) << game->wait(0.1).err;
+    window = GameWindow(dir);
+    Screenshot logo = window.screenshot();
+    ASSERT_FALSE(logo.empty());
+    EXPECT_GT(logo.lit(150, 175, 650, 425, 60), 2000) << logo.name << ": the logo at the centre";
+    EXPECT_EQ(logo.lit(0, 0, 800, 120, 20), 0) << logo.name << ": black above it";
+    EXPECT_EQ(logo.lit(0, 480, 800, 600, 20), 0) << logo.name << ": and below";
+    window.press("space");
+    Screenshot intro = window.waitForPicture(starsEverywhere);
+    EXPECT_TRUE(starsEverywhere(intro)) << intro.name;
+    EXPECT_FALSE(mainMenuShown(intro)) << intro.name;
+    window.press("Escape");
+  }
+
+  // Options..., Sound, the music volume's bars (one less with the left arrow), Back and Back.
+  void soundPage(GameWindow& window, int musicVolume, bool turnDown) {
+    window.clickAt(0, -150);
+    Screenshot options = window.waitForPicture(optionsMenuShown);
+    ASSERT_TRUE(optionsMenuShown(options)) << options.name;
+    window.clickAt(0, -50);
+    Screenshot sound = window.waitForPicture(soundPageShown);
+    ASSERT_TRUE(soundPageShown(sound)) << sound.name;
+    EXPECT_EQ(sliderBars(sound, kSliderX, 50), 24) << sound.name << ": the sound volume";
+    EXPECT_EQ(sliderBars(sound, kSliderX, kMusicSliderY), musicVolume) << sound.name;
+    if (turnDown) {
+      window.clickAt(kSliderX + 24 - 128, kMusicSliderY);  // the left arrow takes one off
+      Screenshot changed = window.waitForPicture(
+          [&](const Screenshot& s) { return sliderBars(s, kSliderX, kMusicSliderY) == musicVolume - 1; });
+      EXPECT_EQ(sliderBars(changed, kSliderX, kMusicSliderY), musicVolume - 1) << changed.name;
+    }
+    window.clickAt(-300, kBottomRowY);  // Back to the options
+    ASSERT_TRUE(optionsMenuShown(window.waitForPicture(optionsMenuShown)));
+    window.clickAt(-300, kBottomRowY);  // and to the main menu
+    ASSERT_TRUE(mainMenuShown(window.waitForPicture(mainMenuShown)));
+  }
+
+  std::string dir, exe;
+};
+
+}  // namespace
+
+TEST_F(FirstScreens, FromAnEmptyFolderToTheGameByThePlayersHands) {
+  const int musicVolume = 15;  // the default
+  std::pair<int, int> greeting;
+  {
+    SCOPED_TRACE("the first run");
+    std::unique_ptr<Process> game;
+    GameWindow window(dir);
+    startToTheIntroSkipped(game, window);
+    if (HasFatalFailure()) return;
+
+    // No player yet: the name entry comes over the menu; Enter does nothing until a name is typed.
+    Screenshot entry = window.waitForPicture(nameEntryShown);
+    ASSERT_TRUE(nameEntryShown(entry)) << entry.name;
+    window.press("Return");
+    window.type("Ann");
+    // "Ann" in white, the line centred with its cursor (which blinks, so the name stands still).
+    auto nameTyped = [](const Screenshot& s) {
+      const auto [first, last] = s.columnsOf(0xFFFFFF, 300, pixelY(35) - 6, 500, pixelY(35) + 6);
+      return first >= 340 && first <= 380 && last - first >= 45 && last - first <= 100;
+    };
+    Screenshot typed =
+        window.waitForPicture([&](const Screenshot& s) { return nameEntryShown(s) && nameTyped(s); });
+    EXPECT_TRUE(nameTyped(typed)) << typed.name << ": the name typed, in white";
+    window.press("Return");
+
+    // The main menu greets the player under the title.
+    Screenshot menu =
+        window.waitForPicture([](const Screenshot& s) { return mainMenuShown(s) && !nameEntryShown(s); });
+    ASSERT_TRUE(mainMenuShown(menu)) << menu.name;
+    greeting = centredText(menu, kGreetingColour, 50, 70, 200);
+    EXPECT_GE(greeting.first, 0) << menu.name << ": \"Hello, Ann!\"";
+
+    soundPage(window, musicVolume, true);
+
+    // Escape asks first; y ends the game, which saves the settings.
+    window.press("Escape");
+    window.type("y");
+    ProcessResult r = game->wait(15);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    int saved = -1;
+    readSettingsFile(dir, [&](const SavedSettings& s) { saved = s.musicVolume; });
+    EXPECT_EQ(saved, musicVolume - 1);
+  }
+  if (HasFatalFailure()) return;
+
+  SCOPED_TRACE("after the restart");
+  std::unique_ptr<Process> game;
+  GameWindow window(dir);
+  startToTheIntroSkipped(game, window);
+  if (HasFatalFailure()) return;
+  Screenshot menu = window.waitForPicture(mainMenuShown);
+  ASSERT_TRUE(mainMenuShown(menu)) << menu.name;
+  EXPECT_FALSE(nameEntryShown(menu)) << menu.name << ": the player is known";
+  EXPECT_EQ(centredText(menu, kGreetingColour, 50, 70, 200), greeting) << menu.name << ": the same greeting";
+  soundPage(window, musicVolume - 1, false);
+
+  // The greeting opens the profiles; Done closes them.
+  window.clickAt(0, 40);
+  Screenshot profiles = window.waitForPicture(profilesShown);
+  ASSERT_TRUE(profilesShown(profiles)) << profiles.name;
+  EXPECT_GT(profiles.lit(pixelX(-150), pixelY(145), pixelX(0), pixelY(125), 200), 40)
+      << profiles.name << ": Ann";
+  EXPECT_EQ(profiles.lit(pixelX(-150), pixelY(115), pixelX(0), pixelY(95), 200), 0)
+      << profiles.name << ": no one else";
+  window.clickAt(136, -128);
+  ASSERT_TRUE(mainMenuShown(
+      window.waitForPicture([](const Screenshot& s) { return mainMenuShown(s) && !profilesShown(s); })));
+
+  // Save the World, Fly solo, Next; the solo menu, Next: the game runs.
+  window.clickAt(0, -50);
+  Screenshot mode = window.waitForPicture(gameModeShown);
+  ASSERT_TRUE(gameModeShown(mode)) << mode.name;
+  window.clickAt(-200, 150);
+  window.clickAt(300, kBottomRowY);
+  Screenshot solo = window.waitForPicture(soloMenuShown);
+  ASSERT_TRUE(soloMenuShown(solo)) << solo.name;
+  window.clickAt(300, kBottomRowY);
+  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "> Play!", 60)) << log();
+  Screenshot play = window.waitForPicture(hudShown);
+  EXPECT_TRUE(hudShown(play)) << play.name;
+  EXPECT_FALSE(soloMenuShown(play)) << play.name;
+}
