@@ -29,7 +29,7 @@
 #include "engine/graphics/KivGraphics.h"
 #include "engine/screen/ContextManager.h"
 #include "game/frontend/ContextAutoConfigure.h"
-#include "game/frontend/ContextStarfield.h"
+#include "game/frontend/ContextMainMenu.h"
 #include "game/session/ContextNetManager.h"
 #include "platform/App.h"
 
@@ -123,8 +123,14 @@ class BenchApp : public CkivDX8frameworkApp {
     bool more = CkivDX8frameworkApp::OnIdle(count);
     ContextManager* screens = global->pContextManager;
     if (!pushed_) {
-      if (dynamic_cast<ContextAutoConfigure*>(screens->top()) != nullptr) return more;
-      screens->push(makeScreen());
+      Context* top = screens->top();
+      if (dynamic_cast<ContextAutoConfigure*>(top) != nullptr) return more;
+      // The logo and the intro are skipped, as a player skips them, down to the main menu.
+      if (top != global->pMainMenu) {
+        top->bFinished = true;
+        return more;
+      }
+      if (name_ != "menu") screens->push(makeScreen());
       pushed_ = true;
     }
     if (meter_.start > 0.0) {
@@ -145,12 +151,7 @@ class BenchApp : public CkivDX8frameworkApp {
  private:
   Context* makeScreen() {
     if (name_ == "wave") return new ContextNetManager(ContextNetManager::MODE_LOCAL, false);
-    auto* screen = new Context();
-    if (name_ == "menu") {
-      screen->pBefore = global->pStarfield;
-      screen->pAfter = global->pSnowBackground;
-    }
-    return screen;
+    return new Context();  // black, nothing drawn
   }
 
   std::string inside() const {
@@ -246,7 +247,7 @@ int main(int argc, char** argv) {
   };
   std::vector<Case> cases = {{"bare", "bare SDL2 + OpenGL loop", {}, {}, {}},
                              {"empty", "game: empty screen", {}, {}, {}},
-                             {"menu", "game: menu background, stars, snow", {}, {}, {}},
+                             {"menu", "game: main menu (stars, snow, logo)", {}, {}, {}},
                              {"wave", "game: solo wave with the HUD", {}, {}, {}}};
   // Rounds interleave the cases, so a change in the machine's load reaches all of them alike.
   for (int round = 0; round < rounds; ++round)

@@ -276,7 +276,12 @@ TEST_F(FirstScreens, FromAnEmptyFolderToTheGameByThePlayersHands) {
   ASSERT_TRUE(soloMenuShown(solo)) << solo.name;
   window.clickAt(300, kBottomRowY);
   ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "> Play!", 60)) << log();
-  Screenshot play = window.waitForPicture(hudShown);
+  // A new game opens with its story: Escape ends each of its stacks, as a player skips them.
+  Screenshot play = window.screenshot();
+  for (int stack = 0; stack < 6 && !hudShown(play); ++stack) {
+    window.press("Escape");
+    play = window.waitForPicture(hudShown, 5);
+  }
   EXPECT_TRUE(hudShown(play)) << play.name;
   EXPECT_FALSE(soloMenuShown(play)) << play.name;
 }

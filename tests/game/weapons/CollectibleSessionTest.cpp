@@ -207,7 +207,7 @@ TEST(CollectibleSession, AWaveOfCreaturesShotDownWhileTwoShipsFlyEndsWithTheSame
         }
         return true;
       },
-      120.0));
+      300.0));  // the opening plays its story first
   for (NetRole* role : d.roles()) {
     GameController* gc = controllerOf(*role);
     gc->chapter = 1;
