@@ -255,6 +255,9 @@ int main(int argc, char** argv) {
       double cores = 0.0, fps = 0.0;
       std::string inside;
       if (!runCase(argv[0], c.name, seconds, &cores, &fps, &inside)) continue;
+      // As they come: a start-up on a loaded machine takes long, and a cut-short run keeps these.
+      std::printf("  round %d: %-35s %6.3f %6.1f   %s\n", round + 1, c.title, cores, fps, inside.c_str());
+      std::fflush(stdout);
       c.cores.push_back(cores);
       c.fps.push_back(fps);
       c.inside.push_back(inside);
