@@ -28,8 +28,10 @@
 #include "engine/core/Kiv.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/screen/ContextManager.h"
+#include "game/core/ProfileManager.h"
 #include "game/frontend/ContextAutoConfigure.h"
 #include "game/frontend/ContextMainMenu.h"
+#include "game/frontend/ContextProfileName.h"
 #include "game/session/ContextNetManager.h"
 #include "platform/App.h"
 
@@ -127,6 +129,8 @@ class BenchApp : public CkivDX8frameworkApp {
       if (dynamic_cast<ContextAutoConfigure*>(top) != nullptr) return more;
       // The logo and the intro are skipped, as a player skips them, down to the main menu.
       if (top != global->pMainMenu) {
+        // The first run's name entry closes only with a new profile, as Enter gives it.
+        if (dynamic_cast<ContextProfileName*>(top) != nullptr) ProfileManager::running->add("Bench");
         top->bFinished = true;
         return more;
       }
