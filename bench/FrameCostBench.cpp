@@ -27,8 +27,12 @@
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
 #include "engine/graphics/KivGraphics.h"
+#include "engine/net/Client.h"
 #include "engine/screen/ContextManager.h"
+#include "game/core/GameController.h"
 #include "game/core/ProfileManager.h"
+#include "game/core/RootObject.h"
+#include "game/frontend/ContextOverlay.h"
 #include "game/frontend/ContextAutoConfigure.h"
 #include "game/frontend/ContextMainMenu.h"
 #include "game/frontend/ContextProfileName.h"
@@ -137,6 +141,17 @@ class BenchApp : public CkivDX8frameworkApp {
       if (name_ != "menu") screens->push(makeScreen());
       pushed_ = true;
     }
+    // The story before the first wave is skipped as Escape skips it, so the wave case measures a
+    // wave; the meter starts once the first wave's ships show.
+    if (name_ == "wave") {
+      Client* client = session_ != nullptr ? session_->client : nullptr;
+      auto* root = client != nullptr ? dynamic_cast<RootObject*>(client->root) : nullptr;
+      ContextOverlay* story = root != nullptr ? root->getOverlay() : nullptr;
+      if (story != nullptr) story->bSkipRequested = true;
+      GameController* game = root != nullptr ? root->getGameController() : nullptr;
+      if (game != nullptr && game->state == GameController::WAVE_RUNNING) waveStarted_ = true;
+      if (!waveStarted_) return more;
+    }
     if (meter_.start > 0.0) {
       // The main thread's share of each phase; the driver's threads draw while it presents.
       ticked_ += kiv->timeTicked - kiv->timeFrameStart;
@@ -154,7 +169,7 @@ class BenchApp : public CkivDX8frameworkApp {
 
  private:
   Context* makeScreen() {
-    if (name_ == "wave") return new ContextNetManager(ContextNetManager::MODE_LOCAL, false);
+    if (name_ == "wave") return session_ = new ContextNetManager(ContextNetManager::MODE_LOCAL, false);
     return new Context();  // black, nothing drawn
   }
 
@@ -172,6 +187,8 @@ class BenchApp : public CkivDX8frameworkApp {
   std::string name_;
   Meter meter_;
   bool pushed_ = false;
+  bool waveStarted_ = false;
+  ContextNetManager* session_ = nullptr;  // the wave's, owned by the screen stack
   double ticked_ = 0.0, drawn_ = 0.0, presented_ = 0.0, waited_ = 0.0;
   int frames_ = 0;
   plat::gfx::Device::Stats statsAtStart_;

@@ -1,7 +1,7 @@
 // The windowed back end: one OpenGL compatibility context on the main SDL window for the whole
 // run (so textures outlive device releases). The back buffer is the window's own while the window
 // has its size, so presenting is the swap alone; otherwise it is a framebuffer object of the asked
-// size, copied once per frame to the window: scaled to fit, letterboxed, in full screen.
+// size, drawn once per frame into the window as a textured quad: scaled to fit, letterboxed.
 //
 // The old device's conventions are kept here: its clip depth 0..w becomes GL's -w..w and a shift
 // of half a pixel right and down after the projection puts pixel centres on whole screen
@@ -254,11 +254,8 @@ class GlTarget : public Target {
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, dw, dh);
     clearOutside(dest, dw, dh);
-    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     bool scaled = dest.width() != width || dest.height() != height;
-    gl.blitFramebuffer(0, 0, width, height, dest.left, dh - dest.bottom, dest.right, dh - dest.top,
-                       GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    drawPicture(dest, dh, scaled);
     SDL_GL_SwapWindow(window_);
     // From the next frame on a window of the back buffer's size is drawn into directly. Only a
     // presented target becomes the window's: another target never draws over what it shows.
@@ -372,6 +369,38 @@ class GlTarget : public Target {
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
     gl.blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     direct_ = false;
+  }
+
+  // The picture as one textured quad over the destination: the software driver's scaled blit costs
+  // several times the sampling it needs.
+  void drawPicture(const Rect& dest, int dh, bool scaled) {
+    glViewport(dest.left, dh - dest.bottom, dest.width(), dest.height());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DITHER);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    const GLint f = scaled ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_TRIANGLE_STRIP);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glEnd();
   }
 
   // The bars around a letterboxed picture, black; what the picture covers is drawn over anyway.
