@@ -1,8 +1,8 @@
 // What a story scene says and plays over its whole run, tick by tick on the scene clock: every
 // narrator line given a text, every speech bubble that appears (its lines and whether it is
 // mirrored) and every sound the scene starts (its pitch factor, volume and pan as the channel has
-// them when it starts). Scene tests compare it with the scene's table in one go, so a missing, a
-// late or an extra line fails.
+// them when it starts; one that found no free playback slot is not heard). Scene tests compare it with the
+// scene's table in one go, so a missing, a late or an extra line fails.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -95,7 +95,8 @@ inline Log play(CutsceneClock& c, ContextCutscene& scene, double until = 1e9,
     for (; sounds < started.size(); ++sounds) {
       const SoundChannel& ch = *started[sounds];
       int freq = 0, volume = -1, pan = -101;
-      EXPECT_TRUE(plat::audio::channelGetAttributes(ch.channel, &freq, &volume, &pan)) << t;
+      // A sound whose playback slots are all taken gets no channel and is not heard.
+      if (!plat::audio::channelGetAttributes(ch.channel, &freq, &volume, &pan)) continue;
       log.heard.push_back(
           {t, ch.pSound, static_cast<double>(freq) / ch.pSound->info.freq, volume, pan, ch.channel});
     }
@@ -111,9 +112,12 @@ inline void expectSaid(const Log& log, const std::vector<Said>& table) {
     SCOPED_TRACE("line " + std::to_string(i) + " at " + std::to_string(table[i].at));
     EXPECT_DOUBLE_EQ(log.said[i].at, tickOf(table[i].at));
     EXPECT_EQ(log.said[i].who, table[i].who);
-    if (table[i].who <= BUBBLE && table[i].lines != ANY_LINES)
+    if (table[i].who <= BUBBLE && table[i].lines != ANY_LINES) {
       EXPECT_EQ(log.said[i].lines, table[i].lines) << log.texts[i];
-    if (table[i].text != nullptr) EXPECT_EQ(log.texts[i], table[i].text);
+    }
+    if (table[i].text != nullptr) {
+      EXPECT_EQ(log.texts[i], table[i].text);
+    }
   }
 }
 

@@ -38,7 +38,9 @@ TEST(CutsceneWakeUp, TheDozingShipDriftsOntoTheTurningAsteroidSwingsAndSwervesAw
     ASSERT_FLOAT_EQ(ship->position.y, on.y) << t;
     // The ship wraps its heading into a turn as it ticks.
     EXPECT_NEAR(std::remainder(ship->heading - (along + scene.wobble.value), 2.0 * kPi), 0.0, 1e-5) << t;
-    if (t < 5.0 || t >= 7.0) EXPECT_FLOAT_EQ(scene.wobble.value, 0.0f) << t;
+    if (t < 5.0 || t >= 7.0) {
+      EXPECT_FLOAT_EQ(scene.wobble.value, 0.0f) << t;
+    }
     swing = std::max(swing, scene.wobble.value);
     lowest = std::min(lowest, scene.wobble.value);
     const struct {
@@ -55,11 +57,15 @@ TEST(CutsceneWakeUp, TheDozingShipDriftsOntoTheTurningAsteroidSwingsAndSwervesAw
         EXPECT_FLOAT_EQ(scene.travel.speed, cue.speed) << t;
         EXPECT_FLOAT_EQ(ship->thrust.target, cue.thrust) << t;
       }
-    if (t == 5.0) EXPECT_FLOAT_EQ(scene.wobble.target, kPi / 4.0f);
-    if (t == 5.5) EXPECT_FLOAT_EQ(scene.wobble.target, -kPi / 4.0f);
-    if (t == 5.5) EXPECT_NEAR(scene.wobble.value, kPi / 4.0f, 1e-5) << "a full swing to the left";
-    if (t == 6.5) EXPECT_FLOAT_EQ(scene.wobble.target, 0.0f);
-    if (t == 6.5) EXPECT_NEAR(scene.wobble.value, -kPi / 4.0f, 1e-5) << "and to the right";
+    if (t == 5.0) {
+      EXPECT_FLOAT_EQ(scene.wobble.target, kPi / 4.0f);
+    } else if (t == 5.5) {
+      EXPECT_FLOAT_EQ(scene.wobble.target, -kPi / 4.0f);
+      EXPECT_NEAR(scene.wobble.value, kPi / 4.0f, 1e-5) << "a full swing to the left";
+    } else if (t == 6.5) {
+      EXPECT_FLOAT_EQ(scene.wobble.target, 0.0f);
+      EXPECT_NEAR(scene.wobble.value, -kPi / 4.0f, 1e-5) << "and to the right";
+    }
   });
   EXPECT_NEAR(swing, kPi / 4.0f, 1e-5) << "45 degrees either side";
   EXPECT_NEAR(lowest, -kPi / 4.0f, 1e-5);
