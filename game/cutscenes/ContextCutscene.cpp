@@ -96,10 +96,11 @@ Renderable* ContextCutscene::addSprite(const std::string& skinName, float x, flo
   return addToLayer(sprite);
 }
 
-SoundChannel* ContextCutscene::playSound(const std::string& name, double frequencyFactor) {
+SoundChannel* ContextCutscene::playSound(const std::string& name, double frequencyFactor, double volume) {
   // Kept to the scene's end, ended or not: a script may hold the channel to slide or stop it.
   auto channel = std::make_unique<SoundChannel>(kiv->pResourceManager->get<Sound>(name));
   if (frequencyFactor != 1.0) channel->setFrequency(frequencyFactor, false);
+  if (volume != 1.0) channel->setVolume(volume);
   channel->play();
   sounds.push_back(std::move(channel));
   return sounds.back().get();

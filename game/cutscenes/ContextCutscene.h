@@ -62,11 +62,14 @@ class ContextCutscene : public ContextBlender {
   }
   // A plain sprite of the skin in the layer.
   Renderable* addSprite(const std::string& skinName, float x, float y, float z);
-  // The sound once at a frequency factor (and panned from x by panAt); the channel stays the
-  // scene's, valid to the scene's end for a script that slides it, and stops with the scene.
-  SoundChannel* playSound(const std::string& name, double frequencyFactor = 1.0);
+  // The sound once at a frequency factor and volume (and panned from x by panAt); the channel
+  // stays the scene's, valid to the scene's end for a script that slides it, and stops with the
+  // scene.
+  SoundChannel* playSound(const std::string& name, double frequencyFactor = 1.0, double volume = 1.0);
   SoundChannel* playSoundPanned(const std::string& name, float x, double frequencyFactor = 1.0);
   void stopSounds();
+  // Every channel started since the scene began, in order; emptied when it ends.
+  const std::vector<std::unique_ptr<SoundChannel>>& soundsStarted() const { return sounds; }
   // A piece of music by its resource name; fatal when there is none.
   static SoundStream* findMusic(const std::string& name);
   void playMusic(const std::string& name);

@@ -18,13 +18,22 @@ CutsceneSignFlight::CutsceneSignFlight(std::span<const PathPoint> points, const 
 CutsceneSignFlight::~CutsceneSignFlight() = default;
 
 void CutsceneSignFlight::tickContents(double t, double step) {
-  sign->setPosition(0.0f, 4.0f * static_cast<float>(std::cos(t)), 0.0f);
+  moveSign(t, step);
+  const float off = turn(t, step);
   travel.tick(t, step);
   float heading = 0.0f;
   const Vec3 at = path.evaluateFraction(travel.value, &heading);
   ship->setPosition(at.x, at.y, at.z);
-  ship->heading = heading;
+  ship->heading = heading + off;
   ContextCutscene::tickContents(t, step);
+}
+
+void CutsceneSignFlight::moveSign(double t, double) {
+  sign->setPosition(0.0f, 4.0f * static_cast<float>(std::cos(t)), 0.0f);
+}
+
+float CutsceneSignFlight::turn(double, double) {
+  return 0.0f;
 }
 
 void CutsceneSignFlight::travelTo(float fraction, float speed) {

@@ -1,6 +1,7 @@
 // What the two scenes of the flight home past a bobbing sign share: the hero's ship follows a fixed
 // curved path, facing along it, at a place on it that the script eases forward; the sign bobs in
-// the middle of the view; the camera stays where it is. The music of the journey map before plays on.
+// the middle of the view (a scene may move it otherwise, and turn the ship off the path's
+// direction); the camera stays where it is. The music of the journey map before plays on.
 #pragma once
 
 #include <span>
@@ -28,6 +29,11 @@ class CutsceneSignFlight : public ContextCutscene {
   // `travel` eases to the fraction at the speed (0 keeps its speed); the flame to the thrust.
   void travelTo(float fraction, float speed);
   void throttle(float value);
+
+  // Before the ship moves each tick: the sign bobs in the middle of the view.
+  virtual void moveSign(double time, double dt);
+  // Added to the ship's heading along the path; ticked before the place on the path.
+  virtual float turn(double time, double dt);
 
   BezierPath path;
   Renderable* sign;

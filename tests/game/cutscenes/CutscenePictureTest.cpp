@@ -8,14 +8,19 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Kiv.h"
 #include "engine/graphics/CameraSequence.h"
 #include "game/cutscenes/CutsceneIntro.h"
 #include "game/cutscenes/CutsceneJourneyMap.h"
+#include "game/cutscenes/CutsceneVictory.h"
 #include "game/cutscenes/PropSpaceBurger.h"
 #include "game/cutscenes/PropSpaceship.h"
+#include "game/cutscenes/PropZelmCore.h"
+#include "game/weapons/EffectSmoke.h"
+#include "game/weapons/EffectSparks.h"
 #include "game/weapons/Ladder.h"
 #include "game/weapons/SpeechBubble.h"
 #include "support/CutsceneClock.h"
@@ -208,4 +213,65 @@ TEST(CutscenePicture, TheIntroAsTheEggsFlyAtTheViewerAndAsTheHeroWaitsByHisLunch
       << "the bubble stands up and to the left of the ship";
   EXPECT_EQ(changedIn(lunch, quiet, ship.x + 80.0f, ship.y + 60.0f, 30, view.x, view.y), 0)
       << "not to its right";
+}
+
+TEST(CutscenePicture, TheVictoryAsTheCoreFliesInAndAsTheBlastsThrowTheShipOut) {
+  SceneFrames f;
+  CutsceneVictory victory;
+  f.runTo(victory, 11.0);
+  const Vec3 view = victory.getCamera()->position;
+  EXPECT_FLOAT_EQ(view.x, 200.0f);
+  const Picture coming = frameOf(victory);
+
+  // The core on its way in from the right, its white shell round the centre; the ship still
+  // waits out of view.
+  const Vec3 core = victory.core->position;
+  const Picture noCore = frameWithout(victory, *victory.core);
+  EXPECT_GE(changedIn(coming, noCore, core.x, core.y, 24, view.x, view.y), 600) << "the core where it is";
+  EXPECT_EQ(changedIn(coming, noCore, core.x - 200.0f, core.y, 24, view.x, view.y), 0) << "and nowhere else";
+  auto isPale = [](uint32_t c) {
+    return red(c) > 150 && green(c) > 150 && blue(c) > 150 && red(c) < blue(c) + 30 && blue(c) < red(c) + 30;
+  };
+  EXPECT_GE(countIn(coming, core.x, core.y, 50, 50, isPale, view.x, view.y), 2000) << "its pale shell";
+  EXPECT_GE(countIn(coming, core.x, core.y, 6, 6, isYellow, view.x, view.y), 100) << "its yellow centre";
+  const Picture noShip = frameWithout(victory, *victory.ship);
+  EXPECT_EQ(changedIn(coming, noShip, 0.0f, 0.0f, 300, view.x, view.y), 0) << "no ship yet";
+
+  // A second after the last blast the fans of smoke and sparks fill the left of the view, orange,
+  // and the ship has shot out of them to the right.
+  f.runTo(victory, 29.0);
+  const Vec3 at = victory.getCamera()->position;
+  const Picture blast = frameOf(victory);
+  std::vector<KivBase*> fans;
+  for (KivBase* k = victory.layer->firstChild(); k != victory.ship; k = k->nextSibling())
+    if (dynamic_cast<EffectSmoke*>(k) != nullptr || dynamic_cast<EffectSparks*>(k) != nullptr)
+      fans.push_back(k);
+  ASSERT_EQ(fans.size(), 6u);
+  std::vector<std::pair<BasicLink*, BasicLink*>> places;
+  for (KivBase* fan : fans) {
+    places.emplace_back(fan->pOwner, fan->pNext);
+    fan->pOwner->BasicLink::remove(fan);
+  }
+  const Picture calm = frameOf(victory);
+  for (size_t i = fans.size(); i-- > 0;) places[i].first->insertBefore(fans[i], places[i].second);
+  auto isOrange = [](uint32_t c) {
+    return red(c) > 150 && red(c) > green(c) + 40 && green(c) > blue(c) + 20;
+  };
+  // Orange pixels that the blasts made, in the left third of the view and in its right third.
+  int left = 0, right = 0;
+  for (int y = 0; y < blast.height; ++y)
+    for (int x = 0; x < blast.width; ++x)
+      if (!sameColour(blast.at(x, y), calm.at(x, y), 8) && isOrange(blast.at(x, y))) {
+        if (x < blast.width / 3) ++left;
+        if (x >= 2 * blast.width / 3) ++right;
+      }
+  const int third = blast.width / 3 * blast.height;
+  EXPECT_GE(left, third * 3 / 4) << "the blasts fill the left of the view, in orange";
+  EXPECT_GT(right, 0) << "their sparks reach across it";
+  EXPECT_LT(right, left / 2);
+  const Vec3 ship = victory.ship->position;
+  EXPECT_GT(ship.x - at.x, 0.0f) << "right of the centre";
+  EXPECT_EQ(countIn(blast, ship.x, ship.y, 3, 3, isOrange, at.x, at.y), 0) << "drawn over the blasts";
+  EXPECT_GE(changedIn(blast, frameWithout(victory, *victory.ship), ship.x, ship.y, 20, at.x, at.y), 150)
+      << "the ship shows where it is";
 }

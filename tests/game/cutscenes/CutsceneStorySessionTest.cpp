@@ -1,0 +1,141 @@
+// The whole story as a local player meets it: a game with empty waves from the prologue's stack to
+// the end credits, every stack playing its scenes in the order of its table on the client, and the
+// won game ending on the high-score path. Scenes are skipped, as a click would, once they have
+// begun, but for the victory, which plays to its end, and the credits, which run until they scroll.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Kiv.h"
+#include "game/core/GameController.h"
+#include "game/core/ProfileManager.h"
+#include "game/core/RootObject.h"
+#include "game/cutscenes/ContextCutscene.h"
+#include "game/cutscenes/CutsceneConfusingSign.h"
+#include "game/cutscenes/CutsceneGrandOpening.h"
+#include "game/cutscenes/CutsceneMeteor.h"
+#include "game/cutscenes/CutsceneRegistry.h"
+#include "game/cutscenes/CutsceneTheEnd.h"
+#include "game/cutscenes/CutsceneVictory.h"
+#include "game/cutscenes/CutsceneWakeUp.h"
+#include "game/frontend/OverlayStack.h"
+#include "support/GameData.h"
+#include "support/GameWorld.h"
+#include "support/Session.h"
+
+namespace {
+
+using S = GameController::State;
+
+struct Played {
+  int stack;
+  std::type_index scene;
+  bool operator==(const Played&) const = default;
+};
+
+OverlayStack* stackOf(NetRole& role) {
+  RootObject* root = rootOf(role);
+  return root != nullptr ? dynamic_cast<OverlayStack*>(root->getOverlay()) : nullptr;
+}
+
+// What every stack of the table plays, in order: the scenes its table names that are built.
+std::vector<Played> theWholeStory() {
+  std::vector<Played> all;
+  for (int stack = OverlayStack::FIRST_STACK; stack <= OverlayStack::LAST_STACK; ++stack)
+    for (const OverlayStack::SceneEntry& entry : OverlayStack::scenesOf(stack)) {
+      CutsceneRegistry::Factory make = CutsceneRegistry::find(entry.className);
+      if (make == nullptr) continue;
+      CutsceneRegistry::Arguments arguments;
+      arguments.stop = entry.stop;
+      std::unique_ptr<ContextCutscene> scene(make(arguments));
+      all.push_back({stack, std::type_index(typeid(*scene))});
+    }
+  return all;
+}
+
+}  // namespace
+
+TEST(CutsceneStorySession, AWonGamePlaysEveryStackInOrderFromThePrologueToTheCreditsThenEnds) {
+  FakeClock clock;
+  TestEngine engine;
+  loadGameData();
+  Session s(clock, engine, 5, LossyLink::Faults{}, 4, true);
+  Client& client = s.addClient(Session::playerNamed("Ann"));
+  s.setFrameLength(0.05);
+  const std::vector<Played> story = theWholeStory();
+  auto tells = [&](int stack, const std::type_info& scene) {
+    return std::find(story.begin(), story.end(), Played{stack, scene}) != story.end();
+  };
+  ASSERT_TRUE(tells(5, typeid(CutsceneConfusingSign)));
+  ASSERT_TRUE(tells(11, typeid(CutsceneMeteor)));
+  ASSERT_TRUE(tells(12, typeid(CutsceneWakeUp)));
+  ASSERT_TRUE(tells(13, typeid(CutsceneGrandOpening)));
+  ASSERT_EQ(story.back(), (Played{14, typeid(CutsceneTheEnd)}));
+  ASSERT_EQ(story[story.size() - 2], (Played{14, typeid(CutsceneVictory)}));
+
+  std::vector<Played> played;
+  const Context* current = nullptr;
+  double lastTime = 0.0;
+  double victoryLasted = 0.0, creditsAt = 0.0;
+  int stacksSeen = 0;
+  const OverlayStack* lastStack = nullptr;
+  auto look = [&] {
+    OverlayStack* stack = stackOf(client);
+    if (stack != nullptr && stack != lastStack) ++stacksSeen;
+    lastStack = stack;
+    Context* scene = stack != nullptr ? stack->currentScene() : nullptr;
+    if (scene == nullptr) {
+      current = nullptr;
+      return;
+    }
+    if (scene != current || scene->time < lastTime) played.push_back({stack->stackNumber, typeid(*scene)});
+    current = scene;
+    lastTime = scene->time;
+    if (auto* victory = dynamic_cast<CutsceneVictory*>(scene)) {
+      victoryLasted = victory->time;  // to its end
+    } else if (auto* end = dynamic_cast<CutsceneTheEnd*>(scene)) {
+      if (end->credits != nullptr && creditsAt == 0.0) creditsAt = end->time;
+      if (end->time >= CutsceneTheEnd::CREDITS + 5.0) end->bFinished = true;
+    } else if (scene->time >= 0.5) {
+      scene->bFinished = true;  // the player clicks it away
+    }
+  };
+  // Whatever a wave brings is taken away at once, so every wave ends as it runs.
+  auto emptyTheWave = [&] {
+    RootObject* root = rootOf(*s.server);
+    GameController* gc = root != nullptr ? root->getGameController() : nullptr;
+    KivBase* enemies = gc != nullptr ? gc->getLayer(GameController::ENEMY_LAYER) : nullptr;
+    if (enemies == nullptr || enemies->firstChild() == nullptr) return;
+    OnRole on(*s.server);
+    enemies->clear();
+  };
+  ASSERT_TRUE(s.runUntil(
+      [&] {
+        emptyTheWave();
+        look();
+        return client.quitReason != 0;
+      },
+      6000.0));
+
+  EXPECT_EQ(played, story);
+  EXPECT_GT(played.size(), 20u);
+  EXPECT_EQ(stacksSeen, OverlayStack::LAST_STACK) << "every stack, those without scenes too";
+  EXPECT_NEAR(victoryLasted, CutsceneVictory::END - 0.05, 0.051) << "the victory plays to its end";
+  EXPECT_DOUBLE_EQ(creditsAt, CutsceneTheEnd::CREDITS) << "then the credits at once";
+
+  // The end of the game: "Game over." on both, the game's score in the local table.
+  GameController* gc = rootOf(*s.server)->getGameController();
+  EXPECT_EQ(gc->chapter, GameController::COMPLETED);
+  EXPECT_EQ(gc->state, S::END);
+  EXPECT_EQ(client.quitReason, 3);
+  EXPECT_EQ(client.getQuitReasonText(), "Game over.");
+  EXPECT_EQ(s.server->quitReason, 3);
+  EXPECT_GE(ProfileManager::running->newestHighScore, 0) << "a place in the high scores to show";
+  EXPECT_EQ(ProfileManager::running->getCurrent().statistics.gamesCompleted, 1);
+}
