@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -84,16 +85,25 @@ class NetWizard : public testing::Test {
   bool logged(const std::string& line, double seconds = 30) {
     return waitForFile(dir + "/VQ4Yorn.log", line, seconds);
   }
-
-  // The second time a line was logged, within the time.
-  bool loggedTwice(const std::string& line) {
-    for (int i = 0; i < 300; ++i) {
-      const std::string text = log();
-      const size_t first = text.find(line);
-      if (first != std::string::npos && text.find(line, first + 1) != std::string::npos) return true;
+  int timesLogged(const std::string& line) {
+    const std::string text = log();
+    int found = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++found;
+    return found;
+  }
+  // The line logged at least the number of times, within the time.
+  bool loggedTimes(const std::string& line, int times, double seconds = 30) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (timesLogged(line) >= times) return true;
       usleep(100000);
     }
     return false;
+  }
+  // The last average that a speed test logged.
+  double lastAverage() {
+    const std::string text = log(), line = "> Average frames per second: ";
+    const size_t at = text.rfind(line);
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + line.size());
   }
 
   std::string dir, exe;
@@ -122,19 +132,36 @@ TEST_F(NetWizard, FromInHouseMultiplayerToFinishAndTheHelpPage) {
   window.clickAt(0, -50);
   ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown)));
   window.clickAt(-200, 75);
-  window.clickAt(300, kBottomRowY);
-  ASSERT_TRUE(logged("> please allow access to the internet.")) << log();
-  window.clickAt(300, kBottomRowY);
-  ASSERT_TRUE(logged("> Done.")) << log();
-  ASSERT_EQ(web.requests().size(), 1u);
-  EXPECT_EQ(web.requests()[0].path, "/vq4/nettest.php");
-  EXPECT_EQ(log().find("> 10.0.0.1:1234"), std::string::npos) << "an address is not shown";
+  // The speed test measures this machine, which other work may slow below 20 frames a second:
+  // the verdict must match the average, and a failed test is cancelled and the wizard run again,
+  // as a player would.
+  constexpr int kAttempts = 5;
+  bool passed = false;
+  for (int attempt = 1; attempt <= kAttempts && !passed; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    window.clickAt(300, kBottomRowY);  // Next on the game mode page
+    ASSERT_TRUE(loggedTimes("> please allow access to the internet.", attempt)) << log();
+    window.clickAt(300, kBottomRowY);  // the connection test
+    ASSERT_TRUE(loggedTimes("> Done.", attempt)) << log();
+    ASSERT_EQ(web.requests().size(), static_cast<size_t>(attempt));
+    EXPECT_EQ(web.requests().back().path, "/vq4/nettest.php");
+    EXPECT_EQ(log().find("> 10.0.0.1:1234"), std::string::npos) << "an address is not shown";
 
-  // Next: three seconds of the speed test.
-  window.clickAt(300, kBottomRowY);
-  ASSERT_TRUE(logged("> Your computer speed is now being measured.")) << log();
-  ASSERT_TRUE(logged("> Average frames per second: ")) << log();
-  ASSERT_TRUE(logged("> Success.", 5)) << log();
+    // Next: three seconds of the speed test.
+    window.clickAt(300, kBottomRowY);
+    ASSERT_TRUE(loggedTimes("> Your computer speed is now being measured.", attempt)) << log();
+    ASSERT_TRUE(loggedTimes("> Average frames per second: ", attempt)) << log();
+    const double average = lastAverage();
+    if (average >= 20) {
+      ASSERT_TRUE(logged("> Success.", 5)) << log();
+      passed = true;
+    } else {
+      ASSERT_TRUE(loggedTimes("> Test failed.", attempt, 5)) << average << "\n" << log();
+      window.clickAt(-300, kBottomRowY);  // Cancel: back to the game mode page
+      ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown)));
+    }
+  }
+  ASSERT_TRUE(passed) << "no speed test passed in " << kAttempts << " attempts";
 
   // Next: the configuration as it stands; Next: the map.
   window.clickAt(300, kBottomRowY);
@@ -160,8 +187,10 @@ TEST_F(NetWizard, FromInHouseMultiplayerToFinishAndTheHelpPage) {
     return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 0, kBottomRowY, 256) && !gameModeShown(s);
   };
   ASSERT_TRUE(optionsShown(window.waitForPicture(optionsShown)));
+  const std::string welcome = "> This wizard will help you set up your network.";
+  const int welcomes = timesLogged(welcome);
   window.clickAt(0, kBottomRowY);
-  ASSERT_TRUE(loggedTwice("> This wizard will help you set up your network.")) << log();
+  ASSERT_TRUE(loggedTimes(welcome, welcomes + 1)) << log();
   window.clickAt(0, kBottomRowY);
   const ProcessResult r = game.wait(30);
   EXPECT_EQ(r.exitCode, 0) << r.err;
