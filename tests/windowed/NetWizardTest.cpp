@@ -27,6 +27,8 @@ namespace {
 constexpr const char* kSelfTestDone = "ContextAutoConfigure::onExit(): bTFACTORSupport: ";
 constexpr float kBottomRowY = -260;
 constexpr float kPi = 3.1415927f;
+// Seconds to wait for a picture: a screenshot may take seconds on a busy machine.
+constexpr double kPatience = 60;
 
 // A frame of the button texture lights most of its pixels; an empty place lights few.
 bool buttonAt(const Screenshot& s, float x, float y, int width) {
@@ -126,11 +128,11 @@ TEST_F(NetWizard, FromInHouseMultiplayerToFinishAndTheHelpPage) {
   GameWindow window(dir);
   window.press("space");   // the studio logo
   window.press("Escape");  // the intro
-  ASSERT_TRUE(mainMenuShown(window.waitForPicture(mainMenuShown)));
+  ASSERT_TRUE(mainMenuShown(window.waitForPicture(mainMenuShown, kPatience)));
 
   // Save the World, In-house multiplayer, Next: the network is not set up, so the wizard opens.
   window.clickAt(0, -50);
-  ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown)));
+  ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown, kPatience)));
   window.clickAt(-200, 75);
   // The speed test measures this machine, which other work may slow below 20 frames a second:
   // the verdict must match the average, and a failed test is cancelled and the wizard run again,
@@ -158,16 +160,16 @@ TEST_F(NetWizard, FromInHouseMultiplayerToFinishAndTheHelpPage) {
     } else {
       ASSERT_TRUE(loggedTimes("> Test failed.", attempt, 5)) << average << "\n" << log();
       window.clickAt(-300, kBottomRowY);  // Cancel: back to the game mode page
-      ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown)));
+      ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown, kPatience)));
     }
   }
   ASSERT_TRUE(passed) << "no speed test passed in " << kAttempts << " attempts";
 
   // Next: the configuration as it stands; Next: the map.
   window.clickAt(300, kBottomRowY);
-  ASSERT_TRUE(configurationShown(window.waitForPicture(configurationShown)));
+  ASSERT_TRUE(configurationShown(window.waitForPicture(configurationShown, kPatience)));
   window.clickAt(300, kBottomRowY);
-  const Screenshot map = window.waitForPicture(mapShown);
+  const Screenshot map = window.waitForPicture(mapShown, kPatience);
   ASSERT_TRUE(mapShown(map)) << map.name;
 
   // Finish waits for a place; a click a quarter right and up of the centre gives one.
@@ -175,7 +177,7 @@ TEST_F(NetWizard, FromInHouseMultiplayerToFinishAndTheHelpPage) {
   EXPECT_TRUE(mapShown(window.screenshot())) << "Finish is off at the default place";
   window.clickAt(128, 64);
   window.clickAt(300, kBottomRowY);
-  const Screenshot back = window.waitForPicture(gameModeShown);
+  const Screenshot back = window.waitForPicture(gameModeShown, kPatience);
   ASSERT_TRUE(gameModeShown(back)) << back.name;
 
   // Friends multiplayer now goes to its options; their wizard button opens the wizard again, and
@@ -186,7 +188,7 @@ TEST_F(NetWizard, FromInHouseMultiplayerToFinishAndTheHelpPage) {
   auto optionsShown = [](const Screenshot& s) {
     return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 0, kBottomRowY, 256) && !gameModeShown(s);
   };
-  ASSERT_TRUE(optionsShown(window.waitForPicture(optionsShown)));
+  ASSERT_TRUE(optionsShown(window.waitForPicture(optionsShown, kPatience)));
   const std::string welcome = "> This wizard will help you set up your network.";
   const int welcomes = timesLogged(welcome);
   window.clickAt(0, kBottomRowY);
