@@ -150,6 +150,10 @@ std::string HTTPfile::getWebHost() {
   return Config::readText(kSection, "webHost", kDefaultWebHost);
 }
 
+std::string HTTPfile::getWebPage(const std::string& path) {
+  return requestUrl(getWebHost(), path);
+}
+
 void HTTPfile::abandon(HTTPfile* request) {
   auto& list = abandonedRequests();
   list.remove_if([](const std::unique_ptr<HTTPfile>& r) { return r->hasEnded(); });

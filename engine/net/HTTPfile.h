@@ -45,6 +45,9 @@ class HTTPfile : public KivBase {
 
   // The web host of the game's requests: the setting "webHost" of section "HTTPfile".
   static std::string getWebHost();
+  // A page on the web host as the browser must be given it: with the scheme that the requests
+  // use when the setting names none.
+  static std::string getWebPage(const std::string& path);
   // The owner gives the request up: deleted at once when it has ended, otherwise kept until it
   // ends. Never deleted under its thread.
   static void abandon(HTTPfile* request);

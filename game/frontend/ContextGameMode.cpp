@@ -4,6 +4,8 @@
 #include "engine/screen/ContextManager.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/ContextHelp.h"
+#include "game/frontend/ContextNetOptions.h"
+#include "game/frontend/ContextNetWizard.h"
 #include "game/frontend/ContextSoloMenu.h"
 #include "game/frontend/Language.h"
 #include "game/frontend/MenuButton.h"
@@ -72,10 +74,11 @@ Context* ContextGameMode::openNext(int32_t mode, bool networkConfigured) {
     case Step::SOLO_MENU:
       return new ContextSoloMenu();
     case Step::NETWORK_WIZARD:
+      return new ContextNetWizard();
     case Step::NETWORK_OPTIONS:
+      return new ContextNetOptions(mode);
     case Step::LAN_SESSION:
-      if (mode == LAN) return ContextNetManager::createRunning(ContextNetManager::MODE_LAN, false);
-      return ContextNetManager::createRunning(ContextNetManager::MODE_INTERNET, mode == FRIENDS);
+      return ContextNetManager::createRunning(ContextNetManager::MODE_LAN, false);
     case Step::PLAYBACK_SESSION:
       return ContextNetManager::createRunning(ContextNetManager::MODE_PLAYBACK, false);
     case Step::NONE:

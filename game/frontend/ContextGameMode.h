@@ -21,9 +21,7 @@ class ContextGameMode : public Context {
 
   // Every network game needs the network wizard to have been completed first.
   static Step nextStep(int32_t mode, bool networkConfigured);
-  // The screen that Next pushes for the mode; a session is also made the running one. Until the
-  // network wizard and the network game options exist, the network modes start their session at
-  // once (friends matched by keyword, strangers by range).
+  // The screen that Next pushes for the mode; a session is also made the running one.
   static Context* openNext(int32_t mode, bool networkConfigured);
 
   MenuButton* nextButton;

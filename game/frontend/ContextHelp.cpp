@@ -26,7 +26,7 @@ ContextHelp::ContextHelp() {
   addLast(title);
   addLast(new MenuButtonURL(0, 50, 0, "Documentation", "Browse the game documentation", "./readme.htm"));
   addLast(new MenuButtonURL(0, 0, 0, "On-line help", "Help on Ostrand studios' website",
-                            HTTPfile::getWebHost() + "/vq4/onlinehelp.php"));
+                            HTTPfile::getWebPage("/vq4/onlinehelp.php")));
   auto* back =
       new MenuButtonClose(100 - halfWidth, 40 - halfHeight, 0, Language::current().get(kBackText), "");
   back->setWidth(128);

@@ -47,7 +47,7 @@ ContextMainMenu::ContextMainMenu(Context* snow, Context* options) {
   pCreditsButton = new MenuButton(0, -200, 0, l.get(kCreditsText), "");
   addLast(pCreditsButton);
   auto* website = new MenuButtonURL(halfWidth - 100, 40 - halfHeight, 0, "Website", "Visit official website",
-                                    HTTPfile::getWebHost() + "/");
+                                    HTTPfile::getWebPage("/"));
   addLast(wideButton(website, 128));
   addLast(wideButton(new MenuButtonClose(100 - halfWidth, 40 - halfHeight, 0, l.get(kQuitText), ""), 128));
 }

@@ -9,6 +9,7 @@
 #include "engine/core/MathHelpers.h"
 #include "engine/input/KivInput.h"
 #include "game/core/SavedSettings.h"
+#include "game/frontend/MenuWorldMap.h"
 
 namespace {
 
@@ -291,9 +292,7 @@ int32_t MenuCountry::nextStartingWith(int32_t from, char typed) {
 }
 
 MenuCountry::Vec3 MenuCountry::locationOf(const Country& country) {
-  const float yaw = -(country.longitude / 180 * kPi);
-  const float pitch = country.latitude / 90 * (kPi / 2);
-  return plat::math::transformCoord(Vec3{0, 0, -1}, plat::math::rotationYawPitchRoll(yaw, pitch, 0));
+  return anglesToVector(country.longitude / 180 * kPi, country.latitude / 90 * (kPi / 2));
 }
 
 void MenuCountry::tick(double time, double dt) {

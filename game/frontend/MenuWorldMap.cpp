@@ -9,6 +9,7 @@
 
 MenuWorldMap::MenuWorldMap(float x, float y, float z, float mapScale, int32_t pinSkin)
     : pushpin(new Renderable()) {
+  bHasInvXform = true;  // a click is mapped onto the picture
   setSkin(kiv->pResourceManager->get<Skin>("worldmap:0"));
   setScale(mapScale, mapScale, 1.0f);
   setPosition(x, y, z);
@@ -18,6 +19,11 @@ MenuWorldMap::MenuWorldMap(float x, float y, float z, float mapScale, int32_t pi
 }
 
 MenuWorldMap::~MenuWorldMap() = default;
+
+Renderable::Vec3 anglesToVector(float longitude, float latitude) {
+  return plat::math::transformCoord(Renderable::Vec3{0, 0, -1},
+                                    plat::math::rotationYawPitchRoll(-longitude, latitude, 0));
+}
 
 void MenuWorldMap::render() {
   Renderable::render();

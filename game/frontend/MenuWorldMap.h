@@ -20,3 +20,7 @@ class MenuWorldMap : public Renderable {
 
   Renderable* pushpin;
 };
+
+// The unit vector of a longitude and a latitude in radians: (0, 0, -1) turned by the yaw
+// -longitude and the pitch latitude.
+Renderable::Vec3 anglesToVector(float longitude, float latitude);

@@ -53,6 +53,14 @@ class ScreenStack {
     frame();
   }
   Context* top() const { return stack.top(); }
+  // The screen pushed over the one beneath (pushed first when it is not stacked yet), and a frame.
+  template <class T>
+  T* open(Context& beneath, T* screen) {
+    if (beneath.pOwner != &stack) stack.push(&beneath);
+    stack.push(screen);
+    frame();
+    return screen;
+  }
   // The screen off the stack at once, as if never stacked, and deleted when it deletes itself on
   // being popped.
   void close(Context* screen) {

@@ -201,6 +201,21 @@ TEST_F(HTTPfileTest, TheWebHostIsASettingThatDefaultsToHttps) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+// The browser gets a page of the host the way the requests reach it: a host without a scheme is an
+// HTTPS site, never a file beside the game.
+TEST_F(HTTPfileTest, AWebPageHasTheSchemeOfTheRequests) {
+  const struct {
+    const char *host, *page;
+  } cases[] = {{"www.vq4.example", "https://www.vq4.example/vq4/onlinehelp.php"},
+               {"www.vq4.example/", "https://www.vq4.example/vq4/onlinehelp.php"},
+               {"http://127.0.0.1:8080", "http://127.0.0.1:8080/vq4/onlinehelp.php"},
+               {"https://a.example", "https://a.example/vq4/onlinehelp.php"}};
+  for (const auto& c : cases) {
+    useHost(c.host, 30);
+    EXPECT_EQ(HTTPfile::getWebPage("/vq4/onlinehelp.php"), c.page) << c.host;
+  }
+}
+
 TEST_F(HTTPfileTest, AnAbandonedRequestIsKeptWhileItRunsAndDeletedOnceEnded) {
   HttpTestServer silent({200, "", true});
   useHost(silent.url(), 600);

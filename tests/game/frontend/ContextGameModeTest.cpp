@@ -13,6 +13,8 @@
 #include "game/core/SavedSettings.h"
 #include "game/frontend/ContextGameMode.h"
 #include "game/frontend/ContextHelp.h"
+#include "game/frontend/ContextNetOptions.h"
+#include "game/frontend/ContextNetWizard.h"
 #include "game/frontend/ContextSoloMenu.h"
 #include "game/frontend/MenuButtonSetValue.h"
 #include "game/session/ContextNetManager.h"
@@ -105,29 +107,38 @@ TEST_F(ContextGameModeTest, NextLeadsByModeAndTheNetworkSettings) {
     EXPECT_EQ(ContextGameMode::nextStep(c.mode, c.configured), c.step) << c.mode << " " << c.configured;
 }
 
-// Until the wizard and the options page exist, a network mode starts its session at once, which
-// becomes the running one; friends are matched by keyword.
+// Before the network wizard has been completed, every network mode opens it; afterwards LAN starts
+// its session, which becomes the running one, and friends or strangers get their options page.
 TEST_F(ContextGameModeTest, EachModeOpensItsScreen) {
   EXPECT_NE(
       dynamic_cast<ContextSoloMenu*>(std::unique_ptr<Context>(ContextGameMode::openNext(0, false)).get()),
       nullptr);
+  for (int32_t mode : {1, 2, 3}) {
+    std::unique_ptr<Context> next(ContextGameMode::openNext(mode, false));
+    EXPECT_NE(dynamic_cast<ContextNetWizard*>(next.get()), nullptr) << mode;
+    EXPECT_EQ(currentSessionManager, nullptr) << mode;
+  }
+  for (int32_t mode : {2, 3}) {
+    std::unique_ptr<Context> next(ContextGameMode::openNext(mode, true));
+    auto* options = dynamic_cast<ContextNetOptions*>(next.get());
+    ASSERT_NE(options, nullptr) << mode;
+    EXPECT_EQ(options->mode, mode);
+    EXPECT_EQ(options->keywordBox != nullptr, mode == ContextGameMode::FRIENDS);
+  }
   struct Case {
     int32_t mode;
     bool configured;
     int32_t sessionMode;
-    bool keywordMatch;
   };
-  const Case cases[] = {{1, false, ContextNetManager::MODE_LAN, false},
-                        {1, true, ContextNetManager::MODE_LAN, false},
-                        {2, true, ContextNetManager::MODE_INTERNET, true},
-                        {3, false, ContextNetManager::MODE_INTERNET, false},
-                        {4, false, ContextNetManager::MODE_PLAYBACK, false}};
+  const Case cases[] = {{1, true, ContextNetManager::MODE_LAN},
+                        {4, false, ContextNetManager::MODE_PLAYBACK},
+                        {4, true, ContextNetManager::MODE_PLAYBACK}};
   for (const Case& c : cases) {
     std::unique_ptr<Context> next(ContextGameMode::openNext(c.mode, c.configured));
     auto* session = dynamic_cast<ContextNetManager*>(next.get());
     ASSERT_NE(session, nullptr) << c.mode;
     EXPECT_EQ(session->mode, c.sessionMode) << c.mode;
-    EXPECT_EQ(session->bKeywordMatch, c.keywordMatch) << c.mode;
+    EXPECT_FALSE(session->bKeywordMatch) << c.mode;
     EXPECT_EQ(currentSessionManager, session) << c.mode;
   }
   EXPECT_EQ(currentSessionManager, nullptr) << "a deleted session is no longer the running one";
@@ -150,6 +161,10 @@ TEST_F(ContextGameModeTest, NextHelpAndCancelOnThePage) {
 
   screens.clickAt(-200, 75);  // in-house multiplayer
   EXPECT_EQ(page->mode, ContextGameMode::LAN);
+  screens.click(page->nextButton);
+  ASSERT_NE(dynamic_cast<ContextNetWizard*>(screens.top()), nullptr) << "the wizard first";
+  screens.press({kEscape});
+  EXPECT_EQ(screens.top(), page);
   SavedSettings::running->bNetworkConfigured = true;
   screens.click(page->nextButton);
   auto* session = dynamic_cast<ContextNetManager*>(screens.top());

@@ -1,0 +1,210 @@
+// The network wizard as a player meets it in the real game, driven by the X server's own key and
+// pointer events against a web host on the loopback address: In-house multiplayer before the
+// network is set up opens the wizard, whose connection test names the master server, the speed
+// test passes, the configuration and the place on the map follow, and Finish returns to the game
+// mode page with the network set up. Then the wizard's Help ends the game and opens its page.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/SavedSettings.h"
+#include "game/frontend/MenuWorldMap.h"
+#include "support/GameWindow.h"
+#include "support/HttpTestServer.h"
+#include "support/Process.h"
+#include "support/SettingsFile.h"
+
+namespace {
+
+constexpr const char* kSelfTestDone = "ContextAutoConfigure::onExit(): bTFACTORSupport: ";
+constexpr float kBottomRowY = -260;
+constexpr float kPi = 3.1415927f;
+// Seconds to wait for a picture: a screenshot may take seconds on a busy machine.
+constexpr double kPatience = 60;
+
+// A frame of the button texture lights most of its pixels; an empty place lights few.
+bool buttonAt(const Screenshot& s, float x, float y, int width) {
+  const int left = pixelX(x) - width / 2 + 8, right = pixelX(x) + width / 2 - 8;
+  const int top = pixelY(y) - 10, bottom = pixelY(y) + 10;
+  return s.lit(left, top, right, bottom, 40) > (right - left) * (bottom - top) / 2;
+}
+
+// The main menu's four buttons down the middle.
+bool mainMenuShown(const Screenshot& s) {
+  for (float y : {-50.0f, -100.0f, -150.0f, -200.0f})
+    if (!buttonAt(s, 0, y, 256)) return false;
+  return true;
+}
+
+// A page of the wizard chain: Cancel on the left and Next or Finish on the right of the bottom row.
+bool bottomRowShown(const Screenshot& s) {
+  return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 300, kBottomRowY, 128);
+}
+
+// The configuration: the connection and the players' boxes, one above the other at the centre.
+bool configurationShown(const Screenshot& s) {
+  return bottomRowShown(s) && buttonAt(s, 0, 100, 256) && buttonAt(s, 0, 50, 256);
+}
+
+// The world map of 512 by 256 at the centre, most of it lit, over Cancel (Finish may be off).
+bool mapShown(const Screenshot& s) {
+  return buttonAt(s, -300, kBottomRowY, 128) &&
+         s.lit(pixelX(-250), pixelY(120), pixelX(250), pixelY(-120), 40) > 500 * 240 / 2;
+}
+
+// The game mode page: its choices' captions down the left and Help between Cancel and Next.
+bool gameModeShown(const Screenshot& s) {
+  for (float y : {150.0f, 75.0f, 0.0f, -75.0f})
+    if (s.lit(pixelX(-170), pixelY(y) - 8, pixelX(0), pixelY(y) + 8, 90) < 150) return false;
+  return bottomRowShown(s) && buttonAt(s, 0, kBottomRowY, 128) && !mapShown(s);
+}
+
+class NetWizard : public testing::Test {
+ protected:
+  NetWizard() {
+    char tmpl[] = "/tmp/vq4wizard.XXXXXX";
+    dir = mkdtemp(tmpl);
+    exe = copyExecutable(dir, "VQ4YornWizardTest");
+  }
+  ~NetWizard() override {
+    if (HasFailure()) {
+      std::printf("The game's folder stays: %s\n", dir.c_str());
+      return;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  std::string log() { return readTextFile(dir + "/VQ4Yorn.log"); }
+  bool logged(const std::string& line, double seconds = 30) {
+    return waitForFile(dir + "/VQ4Yorn.log", line, seconds);
+  }
+  int timesLogged(const std::string& line) {
+    const std::string text = log();
+    int found = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++found;
+    return found;
+  }
+  // The line logged at least the number of times, within the time.
+  bool loggedTimes(const std::string& line, int times, double seconds = 30) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (timesLogged(line) >= times) return true;
+      usleep(100000);
+    }
+    return false;
+  }
+  // The last average that a speed test logged.
+  double lastAverage() {
+    const std::string text = log(), line = "> Average frames per second: ";
+    const size_t at = text.rfind(line);
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + line.size());
+  }
+
+  std::string dir, exe;
+};
+
+}  // namespace
+
+TEST_F(NetWizard, FromInHouseMultiplayerToFinishAndTheHelpPage) {
+  HttpTestServer web({200, "10.0.0.1:1234\r\n"});
+  {
+    std::ofstream config(dir + "/VQ4Yorn.cfg", std::ios::binary);
+    config << "[HTTPfile]\r\nwebHost=" << web.url() << "\r\n";
+  }
+  writeProfilesFile(dir, {"Ann"});
+  bool fullScreen = false;
+  readSettingsFile(dir, [&](const SavedSettings& s) { fullScreen = s.bFullScreen; });
+
+  Process game(exe, {}, dir, {"PLAT_MSGBOX=log", "PLAT_BROWSER=log"});
+  ASSERT_TRUE(logged(kSelfTestDone, 60)) << game.wait(0.1).err;
+  GameWindow window(dir);
+  window.press("space");   // the studio logo
+  window.press("Escape");  // the intro
+  ASSERT_TRUE(mainMenuShown(window.waitForPicture(mainMenuShown, kPatience)));
+
+  // Save the World, In-house multiplayer, Next: the network is not set up, so the wizard opens.
+  window.clickAt(0, -50);
+  ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown, kPatience)));
+  window.clickAt(-200, 75);
+  // The speed test measures this machine, which other work may slow below 20 frames a second:
+  // the verdict must match the average, and a failed test is cancelled and the wizard run again,
+  // as a player would.
+  constexpr int kAttempts = 5;
+  bool passed = false;
+  for (int attempt = 1; attempt <= kAttempts && !passed; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    window.clickAt(300, kBottomRowY);  // Next on the game mode page
+    ASSERT_TRUE(loggedTimes("> please allow access to the internet.", attempt)) << log();
+    window.clickAt(300, kBottomRowY);  // the connection test
+    ASSERT_TRUE(loggedTimes("> Done.", attempt)) << log();
+    ASSERT_EQ(web.requests().size(), static_cast<size_t>(attempt));
+    EXPECT_EQ(web.requests().back().path, "/vq4/nettest.php");
+    EXPECT_EQ(log().find("> 10.0.0.1:1234"), std::string::npos) << "an address is not shown";
+
+    // Next: three seconds of the speed test.
+    window.clickAt(300, kBottomRowY);
+    ASSERT_TRUE(loggedTimes("> Your computer speed is now being measured.", attempt)) << log();
+    ASSERT_TRUE(loggedTimes("> Average frames per second: ", attempt)) << log();
+    const double average = lastAverage();
+    if (average >= 20) {
+      ASSERT_TRUE(logged("> Success.", 5)) << log();
+      passed = true;
+    } else {
+      ASSERT_TRUE(loggedTimes("> Test failed.", attempt, 5)) << average << "\n" << log();
+      window.clickAt(-300, kBottomRowY);  // Cancel: back to the game mode page
+      ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown, kPatience)));
+    }
+  }
+  ASSERT_TRUE(passed) << "no speed test passed in " << kAttempts << " attempts";
+
+  // Next: the configuration as it stands; Next: the map.
+  window.clickAt(300, kBottomRowY);
+  ASSERT_TRUE(configurationShown(window.waitForPicture(configurationShown, kPatience)));
+  window.clickAt(300, kBottomRowY);
+  const Screenshot map = window.waitForPicture(mapShown, kPatience);
+  ASSERT_TRUE(mapShown(map)) << map.name;
+
+  // Finish waits for a place; a click a quarter right and up of the centre gives one.
+  window.clickAt(300, kBottomRowY);
+  EXPECT_TRUE(mapShown(window.screenshot())) << "Finish is off at the default place";
+  window.clickAt(128, 64);
+  window.clickAt(300, kBottomRowY);
+  const Screenshot back = window.waitForPicture(gameModeShown, kPatience);
+  ASSERT_TRUE(gameModeShown(back)) << back.name;
+
+  // Friends multiplayer now goes to its options; their wizard button opens the wizard again, and
+  // its Help ends the game, whose page opens once the window has gone.
+  window.clickAt(-200, 0);
+  window.clickAt(300, kBottomRowY);
+  // Back and the wide wizard button; Start stays off without a keyword.
+  auto optionsShown = [](const Screenshot& s) {
+    return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 0, kBottomRowY, 256) && !gameModeShown(s);
+  };
+  ASSERT_TRUE(optionsShown(window.waitForPicture(optionsShown, kPatience)));
+  const std::string welcome = "> This wizard will help you set up your network.";
+  const int welcomes = timesLogged(welcome);
+  window.clickAt(0, kBottomRowY);
+  ASSERT_TRUE(loggedTimes(welcome, welcomes + 1)) << log();
+  window.clickAt(0, kBottomRowY);
+  const ProcessResult r = game.wait(30);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("Browser: " + web.url() + "/vq4/onlinehelp.php\n"), std::string::npos) << r.err;
+
+  readSettingsFile(dir, [&](const SavedSettings& s) {
+    EXPECT_TRUE(s.bNetworkConfigured);
+    EXPECT_EQ(s.masterServerAddress.toString(), "10.0.0.1:1234");
+    EXPECT_EQ(s.bFullScreen, fullScreen) << "the display mode is the player's again";
+    float longitude = 0, latitude = 0;
+    MenuWorldMap::vectorToAngles(s.location, &longitude, &latitude);
+    EXPECT_NEAR(longitude, kPi / 2, 0.02f);
+    EXPECT_NEAR(latitude, kPi / 4, 0.03f);
+  });
+}
