@@ -3,9 +3,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace plat::http {
 
@@ -46,6 +48,14 @@ struct ListDeleter {
 
 }  // namespace
 
+const char* redirectProtocolsFor(const std::string& url) {
+  constexpr std::string_view kTls = "https://";
+  bool tls = url.size() >= kTls.size() &&
+             std::equal(kTls.begin(), kTls.end(), url.begin(),
+                        [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  return tls ? "https" : "http,https";
+}
+
 Reply perform(const Request& request) {
   static std::once_flag initOnce;
   static CURLcode initResult = CURLE_OK;
@@ -83,7 +93,7 @@ Reply perform(const Request& request) {
 
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocolsFor(request.url));
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);

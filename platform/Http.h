@@ -36,4 +36,8 @@ struct Reply {
 // Safe from any thread; touches nothing but the request and the reply.
 Reply perform(const Request& request);
 
+// The schemes a request may be redirected to: one begun over TLS stays on it, so its reply still
+// comes from a checked host.
+const char* redirectProtocolsFor(const std::string& url);
+
 }  // namespace plat::http
