@@ -97,11 +97,15 @@ Renderable* ContextCutscene::addSprite(const std::string& skinName, float x, flo
 }
 
 SoundChannel* ContextCutscene::playSound(const std::string& name, double frequencyFactor) {
-  // Kept to the scene's end, ended or not: a script may hold the channel to slide or stop it.
-  auto channel = std::make_unique<SoundChannel>(kiv->pResourceManager->get<Sound>(name));
+  SoundChannel* channel = addSound(name);
   if (frequencyFactor != 1.0) channel->setFrequency(frequencyFactor, false);
   channel->play();
-  sounds.push_back(std::move(channel));
+  return channel;
+}
+
+SoundChannel* ContextCutscene::addSound(const std::string& name) {
+  // Kept to the scene's end, ended or not: a script may hold the channel to slide or stop it.
+  sounds.push_back(std::make_unique<SoundChannel>(kiv->pResourceManager->get<Sound>(name)));
   return sounds.back().get();
 }
 

@@ -66,6 +66,8 @@ class ContextCutscene : public ContextBlender {
   // scene's, valid to the scene's end for a script that slides it, and stops with the scene.
   SoundChannel* playSound(const std::string& name, double frequencyFactor = 1.0);
   SoundChannel* playSoundPanned(const std::string& name, float x, double frequencyFactor = 1.0);
+  // A channel of the sound that the script sets up and starts itself; it stops with the scene.
+  SoundChannel* addSound(const std::string& name);
   void stopSounds();
   // A piece of music by its resource name; fatal when there is none.
   static SoundStream* findMusic(const std::string& name);
