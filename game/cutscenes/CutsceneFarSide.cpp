@@ -63,17 +63,11 @@ CutsceneFarSide::CutsceneFarSide() {
             addToLayer(pointerAt(ship->position, "You are here"));
             playSound("pop");
           })
-      .during(LINE, LINE_END,
-              [this](double p) {
-                const auto d = static_cast<float>(p) * (directPath.length - LINE_SHORT);
-                float heading = 0.0f;
-                const Vec3 at = directPath.evaluate(d, &heading);
-                tip->setPosition(at.x, at.y, at.z);
-                tip->setAngle(heading);
-                ladder->layout(directPath, d);
-              })
+      .during(LINE, LINE_END, [this](double p) { drawLine(p); })
       .at(LINE_END,
           [this] {
+            // Its full length however the frames fall about the span's end.
+            drawLine(1.0);
             float heading = 0.0f;
             directPath.evaluate(0.0f, &heading);
             auto* text = new TimedText(10.0f, -10.0f, 0.0f, "100,000 light years",
@@ -90,3 +84,12 @@ CutsceneFarSide::CutsceneFarSide() {
 }
 
 CutsceneFarSide::~CutsceneFarSide() = default;
+
+void CutsceneFarSide::drawLine(double p) {
+  const auto d = static_cast<float>(p) * (directPath.length - LINE_SHORT);
+  float heading = 0.0f;
+  const Vec3 at = directPath.evaluate(d, &heading);
+  tip->setPosition(at.x, at.y, at.z);
+  tip->setAngle(heading);
+  ladder->layout(directPath, d);
+}

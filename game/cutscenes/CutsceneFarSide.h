@@ -27,4 +27,8 @@ class CutsceneFarSide : public CutsceneStarMap {
   Ladder* ladder;
   Renderable* tip;
   PropSpaceship* ship;
+
+ private:
+  // The line from the far side, p of the way to 32 units short of home, with its tip at its head.
+  void drawLine(double p);
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/audio/SoundChannel.h"
 #include "game/cutscenes/CutsceneRegistry.h"
 #include "game/cutscenes/PropSpaceship.h"
 #include "game/weapons/SpeechBubble.h"
@@ -42,7 +43,7 @@ CutsceneOvertaken::CutsceneOvertaken() {
                  ship->setPosition(at.x, at.y, at.z);
                  ship->heading = heading;
                })
-      .at(1.001, [this] { playSound("hyperspaceEngine"); })
+      .at(1.001, [this] { engineChannel = playSound("hyperspaceEngine")->channel; })
       .at(10.001, [this] { speakAt("Captain, we're|being overtaken!", 3.0, kCaptain); })
       .at(14.001, [this] { speakAt("Top speed,|Mr. Pinkerton!", 3.0, kCaptain); })
       .at(17.001, [this] { speakAt("Too dangerous, Captain Burke!", 3.0, kEngineer); })

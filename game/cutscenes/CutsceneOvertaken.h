@@ -6,6 +6,7 @@
 
 #include "game/core/BezierPath.h"
 #include "game/cutscenes/ContextCutscene.h"
+#include "platform/Audio.h"
 
 class PropSpaceship;
 
@@ -26,4 +27,5 @@ class CutsceneOvertaken : public ContextCutscene {
   BezierPath path;
   Renderable* starship;
   PropSpaceship* ship;
+  plat::audio::Handle engineChannel = 0;  // from 1 s
 };
