@@ -116,8 +116,12 @@ SoundChannel* ContextCutscene::playSoundPanned(const std::string& name, float x,
 }
 
 void ContextCutscene::stopSounds() {
-  for (const std::unique_ptr<SoundChannel>& c : sounds) c->stop();
-  sounds.clear();
+  // The channels stay for a script that still holds one; each lets go of its playback slot, which
+  // another sound may take from now on.
+  for (const std::unique_ptr<SoundChannel>& c : sounds) {
+    c->stop();
+    c->channel = 0;
+  }
 }
 
 SoundStream* ContextCutscene::findMusic(const std::string& name) {

@@ -64,6 +64,7 @@ class ContextCutscene : public ContextBlender {
   Renderable* addSprite(const std::string& skinName, float x, float y, float z);
   // The sound once at a frequency factor (and panned from x by panAt); the channel stays the
   // scene's, valid to the scene's end for a script that slides it, and stops with the scene.
+  // Once stopped so, it is silent for good: it no longer holds a playback slot.
   SoundChannel* playSound(const std::string& name, double frequencyFactor = 1.0);
   SoundChannel* playSoundPanned(const std::string& name, float x, double frequencyFactor = 1.0);
   // A channel of the sound that the script sets up and starts itself; it stops with the scene.

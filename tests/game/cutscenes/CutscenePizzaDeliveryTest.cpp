@@ -134,7 +134,8 @@ TEST(CutscenePizzaDelivery, TheNarratorAndTheDriverSpeakOnCueAndASkipSilencesThe
 
   CutscenePizzaDelivery skipped;
   c.runTo(skipped, 44.0);
-  ASSERT_TRUE(isPlaying(*skipped.beamSound));
+  const plat::audio::Handle hum = skipped.beamSound->channel;
+  ASSERT_EQ(plat::audio::channelIsActive(hum), plat::audio::Active::kPlaying);
   skipped.onExit(true);
-  EXPECT_FALSE(isPlaying(*skipped.beamSound));
+  EXPECT_EQ(plat::audio::channelIsActive(hum), plat::audio::Active::kStopped);
 }

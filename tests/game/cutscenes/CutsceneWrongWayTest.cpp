@@ -104,9 +104,10 @@ TEST(CutsceneWrongWay, TheNarratorAndTheHeroSpeakOnCueAndASkipSilencesTheRumble)
 
   CutsceneWrongWay skipped;
   c.runTo(skipped, 4.0);
-  ASSERT_TRUE(isPlaying(*skipped.rumble));
+  const audio::Handle rumble = skipped.rumble->channel;
+  ASSERT_EQ(audio::channelIsActive(rumble), audio::Active::kPlaying);
   skipped.onExit(true);
-  EXPECT_FALSE(isPlaying(*skipped.rumble));
+  EXPECT_EQ(audio::channelIsActive(rumble), audio::Active::kStopped);
 
   CutsceneWrongWay reminded;
   c.runTo(reminded, 25.0);
