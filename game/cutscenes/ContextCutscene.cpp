@@ -97,12 +97,16 @@ Renderable* ContextCutscene::addSprite(const std::string& skinName, float x, flo
 }
 
 SoundChannel* ContextCutscene::playSound(const std::string& name, double frequencyFactor, double volume) {
-  // Kept to the scene's end, ended or not: a script may hold the channel to slide or stop it.
-  auto channel = std::make_unique<SoundChannel>(kiv->pResourceManager->get<Sound>(name));
+  SoundChannel* channel = addSound(name);
   if (frequencyFactor != 1.0) channel->setFrequency(frequencyFactor, false);
   if (volume != 1.0) channel->setVolume(volume);
   channel->play();
-  sounds.push_back(std::move(channel));
+  return channel;
+}
+
+SoundChannel* ContextCutscene::addSound(const std::string& name) {
+  // Kept to the scene's end, ended or not: a script may hold the channel to slide or stop it.
+  sounds.push_back(std::make_unique<SoundChannel>(kiv->pResourceManager->get<Sound>(name)));
   return sounds.back().get();
 }
 
@@ -113,8 +117,12 @@ SoundChannel* ContextCutscene::playSoundPanned(const std::string& name, float x,
 }
 
 void ContextCutscene::stopSounds() {
-  for (const std::unique_ptr<SoundChannel>& c : sounds) c->stop();
-  sounds.clear();
+  // The channels stay for a script that still holds one; each lets go of its playback slot, which
+  // another sound may take from now on.
+  for (const std::unique_ptr<SoundChannel>& c : sounds) {
+    c->stop();
+    c->channel = 0;
+  }
 }
 
 SoundStream* ContextCutscene::findMusic(const std::string& name) {

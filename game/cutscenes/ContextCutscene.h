@@ -64,11 +64,13 @@ class ContextCutscene : public ContextBlender {
   Renderable* addSprite(const std::string& skinName, float x, float y, float z);
   // The sound once at a frequency factor and volume (and panned from x by panAt); the channel
   // stays the scene's, valid to the scene's end for a script that slides it, and stops with the
-  // scene.
+  // scene. Once stopped so, it is silent for good: it no longer holds a playback slot.
   SoundChannel* playSound(const std::string& name, double frequencyFactor = 1.0, double volume = 1.0);
   SoundChannel* playSoundPanned(const std::string& name, float x, double frequencyFactor = 1.0);
+  // A channel of the sound that the script sets up and starts itself; it stops with the scene.
+  SoundChannel* addSound(const std::string& name);
   void stopSounds();
-  // Every channel started since the scene began, in order; emptied when it ends.
+  // Every channel of the scene, in the order taken; kept until the scene is deleted.
   const std::vector<std::unique_ptr<SoundChannel>>& soundsStarted() const { return sounds; }
   // A piece of music by its resource name; fatal when there is none.
   static SoundStream* findMusic(const std::string& name);

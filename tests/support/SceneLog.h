@@ -70,7 +70,7 @@ inline Log play(CutsceneClock& c, ContextCutscene& scene, double until = 1e9,
   Log log;
   std::string lines[3];
   std::set<const SpeechBubble*> bubbles;
-  size_t sounds = 0;
+  std::set<const SoundChannel*> logged;  // a channel set up early is heard when it first plays
   while (!scene.bFinished && scene.time < until) {
     c.runTo(scene, scene.time + CutsceneClock::STEP);
     const double t = scene.time;
@@ -92,11 +92,13 @@ inline Log play(CutsceneClock& c, ContextCutscene& scene, double until = 1e9,
     }
     bubbles = now;
     const auto& started = scene.soundsStarted();
-    for (; sounds < started.size(); ++sounds) {
-      const SoundChannel& ch = *started[sounds];
+    for (const auto& held : started) {
+      const SoundChannel& ch = *held;
+      if (logged.count(&ch) != 0) continue;
       int freq = 0, volume = -1, pan = -101;
       // A sound whose playback slots are all taken gets no channel and is not heard.
       if (!plat::audio::channelGetAttributes(ch.channel, &freq, &volume, &pan)) continue;
+      logged.insert(&ch);
       log.heard.push_back(
           {t, ch.pSound, static_cast<double>(freq) / ch.pSound->info.freq, volume, pan, ch.channel});
     }

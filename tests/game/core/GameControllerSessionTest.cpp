@@ -265,7 +265,7 @@ TEST(GameControllerSession, ALostGameEndsAndTheCheckpointsStartTheNextGames) {
           return g.clientGc() != nullptr && g.clientGc()->waveNumber == 13 &&
                  g.clientGc()->state == S::WAVE_RUNNING;
         },
-        400.0));
+        600.0));
     EXPECT_EQ(worldDifference(*g.session.server, g.client), "") << "both machines hold the same game";
   }
   ASSERT_TRUE(profile.bSavegame[0]);

@@ -201,3 +201,20 @@ TEST(ContextCutscene, AChannelAScriptHoldsStaysValidToTheScenesEnd) {
   scene.onExit(true);
   EXPECT_EQ(audio::channelIsActive(next), audio::Active::kStopped);
 }
+
+// A scene that is left goes on holding its channels: a script that slides or stops one later,
+// after another sound has taken the slot, touches neither freed memory nor the other sound.
+TEST(ContextCutscene, AChannelHeldPastTheScenesExitIsSilentAndLeavesOtherSoundsAlone) {
+  SceneClock c;
+  HeroScene scene;
+  SoundChannel* held = scene.playSound("zelmBeamSound");
+  const audio::Handle slot = held->channel;
+  scene.onExit(false);
+  ASSERT_EQ(audio::channelIsActive(slot), audio::Active::kStopped);
+  HeroScene other;
+  const audio::Handle next = other.playSound("zelmBeamSound")->channel;
+  ASSERT_EQ(audio::channelIsActive(next), audio::Active::kPlaying);
+  held->setFrequency(0.5, false);
+  held->stop();
+  EXPECT_EQ(audio::channelIsActive(next), audio::Active::kPlaying) << "the other scene's sound plays on";
+}

@@ -3,15 +3,24 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "game/cutscenes/CutsceneBillboard.h"
+#include "game/cutscenes/CutsceneBlackHole.h"
+#include "game/cutscenes/CutsceneComets.h"
+#include "game/cutscenes/CutsceneConstructionNews.h"
+#include "game/cutscenes/CutsceneConstructionWarning.h"
+#include "game/cutscenes/CutsceneFarSide.h"
 #include "game/cutscenes/CutsceneFoodSign.h"
 #include "game/cutscenes/CutsceneGalaxyZoom.h"
 #include "game/cutscenes/CutsceneHomecoming.h"
 #include "game/cutscenes/CutsceneIntro.h"
 #include "game/cutscenes/CutsceneJourneyMap.h"
+#include "game/cutscenes/CutsceneOvertaken.h"
+#include "game/cutscenes/CutscenePizzaDelivery.h"
 #include "game/cutscenes/CutsceneRegistry.h"
+#include "game/cutscenes/CutsceneWrongWay.h"
 #include "game/cutscenes/CutsceneZelmStarReveal.h"
 #include "game/frontend/OverlayStack.h"
 #include "support/CutsceneClock.h"
@@ -59,4 +68,42 @@ TEST(CutsceneRegistry, TheStacksBuildTheOpeningTheJourneyMapsTheSignsAndTheHomec
                                                {"CutsceneIntro", 1},
                                                {"CutsceneJourneyMap", 10},
                                                {"CutsceneZelmStarReveal", 1}}));
+}
+
+TEST(CutsceneRegistry, TheBlackHoleTheZelmStarReportsTheCometsAndTheOvertakingPlayInTheirStacksPlaces) {
+  CutsceneClock c;
+  struct Place {
+    const char* className;
+    int stack;
+    size_t index;
+    std::function<bool(ContextCutscene*)> isOfItsClass;
+  };
+  const Place places[] = {
+      {"CutsceneBlackHole", 2, 0,
+       [](ContextCutscene* s) { return dynamic_cast<CutsceneBlackHole*>(s) != nullptr; }},
+      {"CutsceneFarSide", 2, 1,
+       [](ContextCutscene* s) { return dynamic_cast<CutsceneFarSide*>(s) != nullptr; }},
+      {"CutsceneWrongWay", 2, 2,
+       [](ContextCutscene* s) { return dynamic_cast<CutsceneWrongWay*>(s) != nullptr; }},
+      {"CutscenePizzaDelivery", 4, 1,
+       [](ContextCutscene* s) { return dynamic_cast<CutscenePizzaDelivery*>(s) != nullptr; }},
+      {"CutsceneComets", 6, 1,
+       [](ContextCutscene* s) { return dynamic_cast<CutsceneComets*>(s) != nullptr; }},
+      {"CutsceneConstructionNews", 7, 1,
+       [](ContextCutscene* s) { return dynamic_cast<CutsceneConstructionNews*>(s) != nullptr; }},
+      {"CutsceneOvertaken", 9, 1,
+       [](ContextCutscene* s) { return dynamic_cast<CutsceneOvertaken*>(s) != nullptr; }},
+      {"CutsceneConstructionWarning", 10, 1,
+       [](ContextCutscene* s) { return dynamic_cast<CutsceneConstructionWarning*>(s) != nullptr; }},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.className);
+    const std::span<const OverlayStack::SceneEntry> stack = OverlayStack::scenesOf(p.stack);
+    ASSERT_LT(p.index, stack.size());
+    EXPECT_EQ(std::string(stack[p.index].className), p.className);
+    CutsceneRegistry::Factory make = CutsceneRegistry::find(p.className);
+    ASSERT_NE(make, nullptr);
+    std::unique_ptr<ContextCutscene> scene(make({}));
+    EXPECT_TRUE(p.isOfItsClass(scene.get()));
+  }
 }

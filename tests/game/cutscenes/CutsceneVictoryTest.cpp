@@ -234,5 +234,5 @@ TEST(CutsceneVictory, EverySoundItStartedStopsWhenTheSceneIsSkipped) {
   ASSERT_EQ(plat::audio::channelIsActive(log.heard.back().channel), plat::audio::Active::kPlaying);
   scene.onExit(true);
   expectAllStopped(log);
-  EXPECT_TRUE(scene.soundsStarted().empty());
+  for (const auto& started : scene.soundsStarted()) EXPECT_EQ(started->channel, plat::audio::Handle{0}) << "lets go of its slot";
 }
