@@ -15,7 +15,19 @@ KIV_RPC_CLASS(RPC_BossMotherHen_construct, 3, BossMotherHen, &BossMotherHen::loc
 KIV_RPC_CLASS(RPC_BossMotherHen_onDamageTaken, 3, Enemy, &Enemy::local_onDamageTaken, AsVector2, bool);
 KIV_RPC_CLASS(RPC_BossMotherHen_attack, 3, Enemy, &Enemy::local_attack, AsVector2, int32_t);
 KIV_RPC_CLASS(RPC_BossMotherHen_onDeath, 3, Enemy, &Enemy::local_onDeath, GameObject*);
-KIV_RPC_CLASS(RPC_BossMotherHen_setBossStage, 3, BossMotherHen, &BossMotherHen::local_setBossStage, int32_t);
+// A stage from the wire outside 0..8 fails the read.
+class RPC_BossMotherHen_setBossStage : public RpcCall<RPC_BossMotherHen_setBossStage, 3, BossMotherHen,
+                                                      &BossMotherHen::local_setBossStage, int32_t> {
+  KIV_DECLARE_CLASS()
+
+ public:
+  using RpcCall::RpcCall;
+  void serialize(Packet& packet) override {
+    RpcCall::serialize(packet);
+    if (!packet.isWriting && !packet.hasFailed() && !BossMotherHen::isStage(std::get<0>(args)))
+      packet.markFailed();
+  }
+};
 KIV_REGISTER_RPC(RPC_BossMotherHen_construct);
 KIV_REGISTER_RPC(RPC_BossMotherHen_onDamageTaken);
 KIV_REGISTER_RPC(RPC_BossMotherHen_attack);
@@ -55,8 +67,11 @@ void BossMotherHen::local_construct() {
   addHitSphere(this, Vec3{0.0f, -25.0f, 0.0f}, 90.0f);
 }
 
+bool BossMotherHen::isStage(int32_t s) {
+  return s >= 0 && s <= LAST_STAGE;
+}
+
 void BossMotherHen::local_setBossStage(int32_t newStage) {
-  if (newStage < 0 || newStage > LAST_STAGE) return;
   stage = newStage;
   setHealth(stage * 1000 + 500);
   showCracks();
@@ -96,7 +111,7 @@ void BossMotherHen::serialize(Packet& packet) {
   int32_t s = stage;
   packet.doInt(s);
   if (packet.isWriting || packet.hasFailed()) return;
-  if (s < 0 || s > LAST_STAGE) {
+  if (!isStage(s)) {
     packet.markFailed();
     return;
   }
