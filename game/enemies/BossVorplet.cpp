@@ -146,11 +146,11 @@ void BossVorplet::updateXform() {
     part->setPostXform(world);
 }
 
+// What every enemy draws begins with the body, so the head comes after it.
 void BossVorplet::render() {
   for (Renderable* part : {&wings[0], &wings[1], &pairSprites[0], &pairSprites[1]}) part->render();
-  Renderable::render();
-  head.render();
   Enemy::render();
+  head.render();
 }
 
 void BossVorplet::serialize(Packet& packet) {

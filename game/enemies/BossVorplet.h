@@ -19,7 +19,7 @@ class BossVorplet : public Enemy {
   ~BossVorplet() override;
 
   void tick(double time, double dt) override;
-  // Both wings, both feet, the body, the head, then what every enemy draws.
+  // Both wings, both feet, what every enemy draws (the body first), then the head.
   void render() override;
   void updateXform() override;
   void serialize(Packet& packet) override;

@@ -342,3 +342,22 @@ TEST(BossVorplet, ItsDeathClearsEveryEggAndBurstsOnTheClient) {
   EXPECT_GT(lastHeard("explosionBoss"), boom);
   EXPECT_TRUE(childrenOf<EffectSmoke>(world.serverLayer(GameController::EFFECT_LAYER)).empty());
 }
+
+// A rectangle of one point: once there, every destination is where it stands; each new leg sets
+// out the way it faced and loops back, its position and heading finite on both machines.
+TEST(BossVorplet, ADestinationWhereItStandsKeepsItsHeading) {
+  ClientWorld world;
+  BossVorpletC* boss = bring<BossVorpletC>(world, 100.0f);
+  boss->roamLeft = boss->roamRight = 100.0f;
+  boss->roamTop = boss->roamBottom = 150.0f;
+  world.run(5.0);
+  for (int i = 0; i < 200; ++i) {
+    world.run(0.05);
+    Navigator* nav = boss->getNavigator();
+    ASSERT_TRUE(std::isfinite(nav->worldHeading)) << i;
+    EXPECT_LT(std::hypot(nav->worldPosition.x - 100.0f, nav->worldPosition.y - 150.0f), 120.0f);
+    BossVorpletC* seen = world.onClient(boss);
+    ASSERT_NE(seen, nullptr);
+    ASSERT_TRUE(std::isfinite(seen->position.x) && std::isfinite(seen->position.y));
+  }
+}
