@@ -7,6 +7,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Packet.h"
+#include "game/enemies/BossStageCall.h"
 #include "game/enemies/Egg.h"
 #include "game/enemies/EnemySupport.h"
 #include "game/weapons/EffectDebris.h"
@@ -14,17 +15,12 @@
 
 KIV_REGISTER_CLASS(BossClothes, BossVorplet, Hashed, &RuntimeClass::make<BossClothes>);
 
-// A count lost from the wire outside the variant's garments fails the read.
-class RPC_BossClothes_setBossStage : public RpcCall<RPC_BossClothes_setBossStage, 3, BossClothes,
-                                                    &BossClothes::local_setBossStage, int32_t> {
+class RPC_BossClothes_setBossStage
+    : public BossStageCall<RPC_BossClothes_setBossStage, BossClothes, &BossClothes::local_setBossStage> {
   KIV_DECLARE_CLASS()
 
  public:
-  using RpcCall::RpcCall;
-  void serialize(Packet& packet) override {
-    RpcCall::serialize(packet);
-    if (!packet.isWriting && !packet.hasFailed() && !target->isStage(std::get<0>(args))) packet.markFailed();
-  }
+  using BossStageCall::BossStageCall;
 };
 
 KIV_RPC_CLASS(RPC_BossClothes_construct, 3, BossClothes, &BossClothes::local_construct);

@@ -5,6 +5,7 @@
 #include "engine/net/NetRole.h"
 #include "engine/net/Packet.h"
 #include "game/core/Navigator.h"
+#include "game/enemies/BossStageCall.h"
 #include "game/enemies/EnemySupport.h"
 #include "game/weapons/BulletPurpleBolt.h"
 #include "game/weapons/EffectEggSplat.h"
@@ -15,18 +16,12 @@ KIV_RPC_CLASS(RPC_BossMotherHen_construct, 3, BossMotherHen, &BossMotherHen::loc
 KIV_RPC_CLASS(RPC_BossMotherHen_onDamageTaken, 3, Enemy, &Enemy::local_onDamageTaken, AsVector2, bool);
 KIV_RPC_CLASS(RPC_BossMotherHen_attack, 3, Enemy, &Enemy::local_attack, AsVector2, int32_t);
 KIV_RPC_CLASS(RPC_BossMotherHen_onDeath, 3, Enemy, &Enemy::local_onDeath, GameObject*);
-// A stage from the wire outside 0..8 fails the read.
-class RPC_BossMotherHen_setBossStage : public RpcCall<RPC_BossMotherHen_setBossStage, 3, BossMotherHen,
-                                                      &BossMotherHen::local_setBossStage, int32_t> {
+class RPC_BossMotherHen_setBossStage : public BossStageCall<RPC_BossMotherHen_setBossStage, BossMotherHen,
+                                                            &BossMotherHen::local_setBossStage> {
   KIV_DECLARE_CLASS()
 
  public:
-  using RpcCall::RpcCall;
-  void serialize(Packet& packet) override {
-    RpcCall::serialize(packet);
-    if (!packet.isWriting && !packet.hasFailed() && !BossMotherHen::isStage(std::get<0>(args)))
-      packet.markFailed();
-  }
+  using BossStageCall::BossStageCall;
 };
 KIV_REGISTER_RPC(RPC_BossMotherHen_construct);
 KIV_REGISTER_RPC(RPC_BossMotherHen_onDamageTaken);
