@@ -155,6 +155,7 @@ TEST(BossClothes, EachKillBelowTheCountTakesOffAGarmentAndTheLastEndsIt) {
     EXPECT_EQ(boss->head.skin, kiv->pResourceManager->get<Texture>("vorpletBossHead")->getSkin(0));
     world.run(0.5);
     BossClothes* seen = world.onClient(boss);
+    const int32_t id = boss->UID;
     ASSERT_NE(seen, nullptr);
     KivBase* effects = world.clientLayer(GameController::EFFECT_LAYER);
     int32_t total = 0;
@@ -188,7 +189,7 @@ TEST(BossClothes, EachKillBelowTheCountTakesOffAGarmentAndTheLastEndsIt) {
         EXPECT_GT(kiv->pResourceManager->get<Sound>("loseClothing")->lastPlayTime, sound);
       }
     }
-    EXPECT_EQ(world.onClient(boss), nullptr) << "the kill at the count ends it";
+    EXPECT_EQ(world.onClient(id), nullptr) << "the kill at the count ends it";
     EXPECT_EQ(world.serverGc()->waveStats.enemiesKilled, killedBefore + 1);
     EXPECT_EQ(world.serverGc()->waveStats.enemyHealthSpawned - totalBefore, total);
     EXPECT_EQ(childrenOf<EffectSmoke>(effects).size(), 1u) << "the big death's";

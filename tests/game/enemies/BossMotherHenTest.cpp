@@ -96,6 +96,7 @@ TEST(BossMotherHen, NineKillsCrackItEightTimesAndEndIt) {
   EXPECT_NEAR(hen->position.x, 0.0f, 1.0f);
   EXPECT_NEAR(hen->position.y, 150.0f, 1.0f);
   BossMotherHen* seen = world.onClient(hen);
+  const int32_t id = hen->UID;
   ASSERT_NE(seen, nullptr);
   for (int32_t stage = 0; stage <= BossMotherHen::LAST_STAGE; ++stage) {
     SCOPED_TRACE(stage);
@@ -119,7 +120,7 @@ TEST(BossMotherHen, NineKillsCrackItEightTimesAndEndIt) {
       EXPECT_TRUE(childrenOf<CollectibleGift>(world.serverLayer(GameController::PICKUP_LAYER)).empty());
     }
   }
-  EXPECT_EQ(world.onClient(hen), nullptr);
+  EXPECT_EQ(world.onClient(id), nullptr);
   EXPECT_EQ(childrenOf<EffectEggSplat>(world.clientLayer(GameController::EFFECT_LAYER)).size(), 1u);
   EXPECT_TRUE(childrenOf<EffectEggSplat>(world.serverLayer(GameController::EFFECT_LAYER)).empty());
   EXPECT_EQ(childrenOf<CollectibleGift>(world.serverLayer(GameController::PICKUP_LAYER)).size(), 1u);

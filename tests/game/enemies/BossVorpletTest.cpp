@@ -327,12 +327,13 @@ TEST(BossVorplet, ItsDeathClearsEveryEggAndBurstsOnTheClient) {
   world.run(0.1);
   ASSERT_FALSE(childrenOf<Egg>(world.clientLayer(GameController::ENEMY_SHOT_LAYER)).empty());
   double die = lastHeard("vorpBossDie"), boom = lastHeard("explosionBoss");
+  const int32_t gone = first->UID;
   world.kill(first);
   world.run(0.05);
   EXPECT_TRUE(childrenOf<Egg>(shots).empty());
   world.run(0.2);
   EXPECT_TRUE(childrenOf<Egg>(world.clientLayer(GameController::ENEMY_SHOT_LAYER)).empty());
-  EXPECT_EQ(world.onClient(first), nullptr);
+  EXPECT_EQ(world.onClient(gone), nullptr);
   EXPECT_NE(world.onClient(second), nullptr);
   KivBase* effects = world.clientLayer(GameController::EFFECT_LAYER);
   ASSERT_EQ(childrenOf<EffectSmoke>(effects).size(), 1u);
