@@ -94,7 +94,7 @@ TEST(BossSphereship, ItFiresEveryFourSecondsOnArrival) {
 
 // On the client it spins by time, not by frame: at 20 frames a second it gathers spin as the way it
 // moves says, 5 radians a second for every second it moves one way, and stays within two turns a
-// second. The server does not spin it.
+// second, turning by it. The server does not spin it.
 TEST(BossSphereship, OnTheClientItSpinsByTimeWhateverTheFrameRate) {
   ClientWorld world;
   world.session.setFrameLength(0.05);
@@ -103,12 +103,15 @@ TEST(BossSphereship, OnTheClientItSpinsByTimeWhateverTheFrameRate) {
   BossSphereship* seen = world.onClient(sphere);
   ASSERT_NE(seen, nullptr);
   float expected = seen->spin;
+  float angle = seen->rotation.z;
   float largest = 0.0f;
   for (int i = 0; i < 400; ++i) {
     world.session.frame();
     expected =
         std::clamp(expected - 5.0f * 0.05f * std::cos(seen->getNavigator()->worldHeading), -kTwoPi, kTwoPi);
+    angle += expected * 0.05f;
     ASSERT_NEAR(seen->spin, expected, 1e-3f) << i;
+    ASSERT_NEAR(wrapAngle(seen->rotation.z - angle), 0.0f, 1e-2f) << i;
     largest = std::max(largest, std::fabs(seen->spin));
   }
   EXPECT_GT(largest, 1.0f) << "it rolled one way or the other";
