@@ -5,6 +5,7 @@
 #include "engine/net/NetRole.h"
 #include "engine/net/Packet.h"
 #include "game/core/Navigator.h"
+#include "game/enemies/BossStageCall.h"
 #include "game/enemies/EnemySupport.h"
 #include "game/weapons/BulletPurpleBolt.h"
 #include "game/weapons/EffectEggSplat.h"
@@ -15,7 +16,13 @@ KIV_RPC_CLASS(RPC_BossMotherHen_construct, 3, BossMotherHen, &BossMotherHen::loc
 KIV_RPC_CLASS(RPC_BossMotherHen_onDamageTaken, 3, Enemy, &Enemy::local_onDamageTaken, AsVector2, bool);
 KIV_RPC_CLASS(RPC_BossMotherHen_attack, 3, Enemy, &Enemy::local_attack, AsVector2, int32_t);
 KIV_RPC_CLASS(RPC_BossMotherHen_onDeath, 3, Enemy, &Enemy::local_onDeath, GameObject*);
-KIV_RPC_CLASS(RPC_BossMotherHen_setBossStage, 3, BossMotherHen, &BossMotherHen::local_setBossStage, int32_t);
+class RPC_BossMotherHen_setBossStage : public BossStageCall<RPC_BossMotherHen_setBossStage, BossMotherHen,
+                                                            &BossMotherHen::local_setBossStage> {
+  KIV_DECLARE_CLASS()
+
+ public:
+  using BossStageCall::BossStageCall;
+};
 KIV_REGISTER_RPC(RPC_BossMotherHen_construct);
 KIV_REGISTER_RPC(RPC_BossMotherHen_onDamageTaken);
 KIV_REGISTER_RPC(RPC_BossMotherHen_attack);
@@ -55,8 +62,11 @@ void BossMotherHen::local_construct() {
   addHitSphere(this, Vec3{0.0f, -25.0f, 0.0f}, 90.0f);
 }
 
+bool BossMotherHen::isStage(int32_t s) {
+  return s >= 0 && s <= LAST_STAGE;
+}
+
 void BossMotherHen::local_setBossStage(int32_t newStage) {
-  if (newStage < 0 || newStage > LAST_STAGE) return;
   stage = newStage;
   setHealth(stage * 1000 + 500);
   showCracks();
@@ -96,7 +106,7 @@ void BossMotherHen::serialize(Packet& packet) {
   int32_t s = stage;
   packet.doInt(s);
   if (packet.isWriting || packet.hasFailed()) return;
-  if (s < 0 || s > LAST_STAGE) {
+  if (!isStage(s)) {
     packet.markFailed();
     return;
   }

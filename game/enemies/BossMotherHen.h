@@ -15,6 +15,7 @@ class BossMotherHen : public Enemy {
   static constexpr int32_t LAST_STAGE = 8;
 
   BossMotherHen();
+  static bool isStage(int32_t s);
   ~BossMotherHen() override;
 
   void tick(double time, double dt) override;

@@ -62,7 +62,10 @@ void BossSphereship::tick(double time, double dt) {
     flyBezier(this, 0.25f, true, {{nav->position, Vec3{}}, {Vec3{x, y, 0.0f}, Vec3{}}});
   });
   onClients([this, nav, dt] {
-    spin = std::clamp(spin - 0.05f * std::cos(nav->worldHeading), -kTwoPi, kTwoPi);
+    // 0.05 a frame at the 100 frames a second of the default limit, by time, so that the sphere
+    // rolls alike at any frame rate.
+    float push = kSpinPush * static_cast<float>(dt) * std::cos(nav->worldHeading);
+    spin = std::clamp(spin - push, -kTwoPi, kTwoPi);
     setAngle(rotation.z + spin * static_cast<float>(dt));
   });
   Enemy::tick(time, dt);

@@ -10,6 +10,9 @@ class BossSphereship : public Enemy {
   KIV_DECLARE_CLASS()
 
  public:
+  // Radians per second squared that the way it moves adds to its spin.
+  static constexpr float kSpinPush = 5.0f;
+
   BossSphereship();
 
   void tick(double time, double dt) override;

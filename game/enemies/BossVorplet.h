@@ -1,19 +1,27 @@
 // The giant winged creature of the boss waves: it enters from above down its column, then roams
-// from point to point of its rectangle, bobbing and dropping eggs, until it dies once. Its variants
-// tune it. Its wings, head and feet wait for their own issue: it shows its body alone.
+// from point to point of its rectangle, bobbing and dropping eggs, until it dies once. Its wings
+// bend with the bob, its feet swing with them and its head winces when hit. Its variants tune it.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/graphics/Renderable.h"
 #include "game/core/Enemy.h"
+
+class QuadArc;
+class Texture;
 
 class BossVorplet : public Enemy {
   KIV_DECLARE_CLASS()
 
  public:
   BossVorplet();
+  ~BossVorplet() override;
 
   void tick(double time, double dt) override;
+  // Both wings, both feet, what every enemy draws (the body first), then the head.
+  void render() override;
+  void updateXform() override;
   void serialize(Packet& packet) override;
   void local_onDamageTaken(const Vec3& position, bool fatal) override;
   void local_onDeath(GameObject* killer) override;
@@ -21,6 +29,13 @@ class BossVorplet : public Enemy {
 
   void construct(float x);
   void local_construct(float x);
+
+  // The wing's own bent skin.
+  QuadArc* wingArc(int i) const;
+  // The wing takes the picture of the skin, keeping its bend.
+  void dressWing(int i, const char* skinName);
+  // The head's frame for the present hurt.
+  int32_t headFrame() const;
 
   Vec3 basePosition;
   float roamLeft = -300.0f, roamTop = 300.0f, roamRight = 300.0f, roamBottom = -100.0f;
@@ -30,8 +45,13 @@ class BossVorplet : public Enemy {
   float sizeFactor = 1.0f;
   int32_t bossHealth = 0;
   float phase;
+  Renderable wings[2];
+  Renderable pairSprites[2];
+  Texture* headTexture;
+  Renderable head;
   float hurt = 0.0f;
   double lastPluckTime = 0.0;
+  double lastFeatherTime = 0.0;
 
  protected:
   // The variants' tuning: points, health, path speed, egg speeds, size, attack pauses, first

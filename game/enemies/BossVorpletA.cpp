@@ -1,5 +1,8 @@
 #include "game/enemies/BossVorpletA.h"
 
+#include "engine/audio/Sound.h"
+#include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/RpcCall.h"
 #include "game/enemies/EnemySupport.h"
 
@@ -24,7 +27,7 @@ void BossVorpletA::construct(float x) {
 void BossVorpletA::local_construct(float x) {
   BossVorplet::local_construct(x);
   enemysupport::onClients([] {
-    enemysupport::playAt("vorpBossCry", Vec3{}, 0.0f, 0.0f);
+    playSoundLocal(kiv->pResourceManager->get<Sound>("vorpBossCry"));
     if (GameController* gc = GameController::current()) gc->shake(0.025, 2.0);
   });
 }

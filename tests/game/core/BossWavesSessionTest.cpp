@@ -1,0 +1,232 @@
+// The boss waves of the giant creatures, the mother hen, the clothed giants and the sphere ship,
+// played headless over a lossy link by two players holding fire with top-level weapons: each boss
+// enters, passes its stages and dies alike on every machine, with the same shots under the same
+// ids, and the same hits, kills and scores everywhere.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Kiv.h"
+#include "engine/input/KivInput.h"
+#include "game/core/Enemy.h"
+#include "game/core/GameController.h"
+#include "game/core/PlayerInfo.h"
+#include "game/core/SavedSettings.h"
+#include "game/enemies/BossClothes.h"
+#include "game/enemies/BossMotherHen.h"
+#include "game/enemies/BossSphereship.h"
+#include "game/enemies/BossVorplet.h"
+#include "platform/Sys.h"
+#include "support/GameWorld.h"
+#include "support/Session.h"
+
+namespace {
+
+GameController* controllerOf(NetRole& role) {
+  RootObject* root = rootOf(role);
+  return root != nullptr ? root->getGameController() : nullptr;
+}
+
+// A boss as one machine saw it: its class and every stage it passed, in order.
+struct BossSeen {
+  const RuntimeClass* kind = nullptr;
+  std::vector<int32_t> stages;
+  bool operator==(const BossSeen&) const = default;
+};
+
+// What every machine must agree on once the hits have all arrived.
+struct Tally {
+  int32_t fired, impacted, killed, damage, health, wave;
+  std::vector<int32_t> scores;
+  bool operator==(const Tally&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Tally& t) {
+  os << "wave " << t.wave << ": fired " << t.fired << ", impacted " << t.impacted << ", killed " << t.killed
+     << ", damage " << t.damage << " of " << t.health << ", scores";
+  for (int32_t s : t.scores) os << " " << s;
+  return os;
+}
+
+std::ostream& operator<<(std::ostream& os, const BossSeen& b) {
+  os << (b.kind != nullptr ? b.kind->name : "none") << ", stages";
+  for (int32_t stage : b.stages) os << " " << stage;
+  return os;
+}
+
+int32_t stageOf(KivBase* boss) {
+  if (auto* hen = dynamic_cast<BossMotherHen*>(boss)) return hen->stage;
+  if (auto* clothed = dynamic_cast<BossClothes*>(boss)) return clothed->garmentsLost;
+  return 0;
+}
+
+struct Fight {
+  // The run-time library's generator (the server's choices: destinations, attack pauses, drops)
+  // starts from a seed of its own, whatever ran before in the process.
+  Fight()
+      : seeded((plat::sys::crtSrand(29), true)),
+        session(31, LossyLink::Faults{0.05, 0.02, 0.02, 0.02}, 4, true) {
+    for (const char* name : {"Ann", "Bob"}) players.push_back(&session.addClient(Session::playerNamed(name)));
+    session.setFrameLength(0.05);
+  }
+
+  std::vector<NetRole*> roles() {
+    std::vector<NetRole*> out{session.server.get()};
+    for (Client* c : players) out.push_back(c);
+    return out;
+  }
+
+  void frame() {
+    {
+      // Lives enough for the fight: the eggs and bolts hit the ships too.
+      OnRole on(*session.server);
+      for (Client* c : players)
+        if (PlayerInfo* pi = playerOf(*session.server, c->hostUID); pi != nullptr && pi->lives < 3)
+          pi->setLives(5);
+    }
+    session.frame();
+    for (NetRole* role : roles()) {
+      GameController* gc = controllerOf(*role);
+      if (gc == nullptr) continue;
+      for (KivBase* group = gc->getLayer(GameController::ENEMY_LAYER)->firstChild(); group != nullptr;
+           group = group->nextSibling())
+        for (KivBase* k = group; k != nullptr; k = k == group ? group->firstChild() : k->nextSibling())
+          if (auto* boss = dynamic_cast<Enemy*>(k); boss != nullptr && isBoss(boss)) look(*role, boss);
+      for (KivBase* s = gc->getLayer(GameController::ENEMY_SHOT_LAYER)->firstChild(); s != nullptr;
+           s = s->nextSibling())
+        if (s->UID > 0) shots[role][s->UID] = s->getRuntimeClass();
+    }
+  }
+
+  static bool isBoss(Enemy* e) {
+    return dynamic_cast<BossVorplet*>(e) != nullptr || dynamic_cast<BossMotherHen*>(e) != nullptr ||
+           dynamic_cast<BossSphereship*>(e) != nullptr;
+  }
+
+  void look(NetRole& role, Enemy* boss) {
+    BossSeen& seen = bosses[&role][boss->UID];
+    seen.kind = boss->getRuntimeClass();
+    int32_t now = stageOf(boss);
+    if (seen.stages.empty() || seen.stages.back() != now) seen.stages.push_back(now);
+  }
+
+  bool runUntil(const std::function<bool()>& done, double seconds) {
+    double end = session.now() + seconds;
+    while (!done()) {
+      if (session.now() >= end) return false;
+      frame();
+    }
+    return true;
+  }
+
+  bool allIn(int32_t state) {
+    for (NetRole* role : roles()) {
+      GameController* gc = controllerOf(*role);
+      if (gc == nullptr || gc->state != state) return false;
+    }
+    return true;
+  }
+
+  Tally tallyOf(NetRole& role) {
+    GameController* gc = controllerOf(role);
+    Tally t{gc->waveStats.shotsFired + gc->gameStats.shotsFired,
+            gc->waveStats.shotsImpacted + gc->gameStats.shotsImpacted,
+            gc->waveStats.enemiesKilled + gc->gameStats.enemiesKilled,
+            gc->waveStats.damageDealt + gc->gameStats.damageDealt,
+            gc->waveStats.enemyHealthSpawned + gc->gameStats.enemyHealthSpawned,
+            gc->waveNumber * 100 + gc->state,
+            {}};
+    for (Client* c : players) t.scores.push_back(playerOf(role, c->hostUID)->score);
+    return t;
+  }
+
+  bool seeded;
+  Session session;
+  std::vector<Client*> players;
+  std::map<NetRole*, std::map<int32_t, BossSeen>> bosses;
+  std::map<NetRole*, std::map<int32_t, const RuntimeClass*>> shots;
+};
+
+}  // namespace
+
+TEST(BossWavesSession, EachBossFightRunsAlikeOnEveryMachineFromItsEntryToItsDeath) {
+  Fight f;
+  Session& s = f.session;
+  // The bosses of these kinds, by star system, with the stages each passes.
+  const struct {
+    int chapter;
+    size_t bosses;
+    size_t stages;
+  } fights[] = {{0, 1, 1}, {2, 1, 9}, {3, 1, 8}, {5, 1, 1}, {6, 2, 1}, {8, 1, 10}, {9, 4, 1}, {11, 1, 12}};
+  int fire = SavedSettings::running->keyFire;
+  for (const auto& fight : fights) {
+    SCOPED_TRACE(fight.chapter);
+    // Every machine's controller waits at the start of a star system (the first after the story's
+    // opening, 162 s); from there its last wave, the boss, comes next.
+    ASSERT_TRUE(f.runUntil([&] { return f.allIn(GameController::SYSTEM_START); }, 600.0));
+    std::map<NetRole*, std::set<int32_t>> before;
+    for (NetRole* role : f.roles())
+      for (const auto& [id, seen] : f.bosses[role]) before[role].insert(id);
+    int32_t index = fight.chapter == 0 ? 0 : 9;
+    for (NetRole* role : f.roles()) {
+      GameController* gc = controllerOf(*role);
+      gc->chapter = fight.chapter;
+      gc->waveIndex = index;
+      gc->waveNumber = fight.chapter == 0 ? 0 : (fight.chapter - 1) * 10 + 1 + index;
+    }
+    ASSERT_TRUE(
+        f.runUntil([&] { return controllerOf(*s.server)->state == GameController::WAVE_RUNNING; }, 30.0));
+    {
+      OnRole on(*s.server);
+      const int32_t types[2] = {0, 6};
+      for (size_t i = 0; i < f.players.size(); ++i)
+        shipOf(*s.server, f.players[i]->hostUID)->installWeapon(types[i], 20);
+    }
+    kiv->pKivInput->keyTable[fire] = 0x80;
+    bool ended =
+        f.runUntil([&] { return controllerOf(*s.server)->state != GameController::WAVE_RUNNING; }, 600.0);
+    kiv->pKivInput->keyTable[fire] = 0;
+    ASSERT_TRUE(ended) << "the bosses are beaten";
+
+    Tally server = f.tallyOf(*s.server);
+    ASSERT_TRUE(f.runUntil(
+        [&] {
+          server = f.tallyOf(*s.server);
+          for (Client* c : f.players)
+            if (!(f.tallyOf(*c) == server)) return false;
+          return true;
+        },
+        10.0))
+        << server << "\nthe first client: " << f.tallyOf(*f.players[0]);
+
+    std::map<int32_t, BossSeen> fought;
+    for (const auto& [id, seen] : f.bosses[s.server.get()])
+      if (before[s.server.get()].count(id) == 0) fought[id] = seen;
+    ASSERT_EQ(fought.size(), fight.bosses);
+    for (const auto& [id, seen] : fought) {
+      EXPECT_EQ(seen.stages.size(), fight.stages) << "boss " << id;
+      for (Client* c : f.players) EXPECT_EQ(f.bosses[c][id], seen) << "boss " << id << " on a client";
+    }
+    for (Client* c : f.players) EXPECT_EQ(controllerOf(*c)->state == GameController::WAVE_RUNNING, false);
+  }
+
+  // Every enemy shot a client saw is the server's, under the same id and of the same class, and a
+  // client sees nearly all of them.
+  const auto& made = f.shots[s.server.get()];
+  EXPECT_GT(made.size(), 100u);
+  for (Client* c : f.players) {
+    const auto& there = f.shots[c];
+    for (const auto& [id, kind] : there) {
+      auto it = made.find(id);
+      ASSERT_NE(it, made.end()) << "a shot the server never made, id " << id;
+      EXPECT_EQ(it->second, kind) << "id " << id;
+    }
+    EXPECT_GT(there.size(), made.size() * 9 / 10);
+  }
+  Tally server = f.tallyOf(*s.server);
+  for (int32_t score : server.scores) EXPECT_GT(score, 0) << "every player hit a boss";
+}
