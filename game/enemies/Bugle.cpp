@@ -30,6 +30,13 @@ KIV_REGISTER_RPC(RPC_Bugle_onStateChange);
 
 using namespace enemysupport;
 
+namespace {
+
+// Where the beep light of the sprite is, above the drone's centre.
+constexpr float kLightAbove = 58.0f;
+
+}  // namespace
+
 Bugle::Bugle() : laserLength(fieldWidth()) {
   setSkin(findSkin("bugle:0"));
   basePoints = 15000;
@@ -62,13 +69,6 @@ void Bugle::netPostReplicate() {
   Enemy::netPostReplicate();
   setScale(static_cast<float>(facing), 1.0f, 1.0f);
 }
-
-namespace {
-
-// Where the beep light of the sprite is, above the drone's centre.
-constexpr float kLightAbove = 58.0f;
-
-}  // namespace
 
 void Bugle::tick(double time, double dt) {
   Navigator* nav = getNavigator();
