@@ -9,6 +9,8 @@
 #include "game/core/TargetAreaLink.h"
 #include "game/enemies/EnemySupport.h"
 #include "game/enemies/TargetArea.h"
+#include "game/weapons/EffectFlare.h"
+#include "game/weapons/EffectLaserGreen.h"
 #include "game/weapons/EffectSparks.h"
 
 KIV_REGISTER_CLASS(Bugle, Enemy, Hashed, &RuntimeClass::make<Bugle>);
@@ -27,6 +29,13 @@ KIV_REGISTER_RPC(RPC_Bugle_onDeath);
 KIV_REGISTER_RPC(RPC_Bugle_onStateChange);
 
 using namespace enemysupport;
+
+namespace {
+
+// Where the beep light of the sprite is, above the drone's centre.
+constexpr float kLightAbove = 58.0f;
+
+}  // namespace
 
 Bugle::Bugle() : laserLength(fieldWidth()) {
   setSkin(findSkin("bugle:0"));
@@ -65,13 +74,21 @@ void Bugle::tick(double time, double dt) {
   Navigator* nav = getNavigator();
   nav->tick(time, dt);
   setPosition(nav->worldPosition.x, nav->worldPosition.y, nav->worldPosition.z);
+  // The flashes are local children, drawn in the field's frame: they follow the light by hand.
+  for (KivBase* c = firstChild(); c != nullptr; c = c->nextSibling()) {
+    if (auto* flash = dynamic_cast<Renderable*>(c))
+      flash->setPosition(position.x, position.y + kLightAbove, position.z);
+  }
   Enemy::tick(time, dt);
 }
 
 void Bugle::local_onStateChange() {
   if (state == BEEP) {
-    // The flash comes with the effects.
-    playAt("bugleBeep", position, 0.0f, 0.0f);
+    onClients([this] {
+      const Vec3& p = position;
+      addLast(new EffectFlare(p.x, p.y + kLightAbove, p.z, 0xFFFFFFFF, 1.0f, 2.5, 3));
+      playAt("bugleBeep", p, 0.0f, 0.0f);
+    });
     setState(ZAP, 0.5);
   } else if (state == ZAP) {
     onServer([this] { attack(position, 0); });
@@ -98,8 +115,11 @@ void Bugle::local_attack(const Vec3&, int32_t) {
       return;
     }
   });
-  // The green beam comes with the effects.
-  playAt("bugleZap", position, 0.0f, 0.0f);
+  onClients([this, &from] {
+    addEffect(GameController::LOW_EFFECT_LAYER,
+              new EffectLaserGreen(from.x, from.y, from.z, laserLength, heading, 0));
+    playAt("bugleZap", position, 0.0f, 0.0f);
+  });
 }
 
 void Bugle::local_onLaserCollided(TargetArea* area) {

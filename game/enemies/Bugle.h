@@ -1,7 +1,6 @@
-// The egg-drone of the minefields: a floating mine facing left or right that beeps and half a
-// second later fires a laser across the field, destroying the first ship it touches. The server
-// times the beep and the zap and tests the laser; its flash and beam show with the effects of the
-// pickups' issue.
+// The egg-drone of the minefields: a floating mine facing left or right that beeps with a flash and
+// half a second later fires a green laser across the field, destroying the first ship it touches.
+// The server times the beep and the zap and tests the laser; the clients show them.
 #pragma once
 
 #include <cstdint>
