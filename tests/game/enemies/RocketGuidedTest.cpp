@@ -12,7 +12,9 @@
 #include "game/core/PlayerObject.h"
 #include "game/enemies/RocketGuided.h"
 #include "platform/Sys.h"
+#include "support/NavigationWorld.h"
 #include "support/ServerWorld.h"
+#include "support/Session.h"
 #include "support/WaveLog.h"
 
 using plat::math::Vec3;
@@ -126,4 +128,34 @@ TEST(RocketGuided, ItAimsOnlyAtAShipInTheGameAndElseAtAPointOfTheField) {
     targets.insert({static_cast<int>(target.x), static_cast<int>(target.y)});
   }
   EXPECT_GT(targets.size(), 4u) << "a random point, not one place";
+}
+
+// The course is made of what the clients receive of it, from a place and a heading that the halves
+// do not carry, so that the server's copy flies exactly as the clients' do.
+TEST(RocketGuided, ItFliesOnTheServerExactlyAsOnItsClient) {
+  Session s(24);
+  Client& ann = s.addClient(Session::playerNamed("Ann"));
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
+  RocketGuided* r;
+  {
+    OnRole on(*s.server);
+    r = new RocketGuided();
+    s.server->registerObject(r, 0);
+    r->construct(250.0f);
+    r->callNetPostReplicate();
+    r->getNavigator()->jumpTo(Vec3{123.4567f, 345.678f, 0.0f}, 4.0001f, 0.0f);
+    GameController::current()->getLayer(GameController::ENEMY_LAYER)->add(r);
+  }
+  NavGotoBezier* course = nullptr;
+  NavGotoBezier* copy = nullptr;
+  ASSERT_TRUE(s.runUntil(
+      [&] {
+        course = dynamic_cast<NavGotoBezier*>(r->getNavigator()->getCurrentCommand());
+        copy = course != nullptr
+                   ? dynamic_cast<NavGotoBezier*>(ann.lookupObject(static_cast<uint32_t>(course->UID)))
+                   : nullptr;
+        return copy != nullptr && copy->path.segments.firstChild() != nullptr;
+      },
+      5.0));
+  EXPECT_EQ(flightDifference(*course, *copy), "");
 }
