@@ -2,9 +2,11 @@
 // receives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/audio/Sound.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/MathHelpers.h"
 #include "engine/core/ResourceManager.h"
@@ -13,6 +15,8 @@
 #include "game/enemies/Egg.h"
 #include "game/enemies/EggShip.h"
 #include "game/enemies/TargetArea.h"
+#include "game/weapons/EffectExplosion.h"
+#include "game/weapons/EffectPuff.h"
 #include "support/ClientWorld.h"
 
 using plat::math::Vec3;
@@ -84,4 +88,58 @@ TEST(EggShip, ItsHealthGrowsWithTheStarSystemAndItsPointsDoNot) {
       EXPECT_EQ(e->firstTargetArea()->radius, 40.0f);
     }
   }
+}
+
+// Hits ricochet off its hull with one of three sounds on the client, at most every half second of
+// the game clock; the hit that kills it sounds no ricochet but bursts it in five puffs with the
+// sound of a medium explosion.
+TEST(EggShip, HitsRicochetAtMostEveryHalfSecondAndTheLastBurstsIt) {
+  ClientWorld world;
+  EggShip* ship = world.spawn<EggShip>([](EggShip* s) {
+    s->construct();
+    s->getNavigator()->jumpTo(Vec3{0.0f, 100.0f, 0.0f}, 0.0f, 0.0f);
+  });
+  world.run(0.6);  // past the first half second of the game clock
+  ASSERT_NE(world.onClient(ship), nullptr);
+  auto ricochet = [] {
+    double last = 0.0;
+    for (const char* name : {"ricochet1", "ricochet2", "ricochet3"})
+      last = std::max(last, kiv->pResourceManager->get<Sound>(name)->lastPlayTime);
+    return last;
+  };
+  EggShip* seen = world.onClient(ship);
+  double heard = ricochet();
+  double last = seen->lastRicochetTime;
+  int ricochets = 0;
+  // Ten hits 0.2 s apart: a ricochet at the first, the fourth, the seventh and the tenth (a
+  // sound still playing may keep its next play silent).
+  for (int hit = 0; hit < 10; ++hit) {
+    {
+      OnRole on(*world.session.server);
+      ship->takeDamage(nullptr, 10, 0, ship->position, ship->firstTargetArea());
+    }
+    for (int frame = 0; frame < 20; ++frame) {
+      world.session.frame();
+      if (seen->lastRicochetTime != last) ++ricochets;
+      last = seen->lastRicochetTime;
+    }
+  }
+  EXPECT_EQ(ricochets, 4);
+  EXPECT_GT(ricochet(), heard);
+  EXPECT_EQ(ship->lastRicochetTime, 0.0) << "the server sounds nothing";
+  EXPECT_TRUE(childrenOf<EffectExplosion>(world.clientLayer(GameController::EFFECT_LAYER)).empty());
+
+  double boom = kiv->pResourceManager->get<Sound>("explosionMedium")->lastPlayTime;
+  world.run(0.6);
+  heard = ricochet();
+  world.kill(ship);
+  world.run(0.1);
+  EXPECT_EQ(ricochet(), heard) << "the fatal hit does not ricochet";
+  EXPECT_GT(kiv->pResourceManager->get<Sound>("explosionMedium")->lastPlayTime, boom);
+  std::vector<EffectExplosion*> bursts =
+      childrenOf<EffectExplosion>(world.clientLayer(GameController::EFFECT_LAYER));
+  ASSERT_EQ(bursts.size(), 1u);
+  std::vector<EffectPuff*> puffs = childrenOf<EffectPuff>(bursts[0]);
+  ASSERT_EQ(puffs.size(), 5u);
+  for (const EffectPuff* puff : puffs) EXPECT_EQ(puff->colour, 0xFFFF8080u);
 }
