@@ -125,7 +125,7 @@ TEST(Rocket, ItsFlightSoundPlaysOnceWhenItFirstShows) {
   float yAtPlay = 0.0f, reach = 0.0f;
   s.world.session.runUntil(
       [&] {
-        RocketGuided* seen = s.world.onClient(s.rocket);
+        auto* seen = dynamic_cast<RocketGuided*>(s.world.onClient(s.id));  // by id: the server's goes
         if (lastHeard("rocketSound") != heard) {
           heard = lastHeard("rocketSound");
           if (plays++ == 0 && seen != nullptr) {
