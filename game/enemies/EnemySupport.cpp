@@ -140,6 +140,12 @@ float fieldHeight() {
   return static_cast<float>(root != nullptr ? root->fovHeight : 600);
 }
 
+Vec3 randomFieldPoint() {
+  float y = fieldHeight() * (1.8f * crtFraction() - 0.9f) * 0.5f;
+  float x = fieldWidth() * (1.8f * crtFraction() - 0.9f) * 0.5f;
+  return Vec3{x, y, 0.0f};
+}
+
 bool isLeaving(const Vec3& p, const Vec3& v, float margin) {
   float hw = static_cast<float>(static_cast<int>(fieldWidth()) / 2) + margin;
   float hh = static_cast<float>(static_cast<int>(fieldHeight()) / 2) + margin;

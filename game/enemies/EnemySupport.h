@@ -70,6 +70,9 @@ bool isLeaving(const Vec3& position, const Vec3& velocity, float margin);
 // The session's field, width and height.
 float fieldWidth();
 float fieldHeight();
+// A point of the inner nine tenths of the field, from the run-time library's generator (y drawn
+// first): where a diving enemy goes when it finds no ship to aim at.
+Vec3 randomFieldPoint();
 
 }  // namespace enemysupport
 

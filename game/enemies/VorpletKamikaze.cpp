@@ -22,9 +22,7 @@ void VorpletKamikaze::tick(double time, double dt) {
     auto* ship = player != nullptr ? static_cast<PlayerObject*>(player->ship.get()) : nullptr;
     Vec3 target;
     if (player == nullptr || player->outOfGame || ship == nullptr) {
-      float y = fieldHeight() * (1.8f * crtFraction() - 0.9f) * 0.5f;
-      float x = fieldWidth() * (1.8f * crtFraction() - 0.9f) * 0.5f;
-      target = Vec3{x, y, 0.0f};
+      target = randomFieldPoint();
     } else {
       target = ship->position;
     }
