@@ -20,3 +20,13 @@ Context* MenuScreens::newProfileList() {
 Context* MenuScreens::newNameEntry() {
   return new ContextProfileName();
 }
+
+Context* (*MenuScreens::netWizardMaker)() = nullptr;
+
+Context* MenuScreens::newNetWizard() {
+  return netWizardMaker != nullptr ? netWizardMaker() : nullptr;
+}
+
+bool MenuScreens::netWizardAvailable() {
+  return netWizardMaker != nullptr;
+}

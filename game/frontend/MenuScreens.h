@@ -11,4 +11,9 @@ class MenuScreens {
   static Context* newHighScores();
   static Context* newProfileList();
   static Context* newNameEntry();
+  // The network wizard's first page, or none while the game has no wizard: the buttons that lead
+  // to it are then disabled. Set once the wizard's screen exists.
+  static Context* newNetWizard();
+  static bool netWizardAvailable();
+  static Context* (*netWizardMaker)();
 };
