@@ -5,11 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/net/HTTPfile.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/ContextHighScores.h"
 #include "game/frontend/ContextScoreUpload.h"
 #include "game/frontend/MenuButton.h"
+#include "game/frontend/MenuButtonURL.h"
 #include "game/frontend/MenuScreens.h"
 #include "support/FrontEnd.h"
 #include "support/InputState.h"
@@ -75,6 +77,11 @@ TEST(ContextHighScores, AFreshTableShowsTenEmptyNamesFromAHundredThousandDown) {
     EXPECT_EQ(ContextHighScores::rowOf(SavedSettings::running->highScores[i]), expected[i]) << i;
     EXPECT_EQ(h.table->rowColour(i), 0xFFFFFFFFu) << "no newest entry";
   }
+  // The world-wide table is a page of the game's web host, opened once the game has closed.
+  std::vector<MenuButtonURL*> pages = childrenOf<MenuButtonURL>(*h.table);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0]->caption, "World-wide scores");
+  EXPECT_EQ(pages[0]->url, HTTPfile::getWebHost() + "/vq4/highscoretable.php");
 }
 
 TEST(ContextHighScores, AWonGameReadsWinAndTheNewestLinePulsesBetweenTwoGreens) {
