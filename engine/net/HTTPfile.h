@@ -44,7 +44,6 @@ class HTTPfile : public KivBase {
   const std::string& getPath() const { return path; }
   const uint8_t* getBody() const { return body.get(); }
   int32_t getBodyLength() const { return bodyLength; }
-  const std::string& getBoundary() const { return boundary; }
 
   // The web host of the game's requests: the setting "webHost" of section "HTTPfile".
   static std::string getWebHost();
