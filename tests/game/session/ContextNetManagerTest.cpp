@@ -243,6 +243,10 @@ TEST_F(ContextNetManagerTest, ALocalGameOverShowsTheHighScoreTableWithTheNewEntr
   EXPECT_NE(table->rowColour(5), 0xFFFFFFFFu);
   EXPECT_EQ(table->rowColour(4), 0xFFFFFFFFu);
   EXPECT_EQ(hostingServer, nullptr) << "the session has ended beneath";
+  // OK: the finished session beneath goes with the table.
+  table->bFinished = true;
+  frame();
+  EXPECT_EQ(stack.top(), nullptr);
 }
 
 TEST_F(ContextNetManagerTest, ALanSearchFindsAServerByBroadcast) {
