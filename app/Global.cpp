@@ -29,6 +29,7 @@
 #include "engine/net/SessionManager.h"
 #include "engine/screen/ContextManager.h"
 #include "game/frontend/ContextAutoConfigure.h"
+#include "game/frontend/ContextErrorReport.h"
 #include "game/frontend/ContextIntro.h"
 #include "game/frontend/ContextLogo.h"
 #include "game/frontend/ContextMainMenu.h"
@@ -149,8 +150,7 @@ void Global::init2() {
   pContextManager->push(pMainMenu);
   pContextManager->push(new ContextIntro());
   pContextManager->push(new ContextLogo());
-  // The error report that a crash log asks for comes with the crash upload; until then a crash
-  // log waits for it in the data folder.
+  if (crashReportExists()) pContextManager->push(new ContextErrorReport());
   initEndTime = kiv->pTimeKeeper->getTime();
   kiv->frames = 0;  // the frame statistics cover the game loop only
   Logger::logFrom("Global::init2", "Global initialization complete at t=%.3lf sec.", initEndTime);

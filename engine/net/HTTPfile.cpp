@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <list>
 
 #include "engine/core/Config.h"
@@ -29,6 +30,15 @@ std::list<std::unique_ptr<HTTPfile>>& abandonedRequests() {
 std::string baseFileName(const std::string& fileName) {
   size_t slash = fileName.find_last_of("/\\");
   return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+bool holds(const HttpFormField& field, const std::string& text) {
+  if (field.name.find(text) != std::string::npos || field.fileName.find(text) != std::string::npos)
+    return true;
+  const auto* begin = static_cast<const char*>(field.data);
+  if (begin == nullptr || field.dataLength <= 0) return false;
+  const char* end = begin + field.dataLength;
+  return std::search(begin, end, std::boyer_moore_horspool_searcher(text.begin(), text.end())) != end;
 }
 
 std::string requestUrl(std::string host, const std::string& path) {
@@ -73,14 +83,25 @@ HTTPfile::~HTTPfile() {
 }
 
 void HTTPfile::buildBody(KivBase* fields) {
-  const std::string delimiter = std::string("\r\n--") + BOUNDARY + "\r\n";
-  const std::string closing = std::string("\r\n--") + BOUNDARY + "--\r\n";
-  int64_t headerBufferSize = 0;
   for (KivBase* child = fields->firstChild(); child != nullptr; child = child->nextSibling()) {
     auto* field = dynamic_cast<HttpFormField*>(child);
     KIV_ASSERT_AS(field != nullptr, "field!=NULL");
     KIV_ASSERT_AS(field->dataLength >= 0 && (field->dataLength == 0 || field->data != nullptr),
                   "field->dataLength>=0");
+  }
+  // A boundary inside a file (a picture, a recording) would cut its part short at the server.
+  for (int n = 1;; ++n) {
+    bool held = false;
+    for (KivBase* child = fields->firstChild(); child != nullptr && !held; child = child->nextSibling())
+      held = holds(*static_cast<HttpFormField*>(child), boundary);
+    if (!held) break;
+    boundary = std::string(BOUNDARY) + "-" + std::to_string(n);
+  }
+  const std::string delimiter = "\r\n--" + boundary + "\r\n";
+  const std::string closing = "\r\n--" + boundary + "--\r\n";
+  int64_t headerBufferSize = 0;
+  for (KivBase* child = fields->firstChild(); child != nullptr; child = child->nextSibling()) {
+    auto* field = static_cast<HttpFormField*>(child);
     field->partHeader = delimiter + "Content-Disposition: form-data; name=\"" + field->name + "\"";
     if (!field->fileName.empty())
       field->partHeader +=
@@ -125,7 +146,7 @@ void HTTPfile::run() {
     request.post = true;
     request.body = body.get();
     request.bodySize = static_cast<size_t>(bodyLength);
-    request.headers = {"Accept: */*", std::string("Content-Type: multipart/form-data; boundary=") + BOUNDARY,
+    request.headers = {"Accept: */*", "Content-Type: multipart/form-data; boundary=" + boundary,
                        "Pragma: no-cache",
                        // The body goes at once, as it always did; no interim answer is awaited.
                        "Expect:"};

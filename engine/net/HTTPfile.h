@@ -15,6 +15,8 @@
 class HTTPfile : public KivBase {
  public:
   enum Status { STATUS_IDLE = 0, STATUS_RUNNING = 1, STATUS_FAILED = 2, STATUS_SUCCEEDED = 3 };
+  // The form's boundary, unless some field holds it: then the first of BOUNDARY followed by a
+  // counter ("-1", "-2"...) that none holds.
   static constexpr const char* BOUNDARY = "---------------------------7d33992b80330";
   static constexpr int MAX_REPLY = 65536;  // bytes of a reply that are read; the rest is dropped
   static constexpr int MAX_ERROR_TEXT = 1024;
@@ -68,6 +70,7 @@ class HTTPfile : public KivBase {
   // Fixed before the worker starts.
   std::string host;
   std::string path;
+  std::string boundary = BOUNDARY;
   std::unique_ptr<uint8_t[]> body;
   int32_t bodyLength = 0;
   double timeout = 30.0;

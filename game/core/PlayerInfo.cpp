@@ -357,18 +357,22 @@ void PlayerInfo::sampleInput(double dt) {
   const KivInput& input = *kiv->pKivInput;
   SavedSettings* settings = SavedSettings::running;
   Vec3 remembered = clientControlPos;
+  RootObject* root = RootObject::current();
+  // The keys typed into an open chat entry are letters of the line, not moves.
+  const bool typing = root != nullptr && root->chatEntry != nullptr;
   if (settings != nullptr) {
     auto a = static_cast<float>((settings->sensitivity + 1) * 2048.0 * dt);
-    if (input.isKeyDown(settings->keyLeft)) velocity.x -= a;
-    if (input.isKeyDown(settings->keyRight)) velocity.x += a;
-    if (input.isKeyDown(settings->keyUp)) velocity.y += a;
-    if (input.isKeyDown(settings->keyDown)) velocity.y -= a;
+    if (!typing) {
+      if (input.isKeyDown(settings->keyLeft)) velocity.x -= a;
+      if (input.isKeyDown(settings->keyRight)) velocity.x += a;
+      if (input.isKeyDown(settings->keyUp)) velocity.y += a;
+      if (input.isKeyDown(settings->keyDown)) velocity.y -= a;
+    }
     velocity.x = dampen(velocity.x, a * 0.5f, keyboardTopSpeed);
     velocity.y = dampen(velocity.y, a * 0.5f, keyboardTopSpeed);
   }
   clientControlPos = clientControlPos + velocity * static_cast<float>(dt);
-  RootObject* root = RootObject::current();
-  if (root == nullptr || root->chatEntry == nullptr) {
+  if (!typing) {
     clientControlPos.x = std::clamp(clientControlPos.x + input.pointerDelta[0], -100000.0f, 100000.0f);
     clientControlPos.y = std::clamp(clientControlPos.y + input.pointerDelta[1], -100000.0f, 100000.0f);
     bool swapped = settings != nullptr && settings->bSwapMouseButtons;

@@ -1,13 +1,15 @@
-// The in-game chat entry of a client: the player types one line of at most 25 characters and
-// sends it to every player; Enter sends it (an empty line sends nothing) and Escape closes it,
-// both when the key is let go. The root object creates it when the chat key is released, ticks
-// it and deletes it once it has finished. Its window and edit box, which draw the line, come with
-// the menu widgets; here the typed keys go straight into the line.
+// The in-game chat entry of a client: a window at the bottom edge with an edit box that takes the
+// typed keys wherever the pointer is; Enter sends the line of at most 25 characters (an empty line
+// sends nothing) and Escape closes the window, both when the key is let go. The root object
+// creates it when the chat key is released, ticks and draws it, and deletes it once it has
+// finished; while it is open the ship does not answer the keys.
 #pragma once
 
 #include <string>
 
 #include "engine/screen/Context.h"
+
+class MenuEditBox;
 
 class ContextChat : public Context {
  public:
@@ -17,5 +19,8 @@ class ContextChat : public Context {
 
   void tickContents(double time, double dt) override;
 
-  std::string message;
+  std::string text() const { return message; }
+
+  char message[MAX_LENGTH + 1] = {};  // the edit box's buffer
+  MenuEditBox* editBox;               // a child
 };

@@ -10,16 +10,23 @@
 #include "engine/graphics/FontQuad.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/TimedText.h"
+#include "engine/net/HTTPfile.h"
+#include "engine/screen/ContextManager.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
+#include "game/frontend/ContextScoreUpload.h"
 #include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuButtonClose.h"
+#include "game/frontend/MenuButtonURL.h"
+#include "game/frontend/MenuScreens.h"
 
 namespace {
 
-constexpr int kTitleText = 94, kOkText = 5, kResetText = 85, kResetDescriptionText = 86;
+constexpr int kTitleText = 94, kOkText = 5, kResetText = 85, kResetDescriptionText = 86, kUploadText = 80,
+              kUploadDescriptionText = 81;
+constexpr const char* kWorldWidePath = "/vq4/highscoretable.php";
 constexpr int32_t kWonLevel = 121;
 
 }  // namespace
@@ -36,6 +43,12 @@ ContextHighScores::ContextHighScores() {
   auto* ok = new MenuButtonClose(0, static_cast<float>(40 - h / 2), 0, l.get(kOkText), "");
   ok->setWidth(128);
   addLast(ok);
+  auto* worldWide = new MenuButtonURL(static_cast<float>(144 - w / 2), static_cast<float>(h / 2 - 125), 0,
+                                      "World-wide scores", "", HTTPfile::getWebHost() + kWorldWidePath);
+  addLast(worldWide);
+  pUploadButton = new MenuButton(0, static_cast<float>(h / 2 - 125), 0, l.get(kUploadText),
+                                 l.get(kUploadDescriptionText));
+  addLast(pUploadButton);
   pResetButton = new MenuButton(static_cast<float>(w / 2 - 144), static_cast<float>(h / 2 - 125), 0,
                                 l.get(kResetText), l.get(kResetDescriptionText));
   addLast(pResetButton);
@@ -55,6 +68,21 @@ void ContextHighScores::tickContents(double time, double dt) {
     SavedSettings::running->resetHighScores();
     if (ProfileManager::running != nullptr) ProfileManager::running->newestHighScore = -1;
   }
+  const bool configured = SavedSettings::running->bNetworkConfigured;
+  if (pUploadButton->takeClicked())
+    ContextManager::running->push(configured ? new ContextScoreUpload() : MenuScreens::newNetWizard());
+}
+
+ContextHighScores::Row ContextHighScores::rowOf(const SavedSettings::HighScoreEntry& e) {
+  // A name is data: it prints as the letters it holds.
+  std::string name(e.name, strnlen(e.name, sizeof e.name));
+  if (name.empty()) name = "...";
+  return {name, levelText(e.level), Language::current().formatInteger(e.score)};
+}
+
+uint32_t ContextHighScores::rowColour(int index) const {
+  const int32_t newest = ProfileManager::running != nullptr ? ProfileManager::running->newestHighScore : -1;
+  return index == newest ? highlightColour : 0xFFFFFFFF;
 }
 
 void ContextHighScores::renderContents() {
@@ -62,17 +90,12 @@ void ContextHighScores::renderContents() {
   const SavedSettings* settings = SavedSettings::running;
   if (settings == nullptr) return;
   auto* font = kiv->pResourceManager->get<FontQuad>("fontMedium");
-  const int32_t newest = ProfileManager::running != nullptr ? ProfileManager::running->newestHighScore : -1;
   for (int i = 0; i < SavedSettings::HIGHSCORE_COUNT; ++i) {
-    const SavedSettings::HighScoreEntry& e = settings->highScores[i];
+    const Row row = rowOf(settings->highScores[i]);
     const auto y = static_cast<float>(110 - 30 * i);
-    const uint32_t colour = i == newest ? highlightColour : 0xFFFFFFFF;
-    // A name is data: it prints as the letters it holds.
-    std::string name(e.name, strnlen(e.name, sizeof e.name));
-    if (name.empty()) name = "...";
-    font->printAt(-250, y, 0, colour, FontQuad::MIDDLE, name);
-    font->printAt(0, y, 0, colour, FontQuad::RIGHT_ALIGNED | FontQuad::MIDDLE, levelText(e.level));
-    font->printAt(250, y, 0, colour, FontQuad::RIGHT_ALIGNED | FontQuad::MIDDLE,
-                  Language::current().formatInteger(e.score));
+    const uint32_t colour = rowColour(i);
+    font->printAt(-250, y, 0, colour, FontQuad::MIDDLE, row.name);
+    font->printAt(0, y, 0, colour, FontQuad::RIGHT_ALIGNED | FontQuad::MIDDLE, row.level);
+    font->printAt(250, y, 0, colour, FontQuad::RIGHT_ALIGNED | FontQuad::MIDDLE, row.score);
   }
 }

@@ -2,6 +2,7 @@
 
 #include "game/frontend/ContextGameMode.h"
 #include "game/frontend/ContextHighScores.h"
+#include "game/frontend/ContextNetWizard.h"
 #include "game/frontend/ContextProfileName.h"
 #include "game/frontend/ContextProfiles.h"
 
@@ -19,4 +20,14 @@ Context* MenuScreens::newProfileList() {
 
 Context* MenuScreens::newNameEntry() {
   return new ContextProfileName();
+}
+
+Context* MenuScreens::makeNetWizard() {
+  return new ContextNetWizard();
+}
+
+Context* (*MenuScreens::netWizardMaker)() = &MenuScreens::makeNetWizard;
+
+Context* MenuScreens::newNetWizard() {
+  return netWizardMaker();
 }

@@ -11,4 +11,8 @@ class MenuScreens {
   static Context* newHighScores();
   static Context* newProfileList();
   static Context* newNameEntry();
+  // The network wizard's first page, as netWizardMaker makes it (a test puts a stand-in there).
+  static Context* newNetWizard();
+  static Context* makeNetWizard();
+  static Context* (*netWizardMaker)();
 };

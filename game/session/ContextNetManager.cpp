@@ -24,6 +24,7 @@
 #include "game/core/SavedSettings.h"
 #include "game/frontend/Language.h"
 #include "game/frontend/MenuButton.h"
+#include "game/frontend/MenuScreens.h"
 #include "game/frontend/MenuWorldMap.h"
 #include "game/frontend/MessageViewer.h"
 
@@ -36,6 +37,7 @@ NetAddress ContextNetManager::lanAddress(0xFFFFFFFFu, LAN_PORT);
 namespace {
 
 constexpr int CANCEL_TEXT = 11;
+constexpr int32_t kGameOverReason = 3;  // the end of a game, lost or won
 
 std::string textOf(const char* chars, size_t size) {
   return std::string(chars, strnlen(chars, size));
@@ -291,7 +293,9 @@ void ContextNetManager::onStateChange() {
       showButton(tryAgainButton, true);
       if (auto* screens = dynamic_cast<ContextManager*>(pOwner)) screens->pTransition->target = 0.0f;
       if (mode == MODE_LOCAL) {
-        // The local high-score table follows a game over once that screen exists.
+        if (client != nullptr && client->quitReason == kGameOverReason)
+          if (auto* screens = dynamic_cast<ContextManager*>(pOwner))
+            screens->push(MenuScreens::newHighScores());
         bFinished = true;
       }
       shutdown();

@@ -4,6 +4,9 @@
 // the studio logo stacked). Frames run on the stack as the game loop runs them, each dt long.
 #pragma once
 
+#include <unistd.h>
+
+#include <functional>
 #include <vector>
 
 #include "app/Global.h"
@@ -18,7 +21,10 @@
 
 class FrontEnd {
  public:
-  FrontEnd() {
+  FrontEnd() : FrontEnd([] {}) {}
+  // What the last run left in the data folder is made before the start-up looks.
+  explicit FrontEnd(const std::function<void()>& beforeStart) {
+    beforeStart();
     global->pContextManager = new ContextManager();
     global->init2();
   }
@@ -39,6 +45,15 @@ class FrontEnd {
     frame();
     releaseInput();
     frame();
+  }
+  // Frames, a millisecond of real time apart, until what a worker thread does has shown; the bound
+  // only stops a hung wait.
+  bool framesUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 60000 && !done(); ++i) {
+      frame();
+      usleep(1000);
+    }
+    return done();
   }
   // Frames of dt until the screen's own clock has passed the time.
   void runUntil(const Context& screen, double time, double dt = 0.05) {

@@ -118,6 +118,32 @@ TEST_F(HTTPfileTest, PostSendsTheMultipartBodyByteForByte) {
   }
 }
 
+TEST_F(HTTPfileTest, TheBoundaryIsOneThatNoFieldHolds) {
+  const std::string usual = std::string(27, '-') + "7d33992b80330";
+  // A picture that happens to hold the usual boundary, and a recording that holds the next one.
+  const std::string picture = "\xff\xd8\r\n--" + usual + "\r\nrest";
+  const std::string recording = "rec" + usual + "-1" + "ord";
+  HttpTestServer server({200, "ok"});
+  useHost(server.url(), 30);
+  auto request = post(HTTPfile::PATH_CRASH_REPORT,
+                      {{"crashScreenshot", "a.jpg", picture}, {"crashNetTraffic", "a.net", recording}});
+  ASSERT_EQ(finalStatus(*request), HTTPfile::STATUS_SUCCEEDED) << request->getErrorText();
+  std::vector<HttpTestServer::Request> got = server.requests();
+  ASSERT_EQ(got.size(), 1u);
+  const std::string contentType = got[0].header("Content-Type");
+  const std::string prefix = "multipart/form-data; boundary=";
+  ASSERT_EQ(contentType.rfind(prefix, 0), 0u) << contentType;
+  const std::string boundary = contentType.substr(prefix.size());
+  EXPECT_EQ(picture.find(boundary), std::string::npos) << boundary;
+  EXPECT_EQ(recording.find(boundary), std::string::npos) << boundary;
+  auto part = [&](const std::string& name, const std::string& file, const std::string& data) {
+    return "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"; filename=\"" +
+           file + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data;
+  };
+  EXPECT_EQ(got[0].body, part("crashScreenshot", "a.jpg", picture) +
+                             part("crashNetTraffic", "a.net", recording) + "\r\n--" + boundary + "--\r\n");
+}
+
 TEST_F(HTTPfileTest, WithoutFieldsItGetsThePathAndKeepsTheReplyLinesOnce) {
   HttpTestServer server({200, "1.2.3.4:5000\r\nsecond line\n\nlast"});
   useHost(server.url() + "/", 30);

@@ -22,13 +22,18 @@
 #include "engine/net/Packet.h"
 #include "engine/net/Server.h"
 #include "engine/screen/ContextManager.h"
+#include "game/core/GameController.h"
+#include "game/core/ProfileManager.h"
+#include "game/core/RootObject.h"
 #include "game/core/SavedSettings.h"
+#include "game/frontend/ContextHighScores.h"
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuWorldMap.h"
 #include "game/frontend/MessageViewer.h"
 #include "game/session/ContextNetManager.h"
 #include "support/FakeClock.h"
 #include "support/GameData.h"
+#include "support/GameWorld.h"
 #include "support/InputEvents.h"
 #include "support/InputState.h"
 #include "support/Session.h"
@@ -200,10 +205,48 @@ TEST_F(ContextNetManagerTest, ALocalGameReachesPlayAndEndsInTheStackWithTheMenuM
   EXPECT_TRUE(inState(ContextNetManager::STOPPED));
   frame();
   EXPECT_EQ(net, nullptr) << "a local session leaves the screen when it stops";
+  EXPECT_EQ(stack.top(), nullptr) << "a quit is no game over: no high-score table";
   EXPECT_EQ(hostingServer, nullptr);
   EXPECT_EQ(currentSessionManager, nullptr);
   EXPECT_EQ(kiv->pKivAudio->pCurrentMusic, music);
   EXPECT_NE(engine.readFile("VQ4Yorn.log").find("> User requested exit."), std::string::npos);
+}
+
+TEST_F(ContextNetManagerTest, ALocalGameOverShowsTheHighScoreTableWithTheNewEntryPulsing) {
+  ProfileManager::running->add("Ann");
+  SavedSettings::running->resetHighScores();
+  open(ContextNetManager::MODE_LOCAL);
+  ASSERT_TRUE(runUntil(
+      [&] {
+        return inState(ContextNetManager::PLAYING) && net->client->root != nullptr &&
+               rootOf(*hostingServer)->countPlayers() == 1;
+      },
+      2.0));
+  {
+    // The game lost in its seventh wave with 55,555 points.
+    OnRole on(*hostingServer);
+    RootObject* root = rootOf(*hostingServer);
+    holdGame(root);
+    GameController* gc = root->getGameController();
+    gc->waveNumber = 7;
+    gc->gameStats.score = 55555;
+    gc->setState(GameController::GAME_OVER, 0.0);
+  }
+  ASSERT_TRUE(runUntil([&] { return dynamic_cast<ContextHighScores*>(stack.top()) != nullptr; }, 30.0));
+  auto* table = static_cast<ContextHighScores*>(stack.top());
+  EXPECT_EQ(ProfileManager::running->newestHighScore, 5);
+  EXPECT_EQ(ContextHighScores::rowOf(SavedSettings::running->highScores[5]),
+            (ContextHighScores::Row{"Ann", "7", "55,555"}));
+  EXPECT_EQ(ContextHighScores::rowOf(SavedSettings::running->highScores[6]),
+            (ContextHighScores::Row{"...", "5", "50,000"}));
+  frame();
+  EXPECT_NE(table->rowColour(5), 0xFFFFFFFFu);
+  EXPECT_EQ(table->rowColour(4), 0xFFFFFFFFu);
+  EXPECT_EQ(hostingServer, nullptr) << "the session has ended beneath";
+  // OK: the finished session beneath goes with the table.
+  table->bFinished = true;
+  frame();
+  EXPECT_EQ(stack.top(), nullptr);
 }
 
 TEST_F(ContextNetManagerTest, ALanSearchFindsAServerByBroadcast) {
