@@ -273,6 +273,8 @@ void SoakPilot::followSession(double now) {
   Client* c = client();
   if (state == ContextNetManager::PLAYING && playStart == 0.0) {
     playStart = now;
+    stepsAtPlay[0] = hostingServer != nullptr ? hostingServer->stepCount : 0;
+    stepsAtPlay[1] = c != nullptr ? c->stepCount : 0;
     KIV_LOG("Soak: playing, %s.", session->bHosting ? "hosting" : "joined");
   }
   if (state == ContextNetManager::PLAYING) {
@@ -312,7 +314,9 @@ void SoakPilot::followSession(double now) {
 
 void SoakPilot::dump(double now) {
   auto block = [&](const char* role, const NetRole& r, const Peaks& peaks) {
-    std::string text = Kiv::format("[%s]\nplayed %.1f\n", role, now - playStart);
+    // Network steps since play began: 20 a second unless the frames are slower.
+    std::string text = Kiv::format("[%s]\nplayed %.1f\nsteps %d\n", role, now - playStart,
+                                   r.stepCount - stepsAtPlay[&r == client()]);
     if (r.connection != nullptr)
       text += "traffic " + StateDump::traffic(*r.connection) +
               Kiv::format(" peakPacketsIn %d peakBytesIn %d peakPacketsOut %d peakBytesOut %d\n",

@@ -104,4 +104,5 @@ class SoakPilot {
   bool escapeWanted = false;
   uint8_t held = 0;
   Peaks clientPeaks, serverPeaks;
+  int32_t stepsAtPlay[2] = {};  // the server's, the client's
 };

@@ -439,16 +439,18 @@ TEST(NetHostConnect, JoinsThatOverlapNeverTakeMoreThanTheMaximum) {
   }
 }
 
-// An honest client's first datagram follows its ACCEPT within a step and a round trip.
-TEST(NetHostConnect, APendingNodeLivesASecond) {
-  for (double wait : {0.9, 1.1}) {
+// An honest client's first datagram follows its ACCEPT within a step and a round trip; over a slow
+// link whose addresses are resolved first, and from a machine that has just started, that may come
+// to a second and a half.
+TEST(NetHostConnect, APendingNodeOutlivesASlowFirstContactAndNoMore) {
+  for (double wait : {1.5, NetHost::PENDING_LIFE - 0.1, NetHost::PENDING_LIFE + 0.1}) {
     SCOPED_TRACE(wait);
     Joined j(1);
     j.pass(wait);
     j.server.service();
     j.say({});
     j.serviceAll();
-    if (wait < 1.0) {
+    if (wait < NetHost::PENDING_LIFE) {
       EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
       continue;
     }
@@ -490,7 +492,7 @@ TEST(NetHostConnect, AFloodOfConnectsLocksNobodyOut) {
   Reply full = ask(player);
   EXPECT_EQ(full.type, NetHost::REFUSE);
   EXPECT_EQ(full.text, busy) << "not full: every place waits for a player";
-  fake.advance(1.1);
+  fake.advance(NetHost::PENDING_LIFE + 0.1);
   kiv->timer.wait();
   server.service();
   EXPECT_TRUE(server.getNodes().empty()) << "none of them ever sent a datagram";
