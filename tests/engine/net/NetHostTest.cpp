@@ -386,6 +386,33 @@ TEST(NetHostConnect, APendingNodeJoinsWithItsFirstSequencedDatagram) {
   EXPECT_TRUE(j.server.isFull());
 }
 
+// Under loss the ACCEPT may be the datagram that goes: the client asks again a second later, and
+// its node is still pending. It hears the same ACCEPT, while an active node's peer hears nothing.
+TEST(NetHostConnect, APeerWhoseAcceptWasLostHearsItAgainAtItsNextConnect) {
+  Joined j(1);
+  j.pass(1.0);
+  j.peer.send(connectDatagram(), j.server.address());
+  j.serviceAll();
+  Reply again = readControl(j.peer.take(1).at(0));
+  EXPECT_EQ(again.type, NetHost::ACCEPT);
+  EXPECT_EQ(again.givenId, j.id);
+  EXPECT_EQ(j.server.getNodes().size(), 1u);
+  j.pass(NetHost::PENDING_LIFE - 0.9);
+  j.server.service();
+  EXPECT_TRUE(j.server.getNodes().empty()) << "the life runs from the first CONNECT";
+  j.peer.send(connectDatagram(), j.server.address());
+  j.serviceAll();
+  Reply fresh = readControl(j.peer.take(1).at(0));
+  ASSERT_EQ(fresh.type, NetHost::ACCEPT);
+  j.id = fresh.givenId;
+  j.say({});
+  j.serviceAll();
+  EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
+  j.peer.send(connectDatagram(), j.server.address());
+  j.serviceAll();
+  EXPECT_TRUE(j.peer.take(0).empty()) << "a joined peer's late CONNECT gets no answer";
+}
+
 TEST(NetHostConnect, PendingNodesAreBounded) {
   TestEngine engine;
   Host server(true);
