@@ -2,6 +2,8 @@
 # make test: the same build and every test, then the tests again under ASan and UBSan, then the fuzz
 # targets on their corpus and a fixed number of runs from a fixed seed (the same on every machine).
 # make fuzz: the fuzz targets exploring for FUZZ_SECONDS each; what they find is kept under build/fuzz.
+# make soak: four copies of the game play a LAN game in network namespaces through loss, partitions,
+# delay and jitter (root only; not part of make test).
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 ASAN := build/asan
@@ -14,7 +16,7 @@ FUZZ_SECONDS ?= 60
 # Memory per input; -reload=0: a run never picks up files that appear in its corpus folder.
 FUZZ_FLAGS := -rss_limit_mb=4096 -malloc_limit_mb=4096 -reload=0
 
-.PHONY: all deps build play test check-layers test-release test-asan fuzz-build test-fuzz fuzz bench bench-frame clean
+.PHONY: all deps build play test check-layers test-release test-asan fuzz-build test-fuzz fuzz bench bench-frame soak clean
 
 all: build
 
@@ -100,6 +102,10 @@ bench: build
 bench-frame: build
 	@LIBGL_ALWAYS_SOFTWARE=1 tests/scripts/own-x-server.sh 800x600x24 $(RELEASE)/bench/vq4_frame_bench
 	@LIBGL_ALWAYS_SOFTWARE=1 tests/scripts/own-x-server.sh 1024x768x24 $(RELEASE)/bench/vq4_frame_bench
+
+# One line per run; SOAK_MINUTES, SOAK_RUNS and the other settings at the top of scripts/soak.
+soak: build
+	@scripts/soak
 
 clean:
 	rm -rf build

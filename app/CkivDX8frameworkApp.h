@@ -2,7 +2,10 @@
 // the idle handler that creates the game-wide object and then runs one frame per call.
 #pragma once
 
+#include <memory>
+
 #include "app/CMainFrame.h"
+#include "game/session/SoakPilot.h"
 #include "platform/App.h"
 
 class CkivDX8frameworkApp : public plat::AppHandler {
@@ -25,4 +28,6 @@ class CkivDX8frameworkApp : public plat::AppHandler {
 
  private:
   CMainFrame frame;
+  // The network soak's player, when its setting is there (headless runs only).
+  std::unique_ptr<SoakPilot> soakPilot;
 };

@@ -495,6 +495,11 @@ void warpCursor(Window*, int x, int y) {
   if (SDL_Window* w = sdlWindow()) SDL_WarpMouseInWindow(w, x, y);
 }
 
+void setScriptedKey(int scanCode, bool down) {
+  if (scanCode <= 0 || scanCode > 255) return;
+  shared.keys[scanCode] = down ? 0x80 : 0;
+}
+
 namespace detail {
 
 void onEvent(const SDL_Event& e) {

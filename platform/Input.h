@@ -89,5 +89,8 @@ int scanCodeOfSdlScancode(int sdlScancode);
 char keyToChar(int scanCode, bool shift);
 // Moves the system cursor to a point of the main window's client area.
 void warpCursor(Window* window, int x, int y);
+// Holds or releases a key by scan code as a key event would, for a scripted player; codes outside
+// 1-255 do nothing. The next keyboard read shows it.
+void setScriptedKey(int scanCode, bool down);
 
 }  // namespace plat::input

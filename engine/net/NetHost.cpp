@@ -293,8 +293,11 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
     case CONNECT: {
       if (!isServer) return;
       KIV_PRINT("New Connect attempt from %s", fromText.c_str());
-      if (findNodeByAddress(from) != nullptr) {
+      if (Node* known = findNodeByAddress(from)) {
         KIV_LOG("%s already exists", fromText.c_str());
+        // A pending node's peer that asks again never had its ACCEPT: it gets it again (the node's
+        // life still runs from the first CONNECT).
+        if (!known->bActive) sendAccept(known);
         return;
       }
       if (isFull()) {

@@ -26,10 +26,13 @@ class NetHost : public KivBase {
   static constexpr int DATAGRAM_CAPACITY = 65536;
   // Nodes that sent CONNECT but no sequenced datagram yet, in all and from one address; more are
   // refused as busy. An honest client's first datagram follows its ACCEPT within a step and a round
-  // trip, so a pending node lives a second: forged CONNECTs cannot hold the places for long.
+  // trip; but the first contact over a slow LAN link (150 ms give or take 50 each way) also resolves
+  // both addresses, and a machine that has just started may take a slow frame or two: that came to
+  // more than a second. A client that has its ACCEPT never asks again, so a pending node lives
+  // three seconds: forged CONNECTs still cannot hold the places for long.
   static constexpr int MAX_PENDING = 16;
   static constexpr int MAX_PENDING_PER_ADDRESS = 2;
-  static constexpr double PENDING_LIFE = 1.0;
+  static constexpr double PENDING_LIFE = 3.0;
   static constexpr const char* FULL_TEXT = "Server is full.";
   // What a joining client is told when it may well get in a moment later.
   static constexpr const char* BUSY_TEXT = "Server is busy, try again later.";

@@ -9,8 +9,8 @@
 #include "platform/App.h"
 #include "platform/Ini.h"
 #include "support/FatalError.h"
-#include "support/InputEvents.h"
 #include "support/GraphicsFixture.h"
+#include "support/InputEvents.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -165,6 +165,26 @@ TEST_F(KivInputTest, TheFramePollsInputBeforeTheRootTicks) {
   pushKey(SDL_SCANCODE_SPACE, true);
   kiv->runFrame(&root);
   EXPECT_TRUE(root.sawSpace);
+}
+
+// A scripted player's keys reach the game as a player's do: pressed once, held, released.
+TEST_F(KivInputTest, AScriptedKeyIsReadLikeATypedOne) {
+  plat::input::setScriptedKey(1, true);
+  input->poll();
+  EXPECT_TRUE(input->isKeyNewlyPressed(1));
+  input->poll();
+  EXPECT_TRUE(input->isKeyDown(1));
+  EXPECT_FALSE(input->isKeyNewlyPressed(1));
+  plat::input::setScriptedKey(1, false);
+  input->poll();
+  EXPECT_FALSE(input->isKeyDown(1));
+  // A key event after a scripted press lets it go as well; codes outside the board do nothing.
+  plat::input::setScriptedKey(57, true);
+  pushKey(SDL_SCANCODE_SPACE, false);
+  for (int code : {0, -1, 256}) plat::input::setScriptedKey(code, true);
+  input->poll();
+  EXPECT_FALSE(input->isKeyDown(57));
+  EXPECT_EQ(input->getNewKeyPress(), 0);
 }
 
 TEST_F(KivInputTest, TheFirstPollAfterAFocusChangeFailsAndTheNextReads) {

@@ -386,6 +386,33 @@ TEST(NetHostConnect, APendingNodeJoinsWithItsFirstSequencedDatagram) {
   EXPECT_TRUE(j.server.isFull());
 }
 
+// Under loss the ACCEPT may be the datagram that goes: the client asks again a second later, and
+// its node is still pending. It hears the same ACCEPT, while an active node's peer hears nothing.
+TEST(NetHostConnect, APeerWhoseAcceptWasLostHearsItAgainAtItsNextConnect) {
+  Joined j(1);
+  j.pass(1.0);
+  j.peer.send(connectDatagram(), j.server.address());
+  j.serviceAll();
+  Reply again = readControl(j.peer.take(1).at(0));
+  EXPECT_EQ(again.type, NetHost::ACCEPT);
+  EXPECT_EQ(again.givenId, j.id);
+  EXPECT_EQ(j.server.getNodes().size(), 1u);
+  j.pass(NetHost::PENDING_LIFE - 0.9);
+  j.server.service();
+  EXPECT_TRUE(j.server.getNodes().empty()) << "the life runs from the first CONNECT";
+  j.peer.send(connectDatagram(), j.server.address());
+  j.serviceAll();
+  Reply fresh = readControl(j.peer.take(1).at(0));
+  ASSERT_EQ(fresh.type, NetHost::ACCEPT);
+  j.id = fresh.givenId;
+  j.say({});
+  j.serviceAll();
+  EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
+  j.peer.send(connectDatagram(), j.server.address());
+  j.serviceAll();
+  EXPECT_TRUE(j.peer.take(0).empty()) << "a joined peer's late CONNECT gets no answer";
+}
+
 TEST(NetHostConnect, PendingNodesAreBounded) {
   TestEngine engine;
   Host server(true);
@@ -439,16 +466,18 @@ TEST(NetHostConnect, JoinsThatOverlapNeverTakeMoreThanTheMaximum) {
   }
 }
 
-// An honest client's first datagram follows its ACCEPT within a step and a round trip.
-TEST(NetHostConnect, APendingNodeLivesASecond) {
-  for (double wait : {0.9, 1.1}) {
+// An honest client's first datagram follows its ACCEPT within a step and a round trip; over a slow
+// link whose addresses are resolved first, and from a machine that has just started, that may come
+// to a second and a half.
+TEST(NetHostConnect, APendingNodeOutlivesASlowFirstContactAndNoMore) {
+  for (double wait : {1.5, NetHost::PENDING_LIFE - 0.1, NetHost::PENDING_LIFE + 0.1}) {
     SCOPED_TRACE(wait);
     Joined j(1);
     j.pass(wait);
     j.server.service();
     j.say({});
     j.serviceAll();
-    if (wait < 1.0) {
+    if (wait < NetHost::PENDING_LIFE) {
       EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
       continue;
     }
@@ -490,7 +519,7 @@ TEST(NetHostConnect, AFloodOfConnectsLocksNobodyOut) {
   Reply full = ask(player);
   EXPECT_EQ(full.type, NetHost::REFUSE);
   EXPECT_EQ(full.text, busy) << "not full: every place waits for a player";
-  fake.advance(1.1);
+  fake.advance(NetHost::PENDING_LIFE + 0.1);
   kiv->timer.wait();
   server.service();
   EXPECT_TRUE(server.getNodes().empty()) << "none of them ever sent a datagram";
