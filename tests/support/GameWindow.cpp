@@ -15,10 +15,6 @@ namespace {
 constexpr const char* kHold = "0.25";
 constexpr auto kSettle = std::chrono::milliseconds(150);
 
-int run(const std::string& command) {
-  return std::system(command.c_str());
-}
-
 uint32_t readLE(const std::string& s, size_t at, int bytes) {
   uint32_t v = 0;
   for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
@@ -108,6 +104,14 @@ GameWindow::GameWindow(std::string gameFolder) : folder(std::move(gameFolder)) {
   // The screenshots of an earlier run in the folder are not this run's.
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     taken.insert(entry.path().filename().string());
+}
+
+GameWindow::GameWindow(std::string gameFolder, std::string xDisplay) : GameWindow(std::move(gameFolder)) {
+  display = std::move(xDisplay);
+}
+
+int GameWindow::run(const std::string& command) const {
+  return std::system((display.empty() ? command : "export DISPLAY='" + display + "'; " + command).c_str());
 }
 
 void GameWindow::press(const std::string& key) {

@@ -38,6 +38,8 @@ class GameWindow {
   // The game runs in the folder, where its screenshots go; its window shows the field of 800 by
   // 600 one to one, and its pointer stands at the field's centre, where the game takes the mouse.
   explicit GameWindow(std::string folder);
+  // The same on another X server than the test's own (an X display name such as ":3").
+  GameWindow(std::string folder, std::string display);
 
   // A key (an xdotool key name) held for a few frames and let go; then a few frames pass.
   void press(const std::string& key);
@@ -58,7 +60,9 @@ class GameWindow {
   float pointerX = 0, pointerY = 0;
 
  private:
-  std::string folder;
+  int run(const std::string& command) const;
+
+  std::string folder, display;
   std::set<std::string> taken;
 };
 

@@ -1,0 +1,198 @@
+// A LAN game as two players meet it on one machine, each copy of the game in its own data folder
+// with a profile and the network set up, driven by the X server's own key and pointer events: the
+// first copy opens In-house multiplayer from the game mode page, finds no server and serves on the
+// LAN port; the second finds it by broadcast and joins; both play.
+// The game stands still while its window is not in front, so each copy has an X server of its own
+// (the second one's started here), where its window keeps the focus. The copies share a network of
+// their own (a user and network namespace with only the loopback, where the broadcast address
+// leads), so the search reaches neither the machine's LAN nor another run's game.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/SavedSettings.h"
+#include "support/GameWindow.h"
+#include "support/Process.h"
+#include "support/SettingsFile.h"
+
+namespace {
+
+constexpr const char* kSelfTestDone = "ContextAutoConfigure::onExit(): bTFACTORSupport: ";
+constexpr float kBottomRowY = -260;
+constexpr double kPatience = 60;
+
+bool buttonAt(const Screenshot& s, float x, float y, int width) {
+  const int left = pixelX(x) - width / 2 + 8, right = pixelX(x) + width / 2 - 8;
+  const int top = pixelY(y) - 10, bottom = pixelY(y) + 10;
+  return s.lit(left, top, right, bottom, 40) > (right - left) * (bottom - top) / 2;
+}
+
+bool mainMenuShown(const Screenshot& s) {
+  for (float y : {-50.0f, -100.0f, -150.0f, -200.0f})
+    if (!buttonAt(s, 0, y, 256)) return false;
+  return true;
+}
+
+// The game mode page: its choices' captions down the left and Cancel, Help and Next at the bottom.
+bool gameModeShown(const Screenshot& s) {
+  for (float y : {150.0f, 75.0f, 0.0f, -75.0f})
+    if (s.lit(pixelX(-170), pixelY(y) - 8, pixelX(0), pixelY(y) + 8, 90) < 150) return false;
+  return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 0, kBottomRowY, 128) &&
+         buttonAt(s, 300, kBottomRowY, 128);
+}
+
+// The heads-up display: its panels in the top left and the bottom left corners.
+bool hudShown(const Screenshot& s) {
+  return s.lit(0, 0, 250, 28, 40) > 2000 && s.lit(0, 575, 185, 600, 40) > 2000;
+}
+
+int timesIn(const std::string& text, const std::string& line) {
+  int found = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++found;
+  return found;
+}
+
+// The network namespace's shell: the loopback up and the only route, so that the broadcast address
+// (and every other) leads back to this machine; "ready" in the folder once it stands.
+const char* const kNetwork =
+    "ip link set lo up && ip route add default dev lo src 127.0.0.1 && touch ready && exec sleep 900";
+
+// A copy of the game, its folder and its window.
+struct Player {
+  std::string name, dir, exe;
+  std::unique_ptr<Process> game;  // the game, or the X server that runs it
+  pid_t gamePid = -1;
+  std::string display;  // empty on the test's own X server
+  std::unique_ptr<GameWindow> window;
+
+  std::string log() const { return readTextFile(dir + "/VQ4Yorn.log"); }
+  bool logged(const std::string& line, double seconds = kPatience) const {
+    return waitForFile(dir + "/VQ4Yorn.log", line, seconds);
+  }
+};
+
+class LanGame : public testing::Test {
+ protected:
+  LanGame() {
+    char tmpl[] = "/tmp/vq4lan.XXXXXX";
+    root = mkdtemp(tmpl);
+  }
+  ~LanGame() override {
+    // The game first: the X server of its own ends after it.
+    for (Player& p : players)
+      if (p.gamePid > 0) kill(p.gamePid, SIGKILL);
+    for (Player& p : players)
+      if (p.game) p.game->wait(10);
+    if (network) network->wait(0.1);
+    if (HasFailure()) {
+      std::printf("The games' folders stay: %s\n", root.c_str());
+      return;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+
+  // The folder with the settings (the network configured) and the player's profile.
+  Player& addPlayer(const std::string& name, const std::string& executable) {
+    Player& p = players.emplace_back();
+    p.name = name;
+    p.dir = root + "/" + name;
+    std::filesystem::create_directory(p.dir);
+    p.exe = copyExecutable(p.dir, executable);
+    writeSettingsFile(p.dir, [](SavedSettings& s) { s.bNetworkConfigured = true; });
+    writeProfilesFile(p.dir, {name});
+    return p;
+  }
+
+  // The copy started in the shared network (on an X server of its own if so asked), to its main
+  // menu with the logo and the intro skipped.
+  void startToTheMainMenu(Player& p, bool ownXServer) {
+    // The shell notes its display and its process id, which the game takes over.
+    const std::string start =
+        "echo \"$DISPLAY\" > display && echo $$ > game.pid && exec /usr/bin/nsenter -t " +
+        std::to_string(network->pid()) + " -U -n --preserve-credentials -- '" + p.exe + "'";
+    std::vector<std::string> args = {"-c", start};
+    if (ownXServer) args = {VQ4_OWN_X_SERVER, "1024x768x24", "/bin/sh", "-c", start};
+    p.game = std::make_unique<Process>("/bin/sh", args, p.dir,
+                                       std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log"});
+    ASSERT_TRUE(p.logged(kSelfTestDone)) << p.game->wait(0.1).err;
+    p.gamePid = std::atoi(readTextFile(p.dir + "/game.pid").c_str());
+    p.display = readTextFile(p.dir + "/display");
+    while (!p.display.empty() && p.display.back() == '\n') p.display.pop_back();
+    p.window =
+        ownXServer ? std::make_unique<GameWindow>(p.dir, p.display) : std::make_unique<GameWindow>(p.dir);
+    p.window->press("space");   // the studio logo
+    p.window->press("Escape");  // the intro
+    const Screenshot menu = p.window->waitForPicture(mainMenuShown, kPatience);
+    ASSERT_TRUE(mainMenuShown(menu)) << p.name << ": " << menu.name;
+  }
+
+  // Save the World, In-house multiplayer, Next: the LAN session.
+  void openLan(Player& p) {
+    p.window->clickAt(0, -50);
+    const Screenshot mode = p.window->waitForPicture(gameModeShown, kPatience);
+    ASSERT_TRUE(gameModeShown(mode)) << p.name << ": " << mode.name;
+    p.window->clickAt(-200, 75);
+    p.window->clickAt(300, kBottomRowY);
+  }
+
+  std::string root;
+  std::unique_ptr<Process> network;
+  std::vector<Player> players;
+};
+
+}  // namespace
+
+TEST_F(LanGame, TheFirstCopyServesTheSecondFindsItByBroadcastAndBothPlay) {
+  network = std::make_unique<Process>("/usr/bin/unshare",
+                                      std::vector<std::string>{"-rn", "sh", "-c", kNetwork}, root);
+  for (int i = 0; i < 100 && !std::filesystem::exists(root + "/ready") && network->running(); ++i)
+    usleep(100000);
+  if (!std::filesystem::exists(root + "/ready")) {
+    const ProcessResult r = network->wait(1);
+    GTEST_SKIP() << "no network namespace of our own here (unshare -rn): " << r.err;
+  }
+  players.reserve(2);
+  Player& host = addPlayer("Ann", "VQ4LanHost");
+  Player& guest = addPlayer("Bob", "VQ4LanGuest");
+
+  startToTheMainMenu(host, false);
+  if (HasFatalFailure()) return;
+  openLan(host);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(host.logged("> No replies. Creating server...")) << host.log();
+  ASSERT_TRUE(host.logged("> Waiting for remote client...")) << host.log();
+
+  startToTheMainMenu(guest, true);
+  if (HasFatalFailure()) return;
+  openLan(guest);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(guest.logged("> Play!")) << guest.log();
+  EXPECT_EQ(guest.log().find("Creating server"), std::string::npos) << "the second copy joins";
+  ASSERT_TRUE(host.logged("> Play!")) << host.log();
+  // The guest's client joined the server first, the host's own after it: the guest is told of
+  // both, the host of itself, and its server took both connections.
+  EXPECT_TRUE(guest.logged("Player 'Bob' joined.", 5)) << guest.log();
+  EXPECT_TRUE(guest.logged("Player 'Ann' joined.", 5)) << guest.log();
+  EXPECT_TRUE(host.logged("Player 'Ann' joined.", 5)) << host.log();
+  EXPECT_EQ(timesIn(host.log(), "Accepting connection..."), 2) << host.log();
+
+  // The new game opens with its story: Escape ends each of its stacks, as a player skips them.
+  for (Player* p : {&host, &guest}) {
+    SCOPED_TRACE(p->name);
+    Screenshot play = p->window->screenshot();
+    for (int stack = 0; stack < 8 && !hudShown(play); ++stack) {
+      p->window->press("Escape");
+      play = p->window->waitForPicture(hudShown, 5);
+    }
+    EXPECT_TRUE(hudShown(play)) << play.name;
+    EXPECT_EQ(kill(p->gamePid, 0), 0) << "the game runs";
+  }
+}
