@@ -73,3 +73,11 @@ inline int pixelX(float x) {
 inline int pixelY(float y) {
   return 300 - static_cast<int>(y);
 }
+
+// A button of the width centred on the field's point: a frame of the button texture lights most
+// of its pixels; an empty place lights few.
+inline bool buttonAt(const Screenshot& s, float x, float y, int width = 256) {
+  const int left = pixelX(x) - width / 2 + 8, right = pixelX(x) + width / 2 - 8;
+  const int top = pixelY(y) - 10, bottom = pixelY(y) + 10;
+  return s.lit(left, top, right, bottom, 40) > (right - left) * (bottom - top) / 2;
+}

@@ -32,13 +32,6 @@ constexpr float kOptionsButtonsY[] = {100, 50, 0, -50};  // Gameplay, Controls, 
 constexpr float kMusicSliderY = 0, kSliderX = 64;
 constexpr uint32_t kGreetingColour = 0x80C0FF;
 
-// A frame of the button texture lights most of its pixels; an empty place lights few.
-bool buttonAt(const Screenshot& s, float x, float y, int width = 256) {
-  const int left = pixelX(x) - width / 2 + 8, right = pixelX(x) + width / 2 - 8;
-  const int top = pixelY(y) - 10, bottom = pixelY(y) + 10;
-  return s.lit(left, top, right, bottom, 40) > (right - left) * (bottom - top) / 2;
-}
-
 // Bar i of a slider of 0 to 24 stands at 7 i - 84 from its centre; a bar is bright, a gap dark.
 int sliderBars(const Screenshot& s, float x, float y) {
   int bars = 0;

@@ -28,12 +28,6 @@ constexpr const char* kSelfTestDone = "ContextAutoConfigure::onExit(): bTFACTORS
 constexpr float kBottomRowY = -260;
 constexpr double kPatience = 60;
 
-bool buttonAt(const Screenshot& s, float x, float y, int width) {
-  const int left = pixelX(x) - width / 2 + 8, right = pixelX(x) + width / 2 - 8;
-  const int top = pixelY(y) - 10, bottom = pixelY(y) + 10;
-  return s.lit(left, top, right, bottom, 40) > (right - left) * (bottom - top) / 2;
-}
-
 bool mainMenuShown(const Screenshot& s) {
   for (float y : {-50.0f, -100.0f, -150.0f, -200.0f})
     if (!buttonAt(s, 0, y, 256)) return false;

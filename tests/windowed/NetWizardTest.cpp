@@ -30,13 +30,6 @@ constexpr float kPi = 3.1415927f;
 // Seconds to wait for a picture: a screenshot may take seconds on a busy machine.
 constexpr double kPatience = 60;
 
-// A frame of the button texture lights most of its pixels; an empty place lights few.
-bool buttonAt(const Screenshot& s, float x, float y, int width) {
-  const int left = pixelX(x) - width / 2 + 8, right = pixelX(x) + width / 2 - 8;
-  const int top = pixelY(y) - 10, bottom = pixelY(y) + 10;
-  return s.lit(left, top, right, bottom, 40) > (right - left) * (bottom - top) / 2;
-}
-
 // The main menu's four buttons down the middle.
 bool mainMenuShown(const Screenshot& s) {
   for (float y : {-50.0f, -100.0f, -150.0f, -200.0f})
