@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "engine/audio/Sound.h"
+#include "engine/audio/SoundChannel.h"
+#include "engine/core/Kiv.h"
 #include "engine/core/MathHelpers.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/RpcCall.h"
 #include "engine/graphics/Texture.h"
 #include "engine/net/Packet.h"
@@ -33,9 +37,12 @@ BossUfo::BossUfo() : spriteTexture(findTexture("bossUfo")) {
   setDrop(DROP_POWERUP, 1.0f, 1);
   setDrop(DROP_COIN, 1.0f, 15);
   saucer.setSkin(spriteTexture->getSkin(0));
+  if ((kiv->debugLevel & 0x100) != 0) saucer.colour = 0x40FFFFFF;
 }
 
-BossUfo::~BossUfo() = default;
+BossUfo::~BossUfo() {
+  if (engine != nullptr) engine->stop();
+}
 
 UfoTentacle* BossUfo::tentacle(int ref) const {
   return ref >= 0 && ref < MAX_TENTACLES ? static_cast<UfoTentacle*>(tentacles[ref].get()) : nullptr;
@@ -49,6 +56,18 @@ void BossUfo::local_construct() {
   addHitSphere(this, Vec3{}, 40.0f);
   addHitSphere(this, Vec3{-55.0f, 0.0f, 0.0f}, 25.0f);
   addHitSphere(this, Vec3{55.0f, 0.0f, 0.0f}, 25.0f);
+  // The sample loops: started once, it hums until the saucer goes.
+  onClients([this] {
+    if (engine == nullptr)
+      engine = std::make_unique<SoundChannel>(kiv->pResourceManager->get<Sound>("ufoEngine"));
+    engine->play();
+  });
+}
+
+void BossUfo::slideEngine(double factor, double seconds) {
+  onClients([this, factor, seconds] {
+    if (engine != nullptr) engine->slideFrequency(factor, seconds);
+  });
 }
 
 void BossUfo::constructVariant() {
@@ -98,11 +117,13 @@ void BossUfo::local_onStateChange() {
   switch (state) {
     case ROAM:
       roam(tuning->roamSpeed);
+      slideEngine(1.4, 1.0);
       setState(AIM, 1.0 / tuning->roamSpeed);
       break;
     case AIM:
       volley = 0;
       onServer([this] { aim(1.0f); });
+      slideEngine(1.0, 0.25);
       setState(FIRE, 1.0);
       break;
     case FIRE:
@@ -146,6 +167,7 @@ void BossUfo::tick(double time, double dt) {
     animPhase = static_cast<float>(std::fmod(animPhase + 4.0 * dt, 1.0));
     auto n = static_cast<float>(spriteTexture->getSkinCount() - 1);
     saucer.set(spriteTexture->getSkin(static_cast<int32_t>(animPhase * n)), &position, &rotation, &scale);
+    if (engine != nullptr) engine->setPanFromX(position.x, position.y, position.z);
   });
 }
 

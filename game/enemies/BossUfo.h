@@ -1,15 +1,17 @@
 // The saucer boss with gun arms: a group whose members are its tentacles. It flies from place to
 // place swinging its arms towards the players' side, then stops, aims and fires its variant's
-// volleys, and lives on whatever happens to its arms until it dies. Its engine hum waits for its
-// own issue.
+// volleys, and lives on whatever happens to its arms until it dies. Its engine hums higher while
+// it flies.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/ObjectReference.h"
 #include "engine/graphics/Renderable.h"
 #include "game/core/EnemyGroup.h"
 
+class SoundChannel;
 class Texture;
 class UfoTentacle;
 
@@ -57,6 +59,8 @@ class BossUfo : public EnemyGroup {
 
   UfoTentacle* tentacle(int ref) const;
 
+  // On the machines that draw, from construction on.
+  std::unique_ptr<SoundChannel> engine;
   Texture* spriteTexture;
   float animPhase = 0.0f;
   double lastRicochetTime = 0.0;
@@ -71,5 +75,6 @@ class BossUfo : public EnemyGroup {
   // Where a random player's ship is; false when there is none.
   static bool randomShip(Vec3& at);
   void point(int ref, const Vec3& at, float speed);
+  void slideEngine(double factor, double seconds);
   void shoot(int ref);
 };

@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/Kiv.h"
 #include "engine/core/MathHelpers.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/RpcCall.h"
+#include "engine/graphics/QuadArc.h"
 #include "engine/net/Packet.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/EnemySupport.h"
@@ -19,7 +22,29 @@ KIV_REGISTER_RPC(RPC_UfoTentacle_construct);
 KIV_REGISTER_RPC(RPC_UfoTentacle_pointTowards);
 KIV_REGISTER_RPC(RPC_UfoTentacle_fire);
 
-UfoTentacle::UfoTentacle() = default;
+// It cannot be killed, so as a spawned enemy it would keep every saucer wave's kill ratio down.
+UfoTentacle::UfoTentacle() {
+  bCountsAsEnemy = false;
+  arm.bOwnsSkin = true;
+}
+
+UfoTentacle::~UfoTentacle() = default;
+
+QuadArc* UfoTentacle::armArc() const {
+  return static_cast<QuadArc*>(arm.skin);
+}
+
+void UfoTentacle::netPostReplicate() {
+  Enemy::netPostReplicate();
+  arm.deleteSkin();
+  auto* arc = new QuadArc();
+  arc->segments = enemysupport::detail() >= 1 ? 16 : 8;
+  arc->setSegments();
+  arc->copyUV(kiv->pResourceManager->get<Quad>(bFlag ? "tentacle:0" : "tentacle:1"));
+  arc->setAnchor(4);
+  arc->setBend(bend.value);
+  arm.setSkin(arc);
+}
 
 void UfoTentacle::construct(const Vec3& offset, float newMountAngle, bool newFlag) {
   RPC_UfoTentacle_construct(this, AsVector2{offset}, newMountAngle, newFlag).issue();
@@ -64,9 +89,22 @@ void UfoTentacle::tick(double time, double dt) {
   const Vec3& at = nav->worldPosition;
   aim.retarget(headingTowards(at, targetPoint, aim.target));
   aim.tick(time, dt);
+  Vec3 gun = at;
+  if (QuadArc* arc = armArc()) {
+    arc->setBend(bend.value);
+    Vec3 mount{0.0f, 0.0f, mountAngle};
+    arm.set(nullptr, &at, &mount, nullptr);
+    // 10 short of the bent arm's tip.
+    gun = arm.local2world(Vec3{arc->width / 2.0f - 10.0f, 0.0f, 0.0f});
+  }
   Vec3 rot{0.0f, 0.0f, aim.value};
-  set(nullptr, &at, &rot, nullptr);
+  set(nullptr, &gun, &rot, nullptr);
   Enemy::tick(time, dt);
+}
+
+void UfoTentacle::render() {
+  arm.render();
+  Enemy::render();
 }
 
 void UfoTentacle::serialize(Packet& packet) {

@@ -1,21 +1,28 @@
 // A gun arm of the saucer boss: mounted at an offset of the saucer, whose frame it follows, it
-// turns its gun smoothly towards the point it is told and fires its kind's shot when told. It has
-// no health, so hits on it do nothing; it goes with the saucer. The bent arm strip waits for its
-// own issue: the gun shows alone.
+// bends its arm strip and turns the gun at the strip's tip smoothly towards the point it is told,
+// and fires its kind's shot when told. It has no health, so hits on it do nothing; it goes with
+// the saucer.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/graphics/Renderable.h"
 #include "game/core/Enemy.h"
 #include "game/core/InterpolatedValue.h"
+
+class QuadArc;
 
 class UfoTentacle : public Enemy {
   KIV_DECLARE_CLASS()
 
  public:
   UfoTentacle();
+  ~UfoTentacle() override;
 
   void tick(double time, double dt) override;
+  // The arm, then what every enemy draws (the gun).
+  void render() override;
+  void netPostReplicate() override;
   void serialize(Packet& packet) override;
   virtual void local_fire(const Vec3& position, float angle) {
     (void)position;
@@ -31,8 +38,12 @@ class UfoTentacle : public Enemy {
   void local_construct(const Vec3& offset, float newMountAngle, bool newFlag);
   void local_pointTowards(const Vec3& point, float speed);
 
+  // The arm's own bent skin; null before post-replication.
+  QuadArc* armArc() const;
+
   bool bFlag = false;
   float mountAngle = 0.0f;
+  Renderable arm;
   InterpolatedValue bend{5, 1.0f, true, false};
   InterpolatedValue aim{5, 1.0f, true, true};
   Vec3 targetPoint;

@@ -1,4 +1,4 @@
-// The boss waves of the giant creatures, the mother hen, the clothed giants and the sphere ship,
+// The boss waves of the giant creatures, the mother hen, the clothed giants, the sphere ship and the saucers,
 // played headless over a lossy link by two players holding fire with top-level weapons: each boss
 // enters, passes its stages and dies alike on every machine, with the same shots under the same
 // ids, and the same hits, kills and scores everywhere.
@@ -19,7 +19,12 @@
 #include "game/enemies/BossClothes.h"
 #include "game/enemies/BossMotherHen.h"
 #include "game/enemies/BossSphereship.h"
+#include "game/enemies/BossUfo.h"
 #include "game/enemies/BossVorplet.h"
+#include "game/enemies/Egg.h"
+#include "game/weapons/BulletPurpleBolt.h"
+#include "game/weapons/BulletTaperRed.h"
+#include "game/weapons/BulletThickLaser.h"
 #include "platform/Sys.h"
 #include "support/GameWorld.h"
 #include "support/Session.h"
@@ -104,7 +109,7 @@ struct Fight {
 
   static bool isBoss(Enemy* e) {
     return dynamic_cast<BossVorplet*>(e) != nullptr || dynamic_cast<BossMotherHen*>(e) != nullptr ||
-           dynamic_cast<BossSphereship*>(e) != nullptr;
+           dynamic_cast<BossSphereship*>(e) != nullptr || dynamic_cast<BossUfo*>(e) != nullptr;
   }
 
   void look(NetRole& role, Enemy* boss) {
@@ -151,17 +156,19 @@ struct Fight {
   std::map<NetRole*, std::map<int32_t, const RuntimeClass*>> shots;
 };
 
-}  // namespace
+// A boss wave by its star system, with the number of bosses and the stages each passes.
+struct FightRow {
+  int chapter;
+  size_t bosses;
+  size_t stages;
+  // Of game time to beat them: the ships stand where they came into play and fire.
+  double seconds = 600.0;
+};
 
-TEST(BossWavesSession, EachBossFightRunsAlikeOnEveryMachineFromItsEntryToItsDeath) {
-  Fight f;
+// The fights in order, each from its star system's start to the wave's end; the enemy shots that
+// every machine saw, by id and class.
+void fightThrough(Fight& f, const std::vector<FightRow>& fights) {
   Session& s = f.session;
-  // The bosses of these kinds, by star system, with the stages each passes.
-  const struct {
-    int chapter;
-    size_t bosses;
-    size_t stages;
-  } fights[] = {{0, 1, 1}, {2, 1, 9}, {3, 1, 8}, {5, 1, 1}, {6, 2, 1}, {8, 1, 10}, {9, 4, 1}, {11, 1, 12}};
   int fire = SavedSettings::running->keyFire;
   for (const auto& fight : fights) {
     SCOPED_TRACE(fight.chapter);
@@ -187,8 +194,8 @@ TEST(BossWavesSession, EachBossFightRunsAlikeOnEveryMachineFromItsEntryToItsDeat
         shipOf(*s.server, f.players[i]->hostUID)->installWeapon(types[i], 20);
     }
     kiv->pKivInput->keyTable[fire] = 0x80;
-    bool ended =
-        f.runUntil([&] { return controllerOf(*s.server)->state != GameController::WAVE_RUNNING; }, 600.0);
+    bool ended = f.runUntil([&] { return controllerOf(*s.server)->state != GameController::WAVE_RUNNING; },
+                            fight.seconds);
     kiv->pKivInput->keyTable[fire] = 0;
     ASSERT_TRUE(ended) << "the bosses are beaten";
 
@@ -229,4 +236,24 @@ TEST(BossWavesSession, EachBossFightRunsAlikeOnEveryMachineFromItsEntryToItsDeat
   }
   Tally server = f.tallyOf(*s.server);
   for (int32_t score : server.scores) EXPECT_GT(score, 0) << "every player hit a boss";
+}
+
+}  // namespace
+
+TEST(BossWavesSession, EachBossFightRunsAlikeOnEveryMachineFromItsEntryToItsDeath) {
+  Fight f;
+  fightThrough(f,
+               {{0, 1, 1}, {2, 1, 9}, {3, 1, 8}, {5, 1, 1}, {6, 2, 1}, {8, 1, 10}, {9, 4, 1}, {11, 1, 12}});
+}
+
+// The four saucers, their arms firing every kind of their shots, alike on every machine.
+TEST(BossWavesSession, EachSaucerFightRunsAlikeOnEveryMachineFromItsEntryToItsDeath) {
+  Fight f;
+  // The later saucers roam wide of the ships below and take long.
+  fightThrough(f, {{1, 1, 1}, {4, 1, 1}, {7, 1, 1, 2400.0}, {10, 1, 1, 3000.0}});
+  std::set<const RuntimeClass*> kinds;
+  for (const auto& [id, kind] : f.shots[f.session.server.get()]) kinds.insert(kind);
+  for (const RuntimeClass* kind : {&BulletThickLaser::classRecord, &BulletTaperRed::classRecord,
+                                   &Egg::classRecord, &BulletPurpleBolt::classRecord})
+    EXPECT_EQ(kinds.count(kind), 1u) << kind->name;
 }

@@ -36,19 +36,20 @@ Built buildEveryWave(uint32_t seed) {
 
 // By chapter, waves 0 to 9, counted by hand from the builders: the block of 32, rows of 2 x 4 x 8,
 // columns of 3 x 8 x 4, 60 rocks or presents, the comets of 20 + 20 i / 9, and the hand-made waves
-// and bosses (a saucer boss counts with its arms, the final shell with its four rayguns).
+// and bosses (a saucer boss alone, its arms that cannot be killed not counted; the final shell with
+// its four rayguns).
 const std::vector<int32_t> kEnemies[GameController::CHAPTERS] = {
     {1},
-    {32, 64, 20, 64, 12, 60, 96, 60, 60, 4},
+    {32, 64, 20, 64, 12, 60, 96, 60, 60, 1},
     {32, 48, 60, 64, 12, 0, 96, 48, 60, 1},
     {32, 50, 20, 64, 18, 60, 96, 90, 60, 1},
-    {32, 30, 60, 64, 80, 60, 96, 66, 60, 5},
+    {32, 30, 60, 64, 80, 60, 96, 66, 60, 1},
     {20, 22, 24, 26, 28, 31, 33, 35, 37, 1},
     {32, 72, 25, 64, 30, 60, 96, 120, 60, 2},
-    {32, 65, 84, 64, 45, 60, 96, 72, 60, 6},
+    {32, 65, 84, 64, 45, 60, 96, 72, 60, 1},
     {32, 40, 16, 64, 80, 60, 96, 35, 60, 1},
     {32, 96, 90, 64, 24, 60, 96, 102, 60, 4},
-    {60, 60, 60, 60, 60, 60, 60, 60, 60, 7},
+    {60, 60, 60, 60, 60, 60, 60, 60, 60, 1},
     {32, 120, 72, 64, 56, 60, 96, 50, 60, 1},
     {32, 40, 60, 64, 112, 60, 96, 200, 60, 5},
 };

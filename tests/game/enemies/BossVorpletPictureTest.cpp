@@ -9,23 +9,11 @@
 #include "game/enemies/BossClothesB.h"
 #include "game/enemies/BossVorpletA.h"
 #include "support/ClientWorld.h"
+#include "support/PixelCount.h"
 
 namespace {
 
 using Vec3 = plat::math::Vec3;
-
-// The pixels of about the colour (a tolerance of 24 in each channel) whose offset from the point,
-// y up, the region takes.
-int countOf(const Picture& p, const Vec3& at, uint32_t colour,
-            const std::function<bool(float dx, float dy)>& region) {
-  int n = 0;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      float dx = static_cast<float>(x - 400) - at.x, dy = static_cast<float>(300 - y) - at.y;
-      if (region(dx, dy) && sameColour(p.at(x, y), colour, 24)) ++n;
-    }
-  return n;
-}
 
 bool anywhere(float, float) {
   return true;

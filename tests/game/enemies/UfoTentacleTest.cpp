@@ -1,14 +1,19 @@
-// The saucer boss's arms firing their kinds' shots, as the server tells them and the client
-// receives them.
+// The saucer boss's arms: turning their guns and bending, firing their kinds' shots as the server
+// tells them and the client receives them, and shrugging off hits.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "engine/core/Kiv.h"
 #include "engine/core/MathHelpers.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/graphics/QuadArc.h"
 #include "engine/graphics/Skin.h"
+#include "game/core/GameStatistics.h"
+#include "game/core/Navigator.h"
+#include "game/enemies/BossUfoD.h"
 #include "game/enemies/Egg.h"
 #include "game/enemies/TentacleA.h"
 #include "game/enemies/TentacleB.h"
@@ -97,5 +102,131 @@ TEST(UfoTentacle, EachKindFiresItsShotFromItsMuzzle) {
       EXPECT_EQ(beam->source.get(), world.onClient(arm));
       EXPECT_EQ(beam->position, fired) << "a beam stays where it was fired";
     }
+  }
+}
+
+namespace {
+
+// The gun's place: 10 short of the tip of the arm strip, mounted at the arm's root at its angle.
+Vec3 straightGun(UfoTentacle* arm) {
+  float reach = arm->armArc()->width - 10.0f;
+  const Vec3& root = arm->getNavigator()->worldPosition;
+  return root + Vec3{std::cos(arm->mountAngle), std::sin(arm->mountAngle), 0.0f} * reach;
+}
+
+}  // namespace
+
+// The gun turns by the eased curve the shortest way round in 1 / speed seconds, the arm's bend by
+// the signed shortest difference from its mount; the gun sits at the bent strip's tip, and keeps
+// pointing at its target as the arm is carried away while the bend stays.
+TEST(UfoTentacle, TheGunEasesTheShortestWayToItsTargetAndTracksItAsTheArmMoves) {
+  ClientWorld world;
+  UfoTentacle* arm = world.spawn<TentacleA>([](TentacleA* t) {
+    t->construct(Vec3{0.0f, 100.0f, 0.0f}, 0.0f, false);
+  });
+  world.run(0.1);
+  UfoTentacle* seen = world.onClient(arm);
+  ASSERT_NE(seen, nullptr);
+  for (UfoTentacle* a : {arm, seen}) {
+    ASSERT_NE(a->armArc(), nullptr);
+    EXPECT_EQ(a->armArc()->segments, 16) << "at high detail";
+    EXPECT_EQ(a->armArc()->width, kiv->pResourceManager->get<Quad>("tentacle:1")->width)
+        << "the flag's strip";
+  }
+  auto point = [&](const Vec3& at, float speed) {
+    OnRole on(*world.session.server);
+    arm->pointTowards(at, speed);
+  };
+  // Up and to the left, a third of a second at speed 3.
+  point(Vec3{-100.0f, 200.0f, 0.0f}, 3.0f);
+  world.run(0.2);
+  EXPECT_LT(arm->aim.value, 3.0f * kPi / 4.0f - 0.1f) << "still turning";
+  world.run(0.2);
+  EXPECT_NEAR(arm->aim.value, 3.0f * kPi / 4.0f, 1e-3f);
+  EXPECT_NEAR(arm->bend.value, 3.0f * kPi / 4.0f, 1e-3f);
+  const Vec3 bentGun = arm->position;
+  EXPECT_LT(std::hypot(bentGun.x, bentGun.y - 100.0f), arm->armArc()->width - 10.0f)
+      << "a bent arm reaches less";
+  EXPECT_GT(bentGun.y, 100.0f) << "bent up, towards its aim";
+
+  // Down and to the left at speed 0.25: the gun turns through straight left, not through right.
+  const double from = world.session.now();
+  point(Vec3{-100.0f, 0.0f, 0.0f}, 0.25f);
+  const double eased = (1.0 - std::cos(kPi * 0.25)) / 2.0;  // of the way a quarter of the time in
+  world.session.runUntil([&] { return world.session.now() - from >= 1.0; }, 2.0);
+  EXPECT_NEAR(arm->aim.value, 3.0f * kPi / 4.0f + eased * kPi / 2.0f, 0.02f);
+  world.session.runUntil([&] { return world.session.now() - from >= 2.0; }, 2.0);
+  EXPECT_NEAR(std::cos(arm->aim.value), -1.0f, 1e-3f) << "halfway: straight left";
+  EXPECT_NEAR(arm->bend.value, 0.0f, 0.02f) << "the bend passes straight";
+  EXPECT_NEAR(arm->position.x, straightGun(arm).x, 2.0f);
+  EXPECT_NEAR(arm->position.y, straightGun(arm).y, 2.0f);
+  world.session.runUntil([&] { return world.session.now() - from >= 4.05; }, 3.0);
+  EXPECT_NEAR(angleDifference(arm->aim.value, -3.0f * kPi / 4.0f), 0.0f, 1e-3f);
+  EXPECT_NEAR(arm->bend.value, -3.0f * kPi / 4.0f, 1e-3f);
+  EXPECT_NEAR(angleDifference(seen->aim.value, arm->aim.value), 0.0f, 0.01f) << "alike on the client";
+
+  // Carried 200 to the right: the gun still points at the target, the bend stays.
+  {
+    OnRole on(*world.session.server);
+    arm->getNavigator()->jumpTo(Vec3{200.0f, 100.0f, 0.0f}, 0.0f, 1.0f);
+  }
+  world.run(0.2);
+  for (UfoTentacle* a : {arm, seen}) {
+    EXPECT_NEAR(angleDifference(a->aim.value, std::atan2(-100.0f, -300.0f)), 0.0f, 0.01f);
+    EXPECT_NEAR(a->bend.value, -3.0f * kPi / 4.0f, 0.01f);
+  }
+}
+
+// A point where the arm itself stands leaves the gun a number: it keeps its heading.
+TEST(UfoTentacle, PointingAtItsOwnRootKeepsTheGunsHeading) {
+  ClientWorld world;
+  UfoTentacle* arm = world.spawn<TentacleE>([](TentacleE* t) {
+    t->construct(Vec3{0.0f, 100.0f, 0.0f}, kPi / 2.0f, true);
+  });
+  world.run(0.1);
+  {
+    OnRole on(*world.session.server);
+    arm->pointTowards(Vec3{50.0f, 100.0f, 0.0f}, 4.0f);
+  }
+  world.run(0.5);
+  {
+    OnRole on(*world.session.server);
+    arm->pointTowards(Vec3{0.0f, 100.0f, 0.0f}, 4.0f);
+  }
+  world.run(0.5);
+  for (UfoTentacle* a : {arm, world.onClient(arm)}) {
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(std::isfinite(a->aim.value));
+    EXPECT_TRUE(std::isfinite(a->position.x) && std::isfinite(a->position.y));
+    EXPECT_NEAR(a->aim.value, 0.0f, 0.01f);
+  }
+}
+
+// Hits on an arm deal nothing and it stays; the saucer alone counts as a spawned and killed enemy,
+// and its arms go with it on every machine.
+TEST(UfoTentacle, HitsOnAnArmDealNothingAndOnlyTheSaucerCounts) {
+  ClientWorld world;
+  GameStatistics& stats = world.serverGc()->waveStats;
+  const int32_t spawned = stats.enemiesSpawned, killed = stats.enemiesKilled;
+  BossUfo* boss = world.spawn<BossUfoD>([](BossUfoD* b) { b->construct(); });
+  world.run(2.0);
+  EXPECT_EQ(stats.enemiesSpawned - spawned, 1);
+  std::vector<int32_t> arms;
+  for (int r = 0; r < 6; ++r) {
+    UfoTentacle* t = boss->tentacle(r);
+    ASSERT_NE(t, nullptr);
+    arms.push_back(t->UID);
+    OnRole on(*world.session.server);
+    EXPECT_EQ(t->takeDamage(nullptr, 1000, 0, t->position, t->firstTargetArea()), 0);
+  }
+  world.run(0.2);
+  EXPECT_EQ(boss->health, 180000);
+  for (int r = 0; r < 6; ++r) EXPECT_NE(world.onClient(arms[static_cast<size_t>(r)]), nullptr);
+  world.kill(boss);
+  world.run(0.3);
+  EXPECT_EQ(stats.enemiesKilled - killed, 1);
+  for (int32_t id : arms) {
+    EXPECT_EQ(world.onClient(id), nullptr);
+    EXPECT_EQ(world.session.server->lookupObject(static_cast<uint32_t>(id)), nullptr);
   }
 }
