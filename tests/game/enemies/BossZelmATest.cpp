@@ -62,9 +62,11 @@ void expectAboveTheField(const Vec3& at) {
 }  // namespace
 
 // It starts 1.5 picture heights above the top edge and comes down in a straight line for 10 s
-// until its origin is on the top edge, carrying four rayguns on their stretches of the rim.
+// until its origin is on the top edge, carrying four rayguns on their stretches of the rim. The
+// rayguns, which cannot be killed, are not counted among the wave's enemies.
 TEST(BossZelmA, ItDescendsForTenSecondsToTheTopEdgeWithItsRayguns) {
   ClientWorld world;
+  const int32_t spawned = world.serverGc()->waveStats.enemiesSpawned;
   BossZelmA* shell = world.spawn<BossZelmA>([](BossZelmA* b) { b->construct(); });
   ASSERT_NE(shell->skin, nullptr);
   EXPECT_EQ(shell->getNavigator()->worldPosition, (Vec3{0.0f, 1.5f * shell->skin->height + 300.0f, 0.0f}));
@@ -75,6 +77,7 @@ TEST(BossZelmA, ItDescendsForTenSecondsToTheTopEdgeWithItsRayguns) {
   for (KivBase* c = shell->firstChild(); c != nullptr; c = c->nextSibling())
     if (auto* g = dynamic_cast<ZelmRaygun*>(c)) guns.push_back(g);
   ASSERT_EQ(guns.size(), 4u);
+  EXPECT_EQ(world.serverGc()->waveStats.enemiesSpawned - spawned, 1);
   const float rims[4][2] = {{-360.0f, -200.0f}, {-180.0f, -20.0f}, {20.0f, 180.0f}, {180.0f, 360.0f}};
   for (size_t i = 0; i < guns.size(); ++i) {
     EXPECT_EQ(guns[i]->rimMinX, rims[i][0]) << i;
