@@ -108,10 +108,19 @@ TEST(ZelmRaygun, ItSlidesChargesForASecondFiresAndRestsForOneAndAHalf) {
     }
   }
   EXPECT_NEAR(charged, server[2].time, 0.051) << "the charge's sound";
-  ASSERT_GE(client.size(), server.size() - 1);
-  for (size_t i = 1; i + 1 < server.size(); ++i) {
+  // The client charges and rests when the server does; a slide shorter than a frame it may pass
+  // over.
+  auto timed = [](const std::vector<Step>& steps) {
+    std::vector<std::pair<int32_t, double>> out;
+    for (const Step& s : steps)
+      if (s.state == ZelmRaygun::CHARGE || s.state == ZelmRaygun::REST) out.push_back({s.state, s.time});
+    return out;
+  };
+  auto there = timed(client), here = timed(server);
+  ASSERT_GE(there.size() + 1, here.size());
+  for (size_t i = 0; i + 1 < here.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(client[i].state, server[i].state);
-    EXPECT_NEAR(client[i].time, server[i].time, 0.2);
+    EXPECT_EQ(there[i].first, here[i].first);
+    EXPECT_NEAR(there[i].second, here[i].second, 0.2);
   }
 }
