@@ -1,5 +1,7 @@
 #include "game/enemies/BossZelmA.h"
 
+#include <cmath>
+
 #include "engine/core/MathHelpers.h"
 #include "engine/core/RpcCall.h"
 #include "engine/graphics/Skin.h"
@@ -8,6 +10,7 @@
 #include "game/core/GroupFirstN.h"
 #include "game/core/NavGotoLinear.h"
 #include "game/core/Navigator.h"
+#include "game/enemies/BossStageCall.h"
 #include "game/enemies/BossZelmB.h"
 #include "game/enemies/EnemySupport.h"
 #include "game/enemies/ZelmRaygun.h"
@@ -21,7 +24,13 @@ KIV_REGISTER_CLASS(BossZelmA, EnemyGroup, Hashed, &RuntimeClass::make<BossZelmA>
 KIV_RPC_CLASS(RPC_BossZelmA_construct, 3, BossZelmA, &BossZelmA::local_construct);
 KIV_RPC_CLASS(RPC_BossZelmA_onDamageTaken, 3, Enemy, &Enemy::local_onDamageTaken, AsVector2, bool);
 KIV_RPC_CLASS(RPC_BossZelmA_onDeath, 3, Enemy, &Enemy::local_onDeath, GameObject*);
-KIV_RPC_CLASS(RPC_BossZelmA_setBossStage, 3, BossZelmA, &BossZelmA::local_setBossStage, int32_t);
+class RPC_BossZelmA_setBossStage
+    : public BossStageCall<RPC_BossZelmA_setBossStage, BossZelmA, &BossZelmA::local_setBossStage> {
+  KIV_DECLARE_CLASS()
+
+ public:
+  using BossStageCall::BossStageCall;
+};
 KIV_REGISTER_RPC(RPC_BossZelmA_construct);
 KIV_REGISTER_RPC(RPC_BossZelmA_onDamageTaken);
 KIV_REGISTER_RPC(RPC_BossZelmA_onDeath);
@@ -52,7 +61,7 @@ void BossZelmA::local_construct() {
   getNavigator()->jumpTo(Vec3{0.0f, 1.5f * skinHeight + height / 2.0f, 0.0f}, 0.0f, 0.0f);
   flyStraight(this, 0.1f, true, Vec3{0.0f, height / 2.0f, 0.0f});
   setBossStage(0);
-  addHitSphere(this, Vec3{0.0f, 750.0f, 0.0f}, 750.0f);
+  addRimSpheres();
   const float rims[4][2] = {{-0.45f, -0.25f}, {-0.225f, -0.025f}, {0.025f, 0.225f}, {0.225f, 0.45f}};
   for (const auto& rim : rims) {
     auto* gun = new ZelmRaygun();
@@ -60,6 +69,23 @@ void BossZelmA::local_construct() {
     gun->construct(rim[0] * width, rim[1] * width);
     gun->callNetPostReplicate();
     addToGroup(gun);
+  }
+}
+
+bool BossZelmA::isStage(int32_t s) {
+  return s >= 0 && s <= LAST_STAGE;
+}
+
+// The shell's frame is its picture's, whose centre lies 140 below its origin; of the picture only
+// the band between the top edge (140 up in the frame) and its lower rim (126 - 110 cos(x pi / 1000)
+// up) shows, 124 deep in the middle and 10 at its ends. Large spheres standing on the rim, their
+// centres above the top edge, hit wherever that band shows, to within 8 of the rim along the
+// picture's whole width.
+void BossZelmA::addRimSpheres() {
+  for (int i = 0; i < RIM_SPHERES; ++i) {
+    float x = RIM_SPHERE_SPACING * static_cast<float>(i - RIM_SPHERES / 2);
+    float rim = 126.0f - 110.0f * std::cos(x * kPi / 1000.0f);
+    addHitSphere(this, Vec3{x, rim + RIM_SPHERE_RADIUS, 0.0f}, RIM_SPHERE_RADIUS);
   }
 }
 
@@ -82,7 +108,7 @@ void BossZelmA::dropPowerups(int count) {
 }
 
 void BossZelmA::local_setBossStage(int32_t newStage) {
-  if (newStage < 0 || newStage > LAST_STAGE) return;
+  if (!isStage(newStage)) return;
   stage = newStage;
   setHealth(80000);
   if (stage == 0) return;
@@ -145,7 +171,7 @@ void BossZelmA::serialize(Packet& packet) {
   int32_t s = stage;
   packet.doInt(s);
   if (packet.isWriting || packet.hasFailed()) return;
-  if (s < 0 || s > LAST_STAGE) {
+  if (!isStage(s)) {
     packet.markFailed();
     return;
   }

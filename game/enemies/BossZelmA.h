@@ -12,6 +12,12 @@ class BossZelmA : public EnemyGroup {
 
  public:
   static constexpr int32_t LAST_STAGE = 4;
+  // The spheres along the rim of the shell's picture, the middle one at x = 0.
+  static constexpr int RIM_SPHERES = 17;
+  static constexpr float RIM_SPHERE_SPACING = 64.0f;
+  static constexpr float RIM_SPHERE_RADIUS = 128.0f;
+
+  static bool isStage(int32_t s);
 
   BossZelmA();
 
@@ -31,4 +37,5 @@ class BossZelmA : public EnemyGroup {
   // Just above the top edge, across 90 % of the width: y drawn first, then x.
   Vec3 aboveTheField();
   void dropPowerups(int count);
+  void addRimSpheres();
 };

@@ -70,7 +70,10 @@ void BossZelmB::tick(double time, double dt) {
     setScale(s * a, s / a, s);
     core.setScale(b, 1.0f / b, 1.0f);
     core.colour = lerpColor(0xFFFFFFFFu, 0xFFFF00FFu, d);
-    spin = std::clamp(spin - 0.05f * std::cos(nav->worldHeading), -kTwoPi * d, kTwoPi * d);
+    // 0.05 a frame at the 100 frames a second of the default limit, by time, so that the core
+    // spins alike at any frame rate.
+    float push = kSpinPush * static_cast<float>(dt) * std::cos(nav->worldHeading);
+    spin = std::clamp(spin - push, -kTwoPi * d, kTwoPi * d);
     setAngle(rotation.z + spin * static_cast<float>(dt));
   });
   Enemy::tick(time, dt);

@@ -11,6 +11,9 @@ class BossZelmB : public Enemy {
   KIV_DECLARE_CLASS()
 
  public:
+  // Radians per second squared that the way it moves adds to its spin.
+  static constexpr float kSpinPush = 5.0f;
+
   BossZelmB();
   ~BossZelmB() override;
 

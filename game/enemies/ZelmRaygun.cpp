@@ -22,6 +22,8 @@ using namespace enemysupport;
 
 ZelmRaygun::ZelmRaygun() {
   setSkin(findSkin("zelmRaygun:0"));
+  // A part of the shell that cannot be killed: counted, it would bar the last wave's clean sweep.
+  bCountsAsEnemy = false;
 }
 
 void ZelmRaygun::construct(float newRimMin, float newRimMax) {

@@ -21,6 +21,8 @@
 #include "game/enemies/BossSphereship.h"
 #include "game/enemies/BossUfo.h"
 #include "game/enemies/BossVorplet.h"
+#include "game/enemies/BossZelmA.h"
+#include "game/enemies/BossZelmB.h"
 #include "game/enemies/Egg.h"
 #include "game/weapons/BulletPurpleBolt.h"
 #include "game/weapons/BulletTaperRed.h"
@@ -66,6 +68,7 @@ std::ostream& operator<<(std::ostream& os, const BossSeen& b) {
 int32_t stageOf(KivBase* boss) {
   if (auto* hen = dynamic_cast<BossMotherHen*>(boss)) return hen->stage;
   if (auto* clothed = dynamic_cast<BossClothes*>(boss)) return clothed->garmentsLost;
+  if (auto* shell = dynamic_cast<BossZelmA*>(boss)) return shell->stage;
   return 0;
 }
 
@@ -109,7 +112,8 @@ struct Fight {
 
   static bool isBoss(Enemy* e) {
     return dynamic_cast<BossVorplet*>(e) != nullptr || dynamic_cast<BossMotherHen*>(e) != nullptr ||
-           dynamic_cast<BossSphereship*>(e) != nullptr || dynamic_cast<BossUfo*>(e) != nullptr;
+           dynamic_cast<BossSphereship*>(e) != nullptr || dynamic_cast<BossUfo*>(e) != nullptr ||
+           dynamic_cast<BossZelmA*>(e) != nullptr || dynamic_cast<BossZelmB*>(e) != nullptr;
   }
 
   void look(NetRole& role, Enemy* boss) {
@@ -149,6 +153,48 @@ struct Fight {
     return t;
   }
 
+  // Every machine, waiting at the start of a star system, goes on to the chapter's boss wave (the
+  // first wave in the first star system) and runs until it is under way.
+  bool enterBossWave(int chapter) {
+    int32_t index = chapter == 0 ? 0 : 9;
+    for (NetRole* role : roles()) {
+      GameController* gc = controllerOf(*role);
+      gc->chapter = chapter;
+      gc->waveIndex = index;
+      gc->waveNumber = chapter == 0 ? 0 : (chapter - 1) * 10 + 1 + index;
+    }
+    return runUntil([&] { return controllerOf(*session.server)->state == GameController::WAVE_RUNNING; },
+                    30.0);
+  }
+
+  // Both players hold fire with top-level weapons until the wave ends.
+  bool fightToTheWavesEnd(double seconds) {
+    {
+      OnRole on(*session.server);
+      const int32_t types[2] = {0, 6};
+      for (size_t i = 0; i < players.size(); ++i)
+        shipOf(*session.server, players[i]->hostUID)->installWeapon(types[i], 20);
+    }
+    int fire = SavedSettings::running->keyFire;
+    kiv->pKivInput->keyTable[fire] = 0x80;
+    bool ended = runUntil(
+        [&] { return controllerOf(*session.server)->state != GameController::WAVE_RUNNING; }, seconds);
+    kiv->pKivInput->keyTable[fire] = 0;
+    return ended;
+  }
+
+  // Once the hits have all arrived every client's tally is the server's, which ends in `server`.
+  bool talliesAgree(double seconds, Tally& server) {
+    return runUntil(
+        [&] {
+          server = tallyOf(*session.server);
+          for (Client* c : players)
+            if (!(tallyOf(*c) == server)) return false;
+          return true;
+        },
+        seconds);
+  }
+
   bool seeded;
   Session session;
   std::vector<Client*> players;
@@ -169,7 +215,6 @@ struct FightRow {
 // every machine saw, by id and class.
 void fightThrough(Fight& f, const std::vector<FightRow>& fights) {
   Session& s = f.session;
-  int fire = SavedSettings::running->keyFire;
   for (const auto& fight : fights) {
     SCOPED_TRACE(fight.chapter);
     // Every machine's controller waits at the start of a star system (the first after the story's
@@ -178,37 +223,10 @@ void fightThrough(Fight& f, const std::vector<FightRow>& fights) {
     std::map<NetRole*, std::set<int32_t>> before;
     for (NetRole* role : f.roles())
       for (const auto& [id, seen] : f.bosses[role]) before[role].insert(id);
-    int32_t index = fight.chapter == 0 ? 0 : 9;
-    for (NetRole* role : f.roles()) {
-      GameController* gc = controllerOf(*role);
-      gc->chapter = fight.chapter;
-      gc->waveIndex = index;
-      gc->waveNumber = fight.chapter == 0 ? 0 : (fight.chapter - 1) * 10 + 1 + index;
-    }
-    ASSERT_TRUE(
-        f.runUntil([&] { return controllerOf(*s.server)->state == GameController::WAVE_RUNNING; }, 30.0));
-    {
-      OnRole on(*s.server);
-      const int32_t types[2] = {0, 6};
-      for (size_t i = 0; i < f.players.size(); ++i)
-        shipOf(*s.server, f.players[i]->hostUID)->installWeapon(types[i], 20);
-    }
-    kiv->pKivInput->keyTable[fire] = 0x80;
-    bool ended = f.runUntil([&] { return controllerOf(*s.server)->state != GameController::WAVE_RUNNING; },
-                            fight.seconds);
-    kiv->pKivInput->keyTable[fire] = 0;
-    ASSERT_TRUE(ended) << "the bosses are beaten";
-
+    ASSERT_TRUE(f.enterBossWave(fight.chapter));
+    ASSERT_TRUE(f.fightToTheWavesEnd(fight.seconds)) << "the bosses are beaten";
     Tally server = f.tallyOf(*s.server);
-    ASSERT_TRUE(f.runUntil(
-        [&] {
-          server = f.tallyOf(*s.server);
-          for (Client* c : f.players)
-            if (!(f.tallyOf(*c) == server)) return false;
-          return true;
-        },
-        10.0))
-        << server << "\nthe first client: " << f.tallyOf(*f.players[0]);
+    ASSERT_TRUE(f.talliesAgree(10.0, server)) << server << "\nthe first client: " << f.tallyOf(*f.players[0]);
 
     std::map<int32_t, BossSeen> fought;
     for (const auto& [id, seen] : f.bosses[s.server.get()])
@@ -256,4 +274,50 @@ TEST(BossWavesSession, EachSaucerFightRunsAlikeOnEveryMachineFromItsEntryToItsDe
   for (const RuntimeClass* kind : {&BulletThickLaser::classRecord, &BulletTaperRed::classRecord,
                                    &Egg::classRecord, &BulletPurpleBolt::classRecord})
     EXPECT_EQ(kinds.count(kind), 1u) << kind->name;
+}
+
+// The last star system's boss wave: the shell cracks four times and breaks, the core it frees is
+// shot down, alike on every machine; then every machine hands over to the ending, the completed
+// game and its closing story.
+TEST(BossWavesSession, TheFinalBossIsBeatenAlikeOnEveryMachineAndTheGameEnds) {
+  Fight f;
+  Session& s = f.session;
+  ASSERT_TRUE(f.runUntil([&] { return f.allIn(GameController::SYSTEM_START); }, 600.0));
+  ASSERT_TRUE(f.enterBossWave(12));
+  ASSERT_TRUE(f.fightToTheWavesEnd(900.0)) << "the final boss is beaten";
+  Tally server = f.tallyOf(*s.server);
+  ASSERT_TRUE(f.talliesAgree(2.0, server)) << server << "\nthe first client: " << f.tallyOf(*f.players[0]);
+
+  // The shell through its five stages, then the core; the same on every machine.
+  std::vector<BossSeen> fought;
+  for (const auto& [id, seen] : f.bosses[s.server.get()]) fought.push_back(seen);
+  ASSERT_EQ(fought.size(), 2u);
+  EXPECT_EQ(fought[0].kind, &BossZelmA::classRecord);
+  EXPECT_EQ(fought[0].stages, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(fought[1].kind, &BossZelmB::classRecord);
+  for (Client* c : f.players) EXPECT_EQ(f.bosses[c], f.bosses[s.server.get()]);
+  int32_t scores = 0;
+  for (int32_t score : server.scores) scores += score;
+  EXPECT_GT(scores, 2000000) << "the points of the shell and the core";
+
+  // The states every machine passes from here, each once.
+  std::map<NetRole*, std::vector<int32_t>> states;
+  auto seenEnding = [&] {
+    bool all = true;
+    for (NetRole* role : f.roles()) {
+      GameController* gc = controllerOf(*role);
+      std::vector<int32_t>& mine = states[role];
+      if (gc != nullptr && (mine.empty() || mine.back() != gc->state)) mine.push_back(gc->state);
+      all = all && !mine.empty() && mine.back() >= GameController::ENDING_STORY;
+    }
+    return all;
+  };
+  ASSERT_TRUE(f.runUntil(seenEnding, 30.0));
+  using S = GameController;
+  for (NetRole* role : f.roles()) {
+    std::vector<int32_t>& mine = states[role];
+    if (mine.back() == S::END) mine.pop_back();
+    if (mine.front() == S::WAVE_RUNNING) mine.erase(mine.begin());  // a client a frame behind
+    EXPECT_EQ(mine, (std::vector<int32_t>{S::WAVE_END, S::CHECKPOINT, S::GAME_COMPLETED, S::ENDING_STORY}));
+  }
 }

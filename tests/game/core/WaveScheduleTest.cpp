@@ -51,7 +51,7 @@ const std::vector<int32_t> kEnemies[GameController::CHAPTERS] = {
     {32, 96, 90, 64, 24, 60, 96, 102, 60, 4},
     {60, 60, 60, 60, 60, 60, 60, 60, 60, 1},
     {32, 120, 72, 64, 56, 60, 96, 50, 60, 1},
-    {32, 40, 60, 64, 112, 60, 96, 200, 60, 5},
+    {32, 40, 60, 64, 112, 60, 96, 200, 60, 1},  // the shell; its rayguns are not counted
 };
 
 TEST(WaveSchedule, EveryWaveIsBuiltAlikeOnTwoRolesSeededAlikeWithTheEnemiesOfItsBuilder) {
