@@ -216,9 +216,13 @@ TEST_F(FirstScreens, FromAnEmptyFolderToTheGameByThePlayersHands) {
     EXPECT_TRUE(nameTyped(typed)) << typed.name << ": the name typed, in white";
     window.press("Return");
 
-    // The main menu greets the player under the title.
-    Screenshot menu =
-        window.waitForPicture([](const Screenshot& s) { return mainMenuShown(s) && !nameEntryShown(s); });
+    // The main menu greets the player under the title; the pointer stays off the greeting, which
+    // turns white under it.
+    window.pointAt(-350, 250);
+    Screenshot menu = window.waitForPicture([](const Screenshot& s) {
+      return mainMenuShown(s) && !nameEntryShown(s) &&
+             centredText(s, kGreetingColour, 50, 70, 200).first >= 0;
+    });
     ASSERT_TRUE(mainMenuShown(menu)) << menu.name;
     greeting = centredText(menu, kGreetingColour, 50, 70, 200);
     EXPECT_GE(greeting.first, 0) << menu.name << ": \"Hello, Ann!\"";
@@ -241,7 +245,10 @@ TEST_F(FirstScreens, FromAnEmptyFolderToTheGameByThePlayersHands) {
   GameWindow window(dir);
   startToTheIntroSkipped(game, window);
   if (HasFatalFailure()) return;
-  Screenshot menu = window.waitForPicture(mainMenuShown);
+  window.pointAt(-350, 250);
+  Screenshot menu = window.waitForPicture([&](const Screenshot& s) {
+    return mainMenuShown(s) && centredText(s, kGreetingColour, 50, 70, 200) == greeting;
+  });
   ASSERT_TRUE(mainMenuShown(menu)) << menu.name;
   EXPECT_FALSE(nameEntryShown(menu)) << menu.name << ": the player is known";
   EXPECT_EQ(centredText(menu, kGreetingColour, 50, 70, 200), greeting) << menu.name << ": the same greeting";
