@@ -33,15 +33,24 @@ void Bullet::registerShot(Bullet* shot) {
   currentNetRole->registerObject(shot, 0);
 }
 
-void Bullet::releaseAtShips(Bullet* shot) {
+bool Bullet::releaseAtShips(Bullet* shot) {
   shot->callNetPostReplicate();
   GameController* gc = GameController::current();
   KivBase* layer = gc != nullptr ? gc->getLayer(GameController::ENEMY_SHOT_LAYER) : nullptr;
-  // Outside a game there is nowhere to fly.
-  if (layer != nullptr)
+  if (layer != nullptr) {
     layer->add(shot);
-  else
-    currentNetRole->destroyObject(shot);
+    return true;
+  }
+  // Outside a game there is nowhere to fly. A client that has no game yet has no root either
+  // (a server's attack call can reach it first), so the shot is dropped here alone.
+  NetRole* role = currentNetRole;
+  if (role->root != nullptr) {
+    role->destroyObject(shot);
+  } else {
+    role->unregisterObject(shot);
+    delete shot;
+  }
+  return false;
 }
 
 bool Bullet::isTarget(const TargetArea* area) {

@@ -30,7 +30,7 @@ class Bullet : public GameObject {
 
   // A shot of no player, inside a body that runs everywhere: made, registered, constructed by the
   // call given (which issues the class's construct call), post-replicated and put into the
-  // enemy-shot layer.
+  // enemy-shot layer. Null outside a game, where the shot is dropped at once.
   template <class B, class Construct>
   static B* fireAtShips(Construct&& construct);
 
@@ -73,7 +73,8 @@ class Bullet : public GameObject {
 
  private:
   static void registerShot(Bullet* shot);
-  static void releaseAtShips(Bullet* shot);
+  // False when there is no game to fly in: the shot is gone.
+  static bool releaseAtShips(Bullet* shot);
   void fly(double time, double dt, float speed, float extraRadius,
            void (Bullet::*search)(const Vec3& from, float extraRadius));
 };
@@ -92,6 +93,5 @@ B* Bullet::fireAtShips(Construct&& construct) {
   auto* shot = new B();
   registerShot(shot);
   construct(shot);
-  releaseAtShips(shot);
-  return shot;
+  return releaseAtShips(shot) ? shot : nullptr;
 }

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Kiv.h"
 #include "engine/core/MathHelpers.h"
+#include "engine/net/Client.h"
 #include "game/core/GameStatistics.h"
 #include "game/core/PlayerObject.h"
 #include "game/core/SavedSettings.h"
+#include "game/enemies/Egg.h"
 #include "game/enemies/FlyingSaucer.h"
 #include "game/weapons/BulletDefault2.h"
 #include "game/weapons/BulletFork2.h"
@@ -19,9 +22,12 @@
 #include "game/weapons/BulletThickLaser.h"
 #include "game/weapons/EffectFlare.h"
 #include "game/weapons/EffectParticleBurst.h"
+#include "support/GameData.h"
 #include "support/Session.h"
 #include "support/ShootingRange.h"
 #include "support/TestEnemy.h"
+#include "support/TestEngine.h"
+#include "support/WaveLog.h"
 
 using plat::math::Vec3;
 
@@ -352,4 +358,20 @@ TEST(Bullet, OnAClientTheThickLasersHitFlaresEvenAtDetailZero) {
   }
   EXPECT_EQ(effectsOn<EffectFlare>(*s.server, GameController::EFFECT_LAYER), 0);
   EXPECT_EQ(effectsOn<EffectFlare>(c, GameController::EFFECT_LAYER), 1);
+}
+
+// A server's attack call can reach a client before it has a game, or a root: the shot the call
+// makes there is dropped at once, leaving nothing registered and nothing alive.
+TEST(Bullet, AnEnemyShotOnAClientWithoutAGameIsDroppedAtOnce) {
+  TestEngine engine;
+  loadGameData();
+  Client client(NetRole::GAME_LOCAL, NetSettings{});
+  ASSERT_EQ(client.root, nullptr);
+  OnRole on(client);
+  SharedBody body(client);
+  const size_t registered = client.getObjectCount();
+  const int alive = kiv->objects.getCount();
+  EXPECT_EQ(Egg::lay(Vec3{0.0f, 0.0f, 0.0f}, -kPi / 2.0f, 100.0f, true, false), nullptr);
+  EXPECT_EQ(client.getObjectCount(), registered);
+  EXPECT_EQ(kiv->objects.getCount(), alive);
 }
