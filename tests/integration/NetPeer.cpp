@@ -73,8 +73,10 @@ int session(int32_t mode, double seconds) {
     ++kiv->frames;
     stack.tickFrame(0.0, 0.0);
     if (net->state == ContextNetManager::PLAYING && playingSince < 0.0) playingSince = kiv->getTime();
+    // The host leaves a second into play; a joining peer stays until the host has gone, so that
+    // it never leaves before the host has seen it join.
     if (net->state == ContextNetManager::STOPPED ||
-        (playingSince >= 0.0 && kiv->getTime() > playingSince + 1.0))
+        (net->bHosting && playingSince >= 0.0 && kiv->getTime() > playingSince + 1.0))
       break;
   }
   if (stack.top() == net) delete net;
