@@ -1,13 +1,15 @@
 // The final boss with four ships, each with the top level of another weapon, holding fire where
-// they came into play: the shell's fight for 115 s from the end of its 10 s descent (the rayguns'
-// beams, the four cracks, each with its kamikaze swarm and drops), or the core's for 60 s from its
-// entry into the field. The boss is not kept alive: the fight goes its own way, and the counters
-// say how much of it the frames held. The players never run out of lives and a ship's weapon is
-// back at the top level after each loss (the beams, the kamikazes and the core hit the ships).
-// Per frame of 20 Hz, one network step each: microseconds of the server's step (the benchmark's
-// time), of one client's tick and of the draw submission of that client's play field; the live
-// objects on the server; and what each client receives per second beside the line rates of the
-// four connection types.
+// they came into play: the shell's whole fight, from the end of its 10 s descent to its break (the
+// rayguns' beams, the four cracks, each with its kamikaze swarm and drops), or the core's, from
+// its entry into the field to its death. The boss is not kept alive: the fight goes its own way,
+// and one iteration is all of it, the benchmark's time the server's steps over the fight: its
+// length follows what ran before it in the program, so no fixed count of frames holds the same
+// part of it.
+// The players never run out of lives and a ship's weapon is back at the top level after each loss
+// (the beams, the kamikazes and the core hit the ships). Per frame of 20 Hz, one network step
+// each: microseconds of the server's step, of one client's tick and of the draw submission of that
+// client's play field; the live objects on the server; and what each client receives per second
+// beside the line rates of the four connection types.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -102,8 +104,8 @@ bool runKeeping(Session& s, const std::function<bool()>& done, double maxSeconds
 std::unique_ptr<Session> fightAt(bool coreFight) {
   // The run-time library's generator (the server's choices: the core's course, the drops) starts
   // from a seed of its own, whatever ran before in the process.
-  plat::sys::crtSrand(29);
   std::unique_ptr<Session> s = sessionInWave(kFinalWave, 0.0);
+  plat::sys::crtSrand(29);
   GameController* gc = benchControllerOf(*s->server);
   keepShips(*s);
   fireKey() = 0x80;
@@ -125,6 +127,9 @@ std::unique_ptr<Session> fightAt(bool coreFight) {
   return ready ? std::move(s) : nullptr;
 }
 
+// The longest a fight may take; a longer one fails the benchmark.
+constexpr double kLongestFight = 600.0;
+
 void BM_FinalBoss(benchmark::State& state, bool coreFight) {
   std::unique_ptr<Session> s = fightAt(coreFight);
   if (s == nullptr) {
@@ -136,31 +141,45 @@ void BM_FinalBoss(benchmark::State& state, bool coreFight) {
   Client& first = *s->clients[0];
   std::vector<int64_t> startIn;
   for (auto& c : s->clients) startIn.push_back(bytesIn(*c->connection));
-  double clientTotal = 0.0, drawTotal = 0.0, objects = 0.0, kamikazes = 0.0, beams = 0.0, bossFrames = 0.0,
-         inPlay = 0.0;
+  double serverTotal = 0.0, clientTotal = 0.0, drawTotal = 0.0, objects = 0.0, kamikazes = 0.0, beams = 0.0,
+         inPlay = 0.0, frames = 0.0;
   const int32_t impacted0 = serverGc->waveStats.shotsImpacted;
-  int32_t lastStage = -1;
+  std::vector<int32_t> stages;
   const double start = s->now();
-  for (auto _ : state) {
-    keepShips(*s);
-    FrameTimes took = timedFrame(*s);
-    clientTotal += took.firstClient;
-    drawTotal += playFieldSubmission(first);
-    objects += static_cast<double>(s->server->getObjectCount());
+  // One iteration is the whole fight: the shell's ends as it breaks and the core takes its place,
+  // the core's as it dies.
+  auto fightGoesOn = [&] {
     Enemies e = enemiesOf(serverGc);
-    kamikazes += e.kamikazes;
-    beams += beamsOf(serverGc);
-    for (auto& c : s->clients)
-      if (PlayerObject* ship = shipOf(*s->server, c->hostUID);
-          ship != nullptr && ship->state == PlayerObject::IN_PLAY)
-        inPlay += 1.0;
-    if (coreFight ? e.core != nullptr : e.shell != nullptr) bossFrames += 1.0;
-    if (e.shell != nullptr) lastStage = e.shell->stage;
-    state.SetIterationTime(took.server / 1e6);
+    if (e.shell != nullptr && (stages.empty() || stages.back() != e.shell->stage))
+      stages.push_back(e.shell->stage);
+    return coreFight ? e.core != nullptr : e.core == nullptr;
+  };
+  for (auto _ : state) {
+    while (fightGoesOn()) {
+      if (s->now() - start > kLongestFight) {
+        state.SkipWithError("the fight did not end");
+        break;
+      }
+      keepShips(*s);
+      FrameTimes took = timedFrame(*s);
+      serverTotal += took.server;
+      clientTotal += took.firstClient;
+      drawTotal += playFieldSubmission(first);
+      frames += 1.0;
+      objects += static_cast<double>(s->server->getObjectCount());
+      Enemies e = enemiesOf(serverGc);
+      kamikazes += e.kamikazes;
+      beams += beamsOf(serverGc);
+      for (auto& c : s->clients)
+        if (PlayerObject* ship = shipOf(*s->server, c->hostUID);
+            ship != nullptr && ship->state == PlayerObject::IN_PLAY)
+          inPlay += 1.0;
+    }
+    state.SetIterationTime(serverTotal / 1e6);
   }
   fireKey() = 0;
+  if (frames == 0.0) return;
   const double seconds = s->now() - start;
-  const auto frames = static_cast<double>(state.iterations());
   double busiest = 0.0, in = 0.0;
   for (size_t i = 0; i < s->clients.size(); ++i) {
     const double perSecond = static_cast<double>(bytesIn(*s->clients[i]->connection) - startIn[i]) / seconds;
@@ -168,17 +187,19 @@ void BM_FinalBoss(benchmark::State& state, bool coreFight) {
     busiest = std::max(busiest, perSecond);
     in += perSecond;
   }
+  // Per frame.
+  state.counters["server us"] = serverTotal / frames;
   state.counters["client us"] = clientTotal / frames;
   state.counters["draw us"] = drawTotal / frames;
   state.counters["objects"] = objects / frames;
   state.counters["kamikazes"] = kamikazes / frames;
   state.counters["beams"] = beams / frames;
   state.counters["hits"] = static_cast<double>(serverGc->waveStats.shotsImpacted - impacted0) / frames;
-  // The ships in play, the share of the frames with the case's boss alive, and the shell's stage at
-  // the last of them: how much of the fight the frames held.
   state.counters["ships"] = inPlay / frames;
-  state.counters["boss"] = bossFrames / frames;
-  if (!coreFight) state.counters["stage"] = lastStage;
+  // The fight's length, and the shell's stages in it.
+  state.counters["frames"] = frames;
+  state.counters["seconds"] = seconds;
+  if (!coreFight) state.counters["stages"] = static_cast<double>(stages.size());
   state.counters["in B/s"] = in / static_cast<double>(s->clients.size());
   // Of the busiest client: the line it needs.
   for (const ConnectionBudget& b : kConnectionBudgets)
@@ -192,7 +213,7 @@ void BM_FinalBossCore(benchmark::State& state) {
   BM_FinalBoss(state, true);
 }
 
-BENCHMARK(BM_FinalBossShell)->Iterations(2300)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FinalBossCore)->Iterations(1200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FinalBossShell)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinalBossCore)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
