@@ -86,6 +86,12 @@ inline int64_t bytesIn(const NetConnection& c) {
   return int64_t{c.totalStats.bytesIn} + (history.empty() ? 0 : history.back()->bytesIn);
 }
 
+// What it has sent so far, likewise.
+inline int64_t bytesOut(const NetConnection& c) {
+  const auto& history = c.getStatsHistory();
+  return int64_t{c.totalStats.bytesOut} + (history.empty() ? 0 : history.back()->bytesOut);
+}
+
 // The line rates of the four connection types of the network settings, in bytes a second.
 struct ConnectionBudget {
   const char* name;

@@ -9,10 +9,13 @@
 // (the beams, the kamikazes and the core hit the ships). Per frame of 20 Hz, one network step
 // each: microseconds of the server's step, of one client's tick and of the draw submission of that
 // client's play field; the live objects on the server; and what each client receives per second
-// beside the line rates of the four connection types.
+// beside the line rates of the four connection types, and what the server sends in all.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,14 +32,13 @@
 #include "game/weapons/BulletTaperZelm.h"
 #include "game/weapons/CollectiblePowerup.h"
 #include "game/weapons/Weapon.h"
-#include "platform/Sys.h"
 #include "support/GameWorld.h"
 
 namespace {
 
 // The last star system's boss wave.
 constexpr int kFinalWave = 120;
-// A volley, a beam, the lightning and the fork.
+// The default blaster, the laser, the lightning and the fork.
 constexpr int32_t kWeapons[4] = {0, 2, 4, 6};
 
 // What stands in the enemy layer of a machine.
@@ -102,10 +104,7 @@ bool runKeeping(Session& s, const std::function<bool()>& done, double maxSeconds
 // The session at the start of the fight measured: the shell at the end of its descent, or the core
 // once it has come down into the field; null when the fight did not get there.
 std::unique_ptr<Session> fightAt(bool coreFight) {
-  // The run-time library's generator (the server's choices: the core's course, the drops) starts
-  // from a seed of its own, whatever ran before in the process.
   std::unique_ptr<Session> s = sessionInWave(kFinalWave, 0.0);
-  plat::sys::crtSrand(29);
   GameController* gc = benchControllerOf(*s->server);
   keepShips(*s);
   fireKey() = 0x80;
@@ -141,6 +140,7 @@ void BM_FinalBoss(benchmark::State& state, bool coreFight) {
   Client& first = *s->clients[0];
   std::vector<int64_t> startIn;
   for (auto& c : s->clients) startIn.push_back(bytesIn(*c->connection));
+  const int64_t startOut = bytesOut(*s->server->connection);
   double serverTotal = 0.0, clientTotal = 0.0, drawTotal = 0.0, objects = 0.0, kamikazes = 0.0, beams = 0.0,
          inPlay = 0.0, frames = 0.0;
   const int32_t impacted0 = serverGc->waveStats.shotsImpacted;
@@ -201,6 +201,8 @@ void BM_FinalBoss(benchmark::State& state, bool coreFight) {
   state.counters["seconds"] = seconds;
   if (!coreFight) state.counters["stages"] = static_cast<double>(stages.size());
   state.counters["in B/s"] = in / static_cast<double>(s->clients.size());
+  // What the server sends to the four of them.
+  state.counters["host B/s"] = static_cast<double>(bytesOut(*s->server->connection) - startOut) / seconds;
   // Of the busiest client: the line it needs.
   for (const ConnectionBudget& b : kConnectionBudgets)
     state.counters[std::string("of ") + b.name] = busiest / b.bytesPerSecond;
