@@ -19,28 +19,14 @@
 #include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/Surface.h"
 #include "engine/input/KivInput.h"
-#include "engine/net/NetConnection.h"
 #include "game/core/Enemy.h"
 #include "game/core/GameStatistics.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/PlayerObject.h"
 #include "game/core/SavedSettings.h"
-#include "game/frontend/ContextBlender.h"
 #include "game/weapons/Weapon.h"
 
 namespace {
-
-int64_t bytesIn(const NetConnection& c) {
-  const auto& history = c.getStatsHistory();
-  return int64_t{c.totalStats.bytesIn} + (history.empty() ? 0 : history.back()->bytesIn);
-}
-
-struct Budget {
-  const char* name;
-  double bytesPerSecond;
-};
-constexpr Budget kBudgets[4] = {
-    {"56k", 56000.0 / 8.0}, {"ISDN", 64000.0 / 8.0}, {"ADSL", 512000.0 / 8.0}, {"T1", 1544000.0 / 8.0}};
 
 // The weapon types of the four ships by the benchmark's argument: one type for all, or 0 for the
 // mixed set.
@@ -135,21 +121,9 @@ void BM_BeamFight(benchmark::State& state) {
   }
   Client& first = *s->clients[0];
   GameController* clientGc = benchControllerOf(first);
-  plat::gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
-  // The client's play field drawn, as each frame of the game starts with a clear of the whole
-  // frame: the windowless device then drops what it has not rasterised yet, so that only the
-  // submission is timed. A texture filled during the frame (a new text in the font cache) makes
-  // the device rasterise what waits first: such a frame shows it in its submission.
-  auto submit = [&] {
-    NetRole* saved = currentNetRole;
-    currentNetRole = &first;
-    device->clear(0, nullptr, plat::gfx::clearFlags::Target, 0xFF000000, 1.0f, 0);
-    device->beginScene();
-    double took = microsecondsOf([&] { clientGc->getWorld()->render(); });
-    device->endScene();
-    currentNetRole = saved;
-    return took;
-  };
+  // A texture filled during the frame (a new text in the font cache) makes the device rasterise
+  // what waits first: such a frame shows it in its submission.
+  auto submit = [&] { return playFieldSubmission(first); };
   std::vector<int64_t> startIn;
   for (auto& c : s->clients) startIn.push_back(bytesIn(*c->connection));
   std::vector<double> ticks, draws;
@@ -209,7 +183,8 @@ void BM_BeamFight(benchmark::State& state) {
   state.counters["boss"] = bosses / frames;
   state.counters["hits"] = static_cast<double>(impacts) / frames;
   state.counters["in B/s"] = perClient;
-  for (const Budget& b : kBudgets) state.counters[std::string("of ") + b.name] = perClient / b.bytesPerSecond;
+  for (const ConnectionBudget& b : kConnectionBudgets)
+    state.counters[std::string("of ") + b.name] = perClient / b.bytesPerSecond;
 }
 
 // The final boss, the busiest of the boss waves to draw; the second argument is the weapons' type, 0 for the

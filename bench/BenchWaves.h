@@ -1,17 +1,22 @@
 // A session of four players whose first wave is the one asked for, run until that wave has been
-// going a while: the scene of the wave and volley benchmarks; and the clock they time it by.
+// going a while: the scene of the wave, volley and boss benchmarks; the clock they time it by, and
+// what they measure of a client (what it receives beside the line rates, the draw submission).
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "bench/BenchEngine.h"
 #include "engine/core/Kiv.h"
+#include "engine/graphics/KivGraphics.h"
 #include "engine/net/Client.h"
+#include "engine/net/NetConnection.h"
 #include "engine/net/Server.h"
 #include "game/core/GameController.h"
 #include "game/core/RootObject.h"
+#include "game/frontend/ContextBlender.h"
 #include "support/Session.h"
 
 inline GameController* benchControllerOf(NetRole& role) {
@@ -73,4 +78,39 @@ inline FrameTimes timedFrame(Session& s) {
     if (i == 0) times.firstClient = took;
   }
   return times;
+}
+
+// What the connection has received so far, the open record of its statistics with the closed.
+inline int64_t bytesIn(const NetConnection& c) {
+  const auto& history = c.getStatsHistory();
+  return int64_t{c.totalStats.bytesIn} + (history.empty() ? 0 : history.back()->bytesIn);
+}
+
+// What it has sent so far, likewise.
+inline int64_t bytesOut(const NetConnection& c) {
+  const auto& history = c.getStatsHistory();
+  return int64_t{c.totalStats.bytesOut} + (history.empty() ? 0 : history.back()->bytesOut);
+}
+
+// The line rates of the four connection types of the network settings, in bytes a second.
+struct ConnectionBudget {
+  const char* name;
+  double bytesPerSecond;
+};
+constexpr ConnectionBudget kConnectionBudgets[4] = {
+    {"56k", 56000.0 / 8.0}, {"ISDN", 64000.0 / 8.0}, {"ADSL", 512000.0 / 8.0}, {"T1", 1544000.0 / 8.0}};
+
+// Microseconds of the submission of the client's play field. A clear of the whole frame comes
+// first, as each frame of the game starts with one: the windowless device then drops what it has
+// not rasterised yet, so that only the submission is timed.
+inline double playFieldSubmission(Client& client) {
+  NetRole* saved = currentNetRole;
+  currentNetRole = &client;
+  plat::gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
+  device->clear(0, nullptr, plat::gfx::clearFlags::Target, 0xFF000000, 1.0f, 0);
+  device->beginScene();
+  double took = microsecondsOf([&] { benchControllerOf(client)->getWorld()->render(); });
+  device->endScene();
+  currentNetRole = saved;
+  return took;
 }

@@ -12,28 +12,13 @@
 
 #include "bench/BenchWaves.h"
 #include "engine/core/Kiv.h"
-#include "engine/graphics/KivGraphics.h"
 #include "engine/input/KivInput.h"
-#include "engine/net/NetConnection.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/PlayerObject.h"
 #include "game/core/SavedSettings.h"
-#include "game/frontend/ContextBlender.h"
 #include "game/weapons/Weapon.h"
 
 namespace {
-
-int64_t bytesIn(const NetConnection& c) {
-  const auto& history = c.getStatsHistory();
-  return int64_t{c.totalStats.bytesIn} + (history.empty() ? 0 : history.back()->bytesIn);
-}
-
-struct Budget {
-  const char* name;
-  double bytesPerSecond;
-};
-constexpr Budget kBudgets[4] = {
-    {"56k", 56000.0 / 8.0}, {"ISDN", 64000.0 / 8.0}, {"ADSL", 512000.0 / 8.0}, {"T1", 1544000.0 / 8.0}};
 
 void BM_VolleyScene(benchmark::State& state) {
   const auto type = static_cast<int32_t>(state.range(0));
@@ -51,7 +36,6 @@ void BM_VolleyScene(benchmark::State& state) {
   s->run(2.0);  // the first volleys reach the formation
   GameController* serverGc = benchControllerOf(*s->server);
   Client& first = *s->clients[0];
-  GameController* clientGc = benchControllerOf(first);
   std::vector<int64_t> startIn;
   for (auto& c : s->clients) startIn.push_back(bytesIn(*c->connection));
   double clientTotal = 0.0, drawTotal = 0.0, objects = 0.0, shots = 0.0;
@@ -59,18 +43,7 @@ void BM_VolleyScene(benchmark::State& state) {
   for (auto _ : state) {
     FrameTimes took = timedFrame(*s);
     clientTotal += took.firstClient;
-    {
-      NetRole* saved = currentNetRole;
-      currentNetRole = &first;
-      // A clear of the whole frame first, as each frame of the game starts: the windowless device
-      // then drops what it has not drawn yet, so only the submission is timed.
-      plat::gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
-      device->clear(0, nullptr, plat::gfx::clearFlags::Target, 0xFF000000, 1.0f, 0);
-      device->beginScene();
-      drawTotal += microsecondsOf([&] { clientGc->getWorld()->render(); });
-      device->endScene();
-      currentNetRole = saved;
-    }
+    drawTotal += playFieldSubmission(first);
     objects += static_cast<double>(s->server->getObjectCount());
     for (KivBase* b = serverGc->getLayer(GameController::PLAYER_SHOT_LAYER)->firstChild(); b != nullptr;
          b = b->nextSibling())
@@ -89,7 +62,8 @@ void BM_VolleyScene(benchmark::State& state) {
   state.counters["objects"] = objects / frames;
   state.counters["shots"] = shots / frames;
   state.counters["in B/s"] = perClient;
-  for (const Budget& b : kBudgets) state.counters[std::string("of ") + b.name] = perClient / b.bytesPerSecond;
+  for (const ConnectionBudget& b : kConnectionBudgets)
+    state.counters[std::string("of ") + b.name] = perClient / b.bytesPerSecond;
 }
 
 BENCHMARK(BM_VolleyScene)
