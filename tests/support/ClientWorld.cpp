@@ -23,13 +23,11 @@ void ClientWorld::run(double seconds) {
 }
 
 GameController* ClientWorld::serverGc() {
-  RootObject* root = rootOf(*session.server);
-  return root != nullptr ? root->getGameController() : nullptr;
+  return controllerOf(*session.server);
 }
 
 GameController* ClientWorld::clientGc() {
-  RootObject* root = rootOf(client);
-  return root != nullptr ? root->getGameController() : nullptr;
+  return controllerOf(client);
 }
 
 KivBase* ClientWorld::clientLayer(GameController::Layer layer) {

@@ -1,5 +1,5 @@
-// What the tests read of a role's game world: its root, a player's record and ship by the node
-// that owns them.
+// What the tests read of a role's game world: its root and game controller, a player's record and
+// ship by the node that owns them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,20 @@
 
 inline RootObject* rootOf(NetRole& role) {
   return dynamic_cast<RootObject*>(role.root);
+}
+
+// The role's game controller; none before the role has its root.
+inline GameController* controllerOf(NetRole& role) {
+  RootObject* root = rootOf(role);
+  return root != nullptr ? root->getGameController() : nullptr;
+}
+
+// What the role's game has counted so far: a wave's counts go on into the game's only as it ends.
+inline GameStatistics countedSoFar(NetRole& role) {
+  GameController* gc = controllerOf(role);
+  GameStatistics counted = gc->waveStats;
+  counted.add(gc->gameStats);
+  return counted;
 }
 
 inline PlayerInfo* playerOf(NetRole& role, uint32_t owner) {

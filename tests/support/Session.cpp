@@ -56,6 +56,16 @@ std::string worldDifference(NetRole& a, NetRole& b) {
   return "";
 }
 
+bool runFramesUntil(const std::function<bool()>& done, double maxSeconds,
+                    const std::function<void()>& frame) {
+  double end = kiv->getTime() + maxSeconds;
+  while (!done()) {
+    if (kiv->getTime() >= end) return false;
+    frame();
+  }
+  return true;
+}
+
 NetConnection* loopbackConnection() {
   return new NetConnection(NetAddress(0x0100007Fu, 0));
 }
@@ -69,6 +79,19 @@ NetSettings Session::playerNamed(const std::string& name) {
   NetSettings s;
   s.playerName = name;
   return s;
+}
+
+std::vector<Client*> Session::addClients(std::initializer_list<const char*> names) {
+  std::vector<Client*> added;
+  for (const char* name : names) added.push_back(&addClient(playerNamed(name)));
+  return added;
+}
+
+std::vector<NetRole*> Session::roles() const {
+  std::vector<NetRole*> out;
+  if (server != nullptr) out.push_back(server.get());
+  for (const auto& c : clients) out.push_back(c.get());
+  return out;
 }
 
 Session::Session(uint32_t seed, const LossyLink::Faults& faults, int maxClients, bool gameRuns, int32_t type)
@@ -158,12 +181,7 @@ void Session::run(double seconds) {
 }
 
 bool Session::runUntil(const std::function<bool()>& done, double maxSeconds) {
-  double end = now() + maxSeconds;
-  while (!done()) {
-    if (now() >= end) return false;
-    frame();
-  }
-  return true;
+  return runFramesUntil(done, maxSeconds, [this] { frame(); });
 }
 
 bool Session::runUntilInPlay(Client& client, double maxSeconds) {
@@ -190,4 +208,18 @@ void Session::setFrameLength(double seconds) {
 
 double Session::now() const {
   return kiv->getTime();
+}
+
+bool Session::allInState(int32_t state) const {
+  for (NetRole* role : roles()) {
+    GameController* gc = controllerOf(*role);
+    if (gc == nullptr || gc->state != state) return false;
+  }
+  return true;
+}
+
+bool Session::anyInLayer(GameController::Layer layer) const {
+  for (NetRole* role : roles())
+    if (controllerOf(*role)->getLayer(layer)->firstChild() != nullptr) return true;
+  return false;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/net/Client.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Server.h"
+#include "game/core/GameController.h"
 #include "support/FakeClock.h"
 #include "support/LossyLink.h"
 #include "support/TestEngine.h"
@@ -19,6 +21,10 @@
 // object's serialised state compared byte for byte, but for the ships and their add-ons, which
 // each machine animates on its own clock), else what differs first.
 std::string worldDifference(NetRole& a, NetRole& b);
+
+// Frames taken by `frame` until the condition holds, on the engine clock; false when it still does
+// not after the time given. For fixtures whose frame looks at the machines around the session's.
+bool runFramesUntil(const std::function<bool()>& done, double maxSeconds, const std::function<void()>& frame);
 
 // A socket of its own on the loopback address, any port.
 NetConnection* loopbackConnection();
@@ -45,6 +51,10 @@ class Session {
   // Ends the server the same way; the clients go on alone.
   void removeServer();
   static NetSettings playerNamed(const std::string& name);
+  // A client for each player named, in that order.
+  std::vector<Client*> addClients(std::initializer_list<const char*> names);
+  // The server, then every client in the order they were added: to compare a value on every machine.
+  std::vector<NetRole*> roles() const;
 
   // One frame: the frame is counted, the engine clock moves on, the server ticks, then every
   // client, the link carrying what they sent after each.
@@ -58,6 +68,20 @@ class Session {
   double now() const;
   // Longer frames for a session that plays a long game; one network step each at 0.05 s.
   void setFrameLength(double seconds);
+
+  // Every machine's game controller is in the state (a machine with none yet is not).
+  bool allInState(int32_t state) const;
+  // Something is in the game's layer on some machine: drops still about, shots still flying.
+  bool anyInLayer(GameController::Layer layer) const;
+  // Every client's view equals the server's, which ends in `onServer`. A condition to run until: the
+  // server's last calls may still be on their way to a client.
+  template <class View, class ViewOf>
+  bool clientsAgree(const ViewOf& viewOf, View& onServer) const {
+    onServer = viewOf(*server);
+    for (const auto& c : clients)
+      if (!(viewOf(*c) == onServer)) return false;
+    return true;
+  }
 
  private:
   std::unique_ptr<FakeClock> ownClock;

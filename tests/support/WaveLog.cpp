@@ -9,6 +9,7 @@
 #include "game/core/NavGotoLinear.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/Vorplet.h"
+#include "support/GameWorld.h"
 
 std::ostream& operator<<(std::ostream& out, const Creation& c) {
   return out << c.kind->name << " #" << c.id << " (" << c.x << ", " << c.y << ") skin " << c.skin << " speed "
@@ -73,6 +74,15 @@ SharedBody::~SharedBody() {
 
 int32_t waveNumberOf(int chapter, int index) {
   return chapter == 0 ? 0 : 1 + 10 * (chapter - 1) + index;
+}
+
+void setNextWave(const std::vector<NetRole*>& roles, int chapter, int index) {
+  for (NetRole* role : roles) {
+    GameController* gc = controllerOf(*role);
+    gc->chapter = chapter;
+    gc->waveIndex = index;
+    gc->waveNumber = waveNumberOf(chapter, index);
+  }
 }
 
 void startWaveOf(GameController& gc, int chapter, int index) {

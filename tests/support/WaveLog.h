@@ -39,5 +39,7 @@ struct SharedBody {
 
 // 0 for the prologue, else 1 + 10 (chapter - 1) + index.
 int32_t waveNumberOf(int chapter, int index);
+// Every role's game controller told which wave comes next, as the game's flow would pick it.
+void setNextWave(const std::vector<NetRole*>& roles, int chapter, int index);
 // The wave start of that wave on the running role; the enemy layer holds what it made.
 void startWaveOf(GameController& gc, int chapter, int index);

@@ -171,7 +171,7 @@ TEST(NetRoleClock, OneStepPerTwentiethOfASecondAtMostOnePerFrame) {
 
 TEST(NetRoleReplication, EveryClientHoldsTheServersWorldUnderARoughLinkAlsoALateJoiner) {
   Session s(7, kRough);
-  for (const char* name : {"Ann", "Bob", "Cy"}) s.addClient(Session::playerNamed(name));
+  s.addClients({"Ann", "Bob", "Cy"});
   ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 30.0));
   std::vector<Mover*> movers;
   for (int i = 0; i < 12; ++i) movers.push_back(spawnMover(s));

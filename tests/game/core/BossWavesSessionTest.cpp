@@ -29,14 +29,11 @@
 #include "game/weapons/BulletThickLaser.h"
 #include "platform/Sys.h"
 #include "support/GameWorld.h"
+#include "support/SeenShots.h"
 #include "support/Session.h"
+#include "support/WaveLog.h"
 
 namespace {
-
-GameController* controllerOf(NetRole& role) {
-  RootObject* root = rootOf(role);
-  return root != nullptr ? root->getGameController() : nullptr;
-}
 
 // A boss as one machine saw it: its class and every stage it passed, in order.
 struct BossSeen {
@@ -77,15 +74,9 @@ struct Fight {
   // starts from a seed of its own, whatever ran before in the process.
   Fight()
       : seeded((plat::sys::crtSrand(29), true)),
-        session(31, LossyLink::Faults{0.05, 0.02, 0.02, 0.02}, 4, true) {
-    for (const char* name : {"Ann", "Bob"}) players.push_back(&session.addClient(Session::playerNamed(name)));
+        session(31, LossyLink::Faults{0.05, 0.02, 0.02, 0.02}, 4, true),
+        players(session.addClients({"Ann", "Bob"})) {
     session.setFrameLength(0.05);
-  }
-
-  std::vector<NetRole*> roles() {
-    std::vector<NetRole*> out{session.server.get()};
-    for (Client* c : players) out.push_back(c);
-    return out;
   }
 
   void frame() {
@@ -97,7 +88,7 @@ struct Fight {
           pi->setLives(5);
     }
     session.frame();
-    for (NetRole* role : roles()) {
+    for (NetRole* role : session.roles()) {
       GameController* gc = controllerOf(*role);
       if (gc == nullptr) continue;
       for (KivBase* group = gc->getLayer(GameController::ENEMY_LAYER)->firstChild(); group != nullptr;
@@ -124,29 +115,17 @@ struct Fight {
   }
 
   bool runUntil(const std::function<bool()>& done, double seconds) {
-    double end = session.now() + seconds;
-    while (!done()) {
-      if (session.now() >= end) return false;
-      frame();
-    }
-    return true;
-  }
-
-  bool allIn(int32_t state) {
-    for (NetRole* role : roles()) {
-      GameController* gc = controllerOf(*role);
-      if (gc == nullptr || gc->state != state) return false;
-    }
-    return true;
+    return runFramesUntil(done, seconds, [this] { frame(); });
   }
 
   Tally tallyOf(NetRole& role) {
     GameController* gc = controllerOf(role);
-    Tally t{gc->waveStats.shotsFired + gc->gameStats.shotsFired,
-            gc->waveStats.shotsImpacted + gc->gameStats.shotsImpacted,
-            gc->waveStats.enemiesKilled + gc->gameStats.enemiesKilled,
-            gc->waveStats.damageDealt + gc->gameStats.damageDealt,
-            gc->waveStats.enemyHealthSpawned + gc->gameStats.enemyHealthSpawned,
+    GameStatistics w = countedSoFar(role);
+    Tally t{w.shotsFired,
+            w.shotsImpacted,
+            w.enemiesKilled,
+            w.damageDealt,
+            w.enemyHealthSpawned,
             gc->waveNumber * 100 + gc->state,
             {}};
     for (Client* c : players) t.scores.push_back(playerOf(role, c->hostUID)->score);
@@ -156,13 +135,7 @@ struct Fight {
   // Every machine, waiting at the start of a star system, goes on to the chapter's boss wave (the
   // first wave in the first star system) and runs until it is under way.
   bool enterBossWave(int chapter) {
-    int32_t index = chapter == 0 ? 0 : 9;
-    for (NetRole* role : roles()) {
-      GameController* gc = controllerOf(*role);
-      gc->chapter = chapter;
-      gc->waveIndex = index;
-      gc->waveNumber = chapter == 0 ? 0 : (chapter - 1) * 10 + 1 + index;
-    }
+    setNextWave(session.roles(), chapter, chapter == 0 ? 0 : 9);
     return runUntil([&] { return controllerOf(*session.server)->state == GameController::WAVE_RUNNING; },
                     30.0);
   }
@@ -186,13 +159,7 @@ struct Fight {
   // Once the hits have all arrived every client's tally is the server's, which ends in `server`.
   bool talliesAgree(double seconds, Tally& server) {
     return runUntil(
-        [&] {
-          server = tallyOf(*session.server);
-          for (Client* c : players)
-            if (!(tallyOf(*c) == server)) return false;
-          return true;
-        },
-        seconds);
+        [&] { return session.clientsAgree([&](NetRole& role) { return tallyOf(role); }, server); }, seconds);
   }
 
   bool seeded;
@@ -219,9 +186,9 @@ void fightThrough(Fight& f, const std::vector<FightRow>& fights) {
     SCOPED_TRACE(fight.chapter);
     // Every machine's controller waits at the start of a star system (the first after the story's
     // opening, 162 s); from there its last wave, the boss, comes next.
-    ASSERT_TRUE(f.runUntil([&] { return f.allIn(GameController::SYSTEM_START); }, 600.0));
+    ASSERT_TRUE(f.runUntil([&] { return s.allInState(GameController::SYSTEM_START); }, 600.0));
     std::map<NetRole*, std::set<int32_t>> before;
-    for (NetRole* role : f.roles())
+    for (NetRole* role : s.roles())
       for (const auto& [id, seen] : f.bosses[role]) before[role].insert(id);
     ASSERT_TRUE(f.enterBossWave(fight.chapter));
     ASSERT_TRUE(f.fightToTheWavesEnd(fight.seconds)) << "the bosses are beaten";
@@ -243,15 +210,7 @@ void fightThrough(Fight& f, const std::vector<FightRow>& fights) {
   // client sees nearly all of them.
   const auto& made = f.shots[s.server.get()];
   EXPECT_GT(made.size(), 100u);
-  for (Client* c : f.players) {
-    const auto& there = f.shots[c];
-    for (const auto& [id, kind] : there) {
-      auto it = made.find(id);
-      ASSERT_NE(it, made.end()) << "a shot the server never made, id " << id;
-      EXPECT_EQ(it->second, kind) << "id " << id;
-    }
-    EXPECT_GT(there.size(), made.size() * 9 / 10);
-  }
+  for (Client* c : f.players) ASSERT_NO_FATAL_FAILURE(expectShotsAsMade(made, f.shots[c]));
   Tally server = f.tallyOf(*s.server);
   for (int32_t score : server.scores) EXPECT_GT(score, 0) << "every player hit a boss";
 }
@@ -282,7 +241,7 @@ TEST(BossWavesSession, EachSaucerFightRunsAlikeOnEveryMachineFromItsEntryToItsDe
 TEST(BossWavesSession, TheFinalBossIsBeatenAlikeOnEveryMachineAndTheGameEnds) {
   Fight f;
   Session& s = f.session;
-  ASSERT_TRUE(f.runUntil([&] { return f.allIn(GameController::SYSTEM_START); }, 600.0));
+  ASSERT_TRUE(f.runUntil([&] { return s.allInState(GameController::SYSTEM_START); }, 600.0));
   ASSERT_TRUE(f.enterBossWave(12));
   ASSERT_TRUE(f.fightToTheWavesEnd(900.0)) << "the final boss is beaten";
   Tally server = f.tallyOf(*s.server);
@@ -304,7 +263,7 @@ TEST(BossWavesSession, TheFinalBossIsBeatenAlikeOnEveryMachineAndTheGameEnds) {
   std::map<NetRole*, std::vector<int32_t>> states;
   auto seenEnding = [&] {
     bool all = true;
-    for (NetRole* role : f.roles()) {
+    for (NetRole* role : s.roles()) {
       GameController* gc = controllerOf(*role);
       std::vector<int32_t>& mine = states[role];
       if (gc != nullptr && (mine.empty() || mine.back() != gc->state)) mine.push_back(gc->state);
@@ -314,7 +273,7 @@ TEST(BossWavesSession, TheFinalBossIsBeatenAlikeOnEveryMachineAndTheGameEnds) {
   };
   ASSERT_TRUE(f.runUntil(seenEnding, 30.0));
   using S = GameController;
-  for (NetRole* role : f.roles()) {
+  for (NetRole* role : s.roles()) {
     std::vector<int32_t>& mine = states[role];
     if (mine.back() == S::END) mine.pop_back();
     if (mine.front() == S::WAVE_RUNNING) mine.erase(mine.begin());  // a client a frame behind

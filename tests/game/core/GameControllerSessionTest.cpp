@@ -34,8 +34,7 @@ struct Recorder {
   NetRole* role;
   std::vector<Step> steps;
   void look(double now) {
-    RootObject* root = rootOf(*role);
-    GameController* gc = root != nullptr ? root->getGameController() : nullptr;
+    GameController* gc = controllerOf(*role);
     if (gc == nullptr || gc->state == 0) return;
     if (steps.empty() || steps.back().state != gc->state) steps.push_back({gc->state, now, gc->waveNumber});
   }
@@ -62,18 +61,9 @@ struct Game {
     remote.look(session.now());
   }
   bool runUntil(const std::function<bool()>& done, double maxSeconds) {
-    double end = session.now() + maxSeconds;
-    while (!done()) {
-      if (session.now() >= end) return false;
-      frame();
-    }
-    return true;
+    return runFramesUntil(done, maxSeconds, [this] { frame(); });
   }
-  GameController* gc(NetRole& role) {
-    RootObject* root = rootOf(role);
-    return root != nullptr ? root->getGameController() : nullptr;
-  }
-  GameController* serverGc() { return gc(*session.server); }
+  GameController* serverGc() { return controllerOf(*session.server); }
   // Whatever a wave brings is taken away on every machine as soon as it comes, as the cheat key
   // does, so every wave ends when it runs.
   void emptyTheWave() {
@@ -83,7 +73,7 @@ struct Game {
     OnRole on(*session.server);
     enemies->clear();
   }
-  GameController* clientGc() { return gc(client); }
+  GameController* clientGc() { return controllerOf(client); }
   std::string clientLine(int line) {
     OnRole on(client);
     return clientGc()->getHud()->getLine(line)->text;
@@ -126,7 +116,9 @@ struct Game {
   // A second client, once it holds the game and both players.
   bool seesBothPlayers(Client& late) {
     return runUntil(
-        [&] { return session.allConnected() && gc(late) != nullptr && rootOf(late)->countPlayers() == 2; },
+        [&] {
+          return session.allConnected() && controllerOf(late) != nullptr && rootOf(late)->countPlayers() == 2;
+        },
         30.0);
   }
 
@@ -337,10 +329,10 @@ TEST(GameControllerSession, TheCleanSweepIsTheServersAlsoForAPlayerWhoJoinedDuri
   Client& bob = g.session.addClient(Session::playerNamed("Bob"));
   ASSERT_TRUE(g.seesBothPlayers(bob));
   ASSERT_EQ(g.serverGc()->state, S::WAVE_RUNNING);
-  EXPECT_EQ(g.gc(bob)->waveStats.enemiesSpawned, 0) << "the joiner never saw them come";
+  EXPECT_EQ(controllerOf(bob)->waveStats.enemiesSpawned, 0) << "the joiner never saw them come";
   g.shootDown(wave, g.serverPlayer());
-  ASSERT_TRUE(
-      g.runUntil([&] { return g.serverGc()->waveNumber == 17 && g.gc(bob)->waveNumber == 17; }, 10.0));
+  ASSERT_TRUE(g.runUntil(
+      [&] { return g.serverGc()->waveNumber == 17 && controllerOf(bob)->waveNumber == 17; }, 10.0));
   g.session.run(1.0);
 
   uint32_t players[] = {g.client.hostUID, bob.hostUID};
@@ -367,7 +359,7 @@ TEST(GameControllerSession, TheServersDifficultyHoldsOnEveryMachineWhateverItsOw
   std::vector<Vorplet*> first = g.spawnVorplets(2);
   Client& bob = g.session.addClient(Session::playerNamed("Bob"));
   ASSERT_TRUE(g.seesBothPlayers(bob));
-  for (Client* c : {&g.client, &bob}) EXPECT_EQ(g.gc(*c)->difficulty, 2) << c->settings.playerName;
+  for (Client* c : {&g.client, &bob}) EXPECT_EQ(controllerOf(*c)->difficulty, 2) << c->settings.playerName;
   g.shootDown(first, g.serverPlayer());
   g.session.run(1.0);
 

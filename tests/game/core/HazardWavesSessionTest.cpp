@@ -18,15 +18,11 @@
 #include "platform/Sys.h"
 #include "support/GameWorld.h"
 #include "support/Session.h"
+#include "support/WaveLog.h"
 
 namespace {
 
 using Vec3 = plat::math::Vec3;
-
-GameController* controllerOf(NetRole& role) {
-  RootObject* root = rootOf(role);
-  return root != nullptr ? root->getGameController() : nullptr;
-}
 
 struct Tally {
   int32_t spawned, killed, healthSpawned, damage, livesLost;
@@ -48,8 +44,8 @@ std::ostream& operator<<(std::ostream& os, const Tally& t) {
 struct WaveOverALossyLink {
   WaveOverALossyLink()
       : seeded((plat::sys::crtSrand(29), true)),
-        session(31, LossyLink::Faults{0.1, 0.05, 0.02, 0.02}, 4, true) {
-    for (const char* name : {"Ann", "Bob"}) players.push_back(&session.addClient(Session::playerNamed(name)));
+        session(31, LossyLink::Faults{0.1, 0.05, 0.02, 0.02}, 4, true),
+        players(session.addClients({"Ann", "Bob"})) {
     session.setFrameLength(0.05);
   }
   ~WaveOverALossyLink() {
@@ -58,31 +54,13 @@ struct WaveOverALossyLink {
     kiv->pKivInput->pointerDelta[0] = kiv->pKivInput->pointerDelta[1] = 0.0f;
   }
 
-  std::vector<NetRole*> roles() {
-    std::vector<NetRole*> out{session.server.get()};
-    for (Client* c : players) out.push_back(c);
-    return out;
-  }
-
   // From the prologue's star system start straight into the wave, with lives to spare.
   bool reach(int chapter, int index) {
     bool started = session.runUntil(
-        [&] {
-          if (!session.allConnected()) return false;
-          for (NetRole* role : roles()) {
-            GameController* gc = controllerOf(*role);
-            if (gc == nullptr || gc->state != GameController::SYSTEM_START) return false;
-          }
-          return true;
-        },
+        [&] { return session.allConnected() && session.allInState(GameController::SYSTEM_START); },
         300.0);  // the opening plays its story first
     if (!started) return false;
-    for (NetRole* role : roles()) {
-      GameController* gc = controllerOf(*role);
-      gc->chapter = chapter;
-      gc->waveIndex = index;
-      gc->waveNumber = 1 + 10 * (chapter - 1) + index;
-    }
+    setNextWave(session.roles(), chapter, index);
     {
       OnRole on(*session.server);
       for (Client* c : players) playerOf(*session.server, c->hostUID)->setLives(99);
@@ -110,7 +88,7 @@ struct WaveOverALossyLink {
     };
     bool ended = session.runUntil(
         [&] {
-          for (NetRole* role : roles()) {
+          for (NetRole* role : session.roles()) {
             for (const auto& [id, object] : role->getObjectMap()) {
               if (dynamic_cast<VorpletBalloon*>(object) != nullptr || dynamic_cast<Bugle*>(object) != nullptr)
                 seen[role].insert(id);
@@ -125,9 +103,7 @@ struct WaveOverALossyLink {
   }
 
   Tally tallyOf(NetRole& role) {
-    // What the ended wave counted has gone on into the game's counters.
-    GameStatistics w = controllerOf(role)->waveStats;
-    w.add(controllerOf(role)->gameStats);
+    GameStatistics w = countedSoFar(role);
     Tally tally{w.enemiesSpawned, w.enemiesKilled, w.enemyHealthSpawned, w.damageDealt, w.livesLost, {}};
     for (Client* c : players) {
       PlayerInfo* info = playerOf(role, c->hostUID);
@@ -140,13 +116,7 @@ struct WaveOverALossyLink {
   Tally settled() {
     Tally onServer = tallyOf(*session.server);
     session.runUntil(
-        [&] {
-          onServer = tallyOf(*session.server);
-          for (Client* c : players)
-            if (!(tallyOf(*c) == onServer)) return false;
-          return true;
-        },
-        10.0);
+        [&] { return session.clientsAgree([&](NetRole& role) { return tallyOf(role); }, onServer); }, 10.0);
     return onServer;
   }
 

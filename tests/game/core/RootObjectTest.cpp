@@ -129,7 +129,7 @@ TEST(RootObject, ASessionTakesFourPlayersAndTellsTheFifthItIsFull) {
   }
   // Asked for seventeen, the server never comes near the sixteen player ids.
   Session s(3, {}, 17);
-  for (const char* name : {"A", "B", "C", "D"}) s.addClient(Session::playerNamed(name));
+  s.addClients({"A", "B", "C", "D"});
   ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
   Client& late = s.addClient(Session::playerNamed("E"));
   s.run(1.5);
@@ -163,7 +163,7 @@ TEST(RootObject, ALeavingPlayersObjectsGoOnEveryMachine) {
   }
   EXPECT_EQ(playerOf(ann, bobId), nullptr);
   EXPECT_TRUE(hasLine(ann, "Player 'Bob' has left the game."));
-  for (NetRole* r : {static_cast<NetRole*>(s.server.get()), static_cast<NetRole*>(&ann)})
+  for (NetRole* r : s.roles())
     EXPECT_EQ(rootOf(*r)->getGameController()->playerAreaList.getCount(), 1)
         << "the link of Bob's ship is gone";
   EXPECT_EQ(worldDifference(*s.server, ann), "");

@@ -22,11 +22,6 @@ namespace {
 
 using S = GameController::State;
 
-GameController* controllerOf(NetRole& role) {
-  RootObject* root = rootOf(role);
-  return root != nullptr ? root->getGameController() : nullptr;
-}
-
 bool isVehicle(KivBase* k) {
   return dynamic_cast<RocketGuided*>(k) != nullptr || dynamic_cast<EggShip*>(k) != nullptr ||
          dynamic_cast<FlyingSaucer*>(k) != nullptr;
@@ -51,17 +46,10 @@ struct Wave {
         ann(session.addClient(Session::playerNamed("Ann"))),
         bob(session.addClient(Session::playerNamed("Bob"))) {}
 
-  std::vector<NetRole*> roles() { return {session.server.get(), &ann, &bob}; }
-
   // The wave started on every machine as the game's flow starts it, then played to its end, the
   // ships shooting down the vehicles in turn on the server every half second.
   void play(int chapter, int index) {
-    for (NetRole* r : roles()) {
-      GameController* gc = controllerOf(*r);
-      gc->chapter = chapter;
-      gc->waveIndex = index;
-      gc->waveNumber = waveNumberOf(chapter, index);
-    }
+    setNextWave(session.roles(), chapter, index);
     GameController* server = controllerOf(*session.server);
     {
       OnRole on(*session.server);
@@ -95,9 +83,7 @@ struct Wave {
               ++shots;
             }
           }
-          for (NetRole* r : roles())
-            if (controllerOf(*r)->state != S::WAVE_END) return false;
-          return true;
+          return session.allInState(S::WAVE_END);
         },
         240.0);
     ASSERT_TRUE(ended) << "the wave ran to its end on every machine";

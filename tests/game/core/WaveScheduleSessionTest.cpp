@@ -28,11 +28,6 @@ namespace {
 using S = GameController::State;
 constexpr int kKeyF5 = 0x3F, kKeyF8 = 0x42;
 
-GameController* controllerOf(NetRole& role) {
-  RootObject* root = rootOf(role);
-  return root != nullptr ? root->getGameController() : nullptr;
-}
-
 GroupDelay* waveGroupOf(GameController* gc) {
   KivBase* layer = gc->getLayer(GameController::ENEMY_LAYER);
   return layer != nullptr ? dynamic_cast<GroupDelay*>(static_cast<KivBase*>(layer->pLast)) : nullptr;

@@ -108,8 +108,7 @@ TEST(CutsceneStorySession, AWonGamePlaysEveryStackInOrderFromThePrologueToTheCre
   };
   // Whatever a wave brings is taken away at once, so every wave ends as it runs.
   auto emptyTheWave = [&] {
-    RootObject* root = rootOf(*s.server);
-    GameController* gc = root != nullptr ? root->getGameController() : nullptr;
+    GameController* gc = controllerOf(*s.server);
     KivBase* enemies = gc != nullptr ? gc->getLayer(GameController::ENEMY_LAYER) : nullptr;
     if (enemies == nullptr || enemies->firstChild() == nullptr) return;
     OnRole on(*s.server);

@@ -26,8 +26,7 @@ using plat::math::Vec3;
 namespace {
 
 ContextBackground* backgroundOf(NetRole& role) {
-  RootObject* root = rootOf(role);
-  GameController* gc = root != nullptr ? root->getGameController() : nullptr;
+  GameController* gc = controllerOf(role);
   return gc != nullptr ? gc->getBackground() : nullptr;
 }
 

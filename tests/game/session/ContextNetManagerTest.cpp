@@ -93,11 +93,7 @@ class ContextNetManagerTest : public testing::Test {
   }
 
   bool runUntil(const std::function<bool()>& done, double seconds) {
-    for (double end = kiv->getTime() + seconds; !done();) {
-      if (kiv->getTime() >= end) return false;
-      frame();
-    }
-    return true;
+    return runFramesUntil(done, seconds, [this] { frame(); });
   }
 
   void run(double seconds) {

@@ -21,15 +21,11 @@
 #include "platform/Sys.h"
 #include "support/GameWorld.h"
 #include "support/Session.h"
+#include "support/WaveLog.h"
 
 namespace {
 
 using Vec3 = plat::math::Vec3;
-
-GameController* controllerOf(NetRole& role) {
-  RootObject* root = rootOf(role);
-  return root != nullptr ? root->getGameController() : nullptr;
-}
 
 struct Counters {
   int32_t coinsSpawned, coinsCollected, foodSpawned, foodCollected, powerupsSpawned, powerupsCollected;
@@ -53,15 +49,8 @@ std::ostream& operator<<(std::ostream& os, const Counters& c) {
 struct Drops {
   explicit Drops(bool gameRuns = false)
       : seeded((plat::sys::crtSrand(41), true)),
-        session(43, LossyLink::Faults{0.1, 0.05, 0.02, 0.02}, 4, gameRuns) {
-    for (const char* name : {"Ann", "Bob"}) players.push_back(&session.addClient(Session::playerNamed(name)));
-  }
-
-  std::vector<NetRole*> roles() {
-    std::vector<NetRole*> out{session.server.get()};
-    for (Client* c : players) out.push_back(c);
-    return out;
-  }
+        session(43, LossyLink::Faults{0.1, 0.05, 0.02, 0.02}, 4, gameRuns),
+        players(session.addClients({"Ann", "Bob"})) {}
 
   PlayerObject* serverShip(Client* c) { return shipOf(*session.server, c->hostUID); }
 
@@ -79,16 +68,10 @@ struct Drops {
     box->takeDamage(nullptr, 1 << 30, 0, box->position, box->firstTargetArea());
   }
 
-  bool pickupsLeft() {
-    for (NetRole* role : roles())
-      if (controllerOf(*role)->getLayer(GameController::PICKUP_LAYER)->firstChild() != nullptr) return true;
-    return false;
-  }
+  bool pickupsLeft() { return session.anyInLayer(GameController::PICKUP_LAYER); }
 
   Counters countersOf(NetRole& role) {
-    // What ended waves counted has gone on into the game's counters.
-    GameStatistics w = controllerOf(role)->waveStats;
-    w.add(controllerOf(role)->gameStats);
+    GameStatistics w = countedSoFar(role);
     Counters c{w.coinsSpawned,
                w.coinsCollected,
                w.foodSpawned,
@@ -198,22 +181,9 @@ TEST(CollectibleSession, AWaveOfCreaturesShotDownWhileTwoShipsFlyEndsWithTheSame
   s.setFrameLength(0.05);
   // The first wave of the first star system comes next from the prologue's star system start: a
   // formation of creatures that fly in over the ships.
-  ASSERT_TRUE(s.runUntil(
-      [&] {
-        if (!s.allConnected()) return false;
-        for (NetRole* role : d.roles()) {
-          GameController* gc = controllerOf(*role);
-          if (gc == nullptr || gc->state != GameController::SYSTEM_START) return false;
-        }
-        return true;
-      },
-      300.0));  // the opening plays its story first
-  for (NetRole* role : d.roles()) {
-    GameController* gc = controllerOf(*role);
-    gc->chapter = 1;
-    gc->waveIndex = 0;
-    gc->waveNumber = 1;
-  }
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected() && s.allInState(GameController::SYSTEM_START); },
+                         300.0));  // the opening plays its story first
+  setNextWave(s.roles(), 1, 0);
   ASSERT_TRUE(
       s.runUntil([&] { return controllerOf(*s.server)->state == GameController::WAVE_RUNNING; }, 30.0));
   {
@@ -232,14 +202,8 @@ TEST(CollectibleSession, AWaveOfCreaturesShotDownWhileTwoShipsFlyEndsWithTheSame
 
   // The last collections may still be on their way to a client.
   Counters onServer = d.countersOf(*s.server);
-  s.runUntil(
-      [&] {
-        onServer = d.countersOf(*s.server);
-        for (Client* c : d.players)
-          if (!(d.countersOf(*c) == onServer)) return false;
-        return true;
-      },
-      10.0);
+  s.runUntil([&] { return s.clientsAgree([&](NetRole& role) { return d.countersOf(role); }, onServer); },
+             10.0);
   for (Client* c : d.players) EXPECT_EQ(d.countersOf(*c), onServer) << "client " << c->hostUID;
   EXPECT_GT(onServer.foodSpawned, 20) << onServer;
   EXPECT_GT(onServer.foodCollected, 0) << onServer;

@@ -504,7 +504,7 @@ TEST(Collectible, GiftsAndPowerUpsChangeTheWeaponWithTheirBonusesOnEveryMachine)
                 [&](Collectible* p) { static_cast<CollectibleGift*>(p)->construct(c.pickup, Vec3{}); });
     std::string what =
         std::to_string(c.type) + " at " + std::to_string(c.level) + ", pickup " + std::to_string(c.pickup);
-    for (NetRole* role : std::vector<NetRole*>{a.session.server.get(), a.ann}) {
+    for (NetRole* role : a.session.roles()) {
       Weapon* w = shipOf(*role, a.ann->hostUID)->getWeapon();
       ASSERT_NE(w, nullptr) << what;
       EXPECT_EQ(w->type, c.newType) << what;

@@ -23,8 +23,7 @@ namespace {
 constexpr int kF11 = 87;
 
 KivBase* layerOf(NetRole& role, GameController::Layer layer) {
-  RootObject* root = rootOf(role);
-  GameController* gc = root != nullptr ? root->getGameController() : nullptr;
+  GameController* gc = controllerOf(role);
   return gc != nullptr ? gc->getLayer(layer) : nullptr;
 }
 
@@ -86,7 +85,7 @@ TEST(SuperMine, TheUnlockedMineIsLaidOnEveryMachineGoesOffAfterASecondAndPlaysBa
   ASSERT_EQ(server.seen.size(), 1u) << "one press, one launch";
   EXPECT_EQ(server.seen.begin()->second, &SuperMine::classRecord);
   EXPECT_EQ(client.seen, server.seen) << "the same mine under the same id";
-  for (NetRole* role : {static_cast<NetRole*>(s.server.get()), static_cast<NetRole*>(&c)}) {
+  for (NetRole* role : s.roles()) {
     EXPECT_EQ(enemyOf(*role, enemyId)->hits, 1);
     EXPECT_EQ(enemyOf(*role, enemyId)->lastAmount, 10000);
     EXPECT_EQ(layerOf(*role, GameController::ENEMY_SHOT_LAYER)->firstChild(), nullptr);

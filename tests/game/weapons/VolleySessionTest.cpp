@@ -16,14 +16,11 @@
 #include "game/weapons/Bullet.h"
 #include "platform/Sys.h"
 #include "support/GameWorld.h"
+#include "support/SeenShots.h"
 #include "support/Session.h"
+#include "support/WaveLog.h"
 
 namespace {
-
-GameController* controllerOf(NetRole& role) {
-  RootObject* root = rootOf(role);
-  return root != nullptr ? root->getGameController() : nullptr;
-}
 
 // A shot as one machine saw it: its class and the network id of its owner.
 struct Seen {
@@ -52,21 +49,14 @@ struct Volleys {
   // seed of its own, whatever ran before in the process.
   Volleys()
       : seeded((plat::sys::crtSrand(23), true)),
-        session(17, LossyLink::Faults{0.05, 0.02, 0.02, 0.02}, 4, true) {
-    for (const char* name : {"Ann", "Bob", "Cy", "Dee"})
-      players.push_back(&session.addClient(Session::playerNamed(name)));
+        session(17, LossyLink::Faults{0.05, 0.02, 0.02, 0.02}, 4, true),
+        players(session.addClients({"Ann", "Bob", "Cy", "Dee"})) {
     session.setFrameLength(0.05);
-  }
-
-  std::vector<NetRole*> roles() {
-    std::vector<NetRole*> out{session.server.get()};
-    for (Client* c : players) out.push_back(c);
-    return out;
   }
 
   void frame() {
     session.frame();
-    for (NetRole* role : roles()) {
+    for (NetRole* role : session.roles()) {
       GameController* gc = controllerOf(*role);
       if (gc == nullptr) continue;
       for (KivBase* b = gc->getLayer(GameController::PLAYER_SHOT_LAYER)->firstChild(); b != nullptr;
@@ -80,20 +70,16 @@ struct Volleys {
   }
 
   bool runUntil(const std::function<bool()>& done, double seconds) {
-    double end = session.now() + seconds;
-    while (!done()) {
-      if (session.now() >= end) return false;
-      frame();
-    }
-    return true;
+    return runFramesUntil(done, seconds, [this] { frame(); });
   }
 
   Tally tallyOf(NetRole& role) {
     GameController* gc = controllerOf(role);
-    Tally t{gc->waveStats.shotsFired + gc->gameStats.shotsFired,
-            gc->waveStats.shotsImpacted + gc->gameStats.shotsImpacted,
-            gc->waveStats.enemiesKilled + gc->gameStats.enemiesKilled,
-            gc->waveStats.damageDealt + gc->gameStats.damageDealt,
+    GameStatistics w = countedSoFar(role);
+    Tally t{w.shotsFired,
+            w.shotsImpacted,
+            w.enemiesKilled,
+            w.damageDealt,
             gc->waveNumber * 100 + gc->state,
             role.idCounter,
             {},
@@ -104,12 +90,7 @@ struct Volleys {
     return t;
   }
 
-  bool inFlight() {
-    for (NetRole* role : roles())
-      if (controllerOf(*role)->getLayer(GameController::PLAYER_SHOT_LAYER)->firstChild() != nullptr)
-        return true;
-    return false;
-  }
+  bool inFlight() { return session.anyInLayer(GameController::PLAYER_SHOT_LAYER); }
 
   bool seeded;
   Session session;
@@ -125,21 +106,8 @@ TEST(VolleySession, FourTopVolleysMakeTheSameShotsKillsAndScoresOnEveryMachine) 
   // Every machine's controller waits at the start of the prologue's star system, after the story's
   // opening (the galaxy map, the intro and the reveal, 162 s); from there the first wave of the first
   // star system, a formation of 32 creatures, comes next.
-  ASSERT_TRUE(v.runUntil(
-      [&] {
-        for (NetRole* role : v.roles()) {
-          GameController* gc = controllerOf(*role);
-          if (gc == nullptr || gc->state != GameController::SYSTEM_START) return false;
-        }
-        return true;
-      },
-      300.0));
-  for (NetRole* role : v.roles()) {
-    GameController* gc = controllerOf(*role);
-    gc->chapter = 1;
-    gc->waveIndex = 0;
-    gc->waveNumber = 1;
-  }
+  ASSERT_TRUE(v.runUntil([&] { return s.allInState(GameController::SYSTEM_START); }, 300.0));
+  setNextWave(s.roles(), 1, 0);
   ASSERT_TRUE(
       v.runUntil([&] { return controllerOf(*s.server)->state == GameController::WAVE_RUNNING; }, 30.0));
   const int32_t types[4] = {0, 1, 3, 6};
@@ -157,13 +125,7 @@ TEST(VolleySession, FourTopVolleysMakeTheSameShotsKillsAndScoresOnEveryMachine) 
   // The hits that were on their way have arrived everywhere once the tallies agree.
   Tally server = v.tallyOf(*s.server);
   ASSERT_TRUE(v.runUntil(
-      [&] {
-        server = v.tallyOf(*s.server);
-        for (Client* c : v.players)
-          if (!(v.tallyOf(*c) == server)) return false;
-        return true;
-      },
-      10.0))
+      [&] { return s.clientsAgree([&](NetRole& role) { return v.tallyOf(role); }, server); }, 10.0))
       << server << "\nthe first client: " << v.tallyOf(*v.players[0]);
   EXPECT_GT(server.killed, 10);
   EXPECT_GT(server.impacted, 30);
@@ -175,13 +137,5 @@ TEST(VolleySession, FourTopVolleysMakeTheSameShotsKillsAndScoresOnEveryMachine) 
   std::set<const RuntimeClass*> kinds;
   for (const auto& [id, seen] : made) kinds.insert(seen.kind);
   EXPECT_GE(kinds.size(), 4u) << "shots of every weapon";
-  for (Client* c : v.players) {
-    const std::map<int32_t, Seen>& there = v.shots[c];
-    for (const auto& [id, seen] : there) {
-      auto it = made.find(id);
-      ASSERT_NE(it, made.end()) << "a shot the server never made, id " << id;
-      EXPECT_EQ(it->second, seen) << "id " << id;
-    }
-    EXPECT_GT(there.size(), made.size() * 9 / 10);
-  }
+  for (Client* c : v.players) ASSERT_NO_FATAL_FAILURE(expectShotsAsMade(made, v.shots[c]));
 }
