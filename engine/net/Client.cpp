@@ -2,16 +2,30 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/DataPath.h"
+#include "engine/core/DisplayField.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/graphics/FontQuad.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/Node.h"
 #include "engine/screen/Context.h"
+#include "engine/screen/MessageViewer.h"
 
+// Without the game's fonts (a bare engine) the lines are kept and logged, not drawn.
 Client::Client(int32_t gameType, const NetSettings& settings)
-    : NetRole(gameType, false, settings), messageContext(new Context()) {
+    : NetRole(gameType, false, settings), messageViewer(new MessageViewer()), messageContext(new Context()) {
   maxNodeCount = 1;
   statsOrigin = {0.0f, 280.0f, 0.0f};
+  const DisplayField field = displayField();
+  messageViewer->setFont(static_cast<FontQuad*>(kiv->pResourceManager->find("fontSmall", false)));
+  messageViewer->position = {field.fovWidth / 2, -field.fovHeight / 2, 0.0f};
+  messageViewer->flags = FontQuad::RIGHT_ALIGNED | FontQuad::BOTTOM;
+  messageViewer->maxLines = MESSAGE_LINES;
+  messageViewer->holdTime = MESSAGE_HOLD;
+  messageViewer->bBottomAligned = true;
+  messageViewer->bDimOlder = true;
+  messageContext->addLast(messageViewer);
 }
 
 Client::~Client() {
@@ -64,10 +78,10 @@ void Client::onFailure(const std::string& text) {
   addMessage(text);
 }
 
-// The message viewer that draws these lines in the corner, fading them, comes with the front end;
-// until then each line also goes to the log.
 void Client::addMessage(const std::string& text) {
-  messageLines.push_back(text);
-  if (messageLines.size() > MESSAGE_LINES) messageLines.pop_front();
-  KIV_LOG("%s", text.c_str());
+  messageViewer->addMessage(text);
+}
+
+const std::deque<std::string>& Client::getMessages() const {
+  return messageViewer->getLines();
 }

@@ -1,5 +1,7 @@
 // A player's role: it connects to its server once a second until accepted, receives the world and
-// draws it, records what it receives, and keeps the connection and system messages of its corner.
+// draws it, records what it receives, and shows the connection and system messages in the
+// bottom-right corner: the newest at the bottom, the older ones dimmed above it, all fading out
+// a few seconds after the last.
 #pragma once
 
 #include <deque>
@@ -8,10 +10,12 @@
 #include "engine/net/NetRole.h"
 
 class Context;
+class MessageViewer;
 
 class Client : public NetRole {
  public:
   static constexpr int MESSAGE_LINES = 4;
+  static constexpr double MESSAGE_HOLD = 4.0;  // seconds after the last line, then they fade
   static constexpr const char* RECORDING_NAME = "crash.VQ4Yorn.net";
   static constexpr int KEY_LCONTROL = 29, KEY_RCONTROL = 157, KEY_X = 45;
   static constexpr int KEY_F2 = 60, KEY_F11 = 87;
@@ -33,12 +37,10 @@ class Client : public NetRole {
 
   // A line of the client's corner, the newest last; the oldest goes beyond MESSAGE_LINES.
   void addMessage(const std::string& text);
-  const std::deque<std::string>& getMessages() const { return messageLines; }
+  const std::deque<std::string>& getMessages() const;
 
-  Context* messageContext;
+  MessageViewer* messageViewer;  // a child of the message context
+  Context* messageContext;       // owned
   NetAddress serverAddress;
   double nextConnectTime = 0.0;
-
- private:
-  std::deque<std::string> messageLines;
 };

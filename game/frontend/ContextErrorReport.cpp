@@ -8,12 +8,12 @@
 #include "engine/net/HTTPfile.h"
 #include "engine/net/HttpFormField.h"
 #include "engine/screen/ContextManager.h"
+#include "engine/screen/MessageViewer.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/Language.h"
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuLayout.h"
 #include "game/frontend/MenuScreens.h"
-#include "game/frontend/MessageViewer.h"
 #include "game/frontend/UploadOutcome.h"
 #include "platform/Fs.h"
 

@@ -7,13 +7,13 @@
 #include "engine/graphics/Renderable.h"
 #include "engine/graphics/Skin.h"
 #include "engine/input/KivInput.h"
+#include "engine/screen/MessageViewer.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/Language.h"
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuCountry.h"
 #include "game/frontend/MenuLayout.h"
 #include "game/frontend/MenuWorldMap.h"
-#include "game/frontend/MessageViewer.h"
 
 namespace {
 constexpr int kCancelText = 11;

@@ -8,6 +8,7 @@
 #include "engine/net/HTTPfile.h"
 #include "engine/net/HttpFormField.h"
 #include "engine/screen/ContextManager.h"
+#include "engine/screen/MessageViewer.h"
 #include "game/core/GameGlobal.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/ContextSpeedTest.h"
@@ -16,7 +17,6 @@
 #include "game/frontend/MenuButtonURL.h"
 #include "game/frontend/MenuLayout.h"
 #include "game/frontend/MenuToggle.h"
-#include "game/frontend/MessageViewer.h"
 
 namespace {
 

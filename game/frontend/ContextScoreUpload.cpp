@@ -5,11 +5,11 @@
 #include "engine/core/KivBase.h"
 #include "engine/net/HTTPfile.h"
 #include "engine/net/HttpFormField.h"
+#include "engine/screen/MessageViewer.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/Language.h"
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuLayout.h"
-#include "game/frontend/MessageViewer.h"
 #include "game/frontend/UploadOutcome.h"
 
 namespace {

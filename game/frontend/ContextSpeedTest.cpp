@@ -6,11 +6,11 @@
 #include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/Texture.h"
 #include "engine/screen/ContextManager.h"
+#include "engine/screen/MessageViewer.h"
 #include "game/frontend/ContextNetConfig.h"
 #include "game/frontend/Language.h"
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuLayout.h"
-#include "game/frontend/MessageViewer.h"
 #include "game/weapons/EffectExplosion.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "game/frontend/UploadOutcome.h"
 
 #include "engine/net/HTTPfile.h"
+#include "engine/screen/MessageViewer.h"
 #include "game/frontend/Language.h"
 #include "game/frontend/MenuButton.h"
-#include "game/frontend/MessageViewer.h"
 
 namespace {
 

@@ -20,13 +20,14 @@
 #include "engine/net/Packet.h"
 #include "engine/net/Server.h"
 #include "engine/screen/ContextManager.h"
+#include "engine/screen/MessageViewer.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
+#include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuScreens.h"
 #include "game/frontend/MenuWorldMap.h"
-#include "game/frontend/MessageViewer.h"
 
 KIV_REGISTER_CLASS(ContextNetManager, Context, Hashed, nullptr);
 
@@ -395,11 +396,14 @@ void ContextNetManager::onMasterServerReply(const Protocol::Reply& reply) {
 }
 
 void ContextNetManager::tickContents(double time, double dt) {
+  // The running game draws its own background; around it the screen stands on the menus' stars.
   if (state != PLAYING) {
     bShowPointer = true;
+    pBefore = ContextStarfield::running;
     KivBase::tick(time, dt);
   } else {
     bShowPointer = false;
+    pBefore = nullptr;
     ObjectState::tick(time, dt);
   }
   if (client != nullptr) client->tick(time, dt);

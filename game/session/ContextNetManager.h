@@ -2,7 +2,8 @@
 // this process), a LAN game (find a server by broadcast, else serve on the LAN port), an Internet
 // game (register with the master server, be matched, then host or join) or the playback of the
 // last recording. It shows its progress in a message list and a time-out bar, with Cancel,
-// "Try again" and "Start anyway"; while the game runs it ticks and draws the session's client.
+// "Try again" and "Start anyway", over the menus' star field; while the game runs it ticks and
+// draws the session's client, whose world has a background of its own.
 // Session states (its object state): 1 registering, 2 waiting for a match, 3 waiting for a remote
 // client, 4 joining a remote host, 5 creating the local client, 6 waiting for it, 7 play, 8 stop.
 #pragma once

@@ -45,7 +45,7 @@ int freeUdpPort() {
   return ntohs(a.sin_port);
 }
 
-// A line of the session screen's message list in a log.
+// A line of a message list (the session screen's or the client's corner) in a log.
 bool shows(const std::string& log, const std::string& line) {
   return log.find("MessageViewer::addMessage(): > " + line + "\r\n") != std::string::npos;
 }
@@ -69,9 +69,8 @@ TEST(NetSession, AServerAndAClientInTwoProcessesFormASession) {
   std::string clientLog = readTextFile(clientDir.dir + "/VQ4Yorn.log");
   EXPECT_NE(clientLog.find("> Client::start      C  |   Connecting to " + address), std::string::npos)
       << clientLog;
-  EXPECT_NE(clientLog.find("Client::addMessage(): Connected to " + address + "."), std::string::npos)
-      << clientLog;
-  EXPECT_NE(clientLog.find("Client::addMessage(): Player 'Peer' joined."), std::string::npos) << clientLog;
+  EXPECT_TRUE(shows(clientLog, "Connected to " + address + ".")) << clientLog;
+  EXPECT_TRUE(shows(clientLog, "Player 'Peer' joined.")) << clientLog;
   EXPECT_NE(clientLog.find("NetPeer(): World received: "), std::string::npos) << clientLog;
   EXPECT_NE(clientLog.find("CLIENT stop"), std::string::npos);
   std::string log = readTextFile(serverLog);
@@ -101,7 +100,7 @@ TEST(NetSession, TwoLanSessionScreensFindEachOtherByBroadcast) {
   log = readTextFile(secondDir.dir + "/VQ4Yorn.log");
   EXPECT_TRUE(shows(log, "Play!")) << log;
   EXPECT_FALSE(shows(log, "No replies. Creating server...")) << log;
-  EXPECT_NE(log.find("Client::addMessage(): Connected to 127.0.0.1:" + port + "."), std::string::npos) << log;
+  EXPECT_TRUE(shows(log, "Connected to 127.0.0.1:" + port + ".")) << log;
 }
 
 // Two session screens register with the master server program; the one that waited longer hosts.

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/Console.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/graphics/FontQuad.h"
 #include "engine/graphics/Texture.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/Node.h"
 #include "engine/screen/Context.h"
 #include "platform/Fs.h"
+#include "support/FakeClock.h"
+#include "support/GameData.h"
 #include "support/GraphicsFixture.h"
 #include "support/Session.h"
 
@@ -20,6 +26,18 @@ constexpr int kF2 = 60, kX = 45;
 void setKey(int code, bool now, bool before = false) {
   kiv->pKivInput->keyTable[code] = now ? 0x80 : 0;
   kiv->pKivInput->previousKeyTable[code] = before ? 0x80 : 0;
+}
+
+// The brightest channel of the pixels in rows [top, bottom) and columns [left, right).
+int brightest(const Picture& p, int left, int right, int top, int bottom) {
+  int most = 0;
+  for (int y = std::max(top, 0); y < std::min(bottom, p.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(right, p.width); ++x) {
+      const uint32_t c = p.at(x, y);
+      most = std::max({most, static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                       static_cast<int>(c & 0xFF)});
+    }
+  return most;
 }
 
 }  // namespace
@@ -127,4 +145,52 @@ TEST(Client, CtrlXEndsTheSessionOnTheFrameXGoesDown) {
   setKey(29, true, true);
   client.tick(0.0, 0.0);
   EXPECT_EQ(client.getQuitReasonText(), "Emergency exit requested.");
+}
+
+// The lines stand in the bottom-right corner of the screen in the small font: the newest at the
+// bottom in full white, the three before it dimmed above it, anything older gone; four seconds
+// after the last line they have faded out.
+TEST(Client, ItsLinesStandInTheBottomRightCornerAndFadeAfterTheirHold) {
+  FakeClock clock;
+  TestEngine engine{kWindowedConfig};
+  loadGameData();
+  Context scene;
+  Client client(NetRole::GAME_LOCAL, NetSettings{});
+  currentNetRole = nullptr;
+  const auto* font = static_cast<FontQuad*>(kiv->pResourceManager->find("fontSmall", true));
+  const int h = font->lineHeight;
+  ASSERT_GT(h, 4);
+  kiv->timer.lastTime = 10.0;
+  const std::vector<std::string> texts = {"Pushed out first", "Second line", "Third line", "Fourth line",
+                                          "Server is full."};
+  for (const std::string& text : texts) client.onFailure(text);
+  auto at = [&](double time) {
+    kiv->timer.lastTime = time;
+    client.tick(time, 0.0);
+    return drawWith(scene, 0xFF000000, [&client] { client.render(); });
+  };
+  // Line k from the bottom: its rows, less one at either edge, and from its text's left end on.
+  auto line = [&](const Picture& p, int k, int left) {
+    return brightest(p, left, 800, 600 - (k + 1) * h + 1, 600 - k * h - 1);
+  };
+  auto leftOf = [&](int k) { return 800 - font->measure(texts[texts.size() - 1 - k], false).width; };
+
+  Picture full = at(12.9);
+  EXPECT_GT(line(full, 0, leftOf(0) - 1), 230) << "the newest in white";
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_GT(line(full, k, leftOf(k) - 1), 100) << "an older line";
+    EXPECT_LT(line(full, k, 0), 140) << "dimmed to half";
+  }
+  EXPECT_EQ(brightest(full, 0, 800, 0, 600 - 4 * h - 1), 0) << "no fifth line above";
+  for (int k = 0; k <= 3; ++k)
+    EXPECT_EQ(brightest(full, 0, leftOf(k) - 2, 600 - (k + 1) * h + 1, 600 - k * h - 1), 0)
+        << "line " << k << " ends at the right edge";
+
+  const int half = line(at(13.5), 0, 0);
+  EXPECT_GT(half, 100) << "half way through the last second";
+  EXPECT_LT(half, 160);
+  EXPECT_EQ(brightest(at(14.0), 0, 800, 0, 600), 0) << "faded out";
+  client.addMessage("Back");
+  EXPECT_GT(line(at(14.0), 0, 0), 230) << "a new line brings them back";
 }

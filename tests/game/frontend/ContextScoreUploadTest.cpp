@@ -7,6 +7,7 @@
 
 #include "engine/core/Config.h"
 #include "engine/net/HTTPfile.h"
+#include "engine/screen/MessageViewer.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/ContextHighScores.h"
@@ -14,7 +15,6 @@
 #include "game/frontend/Language.h"
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuLayout.h"
-#include "game/frontend/MessageViewer.h"
 #include "support/FrontEnd.h"
 #include "support/HttpTestServer.h"
 

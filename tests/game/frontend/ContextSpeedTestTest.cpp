@@ -8,10 +8,10 @@
 
 #include "engine/core/Kiv.h"
 #include "engine/graphics/HudBar.h"
+#include "engine/screen/MessageViewer.h"
 #include "game/frontend/ContextNetConfig.h"
 #include "game/frontend/ContextSpeedTest.h"
 #include "game/frontend/MenuButton.h"
-#include "game/frontend/MessageViewer.h"
 #include "support/ScreenStack.h"
 #include "support/TestEngine.h"
 

@@ -13,6 +13,8 @@
 #include "engine/audio/SoundStream.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Renderable.h"
 #include "engine/graphics/TransitionWipe.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/Client.h"
@@ -22,18 +24,20 @@
 #include "engine/net/Packet.h"
 #include "engine/net/Server.h"
 #include "engine/screen/ContextManager.h"
+#include "engine/screen/MessageViewer.h"
 #include "game/core/GameController.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/RootObject.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/ContextHighScores.h"
+#include "game/frontend/ContextStarfield.h"
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuWorldMap.h"
-#include "game/frontend/MessageViewer.h"
 #include "game/session/ContextNetManager.h"
 #include "support/FakeClock.h"
 #include "support/GameData.h"
 #include "support/GameWorld.h"
+#include "support/GraphicsFixture.h"
 #include "support/InputEvents.h"
 #include "support/InputState.h"
 #include "support/Session.h"
@@ -566,6 +570,57 @@ TEST_F(ContextNetManagerTest, APlaybackShowsTheRecordedWorldAtOnceAndStopsAtItsE
   Lines l = lines();
   EXPECT_EQ(Lines(l.end() - 2, l.end()), (Lines{"Playback finished.", "Stop."}));
   EXPECT_NE(net, nullptr) << "a stopped playback stays with its messages";
+}
+
+// Outside play the session screen stands on the menus' stars, which keep drifting; the running
+// game draws its own background, and the menus' stars are neither ticked nor drawn under it. Told by the
+// whole stack's picture with the menus' stars shown and hidden, in the band between the message list and the
+// buttons.
+TEST_F(ContextNetManagerTest, OutsidePlayTheScreenStandsOnTheMenusStars) {
+  auto* stars = new ContextStarfield();  // the game-wide object's, deleted with it
+  ContextStarfield::running = stars;
+  auto* field = static_cast<Renderable*>(stars->firstChild());
+  auto picture = [this](bool starsShown, Renderable* starField) {
+    starField->bNoRender = !starsShown;
+    drawFrame(stack, 0xFF000000);
+    starField->bNoRender = false;
+    return readBackBuffer();
+  };
+  auto starPixels = [&] {
+    const Picture with = picture(true, field), without = picture(false, field);
+    int changed = 0;
+    for (int y = row(100.0f); y < row(-200.0f); ++y)
+      for (int x = 0; x < with.width; ++x) changed += sameColour(with.at(x, y), without.at(x, y), 8) ? 0 : 1;
+    return changed;
+  };
+
+  ContextNetManager::lanAddress = NetAddress(LOOPBACK_BROADCAST, freePort());
+  open(ContextNetManager::MODE_LAN);
+  run(0.5);
+  ASSERT_TRUE(inState(ContextNetManager::WAITING_FOR_LOCAL_CLIENT));
+  const float climbed = stars->pCamera->position.y;
+  EXPECT_GT(starPixels(), 200) << "stars behind the waiting screen";
+  run(0.5);
+  EXPECT_GT(stars->pCamera->position.y, climbed) << "ticked with the screen";
+  net->bFinished = true;
+  frame();
+  ASSERT_EQ(net, nullptr);
+
+  open(ContextNetManager::MODE_LOCAL);
+  ASSERT_TRUE(
+      runUntil([&] { return inState(ContextNetManager::PLAYING) && net->client->root != nullptr; }, 1.0));
+  frame();  // the one in which the screen gave up its background
+  const float standing = stars->pCamera->position.y;
+  run(0.5);
+  EXPECT_EQ(net->pBefore, nullptr);
+  EXPECT_EQ(stars->pCamera->position.y, standing) << "not ticked under the game";
+  const Picture game = picture(true, field);
+  int lit = 0;
+  for (uint32_t c : game.pixels) lit += sameColour(c, 0xFF000000, 24) ? 0 : 1;
+  EXPECT_GT(lit, 2000) << "the game is drawn";
+  EXPECT_EQ(starPixels(), 0) << "the game's own background alone";
+  net->client->quitReason = 1;
+  ASSERT_TRUE(runUntil([&] { return net == nullptr; }, 0.1));
 }
 
 TEST(MenuWorldMapTest, ThePinReadsTheMapAsEquirectangular) {

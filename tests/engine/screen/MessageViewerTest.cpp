@@ -6,7 +6,7 @@
 #include "engine/core/Kiv.h"
 #include "engine/graphics/FontQuad.h"
 #include "engine/screen/Context.h"
-#include "game/frontend/MessageViewer.h"
+#include "engine/screen/MessageViewer.h"
 #include "support/FakeClock.h"
 #include "support/GraphicsFixture.h"
 #include "support/TestEngine.h"

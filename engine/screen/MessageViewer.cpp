@@ -1,4 +1,4 @@
-#include "game/frontend/MessageViewer.h"
+#include "engine/screen/MessageViewer.h"
 
 #include <algorithm>
 
