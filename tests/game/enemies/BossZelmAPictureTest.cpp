@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "engine/core/MathHelpers.h"
@@ -248,11 +249,12 @@ TEST(BossZelmAPicture, ABeamShowsBelowItsRaygunFromTheMuzzleWhileItFiresAndIsGon
   world.run(10.4);
   BossZelmA* seen = world.onClient(boss);
   ASSERT_NE(seen, nullptr);
-  // At rest on the top edge, once the beams fired on the way down have ended: from here on each
-  // gun stands where it fired until its beam is gone.
+  // At rest on the top edge: each gun that fires from here on stands where it fired until its
+  // beam is gone, unlike the guns that fired on the way down.
   KivBase* shots = world.clientLayer(GameController::ENEMY_SHOT_LAYER);
-  ASSERT_TRUE(world.session.runUntil([&] { return beamsIn(shots).empty(); }, 2.0));
-  int wideOpen = 0, charging = 0, clearedAfter = 0;
+  std::set<int32_t> firedComingDown;
+  for (BulletTaperZelm* b : beamsIn(shots)) firedComingDown.insert(b->UID);
+  int wideOpen = 0, firedAtRest = 0, charging = 0, clearedAfter = 0;
   // The first beam seen wide open as it stood then, and once it has ended.
   int32_t firstBeam = 0;
   std::optional<Fan> firstOpen, ended;
@@ -306,11 +308,14 @@ TEST(BossZelmAPicture, ABeamShowsBelowItsRaygunFromTheMuzzleWhileItFiresAndIsGon
         EXPECT_GE(middleColoured[i], 0.95 * middle[i]) << "along its middle";
       }
       // From the gun's barrel down into the beam no gap: the muzzle is where the beam starts.
+      if (firedComingDown.count(beams[i]->UID) != 0) continue;
+      ++firedAtRest;
       EXPECT_NEAR(gun->position.x, beams[i]->position.x, 0.5f) << "the gun stays while it fires";
       EXPECT_GE(muzzleLit[i], 0.9 * muzzle[i]);
     }
   }
   EXPECT_GE(wideOpen, 8);
+  EXPECT_GE(firedAtRest, 8);
   EXPECT_GT(charging, 0);
   EXPECT_GT(clearedAfter, 5000) << "where the first beam stood, with no other beam over it, once it ended";
 }
