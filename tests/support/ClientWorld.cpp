@@ -41,8 +41,13 @@ KivBase* ClientWorld::serverLayer(GameController::Layer layer) {
 }
 
 Picture ClientWorld::drawClientLayer(GameController::Layer layer) {
-  return drawWith(scene, 0xFF000000, [this, layer] {
+  return drawClientLayers({layer});
+}
+
+Picture ClientWorld::drawClientLayers(std::initializer_list<GameController::Layer> layers) {
+  return drawWith(scene, 0xFF000000, [this, layers] {
     OnRole on(client);
-    if (KivBase* node = clientLayer(layer)) node->render();
+    for (GameController::Layer layer : layers)
+      if (KivBase* node = clientLayer(layer)) node->render();
   });
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 #include "engine/screen/Context.h"
 #include "game/core/GameController.h"
@@ -50,6 +51,8 @@ class ClientWorld {
   KivBase* serverLayer(GameController::Layer layer);
   // The client's layer drawn alone over black.
   Picture drawClientLayer(GameController::Layer layer);
+  // The client's layers drawn over black in the order given.
+  Picture drawClientLayers(std::initializer_list<GameController::Layer> layers);
 
   FakeClock clock;
   TestEngine engine{kWindowedConfig};
