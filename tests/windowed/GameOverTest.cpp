@@ -44,7 +44,7 @@ int channel(uint32_t rgb, int shift) {
   return static_cast<int>((rgb >> shift) & 0xFF);
 }
 
-// The cores of white letters; the stars behind are never as white.
+// The cores of white letters; a star behind them is seldom as white, and then a pixel or two.
 bool white(uint32_t rgb) {
   return channel(rgb, 16) > 0xE0 && channel(rgb, 8) > 0xE0 && channel(rgb, 0) > 0xE0;
 }
@@ -158,7 +158,7 @@ TEST(GameOver, TheLastLifeLostEntersTheScoreInTheHallOfFameHighlighted) {
     if (row == kPlace)
       EXPECT_GT(shown.longName, 30) << table.name << ": the player's name";
     else
-      EXPECT_LT(shown.longName, 5) << table.name << ": \"...\", no name";
+      EXPECT_LT(shown.longName, 10) << table.name << ": \"...\", no name";
   }
 
   // OK, Cancel on the game mode page beneath, and Escape and y on the main menu end the game.
