@@ -110,6 +110,27 @@ bool hallOfFameShown(const Screenshot& s) {
   return true;
 }
 
+// How the rows differ from the table with the new entry at its place; empty when each row stands
+// in one colour (the newest entry's at its place, white elsewhere) with its name (the player's
+// there, "..." for the others), its level and its score in their columns and nothing between.
+std::string rowsDiffer(const Screenshot& s) {
+  for (int row = 0; row < SavedSettings::HIGHSCORE_COUNT; ++row) {
+    const RowPixels inWhite = rowPixels(s, row, white), inColour = rowPixels(s, row, highlighted);
+    const RowPixels& shown = row == kPlace ? inColour : inWhite;
+    const RowPixels& other = row == kPlace ? inWhite : inColour;
+    const std::string pixels = " (name " + std::to_string(shown.name) + ", past \"...\" " +
+                               std::to_string(shown.longName) + ", level " + std::to_string(shown.level) +
+                               ", score " + std::to_string(shown.score) + ", between " +
+                               std::to_string(shown.between) + ", in the other colour " +
+                               std::to_string(other.name + other.level + other.score) + ")";
+    const bool named = row == kPlace ? shown.longName > 30 : shown.longName < 10;
+    if (shown.name < 10 || shown.level < 20 || shown.score < 200 ||
+        other.name + other.level + other.score >= 10 || shown.between >= 10 || !named)
+      return "row " + std::to_string(row) + pixels;
+  }
+  return {};
+}
+
 }  // namespace
 
 TEST(GameOver, TheLastLifeLostEntersTheScoreInTheHallOfFameHighlighted) {
@@ -130,7 +151,8 @@ TEST(GameOver, TheLastLifeLostEntersTheScoreInTheHallOfFameHighlighted) {
   ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown, kPatience)));
   window.clickAt(-200, 150);
   window.clickAt(300, kBottomRowY);
-  const Screenshot solo = window.waitForPicture(soloMenuShown, kPatience);
+  const Screenshot solo = window.waitForPicture(
+      [](const Screenshot& s) { return soloMenuShown(s) && continueOffered(s); }, kPatience);
   ASSERT_TRUE(soloMenuShown(solo)) << solo.name;
   EXPECT_TRUE(continueOffered(solo)) << solo.name << ": \"Continue your game from where you left off.\"";
 
@@ -143,23 +165,11 @@ TEST(GameOver, TheLastLifeLostEntersTheScoreInTheHallOfFameHighlighted) {
 
   // The game ends, and the table of the ten best comes up with the new score at its place.
   ASSERT_TRUE(folder.logged("> Game over.")) << folder.log();
-  const Screenshot table = window.waitForPicture(hallOfFameShown, kPatience);
+  // The screen opens through the wipe: the table is whole once the wipe has passed.
+  const Screenshot table = window.waitForPicture(
+      [](const Screenshot& s) { return hallOfFameShown(s) && rowsDiffer(s).empty(); }, kPatience);
   ASSERT_TRUE(hallOfFameShown(table)) << table.name;
-  for (int row = 0; row < SavedSettings::HIGHSCORE_COUNT; ++row) {
-    SCOPED_TRACE("row " + std::to_string(row));
-    const RowPixels inWhite = rowPixels(table, row, white), inColour = rowPixels(table, row, highlighted);
-    const RowPixels& shown = row == kPlace ? inColour : inWhite;
-    const RowPixels& other = row == kPlace ? inWhite : inColour;
-    EXPECT_GE(shown.name, 10) << table.name;
-    EXPECT_GE(shown.level, 20) << table.name;
-    EXPECT_GE(shown.score, 200) << table.name;
-    EXPECT_LT(other.name + other.level + other.score, 10) << table.name << ": one colour to a row";
-    EXPECT_LT(shown.between, 10) << table.name << ": nothing between the columns";
-    if (row == kPlace)
-      EXPECT_GT(shown.longName, 30) << table.name << ": the player's name";
-    else
-      EXPECT_LT(shown.longName, 10) << table.name << ": \"...\", no name";
-  }
+  EXPECT_EQ(rowsDiffer(table), "") << table.name;
 
   // OK, Cancel on the game mode page beneath, and Escape and y on the main menu end the game.
   window.clickAt(0, kBottomRowY);
