@@ -3,24 +3,22 @@
 // sends both files to the web host (the test's HTTP server on loopback) and Finish goes on to the
 // logo, the files gone.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/core/SavedSettings.h"
+#include "support/GameFolder.h"
 #include "support/GameWindow.h"
 #include "support/HttpTestServer.h"
+#include "support/MenuPictures.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
 
 namespace {
-
-constexpr const char* kSelfTestDone = "ContextAutoConfigure::onExit(): bTFACTORSupport: ";
-constexpr float kBottomRowY = -260;
 
 // The bottom row's buttons of 128: a frame lights most of its pixels.
 bool bottomButtonAt(const Screenshot& s, float x) {
@@ -39,9 +37,8 @@ bool reportShown(const Screenshot& s) {
 }  // namespace
 
 TEST(ErrorReport, AfterACrashTheNextStartSendsTheFilesAndFinishGoesOnToTheLogo) {
-  char tmpl[] = "/tmp/vq4crash.XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
-  const std::string exe = copyExecutable(dir, "VQ4YornCrashTest");
+  GameFolder folder("vq4crash", "VQ4YornCrashTest");
+  const std::string& dir = folder.path;
   HttpTestServer server({200, "Thank you."});
   {
     std::FILE* cfg = std::fopen((dir + "/VQ4Yorn.cfg").c_str(), "wb");
@@ -59,15 +56,15 @@ TEST(ErrorReport, AfterACrashTheNextStartSendsTheFilesAndFinishGoesOnToTheLogo) 
     std::fclose(f);
   }
 
-  Process game(exe, {}, dir, {"PLAT_MSGBOX=log", "PLAT_BROWSER=log"});
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 60)) << game.wait(0.1).err;
+  const std::unique_ptr<Process> game = folder.startGame();
+  ASSERT_TRUE(folder.logged(kSelfTestDone)) << game->wait(0.1).err;
   GameWindow window(dir);
   Screenshot report = window.waitForPicture(reportShown);
   ASSERT_TRUE(reportShown(report)) << report.name;
 
   window.clickAt(300, kBottomRowY);  // Next
   ASSERT_TRUE(server.waitForRequests(1, 60));
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "> Done.", 60)) << readTextFile(dir + "/VQ4Yorn.log");
+  ASSERT_TRUE(folder.logged("> Done.")) << folder.log();
   const HttpTestServer::Request sent = server.requests()[0];
   EXPECT_EQ(sent.path, "/vq4/crashreport.php");
   EXPECT_NE(sent.body.find("name=\"crashLog\"; filename=\"crash.VQ4Yorn.log\"\r\n"
@@ -85,11 +82,5 @@ TEST(ErrorReport, AfterACrashTheNextStartSendsTheFilesAndFinishGoesOnToTheLogo) 
   EXPECT_FALSE(bottomButtonAt(logo, 300)) << logo.name << ": the report has closed";
   EXPECT_GT(logo.lit(150, 175, 650, 425, 60), 2000) << logo.name << ": the logo at the centre";
 
-  game.wait(0.5);  // ended here: nothing more to see
-  if (!HasFailure()) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  } else {
-    std::printf("The game's folder stays: %s\n", dir.c_str());
-  }
+  game->wait(0.5);  // ended here: nothing more to see
 }

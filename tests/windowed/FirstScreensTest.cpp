@@ -4,10 +4,8 @@
 // greeting the name, an option changed on its page, the quit confirmation, the change still there
 // after a restart, the profiles, Fly solo, the solo menu, Next and the game running.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,18 +14,15 @@
 #include <vector>
 
 #include "game/core/SavedSettings.h"
+#include "support/GameFolder.h"
 #include "support/GameWindow.h"
+#include "support/MenuPictures.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
 
 namespace {
 
-constexpr const char* kSelfTestDone = "ContextAutoConfigure::onExit(): bTFACTORSupport: ";
-
 // The widgets' places on the field of 800 by 600 (origin at the centre, y up).
-constexpr float kMenuButtonsY[] = {-50, -100, -150,
-                                   -200};  // Save the World, Hall of Fame, Options..., Credits
-constexpr float kBottomRowY = -260;
 constexpr float kOptionsButtonsY[] = {100, 50, 0, -50};  // Gameplay, Controls, Graphics, Sound
 constexpr float kMusicSliderY = 0, kSliderX = 64;
 constexpr uint32_t kGreetingColour = 0x80C0FF;
@@ -52,9 +47,7 @@ bool starsEverywhere(const Screenshot& s) {
 }
 
 bool mainMenuShown(const Screenshot& s) {
-  for (float y : kMenuButtonsY)
-    if (!buttonAt(s, 0, y)) return false;
-  return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 300, kBottomRowY, 128);
+  return mainMenuButtonsShown(s) && buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 300, kBottomRowY, 128);
 }
 
 bool optionsMenuShown(const Screenshot& s) {
@@ -94,32 +87,6 @@ bool profilesShown(const Screenshot& s) {
   return dialogShown(s, 512, 384) && s.lit(pixelX(-200), pixelY(-120), pixelX(200), pixelY(-136), 40) > 1000;
 }
 
-// A caption of a choice at the left of its box.
-bool captionAt(const Screenshot& s, float x, float y) {
-  return s.lit(pixelX(x), pixelY(y) - 8, pixelX(x + 170), pixelY(y) + 8, 90) > 150;
-}
-
-// The game mode page: its four choices down the left and Cancel, Help and Next at the bottom.
-bool gameModeShown(const Screenshot& s) {
-  for (float y : {150.0f, 75.0f, 0.0f, -75.0f})
-    if (!captionAt(s, -170, y)) return false;
-  return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 0, kBottomRowY, 128) &&
-         buttonAt(s, 300, kBottomRowY, 128);
-}
-
-// The solo menu: the new mission's choice at the left, the career window at the right, Back and
-// Next, and no Help between them.
-bool soloMenuShown(const Screenshot& s) {
-  return captionAt(s, -270, 75) && s.lit(pixelX(100), pixelY(100), pixelX(340), pixelY(-100), 40) > 20000 &&
-         buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 300, kBottomRowY, 128) &&
-         !buttonAt(s, 0, kBottomRowY, 128);
-}
-
-// The heads-up display: its panels in the top left and the bottom left corners.
-bool hudShown(const Screenshot& s) {
-  return s.lit(0, 0, 250, 28, 40) > 2000 && s.lit(0, 575, 185, 600, 40) > 2000;
-}
-
 bool soundPageShown(const Screenshot& s) {
   // The options menu's last button stands where the page has only the small music toggle.
   return !buttonAt(s, 0, -50) && sliderBars(s, kSliderX, 50) > 0 && buttonAt(s, -300, kBottomRowY, 128);
@@ -127,30 +94,12 @@ bool soundPageShown(const Screenshot& s) {
 
 class FirstScreens : public testing::Test {
  protected:
-  FirstScreens() {
-    char tmpl[] = "/tmp/vq4first.XXXXXX";
-    dir = mkdtemp(tmpl);
-    exe = copyExecutable(dir, "VQ4YornFirstTest");  // with the data archive and nothing more
-  }
-  ~FirstScreens() override {
-    // A failed run leaves its folder, with the screenshots and the log, to look at.
-    if (HasFailure()) {
-      std::printf("The game's folder stays: %s\n", dir.c_str());
-      return;
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
-  std::string log() { return readTextFile(dir + "/VQ4Yorn.log"); }
-
   // The game started, its self-test done; then the studio logo on black, skipped with Fire, and
   // the intro over the stars, skipped with Escape.
   void startToTheIntroSkipped(std::unique_ptr<Process>& game, GameWindow& window) {
     std::filesystem::remove(dir + "/VQ4Yorn.log");  // the last run's says the self-test is done
-    game = std::make_unique<Process>(exe, std::vector<std::string>{}, dir,
-                                     std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log"});
-    ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 60)) << game->wait(0.1).err;
+    game = folder.startGame();
+    ASSERT_TRUE(folder.logged(kSelfTestDone)) << game->wait(0.1).err;
     window = GameWindow(dir);
     Screenshot logo = window.screenshot();
     ASSERT_FALSE(logo.empty());
@@ -186,7 +135,8 @@ class FirstScreens : public testing::Test {
     ASSERT_TRUE(mainMenuShown(window.waitForPicture(mainMenuShown)));
   }
 
-  std::string dir, exe;
+  GameFolder folder{"vq4first", "VQ4YornFirstTest"};  // with the data archive and nothing more
+  const std::string& dir = folder.path;
 };
 
 }  // namespace
@@ -275,7 +225,7 @@ TEST_F(FirstScreens, FromAnEmptyFolderToTheGameByThePlayersHands) {
   Screenshot solo = window.waitForPicture(soloMenuShown);
   ASSERT_TRUE(soloMenuShown(solo)) << solo.name;
   window.clickAt(300, kBottomRowY);
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "> Play!", 60)) << log();
+  ASSERT_TRUE(folder.logged("> Play!")) << folder.log();
   // A new game opens with its story: Escape ends each of its stacks, as a player skips them.
   Screenshot play = window.screenshot();
   for (int stack = 0; stack < 6 && !hudShown(play); ++stack) {

@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,40 +17,15 @@
 #include <vector>
 
 #include "game/core/SavedSettings.h"
+#include "support/GameFolder.h"
 #include "support/GameWindow.h"
+#include "support/MenuPictures.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
 
 namespace {
 
-constexpr const char* kSelfTestDone = "ContextAutoConfigure::onExit(): bTFACTORSupport: ";
-constexpr float kBottomRowY = -260;
 constexpr double kPatience = 60;
-
-bool mainMenuShown(const Screenshot& s) {
-  for (float y : {-50.0f, -100.0f, -150.0f, -200.0f})
-    if (!buttonAt(s, 0, y, 256)) return false;
-  return true;
-}
-
-// The game mode page: its choices' captions down the left and Cancel, Help and Next at the bottom.
-bool gameModeShown(const Screenshot& s) {
-  for (float y : {150.0f, 75.0f, 0.0f, -75.0f})
-    if (s.lit(pixelX(-170), pixelY(y) - 8, pixelX(0), pixelY(y) + 8, 90) < 150) return false;
-  return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 0, kBottomRowY, 128) &&
-         buttonAt(s, 300, kBottomRowY, 128);
-}
-
-// The heads-up display: its panels in the top left and the bottom left corners.
-bool hudShown(const Screenshot& s) {
-  return s.lit(0, 0, 250, 28, 40) > 2000 && s.lit(0, 575, 185, 600, 40) > 2000;
-}
-
-int timesIn(const std::string& text, const std::string& line) {
-  int found = 0;
-  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++found;
-  return found;
-}
 
 // The network namespace's shell: the loopback up and the only route, so that the broadcast address
 // (and every other) leads back to this machine; "ready" in the folder once it stands.
@@ -66,18 +40,14 @@ struct Player {
   std::string display;  // empty on the test's own X server
   std::unique_ptr<GameWindow> window;
 
-  std::string log() const { return readTextFile(dir + "/VQ4Yorn.log"); }
+  std::string log() const { return logIn(dir); }
   bool logged(const std::string& line, double seconds = kPatience) const {
-    return waitForFile(dir + "/VQ4Yorn.log", line, seconds);
+    return loggedIn(dir, line, seconds);
   }
 };
 
 class LanGame : public testing::Test {
  protected:
-  LanGame() {
-    char tmpl[] = "/tmp/vq4lan.XXXXXX";
-    root = mkdtemp(tmpl);
-  }
   ~LanGame() override {
     // The game first: the X server of its own ends after it.
     for (Player& p : players)
@@ -85,12 +55,6 @@ class LanGame : public testing::Test {
     for (Player& p : players)
       if (p.game) p.game->wait(10);
     if (network) network->wait(0.1);
-    if (HasFailure()) {
-      std::printf("The games' folders stay: %s\n", root.c_str());
-      return;
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
 
   // The folder with the settings (the network configured) and the player's profile.
@@ -122,10 +86,8 @@ class LanGame : public testing::Test {
     while (!p.display.empty() && p.display.back() == '\n') p.display.pop_back();
     p.window =
         ownXServer ? std::make_unique<GameWindow>(p.dir, p.display) : std::make_unique<GameWindow>(p.dir);
-    p.window->press("space");   // the studio logo
-    p.window->press("Escape");  // the intro
-    const Screenshot menu = p.window->waitForPicture(mainMenuShown, kPatience);
-    ASSERT_TRUE(mainMenuShown(menu)) << p.name << ": " << menu.name;
+    const Screenshot menu = toTheMainMenu(*p.window, kPatience);
+    ASSERT_TRUE(mainMenuButtonsShown(menu)) << p.name << ": " << menu.name;
   }
 
   // Save the World, In-house multiplayer, Next: the LAN session.
@@ -137,7 +99,8 @@ class LanGame : public testing::Test {
     p.window->clickAt(300, kBottomRowY);
   }
 
-  std::string root;
+  GameFolder folder{"vq4lan"};  // the games' folders and the network's
+  const std::string& root = folder.path;
   std::unique_ptr<Process> network;
   std::vector<Player> players;
 };

@@ -4,12 +4,9 @@
 // test passes, the configuration and the place on the map follow, and Finish returns to the game
 // mode page with the network set up. Then the wizard's Help ends the game and opens its page.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,25 +14,18 @@
 
 #include "game/core/SavedSettings.h"
 #include "game/frontend/MenuWorldMap.h"
+#include "support/GameFolder.h"
 #include "support/GameWindow.h"
 #include "support/HttpTestServer.h"
+#include "support/MenuPictures.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
 
 namespace {
 
-constexpr const char* kSelfTestDone = "ContextAutoConfigure::onExit(): bTFACTORSupport: ";
-constexpr float kBottomRowY = -260;
 constexpr float kPi = 3.1415927f;
 // Seconds to wait for a picture: a screenshot may take seconds on a busy machine.
 constexpr double kPatience = 60;
-
-// The main menu's four buttons down the middle.
-bool mainMenuShown(const Screenshot& s) {
-  for (float y : {-50.0f, -100.0f, -150.0f, -200.0f})
-    if (!buttonAt(s, 0, y, 256)) return false;
-  return true;
-}
 
 // A page of the wizard chain: Cancel on the left and Next or Finish on the right of the bottom row.
 bool bottomRowShown(const Screenshot& s) {
@@ -53,55 +43,22 @@ bool mapShown(const Screenshot& s) {
          s.lit(pixelX(-250), pixelY(120), pixelX(250), pixelY(-120), 40) > 500 * 240 / 2;
 }
 
-// The game mode page: its choices' captions down the left and Help between Cancel and Next.
-bool gameModeShown(const Screenshot& s) {
-  for (float y : {150.0f, 75.0f, 0.0f, -75.0f})
-    if (s.lit(pixelX(-170), pixelY(y) - 8, pixelX(0), pixelY(y) + 8, 90) < 150) return false;
-  return bottomRowShown(s) && buttonAt(s, 0, kBottomRowY, 128) && !mapShown(s);
+// The game mode page, and no map over it.
+bool gameModePageShown(const Screenshot& s) {
+  return gameModeShown(s) && !mapShown(s);
 }
 
 class NetWizard : public testing::Test {
  protected:
-  NetWizard() {
-    char tmpl[] = "/tmp/vq4wizard.XXXXXX";
-    dir = mkdtemp(tmpl);
-    exe = copyExecutable(dir, "VQ4YornWizardTest");
-  }
-  ~NetWizard() override {
-    if (HasFailure()) {
-      std::printf("The game's folder stays: %s\n", dir.c_str());
-      return;
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
-  std::string log() { return readTextFile(dir + "/VQ4Yorn.log"); }
-  bool logged(const std::string& line, double seconds = 30) {
-    return waitForFile(dir + "/VQ4Yorn.log", line, seconds);
-  }
-  int timesLogged(const std::string& line) {
-    const std::string text = log();
-    int found = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++found;
-    return found;
-  }
-  // The line logged at least the number of times, within the time.
-  bool loggedTimes(const std::string& line, int times, double seconds = 30) {
-    for (int i = 0; i < seconds * 10; ++i) {
-      if (timesLogged(line) >= times) return true;
-      usleep(100000);
-    }
-    return false;
-  }
   // The last average that a speed test logged.
   double lastAverage() {
-    const std::string text = log(), line = "> Average frames per second: ";
+    const std::string text = folder.log(), line = "> Average frames per second: ";
     const size_t at = text.rfind(line);
     return at == std::string::npos ? -1 : std::atof(text.c_str() + at + line.size());
   }
 
-  std::string dir, exe;
+  GameFolder folder{"vq4wizard", "VQ4YornWizardTest"};
+  const std::string& dir = folder.path;
 };
 
 }  // namespace
@@ -116,16 +73,14 @@ TEST_F(NetWizard, FromInHouseMultiplayerToFinishAndTheHelpPage) {
   bool fullScreen = false;
   readSettingsFile(dir, [&](const SavedSettings& s) { fullScreen = s.bFullScreen; });
 
-  Process game(exe, {}, dir, {"PLAT_MSGBOX=log", "PLAT_BROWSER=log"});
-  ASSERT_TRUE(logged(kSelfTestDone, 60)) << game.wait(0.1).err;
+  const std::unique_ptr<Process> game = folder.startGame();
+  ASSERT_TRUE(folder.logged(kSelfTestDone)) << game->wait(0.1).err;
   GameWindow window(dir);
-  window.press("space");   // the studio logo
-  window.press("Escape");  // the intro
-  ASSERT_TRUE(mainMenuShown(window.waitForPicture(mainMenuShown, kPatience)));
+  ASSERT_TRUE(mainMenuButtonsShown(toTheMainMenu(window, kPatience)));
 
   // Save the World, In-house multiplayer, Next: the network is not set up, so the wizard opens.
   window.clickAt(0, -50);
-  ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown, kPatience)));
+  ASSERT_TRUE(gameModePageShown(window.waitForPicture(gameModePageShown, kPatience)));
   window.clickAt(-200, 75);
   // The speed test measures this machine, which other work may slow below 20 frames a second:
   // the verdict must match the average, and a failed test is cancelled and the wizard run again,
@@ -135,25 +90,25 @@ TEST_F(NetWizard, FromInHouseMultiplayerToFinishAndTheHelpPage) {
   for (int attempt = 1; attempt <= kAttempts && !passed; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     window.clickAt(300, kBottomRowY);  // Next on the game mode page
-    ASSERT_TRUE(loggedTimes("> please allow access to the internet.", attempt)) << log();
+    ASSERT_TRUE(folder.loggedTimes("> please allow access to the internet.", attempt)) << folder.log();
     window.clickAt(300, kBottomRowY);  // the connection test
-    ASSERT_TRUE(loggedTimes("> Done.", attempt)) << log();
+    ASSERT_TRUE(folder.loggedTimes("> Done.", attempt)) << folder.log();
     ASSERT_EQ(web.requests().size(), static_cast<size_t>(attempt));
     EXPECT_EQ(web.requests().back().path, "/vq4/nettest.php");
-    EXPECT_EQ(log().find("> 10.0.0.1:1234"), std::string::npos) << "an address is not shown";
+    EXPECT_EQ(folder.log().find("> 10.0.0.1:1234"), std::string::npos) << "an address is not shown";
 
     // Next: three seconds of the speed test.
     window.clickAt(300, kBottomRowY);
-    ASSERT_TRUE(loggedTimes("> Your computer speed is now being measured.", attempt)) << log();
-    ASSERT_TRUE(loggedTimes("> Average frames per second: ", attempt)) << log();
+    ASSERT_TRUE(folder.loggedTimes("> Your computer speed is now being measured.", attempt)) << folder.log();
+    ASSERT_TRUE(folder.loggedTimes("> Average frames per second: ", attempt)) << folder.log();
     const double average = lastAverage();
     if (average >= 20) {
-      ASSERT_TRUE(logged("> Success.", 5)) << log();
+      ASSERT_TRUE(folder.logged("> Success.", 5)) << folder.log();
       passed = true;
     } else {
-      ASSERT_TRUE(loggedTimes("> Test failed.", attempt, 5)) << average << "\n" << log();
+      ASSERT_TRUE(folder.loggedTimes("> Test failed.", attempt, 5)) << average << "\n" << folder.log();
       window.clickAt(-300, kBottomRowY);  // Cancel: back to the game mode page
-      ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown, kPatience)));
+      ASSERT_TRUE(gameModePageShown(window.waitForPicture(gameModePageShown, kPatience)));
     }
   }
   ASSERT_TRUE(passed) << "no speed test passed in " << kAttempts << " attempts";
@@ -170,8 +125,8 @@ TEST_F(NetWizard, FromInHouseMultiplayerToFinishAndTheHelpPage) {
   EXPECT_TRUE(mapShown(window.screenshot())) << "Finish is off at the default place";
   window.clickAt(128, 64);
   window.clickAt(300, kBottomRowY);
-  const Screenshot back = window.waitForPicture(gameModeShown, kPatience);
-  ASSERT_TRUE(gameModeShown(back)) << back.name;
+  const Screenshot back = window.waitForPicture(gameModePageShown, kPatience);
+  ASSERT_TRUE(gameModePageShown(back)) << back.name;
 
   // Friends multiplayer now goes to its options; their wizard button opens the wizard again, and
   // its Help ends the game, whose page opens once the window has gone.
@@ -179,15 +134,15 @@ TEST_F(NetWizard, FromInHouseMultiplayerToFinishAndTheHelpPage) {
   window.clickAt(300, kBottomRowY);
   // Back and the wide wizard button; Start stays off without a keyword.
   auto optionsShown = [](const Screenshot& s) {
-    return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 0, kBottomRowY, 256) && !gameModeShown(s);
+    return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 0, kBottomRowY, 256) && !gameModePageShown(s);
   };
   ASSERT_TRUE(optionsShown(window.waitForPicture(optionsShown, kPatience)));
   const std::string welcome = "> This wizard will help you set up your network.";
-  const int welcomes = timesLogged(welcome);
+  const int welcomes = folder.timesLogged(welcome);
   window.clickAt(0, kBottomRowY);
-  ASSERT_TRUE(loggedTimes(welcome, welcomes + 1)) << log();
+  ASSERT_TRUE(folder.loggedTimes(welcome, welcomes + 1)) << folder.log();
   window.clickAt(0, kBottomRowY);
-  const ProcessResult r = game.wait(30);
+  const ProcessResult r = game->wait(30);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("Browser: " + web.url() + "/vq4/onlinehelp.php\n"), std::string::npos) << r.err;
 

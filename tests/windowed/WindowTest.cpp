@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -15,14 +14,14 @@
 #include "app/ResourceList.h"
 #include "engine/core/MemoryImageFile.h"
 #include "game/core/SavedSettings.h"
+#include "support/GameFolder.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
 
 // Runs under a virtual X server: the real window opens and its close button ends the game.
 TEST(Window, TheCloseButtonEndsTheGameCleanly) {
-  char tmpl[] = "/tmp/vq4win.XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  std::string exe = copyExecutable(dir, "VQ4YornWindowTest");
+  GameFolder folder("vq4win", "VQ4YornWindowTest");
+  const std::string &dir = folder.path, &exe = folder.exe;
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
   ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
   bool closed = false;
@@ -34,14 +33,9 @@ TEST(Window, TheCloseButtonEndsTheGameCleanly) {
   ProcessResult r = game.wait(10);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(readTextFile(dir + "/VQ4Yorn.log").find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 namespace {
-
-// The graphics self-test, the first screen, has run and gone.
-constexpr const char* kSelfTestDone = "ContextAutoConfigure::onExit(): bTFACTORSupport: ";
 
 // What a command prints on its standard output.
 std::string output(const std::string& command) {
@@ -77,17 +71,6 @@ std::string screenshotIn(const std::string& folder, const std::set<std::string>&
   return {};
 }
 
-// The lines in this order, each after the one before; the first one missing, or empty.
-std::string firstMissing(const std::string& log, const std::vector<std::string>& lines) {
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    at = log.find(line + "\r\n", at);
-    if (at == std::string::npos) return line;
-    at += line.size();
-  }
-  return {};
-}
-
 }  // namespace
 
 // Mouse counts move the game's pointer and key presses reach its key table: past the logo and
@@ -95,9 +78,8 @@ std::string firstMissing(const std::string& log, const std::vector<std::string>&
 // pointer's place, where a cursor still held by the game could not be; then Escape and y on the
 // main menu end the game.
 TEST(Window, MouseMovesReachThePointerAndKeysTheKeyTable) {
-  char tmpl[] = "/tmp/vq4win.XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  std::string exe = copyExecutable(dir, "VQ4YornInputTest");
+  GameFolder folder("vq4win", "VQ4YornInputTest");
+  const std::string &dir = folder.path, &exe = folder.exe;
   // In a window: the field is shown one to one, so counts and client points compare directly.
   writeSettingsFile(dir, [](SavedSettings& s) { s.bFullScreen = false; });
   writeProfilesFile(dir, {"Ann"});                         // a known player: the main menu asks for no name
@@ -169,9 +151,8 @@ bool bright(uint32_t rgb) {
 // menus' background: the data set's star tile (512 by 254) repeated across the screen from the
 // field's left edge and at one height (the stars drift up), its first line over a few of them.
 TEST(Window, F9SavesTheScreenAsABitmap) {
-  char tmpl[] = "/tmp/vq4shot.XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  std::string exe = copyExecutable(dir, "VQ4YornShotTest");
+  GameFolder folder("vq4shot", "VQ4YornShotTest");
+  const std::string &dir = folder.path, &exe = folder.exe;
   // Each pixel one texel, so that the picture can be told texel by texel.
   writeSettingsFile(dir, [](SavedSettings& s) { s.bBilinearFilter = false; });
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
@@ -244,16 +225,13 @@ TEST(Window, F9SavesTheScreenAsABitmap) {
   EXPECT_EQ(game.wait(10).exitCode, 0);
   EXPECT_GT(best, 0.85) << "the stars stand where the tiles put them";
   EXPECT_LT(second, 0.5) << "at one height only";
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 // The real start-up: the log in its order with every resource of the list, the progress bar on
 // screen while they load, and the close button saving everything.
 TEST(Window, TheBarShowsWhileEveryResourceLoadsAndTheCloseButtonSavesEverything) {
-  char tmpl[] = "/tmp/vq4start.XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  std::string exe = copyExecutable(dir, "VQ4YornStartTest");
+  GameFolder folder("vq4start", "VQ4YornStartTest");
+  const std::string &dir = folder.path, &exe = folder.exe;
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
   ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Global::loadStuff(): Loading resources...", 30))
       << game.wait(0.1).err;
@@ -320,6 +298,4 @@ TEST(Window, TheBarShowsWhileEveryResourceLoadsAndTheCloseButtonSavesEverything)
     EXPECT_NE(cfg.find(part), std::string::npos) << part << "\n" << cfg;
   EXPECT_EQ(readTextFile(dir + "/VQ4Yorn.hst").size(), 908u);
   EXPECT_EQ(readTextFile(dir + "/VQ4Yorn.pro").size(), 2264u);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }

@@ -1,0 +1,75 @@
+#include "support/GameFolder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+GameFolder::GameFolder(const std::string& prefix, const std::string& executable) {
+  std::string name = "/tmp/" + prefix + ".XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) std::abort();
+  path = name;
+  if (!executable.empty()) exe = copyExecutable(path, executable);
+}
+
+GameFolder::~GameFolder() {
+  if (testing::Test::HasFailure()) {
+    std::printf("The game's folder stays: %s\n", path.c_str());
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+std::unique_ptr<Process> GameFolder::startGame() const {
+  return std::make_unique<Process>(exe, std::vector<std::string>{}, path,
+                                   std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log"});
+}
+
+std::string GameFolder::log() const {
+  return logIn(path);
+}
+
+bool GameFolder::logged(const std::string& line, double seconds) const {
+  return loggedIn(path, line, seconds);
+}
+
+int GameFolder::timesLogged(const std::string& line) const {
+  return timesIn(log(), line);
+}
+
+bool GameFolder::loggedTimes(const std::string& line, int times, double seconds) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (timesLogged(line) < times) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+std::string logIn(const std::string& folder) {
+  return readTextFile(folder + "/VQ4Yorn.log");
+}
+
+bool loggedIn(const std::string& folder, const std::string& line, double seconds) {
+  return waitForFile(folder + "/VQ4Yorn.log", line, seconds);
+}
+
+int timesIn(const std::string& text, const std::string& line) {
+  int found = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++found;
+  return found;
+}
+
+std::string firstMissing(const std::string& log, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    at = log.find(line + "\r\n", at);
+    if (at == std::string::npos) return line;
+    at += line.size();
+  }
+  return {};
+}
