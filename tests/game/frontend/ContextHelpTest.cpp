@@ -16,18 +16,6 @@
 #include "support/FrontEnd.h"
 #include "support/GameData.h"
 
-namespace {
-
-template <class T>
-std::vector<T*> itemsOf(const KivBase& screen) {
-  std::vector<T*> found;
-  for (KivBase* c = screen.firstChild(); c != nullptr; c = c->nextSibling())
-    if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
-  return found;
-}
-
-}  // namespace
-
 TEST(ContextHelp, EachWebButtonEndsTheGameForItsPageAndBackLeavesTheScreen) {
   const std::string back = Language::current().get(9);
   const struct {
@@ -51,13 +39,13 @@ TEST(ContextHelp, EachWebButtonEndsTheGameForItsPageAndBackLeavesTheScreen) {
     front.frame();
     ASSERT_EQ(front.top(), help);
     EXPECT_EQ(help->pBefore, static_cast<Context*>(global->pStarfield)) << "over the menus' stars";
-    std::vector<TimedText*> title = itemsOf<TimedText>(*help);
+    std::vector<TimedText*> title = childrenOf<TimedText>(*help);
     ASSERT_EQ(title.size(), 1u);
     EXPECT_EQ(title[0]->text, "Help");
     EXPECT_EQ(title[0]->position.y, 250.0f);
 
     MenuButton* button = nullptr;
-    for (MenuButton* m : itemsOf<MenuButton>(*help))
+    for (MenuButton* m : childrenOf<MenuButton>(*help))
       if (m->caption == b.caption) button = m;
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->position.x, b.x);

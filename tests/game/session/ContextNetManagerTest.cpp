@@ -118,6 +118,12 @@ class ContextNetManagerTest : public testing::Test {
 
   bool inState(int32_t state) const { return net != nullptr && net->state == state; }
 
+  // A local game plays: its server holds the one player and the client has the world.
+  bool localGameJoined() const {
+    return inState(ContextNetManager::PLAYING) && net->client->root != nullptr &&
+           rootOf(*hostingServer)->countPlayers() == 1;
+  }
+
   Lines lines() const {
     const auto& l = net->messages->getLines();
     return Lines(l.begin(), l.end());
@@ -227,12 +233,7 @@ TEST_F(ContextNetManagerTest, TheEndOfASessionLeavesOnlyTheMenuMusicPlaying) {
   Sound* blast = kiv->pResourceManager->get<Sound>("explosionBoss");
   ASSERT_GT(blast->info.length, 22050u) << "it would still sound as the session ends";
   open(ContextNetManager::MODE_LOCAL);
-  ASSERT_TRUE(runUntil(
-      [&] {
-        return inState(ContextNetManager::PLAYING) && net->client->root != nullptr &&
-               rootOf(*hostingServer)->countPlayers() == 1;
-      },
-      2.0));
+  ASSERT_TRUE(runUntil([&] { return localGameJoined(); }, 2.0));
   {
     OnRole on(*hostingServer);
     holdGame(rootOf(*hostingServer));
@@ -281,12 +282,7 @@ TEST_F(ContextNetManagerTest, ALocalGameOverShowsTheHighScoreTableWithTheNewEntr
   ProfileManager::running->add("Ann");
   SavedSettings::running->resetHighScores();
   open(ContextNetManager::MODE_LOCAL);
-  ASSERT_TRUE(runUntil(
-      [&] {
-        return inState(ContextNetManager::PLAYING) && net->client->root != nullptr &&
-               rootOf(*hostingServer)->countPlayers() == 1;
-      },
-      2.0));
+  ASSERT_TRUE(runUntil([&] { return localGameJoined(); }, 2.0));
   {
     // The game lost in its seventh wave with 55,555 points.
     OnRole on(*hostingServer);
