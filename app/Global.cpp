@@ -461,6 +461,8 @@ Context* Global::buildOptionPage(int titleText, std::span<const OptionRow> rows,
       case OptionKind::FixedKey:
         item = new MenuItem(x, y, 0, caption, description);
         item->bDisabled = true;
+        // A disabled item shows its disabled text, and these rows' text is the one that says why.
+        item->disabledDescription = description;
         break;
       case OptionKind::PageButton:
         item = new MenuButtonChangeContext(x, y, 0, caption, description, this->*r.page);

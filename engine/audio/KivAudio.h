@@ -43,5 +43,5 @@ class KivAudio : public RuntimeObject {
   do {                                                                                                      \
     if (!(succeeded))                                                                                       \
       kivdetail::failStatement(KivAudio::getBASSErrorString(static_cast<int>(plat::audio::errorGetCode())), \
-                               statementText, KIV_FUNCTION, KIV_SOURCE, __LINE__);                          \
+                               statementText, KIV_FUNCTION, KIV_SOURCE, KIV_LINE);                          \
   } while (0)

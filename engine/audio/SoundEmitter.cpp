@@ -5,9 +5,9 @@
 #include "engine/net/NetRole.h"
 
 SoundEmitter::~SoundEmitter() {
-  if (currentNetRole != nullptr) stop(0.25);
-  // Without a role the channel object goes, and its sound plays to its end.
-  delete pChannel;
+  // Its sound loops, so nothing would ever end it after the emitter: it fades out whether a role
+  // is current or not (a role deletes its tree once it no longer is).
+  stop(0.25);
 }
 
 void SoundEmitter::start(Sound* sound, float x, float y, float z, double frequencyOffset, double fadeIn) {

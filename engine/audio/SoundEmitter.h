@@ -1,5 +1,5 @@
 // Keeps one channel for a looping or positioned sound of a game object: starting a new sound
-// fades the old one out; a stopped emitter is silent.
+// fades the old one out; a stopped emitter is silent, and so is one that is gone.
 #pragma once
 
 #include "engine/core/KivBase.h"

@@ -42,11 +42,22 @@ std::string sourceName(const char* file);
 #define KIV_FUNCTION (kivdetail::functionName(__PRETTY_FUNCTION__))
 #define KIV_SOURCE (kivdetail::sourceName(__FILE__))
 
+// The line a fatal text shows: the source line, unless KIV_AT_LINE names another.
+inline constexpr int kivFixedLine_ = 0;
+#define KIV_LINE (kivFixedLine_ != 0 ? kivFixedLine_ : __LINE__)
+// The fatal macro inside reports the line its text is known by, whatever line it stands on:
+// KIV_AT_LINE(147, KIV_ERROR("Unknown weapon type.")).
+#define KIV_AT_LINE(line, fatal)                         \
+  do {                                                   \
+    [[maybe_unused]] constexpr int kivFixedLine_ = line; \
+    fatal;                                               \
+  } while (0)
+
 // Assertions stay active in every build. KIV_ASSERT_AS names the statement as the error text shows it.
 #define KIV_ASSERT_AS(cond, statementText)                                                              \
   do {                                                                                                  \
     if (!(cond))                                                                                        \
-      kivdetail::failStatement("Assertion failed.", statementText, KIV_FUNCTION, KIV_SOURCE, __LINE__); \
+      kivdetail::failStatement("Assertion failed.", statementText, KIV_FUNCTION, KIV_SOURCE, KIV_LINE); \
   } while (0)
 #define KIV_ASSERT(cond) KIV_ASSERT_AS(cond, #cond)
 
@@ -56,7 +67,7 @@ std::string sourceName(const char* file);
     plat::Result kivResult_ = (result);                                                              \
     if (plat::failed(kivResult_))                                                                    \
       kivdetail::failStatement(hresultToString(kivResult_), statementText, KIV_FUNCTION, KIV_SOURCE, \
-                               __LINE__);                                                            \
+                               KIV_LINE);                                                            \
   } while (0)
 
-#define KIV_ERROR(...) kivdetail::failExplicit(KIV_FUNCTION, KIV_SOURCE, __LINE__, __VA_ARGS__)
+#define KIV_ERROR(...) kivdetail::failExplicit(KIV_FUNCTION, KIV_SOURCE, KIV_LINE, __VA_ARGS__)

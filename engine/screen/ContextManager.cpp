@@ -121,8 +121,9 @@ void ContextManager::renderFrameRateGraph() {
   const int32_t right = g->fovWidth / 2, bottom = -(g->fovHeight / 2);
   auto rateY = [bottom](int32_t rate) { return static_cast<float>(rate / 4 + bottom); };
   VertexBuffer graph(512);
+  // A frame's rate goes into the ring after it is drawn: the newest is the frame before this one.
   for (int32_t i = 0; i < 512; ++i) {
-    const int32_t rate = kiv->fpsHistory[((kiv->frames - i) % 512 + 512) % 512];
+    const int32_t rate = kiv->fpsHistory[((kiv->frames - 1 - i) % 512 + 512) % 512];
     const uint32_t colour = rate <= 30 ? 0xFF800000 : rate <= 60 ? 0xFFC0C000 : 0xFF008000;
     graph.vertices[i] = {static_cast<float>(right - i), rateY(rate), 0.0f, colour, 0.0f, 0.0f};
   }

@@ -22,7 +22,8 @@ void MessageViewer::setFont(FontQuad* font) {
 void MessageViewer::addMessage(const std::string& text) {
   KIV_LOG("> %s", text.c_str());
   lines.push_back(text);
-  while (static_cast<int32_t>(lines.size()) > std::max(maxLines, 1)) lines.pop_front();
+  // A maximum of 0 or less keeps no line, though each is logged.
+  while (!lines.empty() && static_cast<int32_t>(lines.size()) > maxLines) lines.pop_front();
   lastMessageTime = kiv->getTime();
 }
 

@@ -39,7 +39,7 @@ void BezierPath::addPoint(const Vec3& point, const Vec3& tangent) {
 }
 
 Vec3 BezierPath::evaluate(float s, float* angle) const {
-  KIV_ASSERT_AS(segments.pFirst != nullptr, "!segments.isEmpty()");
+  KIV_AT_LINE(182, KIV_ASSERT_AS(segments.pFirst != nullptr, "!segments.isEmpty()"));
   float u = 0.0f;
   BezierSegment* segment = findSegment(s, &u);
   if (angle != nullptr) *angle = segment->angleAt(u);

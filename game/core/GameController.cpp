@@ -182,7 +182,10 @@ GameController* GameController::current() {
 
 GameController::GameController() = default;
 
-GameController::~GameController() = default;
+GameController::~GameController() {
+  // The game's sounds end with it: nothing of a session may play on over the menus.
+  if (kiv != nullptr && kiv->pKivAudio != nullptr) kiv->pKivAudio->restart();
+}
 
 ContextHUD* GameController::getHud() const {
   return static_cast<ContextHUD*>(hud.get());

@@ -53,7 +53,7 @@ void ContextCutscene::tickContents(double t, double step) {
 }
 
 void ContextCutscene::narrator(const std::string& text, double seconds, int messenger) {
-  if (messenger < 1 || messenger > 3) KIV_ERROR("Unknown messenger.");
+  if (messenger < 1 || messenger > 3) KIV_AT_LINE(83, KIV_ERROR("Unknown messenger."));
   narratorLines[messenger - 1]->setText(text, seconds);
 }
 

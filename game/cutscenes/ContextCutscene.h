@@ -4,6 +4,9 @@
 // narrator lines fixed on the screen whatever the camera does, the speaking actor, and the
 // scene's music. Scenes are local to a client and built by its overlay stack; nothing in them is
 // replicated. Every sound a scene starts through it stops when the scene ends or is skipped.
+// The lives that scene scripts give their smoke, explosions and sparks are the effects' rates (a
+// puff lives 1/rate s), as the game's other effects take them: halved, as in the victory's
+// slow-motion replay, they make the effect last twice as long.
 //
 // A scene writes its script as timed entries in its constructor, ending with finishAt:
 //   script.at(1.1, [this] { narrator("...", 3.0, 1); })

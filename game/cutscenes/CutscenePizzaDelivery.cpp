@@ -129,12 +129,12 @@ void CutscenePizzaDelivery::beam(float dx, float dy, double frequencyFactor) {
 void CutscenePizzaDelivery::explode() {
   const Vec3 p = saucer->position;
   if (SavedOptions::detailLevel() >= 1) {
-    addToLayer(new EffectSmoke(15, p.x, p.y, p.z, 50.0f, 150.0f, 0.0f, kTwoPi, 1.0 / 0.5, 1.0 / 0.33, 2.0f,
-                               4.0f, 0xFFFFFFFF));
-    addToLayer(new EffectSparks(20, p.x, p.y, p.z, 150.0f, 300.0f, 0.0f, kTwoPi, 0, 1.0 / 0.5, 2.0f));
+    addToLayer(new EffectSmoke(15, p.x, p.y, p.z, 50.0f, 150.0f, 0.0f, kTwoPi, 0.33, 0.5, 2.0f, 4.0f,
+                               0xFFFFFFFF));
+    addToLayer(new EffectSparks(20, p.x, p.y, p.z, 150.0f, 300.0f, 0.0f, kTwoPi, 0, 0.5, 2.0f));
   }
-  addToLayer(new EffectExplosion(10, p.x, p.y, p.z, 10.0f, 100.0f, 0.0f, kTwoPi, 1.0 / 0.6, 1.0 / 0.4, 3.0f,
-                                 4.0f, 0xFFFFFFFF));
+  addToLayer(
+      new EffectExplosion(10, p.x, p.y, p.z, 10.0f, 100.0f, 0.0f, kTwoPi, 0.4, 0.6, 3.0f, 4.0f, 0xFFFFFFFF));
   playSound("explosionPlayer");
   getCamera()->shake(0.05, 1.5);
 }

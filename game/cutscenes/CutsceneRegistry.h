@@ -1,7 +1,6 @@
 // The story scenes by class name, for the overlay stacks that build them. Each scene's source
-// registers its class with VQ4_REGISTER_CUTSCENE(Class); a stack builds the scenes of its table
-// that are registered and leaves out the others, so a stack whose scenes are all missing has
-// nothing to play and finishes at once. Scenes are not classes of the run-time registry: the
+// registers its class with VQ4_REGISTER_CUTSCENE(Class); a stack builds every scene of its table,
+// and one that is not registered is fatal. Scenes are not classes of the run-time registry: the
 // class ids that every machine must agree on stay as they are.
 #pragma once
 
@@ -24,7 +23,8 @@ class CutsceneRegistry {
   static void add(const char* className, Factory factory);
   // Null for a scene that no source registered; fatal for a name registered twice.
   static Factory find(const std::string& className);
-  // Puts a factory (or none) under a name in place of what it had, and returns that.
+  // Puts a factory (or none) under a name in place of what it had, and returns that: how tests put
+  // stand-ins in the place of scenes.
   static Factory replace(const std::string& className, Factory factory);
 
   // A scene made from its stop and music, when its constructor takes them, else from nothing.

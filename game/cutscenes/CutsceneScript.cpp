@@ -22,12 +22,12 @@ CutsceneScript& CutsceneScript::everyTick(Step step) {
   return *this;
 }
 
-void CutsceneScript::run(double t, double dt) const {
+void CutsceneScript::run(double t, double dt) {
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     switch (e.kind) {
       case Kind::kEvent:
-        if (fires(e.from, t, dt)) e.event();
+        if (fires(e.from, previous, t)) e.event();
         break;
       case Kind::kSpan:
       case Kind::kSpanWithEnd:
@@ -38,4 +38,5 @@ void CutsceneScript::run(double t, double dt) const {
         break;
     }
   }
+  previous = t;
 }

@@ -9,6 +9,6 @@ MenuButtonChangeContext::MenuButtonChangeContext(float x, float y, float z, cons
 
 void MenuButtonChangeContext::onClick() {
   MenuButton::onClick();
-  KIV_ASSERT_AS(pTarget != nullptr, "newContext!=NULL");
+  KIV_AT_LINE(19, KIV_ASSERT_AS(pTarget != nullptr, "newContext!=NULL"));
   ContextManager::running->push(pTarget);
 }

@@ -102,7 +102,7 @@ void MenuItem::render() {
       printOnItem(0, h / 2 + 5, FontQuad::CENTRED | FontQuad::BOTTOM, caption, colour, shadowDy);
       break;
     default:
-      KIV_ERROR("Invalid caption location.");
+      KIV_AT_LINE(126, KIV_ERROR("Invalid caption location."));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "game/frontend/OverlayStack.h"
 
 #include "engine/audio/KivAudio.h"
+#include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/RpcCall.h"
 #include "engine/core/SavedOptions.h"
@@ -90,7 +91,8 @@ void OverlayStack::netPostReplicate() {
   // never given one has no scenes.
   for (const SceneEntry& entry : scenesOf(stackNumber)) {
     CutsceneRegistry::Factory make = CutsceneRegistry::find(entry.className);
-    if (make == nullptr) continue;
+    // A scene that drops out of the build must not drop out of the story unnoticed.
+    if (make == nullptr) KIV_ERROR("Scene '%s' is not registered.", entry.className);
     CutsceneRegistry::Arguments arguments;
     arguments.stop = entry.stop;
     if (entry.music != nullptr) arguments.music = ContextCutscene::findMusic(entry.music);

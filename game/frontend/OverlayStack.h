@@ -3,8 +3,8 @@
 // Each client builds the scenes of its stack from the table and plays them one after another at
 // its own pace; a click or Fire skips the current scene on this client only. When its last scene
 // is over, or its player presses Escape, the client asks for the overlay's end, and the server
-// ends it for everybody. Scenes come from CutsceneRegistry: the table's scenes that are not
-// registered are left out, and a stack with none finishes as soon as the overlay's grace allows.
+// ends it for everybody. Scenes come from CutsceneRegistry: a scene of the table that no source
+// registered is fatal.
 #pragma once
 
 #include <cstdint>

@@ -484,6 +484,9 @@ void ContextNetManager::onEnter(uint8_t) {
 }
 
 void ContextNetManager::onExit(bool popped) {
-  if (!popped || kiv->pKivAudio == nullptr) return;
+  if (!popped) return;
+  // The session's end silences every channel: the menu music starts after it.
+  shutdown();
+  if (kiv->pKivAudio == nullptr) return;
   kiv->pKivAudio->playMusic(static_cast<SoundStream*>(kiv->pResourceManager->find("musicMenu", true)));
 }

@@ -39,7 +39,7 @@ ExhaustSpaceship::ExhaustSpaceship() {
 }
 
 void ExhaustSpaceship::colorizeExhaust(int colorIndex) {
-  KIV_ASSERT_AS(colorIndex >= 0 && colorIndex < 4, "colorIndex<4");
+  KIV_AT_LINE(120, KIV_ASSERT_AS(colorIndex >= 0 && colorIndex < 4, "colorIndex<4"));
   setSkin(kiv->pResourceManager->get<Skin>(Kiv::format("exhaustSpaceship:%d", colorIndex)));
 }
 

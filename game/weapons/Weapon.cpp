@@ -51,7 +51,7 @@ Weapon* Weapon::createByType(int weaponType) {
     case 6:
       return new WeaponFork();
     default:
-      KIV_ERROR("Unknown weapon type.");
+      KIV_AT_LINE(147, KIV_ERROR("Unknown weapon type."));
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,7 @@
 #include "game/frontend/Language.h"
 #include "game/frontend/MenuButtonChangeContext.h"
 #include "game/frontend/MenuButtonClose.h"
+#include "game/frontend/MenuItem.h"
 #include "game/frontend/MenuKeyBinding.h"
 #include "game/frontend/MenuNumber.h"
 #include "game/frontend/MenuToggle.h"
@@ -486,6 +488,47 @@ TEST(Global, TheOptionPagesHoldTheirWidgetsBoundToTheOptions) {
   EXPECT_EQ(fixedKeys[1]->position.y, 100.0f);
   EXPECT_EQ(fixedKeys[2]->text, "Ctrl-X");
   EXPECT_EQ(fixedKeys[2]->position.y, 50.0f);
+}
+
+// The two keys that cannot be changed are disabled rows; pointed at, each tells so on the bottom
+// line: its description stands there, centred, as wide as its text.
+TEST(Global, TheKeysThatCannotBeChangedSayItOnTheBottomLine) {
+  FrontEnd front;
+  front.stack().push(global->pControlsOptions);
+  const struct {
+    const char* caption;
+    float y;
+    int description;
+  } rows[] = {{"In-game menu", 100, 69}, {"Emergency stop", 50, 71}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.caption);
+    MenuItem* row = nullptr;
+    for (MenuItem* item : childrenOf<MenuItem>(*global->pControlsOptions))
+      if (item->caption == r.caption) row = item;
+    ASSERT_NE(row, nullptr);
+    const std::string text = Language::current().get(r.description);
+    ASSERT_NE(text.find("(can't be changed)"), std::string::npos);
+    pointAt(254, r.y);
+    front.frame();
+    ASSERT_TRUE(row->bHovered);
+    ASSERT_TRUE(row->bDisabled);
+    drawFrame(*global->pControlsOptions, 0xFF000000);
+    const Picture pointed = readBackBuffer();
+    row->bHovered = false;  // the same frame, the pointer elsewhere
+    drawFrame(*global->pControlsOptions, 0xFF000000);
+    const Picture away = readBackBuffer();
+    int left = 800, right = -1;
+    for (int y = 576; y < 600; ++y)
+      for (int x = 0; x < 800; ++x)
+        if (!sameColour(pointed.at(x, y), away.at(x, y), 8)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(right, 0) << "nothing on the bottom line";
+    const float width = kiv->pResourceManager->get<FontQuad>("fontSmall")->measure(text, false).width;
+    EXPECT_NEAR(right - left + 1, width, 4.0f);
+    EXPECT_NEAR((left + right + 1) / 2.0f, 400.0f, 3.0f) << "centred";
+  }
 }
 
 // Escape leaves every page but the graphics one; its back button leaves it and applies the

@@ -54,9 +54,11 @@ double worstDifference(const std::vector<float>& mix, const Decoded& source, siz
   for (size_t i = 0; i < frames; ++i) {
     size_t at = (first + i) * step;
     if (wrap) at %= source.frames();
-    double s = source.samples[at * source.channels];
-    worst = std::max(worst, std::fabs(mix[i * 2] - s * left));
-    worst = std::max(worst, std::fabs(mix[i * 2 + 1] - s * right));
+    // A mono source is heard on both sides, a stereo one side by side.
+    double l = source.samples[at * source.channels];
+    double r = source.samples[at * source.channels + (source.channels == 2 ? 1 : 0)];
+    worst = std::max(worst, std::fabs(mix[i * 2] - l * left));
+    worst = std::max(worst, std::fabs(mix[i * 2 + 1] - r * right));
   }
   return worst;
 }

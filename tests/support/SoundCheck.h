@@ -17,7 +17,7 @@ Decoded decodeOgg(const std::string& file);
 
 // The largest difference between a mix (interleaved left and right) and the source, frame by
 // frame from the mix's start: mix frame i against source frame (first + i) x step, wrapping round
-// the source when `wrap`, at the gains of the two sides.
+// the source when `wrap`, at the gains of the two sides (a stereo source side by side).
 double worstDifference(const std::vector<float>& mix, const Decoded& source, size_t first, size_t frames,
                        size_t step, double left, double right, bool wrap);
 // The root mean square of `frames` frames of a mix from `first`.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundChannel.h"
 #include "engine/audio/SoundEmitter.h"
@@ -66,17 +68,28 @@ TEST(SoundEmitter, OnAClientItKeepsOneChannelAndFadesTheOldOneOut) {
   EXPECT_FALSE(playing(second));
 }
 
-TEST(SoundEmitter, DestroyedWhileARoleRunsItFadesItsSoundOut) {
-  AudioEngine engine;
-  TestRole client(false);
-  Sound hum("sfx/(ufoEngine).ogg", audio::kSampleOverPos | audio::kSampleLoop, 2);
-  audio::Handle channel;
-  {
-    SoundEmitter emitter;
-    emitter.start(&hum, 0, 0, 0, 0.0, 0.0);
-    channel = emitter.pChannel->channel;
+// A looping sound that outlived its emitter would never end: a client role deletes its tree once
+// the role is no longer current, so the emitter must end its channel without a role too.
+TEST(SoundEmitter, DestroyedWithOrWithoutARoleItFadesItsLoopOutInAQuarterSecond) {
+  for (bool withRole : {true, false}) {
+    SCOPED_TRACE(withRole ? "a client role is current" : "no role is current");
+    AudioEngine engine;
+    std::unique_ptr<TestRole> client;
+    if (withRole) client = std::make_unique<TestRole>(false);
+    Sound hum("sfx/(ufoEngine).ogg", audio::kSampleOverPos | audio::kSampleLoop, 2);
+    audio::Handle channel;
+    {
+      SoundEmitter emitter;
+      emitter.start(&hum, 0, 0, 0, 0.0, 0.0);
+      ASSERT_NE(emitter.pChannel, nullptr);
+      channel = emitter.pChannel->channel;
+    }
+    EXPECT_TRUE(audio::channelIsSliding(channel));
+    audio::test::advance(5511);
+    EXPECT_TRUE(playing(channel)) << "fading";
+    audio::test::advance(1);
+    EXPECT_FALSE(playing(channel));
+    audio::test::advance(44100);
+    EXPECT_FALSE(playing(channel)) << "and silent for good";
   }
-  EXPECT_TRUE(audio::channelIsSliding(channel));
-  audio::test::advance(5513);
-  EXPECT_FALSE(playing(channel));
 }

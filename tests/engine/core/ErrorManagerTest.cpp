@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/MemoryImageFile.h"
+#include "game/core/BezierPath.h"
+#include "game/cutscenes/ContextCutscene.h"
+#include "game/frontend/MenuButtonChangeContext.h"
+#include "game/frontend/MenuItem.h"
+#include "game/weapons/ExhaustSpaceship.h"
+#include "game/weapons/Weapon.h"
+#include "support/FatalError.h"
+#include "support/GameData.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -106,4 +115,50 @@ TEST(ErrorManager, TheTestHookSeesTheMessageFirst) {
   }
   ErrorManager::setTestHook(nullptr);
   EXPECT_EQ(seen, "value 3");
+}
+
+// The fatal texts known by a line of their own show that line, whatever line of ours raises them.
+TEST(ErrorManager, AFatalTextKnownByItsLineShowsThatLine) {
+  TestEngine engine;
+  loadGameData();
+  const struct {
+    std::function<void()> raise;
+    const char* text;
+  } cases[] = {
+      {[] { Weapon::createByType(7); },
+       "Error: Unknown weapon type.\n Function: Weapon::createByType()\n File: game\\Weapon\n Line: 147"},
+      {[] { ExhaustSpaceship().colorizeExhaust(4); },
+       "Error: Assertion failed.\n Statement: colorIndex<4\n Function: ExhaustSpaceship::colorizeExhaust()\n"
+       " File: game\\ExhaustSpaceship\n Line: 120"},
+      {[] { BezierPath().evaluate(0.0f); },
+       "Error: Assertion failed.\n Statement: !segments.isEmpty()\n Function: BezierPath::evaluate()\n"
+       " File: game\\BezierPath\n Line: 182"},
+      {[] { MenuButtonChangeContext(0, 0, 0, "Back", "", nullptr).onClick(); },
+       "Error: Assertion failed.\n Statement: newContext!=NULL\n Function: "
+       "MenuButtonChangeContext::onClick()\n"
+       " File: game\\MenuButtonChangeContext\n Line: 19"},
+      {[] {
+         MenuItem item(0, 0, 0, "Caption", "");
+         item.captionLocation = 7;
+         item.render();
+       },
+       "Error: Invalid caption location.\n Function: MenuItem::render()\n File: game\\MenuItem\n Line: 126"},
+      {[] { ContextCutscene().narrator("Meanwhile...", 3.0, 4); },
+       "Error: Unknown messenger.\n Function: ContextCutscene::narrator()\n File: game\\ContextCutscene\n"
+       " Line: 83"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fatalMessage(c.raise), c.text);
+}
+
+// Any fatal macro inside KIV_AT_LINE shows the line given; outside it, its own.
+TEST(ErrorManager, OnlyTheFatalMacroInsideTheLineMacroShowsTheLineGiven) {
+  int answer = 41;
+  EXPECT_TRUE(endsWith(fatalMessage([&] { KIV_AT_LINE(9000, KIV_ASSERT_AS(answer == 42, "answer==42")); }),
+                       "\n Line: 9000"));
+  EXPECT_TRUE(endsWith(fatalMessage([] { KIV_AT_LINE(9001, KIV_ERROR("No.")); }), "\n Line: 9001"));
+  EXPECT_TRUE(endsWith(fatalMessage([] { KIV_AT_LINE(9002, KIV_CHECK(plat::kErrGeneric, "call()")); }),
+                       "\n Line: 9002"));
+  const int here = __LINE__ + 1;
+  const std::string own = fatalMessage([] { KIV_ERROR("No."); });
+  EXPECT_TRUE(endsWith(own, "\n Line: " + std::to_string(here))) << own;
 }

@@ -323,6 +323,32 @@ TEST_F(ContextManagerOverlayTest, TheFrameRateGraphPlotsTheLastRatesNewestRightA
   EXPECT_FALSE(lineAt(draw(), 0, 200 / 4 - 300, 0xFFFF0000));
 }
 
+// Frames of the engine's own loop: a frame's rate goes into the ring after the frame is drawn, so
+// the graph of a frame ends on the frame before it. Each frame works 1/122.5 s (122 frames a
+// second: y = 30 - 300, green); no frame had run before the first.
+TEST_F(ContextManagerOverlayTest, TheFrameRateGraphEndsOnTheLastFrameThatWasMeasured) {
+  struct Working : Context {
+    void tickContents(double t, double dt) override {
+      clock->advance(1.0 / 122.5);
+      Context::tickContents(t, dt);
+    }
+    FakeClock* clock = nullptr;
+  } working;
+  working.clock = &clock;
+  working.clearColour = 0xFF000000;
+  manager.push(&working);
+  kiv->debugLevel = 4;
+  global->maxFrameRate = 400;  // the limit's line far above the rates
+  for (int i = 0; i < 4; ++i) kiv->runFrame(&manager);
+  ASSERT_EQ(kiv->fpsHistory[3], 122);
+  const Picture p = readBackBuffer();
+  EXPECT_TRUE(lineAt(p, 399, 122 / 4 - 300, 0xFF008000)) << "the right edge shows the last frame's rate";
+  for (int y = 122 / 4 - 300 - 4; y > -300; --y)
+    EXPECT_PIXEL(p, column(399), row(y), 0xFF000000u) << "no rate of a frame not yet measured, at y " << y;
+  EXPECT_TRUE(lineAt(p, 397, 122 / 4 - 300, 0xFF008000)) << "three frames measured";
+  manager.BasicLink::remove(&working);
+}
+
 // The pointer is drawn over the top screen where the mouse is, while the top shows one; a custom
 // pointer of the top takes its place.
 TEST_F(ContextManagerOverlayTest, ThePointerIsDrawnWhereTheMouseIsWhileTheTopShowsOne) {

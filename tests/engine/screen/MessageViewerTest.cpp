@@ -38,6 +38,25 @@ TEST(MessageViewerTest, KeepsTheNewestLinesAndLogsEach) {
   EXPECT_EQ(linesOf(standard), kept) << "an eleventh line pushes the first out";
 }
 
+// The oldest lines go while more than the maximum are held: a maximum of 0 or less keeps none,
+// though every line is still logged.
+TEST(MessageViewerTest, HoldsNoMoreLinesThanItsMaximum) {
+  const struct {
+    int32_t maxLines;
+    std::vector<std::string> kept;
+  } cases[] = {{3, {"two", "three", "four"}}, {1, {"four"}}, {0, {}}, {-1, {}}};
+  for (const auto& c : cases) {
+    FakeClock clock;
+    TestEngine engine;
+    MessageViewer viewer;
+    viewer.maxLines = c.maxLines;
+    for (const char* text : {"one", "two", "three", "four"}) viewer.addMessage(text);
+    EXPECT_EQ(linesOf(viewer), c.kept) << "at most " << c.maxLines;
+    EXPECT_NE(engine.readFile("VQ4Yorn.log").find("MessageViewer::addMessage(): > four\r\n"),
+              std::string::npos);
+  }
+}
+
 // With a hold of 5 s the lines stand fully for 4 s after the last one came, fade during the fifth
 // and are gone from then on, until a new line brings them all back.
 TEST(MessageViewerTest, LinesFadeDuringTheLastSecondOfTheirHold) {

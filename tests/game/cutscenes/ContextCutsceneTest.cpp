@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,20 @@
 #include "engine/graphics/TransitionWipe.h"
 #include "engine/screen/ContextManager.h"
 #include "game/cutscenes/ContextCutscene.h"
+#include "game/cutscenes/CutsceneMeteor.h"
+#include "game/cutscenes/CutscenePizzaDelivery.h"
+#include "game/cutscenes/CutsceneVictory.h"
 #include "game/cutscenes/PropSpaceship.h"
 #include "game/frontend/AnimatedText.h"
+#include "game/weapons/EffectExplosion.h"
+#include "game/weapons/EffectPuff.h"
+#include "game/weapons/EffectSmoke.h"
+#include "game/weapons/EffectSpark.h"
+#include "game/weapons/EffectSparks.h"
 #include "game/weapons/SpeechBubble.h"
 #include "platform/Audio.h"
 #include "support/AudioEngine.h"
+#include "support/CutsceneClock.h"
 #include "support/FakeClock.h"
 #include "support/FatalError.h"
 #include "support/GameData.h"
@@ -217,4 +227,63 @@ TEST(ContextCutscene, AChannelHeldPastTheScenesExitIsSilentAndLeavesOtherSoundsA
   held->setFrequency(0.5, false);
   held->stop();
   EXPECT_EQ(audio::channelIsActive(next), audio::Active::kPlaying) << "the other scene's sound plays on";
+}
+
+// Every scene passes its effects' lives as their rates, so the victory's slow-motion replay, at
+// half the values, shows its blasts twice as long.
+TEST(ContextCutscene, TheScenesEffectsTakeTheirLivesAsTheirRates) {
+  enum Kind { SMOKE, EXPLOSION, SPARKS };
+  struct Case {
+    const char* what;
+    ContextCutscene* (*make)();
+    double at;
+    Kind kind;
+    size_t effects, each;
+    double lowest, highest;  // the rates drawn from [lowest, highest); one rate when equal
+  };
+  auto pizza = []() -> ContextCutscene* { return new CutscenePizzaDelivery(); };
+  auto meteor = []() -> ContextCutscene* { return new CutsceneMeteor(); };
+  auto victory = []() -> ContextCutscene* { return new CutsceneVictory(); };
+  const Case cases[] = {
+      {"the saucer's smoke", pizza, 47.3, SMOKE, 1, 15, 0.33, 0.5},
+      {"the saucer's sparks", pizza, 47.3, SPARKS, 1, 20, 0.5, 0.5},
+      {"the saucer's explosion", pizza, 47.3, EXPLOSION, 1, 10, 0.4, 0.6},
+      {"the meteor's impact", meteor, CutsceneMeteor::IMPACT, EXPLOSION, 1, 5, 1.0, 2.0},
+      {"the victory's smoke", victory, 28.0, SMOKE, 3, 20, 0.25, 0.5},
+      {"the victory's sparks", victory, 28.0, SPARKS, 3, 20, 0.4, 0.4},
+      {"the replay's smoke", victory, 34.0, SMOKE, 3, 20, 0.125, 0.25},
+      {"the replay's sparks", victory, 34.0, SPARKS, 3, 20, 0.2, 0.2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SceneClock c;
+    std::unique_ptr<ContextCutscene> scene(k.make());
+    c.runTo(*scene, k.at);
+    // The rates of each effect's puffs or sparks, effect by effect.
+    std::vector<std::vector<double>> rates;
+    for (KivBase* e = scene->layer->firstChild(); e != nullptr; e = e->nextSibling()) {
+      std::vector<double> each;
+      if (k.kind == SPARKS && dynamic_cast<EffectSparks*>(e) != nullptr) {
+        for (EffectSpark* spark : childrenOf<EffectSpark>(*e)) each.push_back(spark->rate);
+      } else if ((k.kind == SMOKE && dynamic_cast<EffectSmoke*>(e) != nullptr) ||
+                 (k.kind == EXPLOSION && dynamic_cast<EffectExplosion*>(e) != nullptr)) {
+        for (EffectPuff* puff : childrenOf<EffectPuff>(*e)) each.push_back(puff->rate);
+      } else {
+        continue;
+      }
+      rates.push_back(each);
+    }
+    ASSERT_EQ(rates.size(), k.effects);
+    for (const std::vector<double>& each : rates) {
+      ASSERT_EQ(each.size(), k.each);
+      for (double rate : each) {
+        if (k.lowest == k.highest) {
+          EXPECT_EQ(rate, k.lowest);
+        } else {
+          EXPECT_GE(rate, k.lowest);
+          EXPECT_LT(rate, k.highest);
+        }
+      }
+    }
+  }
 }

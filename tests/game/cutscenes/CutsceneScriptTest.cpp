@@ -11,7 +11,7 @@
 namespace {
 
 // Ticks from 0 by the steps given; the script runs after each step as a scene runs it.
-void play(const CutsceneScript& script, const std::vector<double>& steps) {
+void play(CutsceneScript& script, const std::vector<double>& steps) {
   double t = 0.0;
   for (double dt : steps) {
     t += dt;
@@ -51,8 +51,27 @@ TEST(CutsceneScript, EventsFireOnceWhenTheClockPassesThemInScriptOrderHoweverLar
     EXPECT_EQ(fired, c.fired) << c.what;
   }
   // An event at 0 is before the first tick's step: openings go in the scene's constructor.
-  EXPECT_FALSE(CutsceneScript::fires(0.0, 0.01, 0.01));
-  EXPECT_TRUE(CutsceneScript::fires(0.01, 0.01, 0.01));
+  EXPECT_FALSE(CutsceneScript::fires(0.0, 0.0, 0.01));
+  EXPECT_TRUE(CutsceneScript::fires(0.01, 0.0, 0.01));
+}
+
+// The clock is a sum of steps, so t - dt is not always the clock of the tick before: at these steps
+// it would miss the event or run it twice. Each event runs exactly once.
+TEST(CutsceneScript, AnEventRunsOnceWhateverTheSumOfTheStepsRoundsTo) {
+  const struct {
+    double step, at;
+  } cases[] = {{1.0 / 60.0, 0.25}, {1.0 / 30.0, 0.5}, {0.01, 0.02}, {0.02, 0.04}};
+  for (const auto& c : cases) {
+    int runs = 0;
+    CutsceneScript script;
+    script.at(c.at, [&] { ++runs; });
+    double t = 0.0;
+    while (t < c.at + 1.0) {
+      t += c.step;  // as a scene's clock moves
+      script.run(t, c.step);
+    }
+    EXPECT_EQ(runs, 1) << "steps of " << c.step << ", an event at " << c.at;
+  }
 }
 
 TEST(CutsceneScript, AnEventThatAddsAnEntryHasItTestedInTheSameTick) {

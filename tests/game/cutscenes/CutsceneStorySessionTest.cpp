@@ -2,14 +2,14 @@
 // the end credits, every stack playing its scenes in the order of its table on the client, and the
 // won game ending on the high-score path. Scenes are skipped, as a click would, once they have
 // begun, but for the victory, which plays to its end, and the credits, which run until they scroll.
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
-#include <typeindex>
 #include <typeinfo>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Kiv.h"
@@ -17,13 +17,8 @@
 #include "game/core/ProfileManager.h"
 #include "game/core/RootObject.h"
 #include "game/cutscenes/ContextCutscene.h"
-#include "game/cutscenes/CutsceneConfusingSign.h"
-#include "game/cutscenes/CutsceneGrandOpening.h"
-#include "game/cutscenes/CutsceneMeteor.h"
-#include "game/cutscenes/CutsceneRegistry.h"
 #include "game/cutscenes/CutsceneTheEnd.h"
 #include "game/cutscenes/CutsceneVictory.h"
-#include "game/cutscenes/CutsceneWakeUp.h"
 #include "game/frontend/OverlayStack.h"
 #include "support/GameData.h"
 #include "support/GameWorld.h"
@@ -35,27 +30,32 @@ using S = GameController::State;
 
 struct Played {
   int stack;
-  std::type_index scene;
+  std::string scene;  // its class's name
   bool operator==(const Played&) const = default;
 };
+
+void PrintTo(const Played& p, std::ostream* os) {
+  *os << "stack " << p.stack << ": " << p.scene;
+}
+
+std::string classNameOf(const Context& scene) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(typeid(scene).name(), nullptr, nullptr, &status), std::free);
+  return status == 0 ? name.get() : typeid(scene).name();
+}
 
 OverlayStack* stackOf(NetRole& role) {
   RootObject* root = rootOf(role);
   return root != nullptr ? dynamic_cast<OverlayStack*>(root->getOverlay()) : nullptr;
 }
 
-// What every stack of the table plays, in order: the scenes its table names that are built.
+// What every stack plays, in order: every scene its table names.
 std::vector<Played> theWholeStory() {
   std::vector<Played> all;
   for (int stack = OverlayStack::FIRST_STACK; stack <= OverlayStack::LAST_STACK; ++stack)
-    for (const OverlayStack::SceneEntry& entry : OverlayStack::scenesOf(stack)) {
-      CutsceneRegistry::Factory make = CutsceneRegistry::find(entry.className);
-      if (make == nullptr) continue;
-      CutsceneRegistry::Arguments arguments;
-      arguments.stop = entry.stop;
-      std::unique_ptr<ContextCutscene> scene(make(arguments));
-      all.push_back({stack, std::type_index(typeid(*scene))});
-    }
+    for (const OverlayStack::SceneEntry& entry : OverlayStack::scenesOf(stack))
+      all.push_back({stack, entry.className});
   return all;
 }
 
@@ -69,15 +69,8 @@ TEST(CutsceneStorySession, AWonGamePlaysEveryStackInOrderFromThePrologueToTheCre
   Client& client = s.addClient(Session::playerNamed("Ann"));
   s.setFrameLength(0.05);
   const std::vector<Played> story = theWholeStory();
-  auto tells = [&](int stack, const std::type_info& scene) {
-    return std::find(story.begin(), story.end(), Played{stack, scene}) != story.end();
-  };
-  ASSERT_TRUE(tells(5, typeid(CutsceneConfusingSign)));
-  ASSERT_TRUE(tells(11, typeid(CutsceneMeteor)));
-  ASSERT_TRUE(tells(12, typeid(CutsceneWakeUp)));
-  ASSERT_TRUE(tells(13, typeid(CutsceneGrandOpening)));
-  ASSERT_EQ(story.back(), (Played{14, typeid(CutsceneTheEnd)}));
-  ASSERT_EQ(story[story.size() - 2], (Played{14, typeid(CutsceneVictory)}));
+  ASSERT_EQ(story.back(), (Played{14, "CutsceneTheEnd"}));
+  ASSERT_EQ(story[story.size() - 2], (Played{14, "CutsceneVictory"}));
 
   std::vector<Played> played;
   const Context* current = nullptr;
@@ -94,7 +87,8 @@ TEST(CutsceneStorySession, AWonGamePlaysEveryStackInOrderFromThePrologueToTheCre
       current = nullptr;
       return;
     }
-    if (scene != current || scene->time < lastTime) played.push_back({stack->stackNumber, typeid(*scene)});
+    if (scene != current || scene->time < lastTime)
+      played.push_back({stack->stackNumber, classNameOf(*scene)});
     current = scene;
     lastTime = scene->time;
     if (auto* victory = dynamic_cast<CutsceneVictory*>(scene)) {
@@ -124,7 +118,7 @@ TEST(CutsceneStorySession, AWonGamePlaysEveryStackInOrderFromThePrologueToTheCre
 
   EXPECT_EQ(played, story);
   EXPECT_GT(played.size(), 20u);
-  EXPECT_EQ(stacksSeen, OverlayStack::LAST_STACK) << "every stack, those without scenes too";
+  EXPECT_EQ(stacksSeen, OverlayStack::LAST_STACK) << "every stack";
   EXPECT_NEAR(victoryLasted, CutsceneVictory::END - 0.05, 0.051) << "the victory plays to its end";
   EXPECT_DOUBLE_EQ(creditsAt, CutsceneTheEnd::CREDITS) << "then the credits at once";
 

@@ -20,11 +20,14 @@
 #include "platform/Audio.h"
 #include "support/AudioEngine.h"
 #include "support/FakeClock.h"
+#include "support/FatalError.h"
+#include "support/GameData.h"
 #include "support/GameWorld.h"
 #include "support/InputState.h"
 #include "support/ReceivedCall.h"
 #include "support/ServerWorld.h"
 #include "support/Session.h"
+#include "support/TestRole.h"
 
 namespace {
 
@@ -75,8 +78,8 @@ class StandIns {
     put("CutsceneJourneyMap", &sceneA);
     put("CutsceneFoodSign", &sceneB);
     put("CutsceneBlackHole", &longScene);
-    put("CutsceneFarSide", nullptr);
-    put("CutsceneWrongWay", nullptr);
+    put("CutsceneFarSide", &longScene);
+    put("CutsceneWrongWay", &longScene);
     sceneLog.clear();
     sceneSounds.clear();
     sceneArguments.clear();
@@ -264,7 +267,7 @@ TEST(OverlayStack, EachClientSkipsOnItsOwnAndTheFirstOneThroughEndsItForAll) {
 TEST(OverlayStack, EscapeEndsTheStackForEverybodyButNotInItsFirstThreeQuartersOfASecond) {
   Watching w;
   w.show(2);
-  EXPECT_EQ(Watching::stackOf(w.ann)->sceneCount(), 1) << "only the scenes that exist";
+  EXPECT_EQ(Watching::stackOf(w.ann)->sceneCount(), 3) << "every scene of its table";
   w.s.run(0.5);
   w.annDoes([] { pressKeys({1}); });
   w.s.run(1.0);
@@ -275,15 +278,21 @@ TEST(OverlayStack, EscapeEndsTheStackForEverybodyButNotInItsFirstThreeQuartersOf
   EXPECT_EQ(sceneLog[&w.bob], "L+L-");
 }
 
-TEST(OverlayStack, AStackWithoutItsScenesFinishesOnceTheGraceIsOver) {
-  Watching w;
-  CutsceneRegistry::Factory kept[2] = {CutsceneRegistry::replace("CutsceneJourneyMap", nullptr),
-                                       CutsceneRegistry::replace("CutsceneFoodSign", nullptr)};
-  w.show(3);
-  EXPECT_EQ(Watching::stackOf(w.ann)->sceneCount(), 0);
-  w.s.run(0.6);
-  EXPECT_NE(rootOf(*w.s.server)->getOverlay(), nullptr);
-  EXPECT_TRUE(w.s.runUntil([&] { return w.goneEverywhere(); }, 0.5));
-  CutsceneRegistry::replace("CutsceneJourneyMap", kept[0]);
-  CutsceneRegistry::replace("CutsceneFoodSign", kept[1]);
+// A scene of the table that no source registered would leave a hole in the story: building its
+// stack is fatal.
+TEST(OverlayStack, AStackWhoseSceneIsNotRegisteredIsFatal) {
+  FakeClock clock;
+  AudioEngine engine;
+  loadGameData();
+  TestRole client(false);
+  CutsceneRegistry::Factory kept = CutsceneRegistry::replace("CutsceneFoodSign", nullptr);
+  OverlayStack stack;
+  stack.stackNumber = 3;
+  const std::string message = fatalMessage([&] { stack.netPostReplicate(); });
+  CutsceneRegistry::replace("CutsceneFoodSign", kept);
+  EXPECT_EQ(message.rfind("Error: Scene 'CutsceneFoodSign' is not registered.\n Function: "
+                          "OverlayStack::netPostReplicate()\n File: game\\OverlayStack\n",
+                          0),
+            0u)
+      << message;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio/KivAudio.h"
+#include "engine/audio/Sound.h"
 #include "engine/audio/SoundStream.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
@@ -26,6 +27,8 @@
 #include "engine/screen/ContextManager.h"
 #include "engine/screen/MessageViewer.h"
 #include "game/core/GameController.h"
+#include "game/core/GameObject.h"
+#include "game/core/PlayerObject.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/RootObject.h"
 #include "game/core/SavedSettings.h"
@@ -34,6 +37,8 @@
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuWorldMap.h"
 #include "game/session/ContextNetManager.h"
+#include "game/weapons/BulletContinuous.h"
+#include "platform/Audio.h"
 #include "support/FakeClock.h"
 #include "support/GameData.h"
 #include "support/GameWorld.h"
@@ -41,6 +46,7 @@
 #include "support/InputEvents.h"
 #include "support/InputState.h"
 #include "support/Session.h"
+#include "support/SoundCheck.h"
 #include "support/TestEngine.h"
 #include "tools/masterserver/MasterServer.h"
 
@@ -111,6 +117,12 @@ class ContextNetManagerTest : public testing::Test {
   }
 
   bool inState(int32_t state) const { return net != nullptr && net->state == state; }
+
+  // A local game plays: its server holds the one player and the client has the world.
+  bool localGameJoined() const {
+    return inState(ContextNetManager::PLAYING) && net->client->root != nullptr &&
+           rootOf(*hostingServer)->countPlayers() == 1;
+  }
 
   Lines lines() const {
     const auto& l = net->messages->getLines();
@@ -212,16 +224,65 @@ TEST_F(ContextNetManagerTest, ALocalGameReachesPlayAndEndsInTheStackWithTheMenuM
   EXPECT_NE(engine.readFile("VQ4Yorn.log").find("> User requested exit."), std::string::npos);
 }
 
+// A player quits from the pause menu while the lightning beam fires and a boss's explosion rings
+// out: once the session has ended, the menu music plays from its start and nothing else sounds.
+TEST_F(ContextNetManagerTest, TheEndOfASessionLeavesOnlyTheMenuMusicPlaying) {
+  Decoded menuMusic = decodeOgg("sfx/music/VQ4ChristmasTheme.ogg");
+  ASSERT_EQ(menuMusic.rate, 44100);
+  ASSERT_EQ(menuMusic.channels, 2);
+  Sound* blast = kiv->pResourceManager->get<Sound>("explosionBoss");
+  ASSERT_GT(blast->info.length, 22050u) << "it would still sound as the session ends";
+  open(ContextNetManager::MODE_LOCAL);
+  ASSERT_TRUE(runUntil([&] { return localGameJoined(); }, 2.0));
+  {
+    OnRole on(*hostingServer);
+    holdGame(rootOf(*hostingServer));
+  }
+  Client* client = net->client;
+  PlayerObject* ship = nullptr;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        ship = shipOf(*hostingServer, client->hostUID);
+        return ship != nullptr && ship->state == PlayerObject::IN_PLAY;
+      },
+      10.0));
+  {
+    OnRole on(*hostingServer);
+    ship->installWeapon(4, 0);
+  }
+  run(0.5);
+  const int32_t beamId = ship->getWeapon()->firstChild()->UID;
+  pressKeys({SavedSettings::running->keyFire});
+  Sound* loop = kiv->pResourceManager->get<Sound>("lightningMiss");
+  ASSERT_TRUE(runUntil(
+      [&] {
+        auto* beam = dynamic_cast<BulletContinuous*>(client->lookupObject(static_cast<uint32_t>(beamId)));
+        return beam != nullptr && beam->soundEmitter.getSound() == loop;
+      },
+      2.0));
+  {
+    OnRole on(*client);
+    playSoundLocal(blast);
+  }
+  EXPECT_GT(loudness(plat::audio::test::advance(2000), 0, 2000), 1e-3) << "the game sounds";
+
+  // Escape opens the pause menu over the world, which stands still, the beam firing on.
+  pressKeys({1, SavedSettings::running->keyFire});
+  ASSERT_TRUE(runUntil([&] { return rootOf(*client)->getOverlay() != nullptr; }, 1.0));
+  net->client->quitReason = 1;
+  ASSERT_TRUE(runUntil([&] { return net == nullptr; }, 1.0));
+  EXPECT_EQ(hostingServer, nullptr);
+  releaseInput();
+  EXPECT_EQ(kiv->pKivAudio->pCurrentMusic, kiv->pResourceManager->find("musicMenu", true));
+  EXPECT_LT(worstDifference(plat::audio::test::advance(44100), menuMusic, 0, 44100, 1, 1.0, 1.0, false), 1e-4)
+      << "the menu music from its start, alone";
+}
+
 TEST_F(ContextNetManagerTest, ALocalGameOverShowsTheHighScoreTableWithTheNewEntryPulsing) {
   ProfileManager::running->add("Ann");
   SavedSettings::running->resetHighScores();
   open(ContextNetManager::MODE_LOCAL);
-  ASSERT_TRUE(runUntil(
-      [&] {
-        return inState(ContextNetManager::PLAYING) && net->client->root != nullptr &&
-               rootOf(*hostingServer)->countPlayers() == 1;
-      },
-      2.0));
+  ASSERT_TRUE(runUntil([&] { return localGameJoined(); }, 2.0));
   {
     // The game lost in its seventh wave with 55,555 points.
     OnRole on(*hostingServer);
