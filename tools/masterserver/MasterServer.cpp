@@ -36,7 +36,7 @@ const char kUsage[] =
     "the smaller of both search ranges (0 short: 1500 km, 1 medium: 5000 km, 2 long: anywhere).\n"
     "A player who never chose a location sends (0, 0, -1) and is taken to be anywhere: it meets\n"
     "players at any range, and in the nearest-first choices below it comes after every player whose\n"
-    "place is known.\n"
+    "place is known. So is a player whose location names no direction.\n"
     "A waiting player joins the nearest running game that has room. Without one, it is matched with\n"
     "the nearest waiting player, and the one of the two that allows more players hosts (the one\n"
     "that waited longer when both allow as many). Both sides of a match hear of it.\n"
@@ -74,9 +74,13 @@ double rangeKm(int32_t searchRange) {
   return std::numeric_limits<double>::infinity();
 }
 
-// The location a game sends when its player never chose one; no place on the globe.
+// The location a game sends when its player never chose one, or one that names no direction: no
+// place on the globe.
 bool unsetLocation(const plat::math::Vec3& l) {
-  return l.x == 0.0f && l.y == 0.0f && l.z == -1.0f;
+  if (l.x == 0.0f && l.y == 0.0f && l.z == -1.0f) return true;
+  double length = std::sqrt(static_cast<double>(l.x) * l.x + static_cast<double>(l.y) * l.y +
+                            static_cast<double>(l.z) * l.z);
+  return !(length > 0.5) || !std::isfinite(length);
 }
 
 // How far apart two players are for the nearest-first choices: a player without a location is

@@ -434,4 +434,22 @@ TEST_F(MasterServerTest, OverItsSocketItRegistersMatchesAndForgetsTheSilent) {
   EXPECT_EQ(nextReply(late).type, Protocol::TYPE_REGISTERED);
 }
 
+// A location that names no direction once counted as the nearest place to everyone, within every
+// range; it is taken to be anywhere, as one never chosen.
+TEST_F(MasterServerTest, ALocationThatNamesNoDirectionIsTakenToBeAnywhere) {
+  for (const Vec3& nowhere : {Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.1f, 0.2f, 0.0f}}) {
+    SCOPED_TRACE(testing::Message() << nowhere.x << ", " << nowhere.y);
+    start();
+    Protocol::Heartbeat somewhere = at(hosting(1, 4), nowhere), near = at(hosting(1, 4), equator(1000.0));
+    somewhere.searchRange = near.searchRange = 0;
+    heartbeat(player(1), somewhere, 0.0);
+    heartbeat(player(2), near, 1.0);
+    EXPECT_TRUE(take().empty());
+    heartbeat(player(3), waiting(0.0, 0), 2.0);
+    expectMatch(player(2), player(3));
+    heartbeat(player(4), waiting(9000.0, 0), 3.0);
+    expectMatch(player(1), player(4));
+  }
+}
+
 }  // namespace
