@@ -434,6 +434,30 @@ TEST_F(MasterServerTest, OverItsSocketItRegistersMatchesAndForgetsTheSilent) {
   EXPECT_EQ(nextReply(late).type, Protocol::TYPE_REGISTERED);
 }
 
+TEST_F(MasterServerTest, ReadsItsScanOption) {
+  const struct {
+    std::vector<std::string> args;
+    bool ok;
+    bool scan;
+  } cases[] = {
+      {{}, true, false},
+      {{"--scan"}, true, true},
+      {{"--scan", "--capacity", "100000"}, true, true},
+      {{"--scan", "--capacity", "10000001"}, false, false},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    MasterServer::Options o;
+    std::string error;
+    bool help = false;
+    ASSERT_EQ(MasterServer::parseOptions(c.args, &o, &error, &help), c.ok) << error;
+    if (!c.ok) continue;
+    EXPECT_EQ(o.scan, c.scan);
+  }
+}
+
 // A location that names no direction once counted as the nearest place to everyone, within every
 // range; it is taken to be anywhere, as one never chosen.
 TEST_F(MasterServerTest, ALocationThatNamesNoDirectionIsTakenToBeAnywhere) {
