@@ -48,6 +48,8 @@ const char kUsage[] =
     "                   at least the interval)\n"
     "  --min-version V  games older than version V are refused with an error (default 0: none)\n"
     "  --capacity N     players listed at once; more are refused with an error (default 4096)\n"
+    "  --per-address N  players listed at once from one IP address; more are refused with an\n"
+    "                   error (default 8)\n"
     "  --scan           find partners by looking at every player, as the first versions did\n"
     "                   (slow: for comparison)\n"
     "  --help           this text\n";
@@ -125,6 +127,8 @@ bool MasterServer::parseOptions(const std::vector<std::string>& args, Options* o
       if (ok) options->minVersion = v;
     } else if (name == "--capacity") {
       ok = readWholeNumber(value, 1, 10000000, &options->maxPlayersListed);
+    } else if (name == "--per-address") {
+      ok = readWholeNumber(value, 1, 10000000, &options->maxPlayersPerAddress);
     } else {
       *error = "unknown argument " + name;
       return false;
@@ -196,10 +200,17 @@ void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& hear
 }
 
 Player* MasterServer::enrol(const NetAddress& from, double now) {
-  if (static_cast<int>(players.size()) >= options.maxPlayersListed) {
-    sendError(from, "The master server is full. Please try again later.");
+  int& fromThere = perAddress[from.getIP()];
+  if (fromThere >= options.maxPlayersPerAddress) {
+    sendError(from, "Too many players are registered from your address. Please try again later.");
     return nullptr;
   }
+  if (static_cast<int>(players.size()) >= options.maxPlayersListed) {
+    sendError(from, "The master server is full. Please try again later.");
+    if (fromThere == 0) perAddress.erase(from.getIP());
+    return nullptr;
+  }
+  ++fromThere;
   auto made = std::make_unique<Player>();
   Player* player = made.get();
   player->address = from;
@@ -308,6 +319,8 @@ void MasterServer::forget(Player& player) {
   if (player.newer != nullptr) player.newer->older = player.older;
   if (oldest == &player) oldest = player.newer;
   if (newest == &player) newest = player.older;
+  auto count = perAddress.find(player.address.getIP());
+  if (count != perAddress.end() && --count->second == 0) perAddress.erase(count);
   players.erase(players.find(player.address));
 }
 

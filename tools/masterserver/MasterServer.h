@@ -29,6 +29,7 @@ class MasterServer {
     double expiry = 90.0;    // silence after which a player is forgotten
     double minVersion = 0.0;
     int maxPlayersListed = 4096;
+    int maxPlayersPerAddress = 8;
     bool scan = false;  // partners found by looking at every player, for comparison
   };
   // The command line without the program's name. False with the reason in *error; --help sets *help.
@@ -87,6 +88,7 @@ class MasterServer {
   Options options;
   Send send;
   Players players;
+  std::unordered_map<uint32_t, int> perAddress;  // players by IP address
   std::unique_ptr<PlayerFinder> finder;
   std::deque<Hold> holds;    // soonest first: all last JOIN_GRACE
   Player* oldest = nullptr;  // the silence queue, by last heartbeat

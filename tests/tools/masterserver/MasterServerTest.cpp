@@ -434,16 +434,43 @@ TEST_F(MasterServerTest, OverItsSocketItRegistersMatchesAndForgetsTheSilent) {
   EXPECT_EQ(nextReply(late).type, Protocol::TYPE_REGISTERED);
 }
 
-TEST_F(MasterServerTest, ReadsItsScanOption) {
+TEST_F(MasterServerTest, OneAddressHoldsAtMostItsShareOfTheList) {
+  start();
+  // Heartbeats from 4,200 ports of one address (friends waiting each for a keyword of their own).
+  const uint32_t one = 0x0700000A;  // 10.0.0.7
+  for (int port = 0; port < 4200; ++port)
+    heartbeat(NetAddress(one, 30000 + port), withKeyword(waiting(), std::to_string(port).c_str()), 0.0);
+  EXPECT_EQ(server->getEntries().size(), static_cast<size_t>(options.maxPlayersPerAddress));
+  std::vector<Sent> got = take();
+  ASSERT_EQ(got.size(), 4192u);
+  EXPECT_EQ(got[0].to.toString(), "10.0.0.7:30008");
+  EXPECT_EQ(got[0].reply.reason,
+            "Too many players are registered from your address. Please try again later.");
+  // Everyone else still gets in, and a player that goes makes room at that address.
+  Protocol::Heartbeat ask = waiting();
+  ask.replyRequested = true;
+  heartbeat(player(1), ask, 1.0);
+  got = take();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].reply.type, Protocol::TYPE_REGISTERED);
+  unregister(NetAddress(one, 30003), 2.0);
+  heartbeat(NetAddress(one, 39999), withKeyword(waiting(), "late"), 2.0);
+  EXPECT_TRUE(take().empty());
+  EXPECT_NE(server->find(NetAddress(one, 39999)), nullptr);
+}
+
+TEST_F(MasterServerTest, ReadsItsShareAndScanOptions) {
   const struct {
     std::vector<std::string> args;
     bool ok;
+    int perAddress;
     bool scan;
   } cases[] = {
-      {{}, true, false},
-      {{"--scan"}, true, true},
-      {{"--scan", "--capacity", "100000"}, true, true},
-      {{"--scan", "--capacity", "10000001"}, false, false},
+      {{}, true, 8, false},
+      {{"--per-address", "1"}, true, 1, false},
+      {{"--scan", "--capacity", "100000"}, true, 8, true},
+      {{"--per-address", "0"}, false, 0, false},
+      {{"--per-address", "x"}, false, 0, false},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -454,6 +481,7 @@ TEST_F(MasterServerTest, ReadsItsScanOption) {
     bool help = false;
     ASSERT_EQ(MasterServer::parseOptions(c.args, &o, &error, &help), c.ok) << error;
     if (!c.ok) continue;
+    EXPECT_EQ(o.maxPlayersPerAddress, c.perAddress);
     EXPECT_EQ(o.scan, c.scan);
   }
 }

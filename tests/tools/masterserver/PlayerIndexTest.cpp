@@ -179,8 +179,9 @@ TEST(PlayerIndex, FindsThePartnersThatTheScanFindsOnRandomPopulations) {
 }
 
 // Two master servers, one with the index and one with the scan, are sent the same datagrams at
-// the same times: registrations and heartbeats that change, a full list, unregistrations, junk,
-// and time for places held and players to lapse. Every reply is the same, in the same order.
+// the same times: registrations and heartbeats that change, players from one address beyond its
+// share, a full list, unregistrations, junk, and time for places held and players to lapse. Every
+// reply is the same, in the same order.
 TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
   TestEngine engine;
   for (uint32_t seed : {21u, 22u, 23u, 24u}) {
@@ -191,6 +192,7 @@ TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
     options.expiry = 20.0;
     options.minVersion = 3.0;
     options.maxPlayersListed = 80;
+    options.maxPlayersPerAddress = 3;
     struct Sent {
       NetAddress to;
       std::vector<uint8_t> bytes;
