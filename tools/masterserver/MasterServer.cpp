@@ -21,6 +21,8 @@ using Protocol = MasterServerProtocol;
 constexpr int kMaxDatagramsPerPoll = 4096;
 // Every reply fits: the longest, an error, holds a text of less than Packet::BUFFERSIZE bytes.
 constexpr int kReplyCapacity = 2 * Packet::BUFFERSIZE;
+// A game that has not answered is asked again at most this often, however fast it sends.
+constexpr double kProofRepeat = 1.0;
 
 const char kUsage[] =
     "Usage: masterserver [options]\n"
@@ -39,10 +41,16 @@ const char kUsage[] =
     "A waiting player joins the nearest running game that has room. Without one, it is matched with\n"
     "the nearest waiting player, and the one of the two that allows more players hosts (the one\n"
     "that waited longer when both allow as many). Both sides of a match hear of it.\n"
+    "A running game takes joiners once it has shown that it is there: the master server sends it a\n"
+    "match with the master server itself, and the game's probe, which a host sends every player it\n"
+    "is matched with, must come back from its address.\n"
     "\n"
     "Options:\n"
     "  --port N         UDP port to listen on (default 23005; 0: one the system chooses)\n"
     "  --bind ADDRESS   IPv4 address to listen on (default 0.0.0.0: every interface)\n"
+    "  --address ADDRESS  the IPv4 address players reach this server at, where running games send\n"
+    "                   their probe (default: the one each heartbeat was sent to; give it when a\n"
+    "                   port is forwarded to this machine from another address)\n"
     "  --interval S     heartbeat interval told to players, in seconds (default 30)\n"
     "  --expire S       silence after which a player is forgotten, in seconds (default 90;\n"
     "                   at least the interval)\n"
@@ -76,6 +84,8 @@ bool plausible(const Protocol::Heartbeat& h) {
   return h.searchRange >= 0 && h.searchRange <= 2 && h.maxPlayers >= 2 && h.maxPlayers <= 4 &&
          h.playerCount >= 0 && h.playerCount <= h.maxPlayers;
 }
+
+const plat::math::Vec3 kNowhere{0.0f, 0.0f, -1.0f};
 
 }  // namespace
 
@@ -115,6 +125,9 @@ bool MasterServer::parseOptions(const std::vector<std::string>& args, Options* o
     } else if (name == "--bind") {
       ok = plat::net::parseDottedQuad(value, &ip);
       if (ok) options->bindAddress = value;
+    } else if (name == "--address") {
+      ok = plat::net::parseDottedQuad(value, &ip) && Protocol::isReachable(NetAddress(ip, 1));
+      if (ok) options->publicAddress = value;
     } else if (name == "--interval") {
       ok = readNumber(value, &v) && v > 0.0 && v <= 86400.0;
       if (ok) options->interval = v;
@@ -150,7 +163,9 @@ MasterServer::MasterServer(const Options& options, Send send)
     : options(options),
       send(std::move(send)),
       finder(options.scan ? std::unique_ptr<PlayerFinder>(new PlayerScan())
-                          : std::unique_ptr<PlayerFinder>(new PlayerIndex())) {}
+                          : std::unique_ptr<PlayerFinder>(new PlayerIndex())) {
+  if (!plat::net::parseDottedQuad(options.publicAddress, &publicIP)) publicIP = 0;
+}
 
 MasterServer::~MasterServer() = default;
 
@@ -170,36 +185,46 @@ double MasterServer::advance(double now) {
   return latest;
 }
 
-void MasterServer::handle(Packet& datagram, double now) {
+void MasterServer::handle(Packet& datagram, const NetAddress& arrivedAt, double now) {
   now = advance(now);
+  if (Protocol::isProbe(datagram)) {
+    onProbe(datagram.sourceAddress, now);
+    return;
+  }
   Protocol::Request request;
   if (!Protocol::readRequest(datagram, &request)) return;
   if (request.type == Protocol::TYPE_UNREGISTER)
     onUnregister(datagram.sourceAddress);
   else
-    onHeartbeat(datagram.sourceAddress, request.heartbeat, now);
+    onHeartbeat(datagram.sourceAddress, request.heartbeat, arrivedAt, now);
 }
 
-void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& heartbeat, double now) {
+void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& heartbeat,
+                               const NetAddress& arrivedAt, double now) {
   if (!Protocol::isReachable(from) || !plausible(heartbeat)) return;
   if (heartbeat.gameVersion < options.minVersion) {
     sendError(from, Kiv::format("Please update the game: this server needs version %.2lf or later.",
                                 options.minVersion));
     return;
   }
+  NetAddress proofAt = proofAddress(arrivedAt);
   Player* player = lookUp(from);
   if (player == nullptr) {
-    player = enrol(from, now);
+    player = enrol(from, proofAt, now);
     if (player == nullptr) return;
   }
   player->heartbeat = heartbeat;
   hear(*player, now);
   finder->update(*player);
   if (heartbeat.replyRequested) sendRegistered(from);
+  if (heartbeat.hostingInGame && !player->proven) {
+    askForProof(*player, proofAt, now);
+    return;
+  }
   match(*player, now);
 }
 
-Player* MasterServer::enrol(const NetAddress& from, double now) {
+Player* MasterServer::enrol(const NetAddress& from, const NetAddress& proofAt, double now) {
   int& fromThere = perAddress[from.getIP()];
   if (fromThere >= options.maxPlayersPerAddress) {
     sendError(from, "Too many players are registered from your address. Please try again later.");
@@ -216,9 +241,35 @@ Player* MasterServer::enrol(const NetAddress& from, double now) {
   player->address = from;
   player->firstSeen = now;
   player->arrival = ++arrivals;
+  // Nowhere to send a probe to, no proof to ask for.
+  player->proven = proofAt == NetAddress();
   players.emplace(from, std::move(made));
   KIV_LOG("Registered %s.", from.toString().c_str());
   return player;
+}
+
+NetAddress MasterServer::proofAddress(const NetAddress& arrivedAt) const {
+  NetAddress at = arrivedAt;
+  if (publicIP != 0) at.setIP(publicIP);
+  if (at.getPort() == 0) at.setPort(options.port);
+  return Protocol::isReachable(at) ? at : NetAddress();
+}
+
+void MasterServer::askForProof(Player& game, const NetAddress& proofAt, double now) {
+  if (now - game.proofAskedAt < kProofRepeat) return;
+  game.proofAskedAt = now;
+  if (!game.proofAsked) KIV_LOG("Asked %s to show that its game runs.", game.address.toString().c_str());
+  game.proofAsked = true;
+  sendMatch(game, proofAt, kNowhere, true);
+}
+
+void MasterServer::onProbe(const NetAddress& from, double now) {
+  Player* game = lookUp(from);
+  if (game == nullptr || game->proven || !game->proofAsked) return;
+  game->proven = true;
+  KIV_LOG("%s has shown that its game runs.", from.toString().c_str());
+  finder->update(*game);
+  if (game->heartbeat.hostingInGame) match(*game, now);
 }
 
 void MasterServer::onUnregister(const NetAddress& from) {

@@ -1,6 +1,8 @@
 // The master server of Internet sessions: players register and stay registered by heartbeat and
 // are forgotten when they unregister or fall silent; a waiting player is matched with a running
-// game that has room or with another waiting player, and both hear of it. The rules are in usage().
+// game that has room or with another waiting player, and both hear of it. A running game is listed
+// once its address has shown that it is there: told to meet the master server itself, it sends the
+// probe that a host sends every player it is matched with. The rules are in usage().
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,10 @@ class MasterServer {
     double minVersion = 0.0;
     int maxPlayersListed = 4096;
     int maxPlayersPerAddress = 8;
+    // Where running games are told to send their probe; empty: to the address their heartbeat
+    // came to. A server that knows neither (the tests of its matching) takes running games at
+    // their word.
+    std::string publicAddress;
     bool scan = false;  // partners found by looking at every player, for comparison
   };
   // The command line without the program's name. False with the reason in *error; --help sets *help.
@@ -53,9 +59,10 @@ class MasterServer {
 
   // Every datagram waiting on the connection (a bounded number), then the silent players go.
   void poll(NetConnection& connection, double now);
-  // One datagram from the packet's source address. The time never goes back: an earlier one counts
-  // as the latest.
-  void handle(Packet& datagram, double now);
+  // One datagram from the packet's source address, sent to `arrivedAt` (unset when unknown). The
+  // time never goes back: an earlier one counts as the latest.
+  void handle(Packet& datagram, const NetAddress& arrivedAt, double now);
+  void handle(Packet& datagram, double now) { handle(datagram, NetAddress(), now); }
   void forgetSilent(double now);
 
   const Players& getEntries() const { return players; }
@@ -71,9 +78,13 @@ class MasterServer {
   };
 
   double advance(double now);
-  void onHeartbeat(const NetAddress& from, MasterServerProtocol::Heartbeat& heartbeat, double now);
+  void onHeartbeat(const NetAddress& from, MasterServerProtocol::Heartbeat& heartbeat,
+                   const NetAddress& arrivedAt, double now);
   void onUnregister(const NetAddress& from);
-  Player* enrol(const NetAddress& from, double now);
+  void onProbe(const NetAddress& from, double now);
+  Player* enrol(const NetAddress& from, const NetAddress& proofAt, double now);
+  void askForProof(Player& game, const NetAddress& proofAt, double now);
+  NetAddress proofAddress(const NetAddress& arrivedAt) const;
   void match(Player& player, double now);
   void hold(Player& game, double now);
   void expireHolds(double now);
@@ -86,6 +97,7 @@ class MasterServer {
   void sendRegistered(const NetAddress& to);
 
   Options options;
+  uint32_t publicIP = 0;
   Send send;
   Players players;
   std::unordered_map<uint32_t, int> perAddress;  // players by IP address

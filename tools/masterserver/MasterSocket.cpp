@@ -23,6 +23,7 @@ MasterSocket::MasterSocket(const NetAddress& bindAddress)
   check(error, "socket");
   check(socket->setNonBlocking(true), "fcntl(O_NONBLOCK)");
   check(socket->setReceiveBuffer(NetConnection::RECEIVE_BUFFER_SIZE), "setsockopt(SO_RCVBUF)");
+  check(socket->setReceiveDestination(true), "setsockopt(IP_PKTINFO)");
   Logger::logFrom("MasterSocket::MasterSocket", "Binding to address: %s.", bound.toString().c_str());
   check(socket->bind(bound.endpoint()), "bind");
   plat::net::Endpoint at;
@@ -36,11 +37,13 @@ bool MasterSocket::wait(int timeoutMs) {
   return socket->waitReadable(timeoutMs);
 }
 
-Packet* MasterSocket::receive() {
+Packet* MasterSocket::receive(NetAddress* arrivedAt) {
   plat::net::Endpoint from;
+  uint32_t toIp = 0;
   int size = 0, error = 0;
   for (;;) {
-    switch (socket->receiveFrom(received->getBuffer(), NetConnection::MAX_DATAGRAM, &from, &size, &error)) {
+    switch (socket->receiveFrom(received->getBuffer(), NetConnection::MAX_DATAGRAM, &from, &toIp, &size,
+                                &error)) {
       case plat::net::UdpSocket::Received::Nothing:
         return nullptr;
       case plat::net::UdpSocket::Received::Refused:
@@ -55,6 +58,7 @@ Packet* MasterSocket::receive() {
   }
   received->setReceived(size);
   received->sourceAddress = NetAddress::fromEndpoint(from);
+  *arrivedAt = NetAddress(toIp, bound.getPort());
   return received.get();
 }
 

@@ -1,4 +1,5 @@
-// The master server's UDP socket: it waits for datagrams rather than polling.
+// The master server's UDP socket: it waits for datagrams rather than polling, and tells of each the
+// address it was sent to, which a socket bound to every interface cannot know otherwise.
 #pragma once
 
 #include <memory>
@@ -20,9 +21,9 @@ class MasterSocket {
   const NetAddress& boundAddress() const { return bound; }
   // True as soon as a datagram waits; false when none came within the time.
   bool wait(int timeoutMs);
-  // The next waiting datagram (its sender in sourceAddress), or null. The packet is the socket's own
-  // until the next receive.
-  Packet* receive();
+  // The next waiting datagram (its sender in sourceAddress) and the address it was sent to, or
+  // null. The packet is the socket's own until the next receive.
+  Packet* receive(NetAddress* arrivedAt);
   void send(Packet& datagram, const NetAddress& to);
 
  private:

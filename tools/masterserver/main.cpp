@@ -71,10 +71,11 @@ int main(int argc, char** argv) {
       double untilSilence = std::ceil((server.nextSilence() - secondsNow()) * 1000.0);
       int waitMs = static_cast<int>(std::clamp(untilSilence, 0.0, static_cast<double>(kLongestWaitMs)));
       if (socket.wait(waitMs)) {
+        NetAddress arrivedAt;
         for (int i = 0; i < kDatagramsPerRound; ++i) {
-          Packet* datagram = socket.receive();
+          Packet* datagram = socket.receive(&arrivedAt);
           if (datagram == nullptr) break;
-          server.handle(*datagram, secondsNow());
+          server.handle(*datagram, arrivedAt, secondsNow());
         }
       }
       server.forgetSilent(secondsNow());

@@ -85,6 +85,7 @@ struct Draw {
     h.maxPlayers = 2 + static_cast<int32_t>(below(random, 3));
     h.playerCount = static_cast<int32_t>(below(random, static_cast<uint32_t>(h.maxPlayers) + 1));
     p.heldPlaces = static_cast<int>(below(random, 3));
+    p.proven = below(random, 10) < 7;
   }
 };
 
@@ -156,7 +157,7 @@ TEST(PlayerIndex, FindsThePartnersThatTheScanFindsOnRandomPopulations) {
     EXPECT_GT(found, c.players / 4) << "many have a partner";
 
     for (int round = 0; round < 3; ++round) {
-      // A fifth change what they send or their places; a tenth go; as many come.
+      // A fifth change what they send, their places or their proof; a tenth go; as many come.
       for (auto& p : finders.players) {
         switch (below(draw.random, 10)) {
           case 0:
@@ -180,10 +181,11 @@ TEST(PlayerIndex, FindsThePartnersThatTheScanFindsOnRandomPopulations) {
 
 // Two master servers, one with the index and one with the scan, are sent the same datagrams at
 // the same times: registrations and heartbeats that change, players from one address beyond its
-// share, a full list, unregistrations, junk, and time for places held and players to lapse. Every
-// reply is the same, in the same order.
+// share, a full list, games that show that they run and games that never do, unregistrations,
+// junk, and time for places held and players to lapse. Every reply is the same, in the same order.
 TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
   TestEngine engine;
+  const NetAddress master(0x0100007Fu, 23005);
   for (uint32_t seed : {21u, 22u, 23u, 24u}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     Draw draw(seed, 4, 2000.0);
@@ -206,44 +208,55 @@ TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
         sent[i].push_back({to, std::vector<uint8_t>(p.getBuffer(), p.getBuffer() + p.getLength())});
       });
     }
-    // 120 players from 30 addresses.
+    // 120 players from 30 addresses; most running games answer when asked to show themselves.
     struct Peer {
       NetAddress address;
       Player profile;
+      bool honest;
     };
     std::vector<Peer> peers;
     for (uint32_t i = 0; i < 120; ++i) {
-      Peer peer{NetAddress(0x0A000000u + ((i / 4) << 24), static_cast<int>(20000 + i)), {}};
+      Peer peer{NetAddress(0x0A000000u + ((i / 4) << 24), static_cast<int>(20000 + i)),
+                {},
+                below(draw.random, 4) != 0};
       draw.fill(peer.profile);
       peers.push_back(std::move(peer));
     }
+    std::vector<NetAddress> probes;
     double now = 0.0;
-    int matches = 0, refusals = 0;
+    int matches = 0, proofs = 0, refusals = 0;
     for (int step = 0; step < 5000; ++step) {
       now += below(draw.random, 4) * 0.25;
       Packet p(MasterServerProtocol::PACKET_CAPACITY);
-      Peer& peer = peers[below(draw.random, static_cast<uint32_t>(peers.size()))];
-      NetAddress from = peer.address;
-      uint32_t what = below(draw.random, 40);
-      MasterServerProtocol::Heartbeat& h = peer.profile.heartbeat;
-      if (what == 0) {
-        MasterServerProtocol::writeUnregister(p);
-      } else if (what == 1) {
+      NetAddress from;
+      if (!probes.empty() && below(draw.random, 2) == 0) {
+        from = probes.front();
+        probes.erase(probes.begin());
         MasterServerProtocol::writeProbe(p);
-      } else if (what == 2) {
-        uint8_t junk[3] = {0xFB, 0xFC, 0x07};
-        p.doBytes(junk, 3);
       } else {
-        if (what < 6) draw.fill(peer.profile);
-        if (what == 6) h.gameVersion = 2.9;
-        if (what == 7) h.hostingInGame = !h.hostingInGame;
-        h.replyRequested = !h.hostingInGame && below(draw.random, 2) == 0;
-        MasterServerProtocol::writeHeartbeat(p, h);
+        Peer& peer = peers[below(draw.random, static_cast<uint32_t>(peers.size()))];
+        from = peer.address;
+        uint32_t what = below(draw.random, 40);
+        MasterServerProtocol::Heartbeat& h = peer.profile.heartbeat;
+        if (what == 0) {
+          MasterServerProtocol::writeUnregister(p);
+        } else if (what == 1) {
+          MasterServerProtocol::writeProbe(p);
+        } else if (what == 2) {
+          uint8_t junk[3] = {0xFB, 0xFC, 0x07};
+          p.doBytes(junk, 3);
+        } else {
+          if (what < 6) draw.fill(peer.profile);
+          if (what == 6) h.gameVersion = 2.9;
+          if (what == 7) h.hostingInGame = !h.hostingInGame;
+          h.replyRequested = !h.hostingInGame && below(draw.random, 2) == 0;
+          MasterServerProtocol::writeHeartbeat(p, h);
+        }
       }
       for (int i = 0; i < 2; ++i) {
         auto received = Packet::forReading(p.getBuffer(), p.getLength());
         received->sourceAddress = from;
-        servers[i]->handle(*received, now);
+        servers[i]->handle(*received, master, now);
         if (step % 7 == 0) servers[i]->forgetSilent(now);
       }
       ASSERT_EQ(sent[0].size(), sent[1].size()) << "step " << step;
@@ -255,13 +268,21 @@ TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
         MasterServerProtocol::Reply r;
         ASSERT_TRUE(MasterServerProtocol::readReply(*reply, &r));
         refusals += r.type == MasterServerProtocol::TYPE_ERROR;
-        matches += r.type == MasterServerProtocol::TYPE_MATCH;
+        if (r.type != MasterServerProtocol::TYPE_MATCH) continue;
+        if (!(r.match.peer == master)) {
+          ++matches;
+          continue;
+        }
+        ++proofs;
+        for (const Peer& peer : peers)
+          if (peer.address == sent[0][k].to && peer.honest) probes.push_back(peer.address);
       }
       ASSERT_EQ(servers[0]->getEntries().size(), servers[1]->getEntries().size()) << "step " << step;
       sent[0].clear();
       sent[1].clear();
     }
     EXPECT_GT(matches, 200);
+    EXPECT_GT(proofs, 20);
     EXPECT_GT(refusals, 20);
   }
 }
