@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/MasterWire.h"
 #include "support/Process.h"
 
 namespace {
@@ -168,28 +169,7 @@ TEST(MasterServerProgram, AWrongCommandLineShowsTheUsage) {
   EXPECT_FALSE(std::filesystem::exists(box.dir + "/masterserver.log"));
 }
 
-// A heartbeat of any content, written as the game writes one.
-struct Beat {
-  bool hosting = false, reply = true, keywordMatch = false;
-  std::string name = "VQ4Yorn", keyword;
-  uint32_t versionBits = 0x404CCCCD;  // 3.2
-  uint16_t location[3] = {0, 0, 0xBC00};
-  uint8_t range = 2, playerCount = 0, maxPlayers = 4;  // as one byte each: below 64
-  Bytes bytes() const {
-    Bytes b = {0xFB, 0xFC, 0xFD,
-               0xFE, 0x01, static_cast<uint8_t>((hosting ? 1 : 0) | (reply ? 2 : 0) | (keywordMatch ? 4 : 0)),
-               0x00};
-    Bytes n = wireString(name);
-    b.insert(b.end(), n.begin(), n.end());
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(versionBits >> (8 * i)));
-    for (uint16_t h : location)
-      b.insert(b.end(), {static_cast<uint8_t>(h & 0xFF), static_cast<uint8_t>(h >> 8)});
-    b.insert(b.end(), {range, playerCount, maxPlayers});
-    Bytes k = wireString(keyword);
-    b.insert(b.end(), k.begin(), k.end());
-    return b;
-  }
-};
+using masterwire::Beat;
 
 // The program's port, once its log says it listens.
 int listeningPort(const std::string& log, const std::string& ip) {
@@ -323,7 +303,7 @@ TEST(MasterServerProgram, AnAttackOfJunkFloodsOneAddressAndFakeGamesDoesNoHarm) 
   UdpPlayer host(honestIp++);
   host.send(game.bytes(), port);
   EXPECT_EQ(host.receive(), match(true, port));
-  host.send({0xFB, 0xFC, 0xFD, 0xFE}, port);
+  host.send(masterwire::kProbe, port);
   Bytes toHost = host.receive();
   ASSERT_EQ(toHost.size(), 14u);
   EXPECT_EQ(toHost[1], 1) << "it hosts";

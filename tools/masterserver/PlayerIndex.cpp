@@ -143,10 +143,10 @@ class Side {
 
 class PlayerGroup {
  public:
-  explicit PlayerGroup(std::string key) : key(std::move(key)) {}
+  explicit PlayerGroup(const std::string& key) : key(key) {}
   bool empty() const { return hosts.empty() && waiting.empty(); }
 
-  const std::string key;
+  const std::string& key;  // the index's own
   bool keywordGroup = false;
   Side hosts, waiting;
 };
@@ -157,12 +157,12 @@ PlayerIndex::~PlayerIndex() = default;
 PlayerGroup& PlayerIndex::groupOf(const Player& player) {
   std::string key = groupKey(player.heartbeat);
   if (player.listing.group != nullptr && player.listing.group->key == key) return *player.listing.group;
-  std::unique_ptr<PlayerGroup>& group = groups[key];
-  if (!group) {
-    group = std::make_unique<PlayerGroup>(key);
-    group->keywordGroup = player.heartbeat.keywordMatch;
+  auto [at, made] = groups.try_emplace(std::move(key));
+  if (made) {
+    at->second = std::make_unique<PlayerGroup>(at->first);
+    at->second->keywordGroup = player.heartbeat.keywordMatch;
   }
-  return *group;
+  return *at->second;
 }
 
 void PlayerIndex::update(Player& player) {
