@@ -77,10 +77,11 @@ class MasterServerTest : public testing::Test {
     });
   }
 
-  void heartbeat(const NetAddress& from, Protocol::Heartbeat h, double now) {
+  void heartbeat(const NetAddress& from, Protocol::Heartbeat h, double now,
+                 const NetAddress& arrivedAt = NetAddress()) {
     Packet p(Protocol::PACKET_CAPACITY);
     Protocol::writeHeartbeat(p, h);
-    deliver(p, from, now);
+    deliver(p, from, now, arrivedAt);
   }
 
   void unregister(const NetAddress& from, double now) {
@@ -89,31 +90,24 @@ class MasterServerTest : public testing::Test {
     deliver(p, from, now);
   }
 
-  void deliver(const Packet& p, const NetAddress& from, double now) {
+  void deliver(const Packet& p, const NetAddress& from, double now,
+               const NetAddress& arrivedAt = NetAddress()) {
     auto received = Packet::forReading(p.getBuffer(), p.getLength());
     received->sourceAddress = from;
-    server->handle(*received, now);
+    server->handle(*received, arrivedAt, now);
   }
 
   std::vector<Sent> take() { return std::exchange(sent, {}); }
 
   // As the program hands them on: with the address each datagram was sent to.
   void heartbeatAt(const NetAddress& from, Protocol::Heartbeat h, double now) {
-    Packet p(Protocol::PACKET_CAPACITY);
-    Protocol::writeHeartbeat(p, h);
-    arrive(p, from, now);
+    heartbeat(from, h, now, masterAt);
   }
 
   void probe(const NetAddress& from, double now) {
     Packet p(Protocol::PACKET_CAPACITY);
     Protocol::writeProbe(p);
-    arrive(p, from, now);
-  }
-
-  void arrive(const Packet& p, const NetAddress& from, double now) {
-    auto received = Packet::forReading(p.getBuffer(), p.getLength());
-    received->sourceAddress = from;
-    server->handle(*received, masterAt, now);
+    deliver(p, from, now, masterAt);
   }
 
   // A running game is asked to show itself: a match with the master server, which it hosts.
@@ -544,12 +538,7 @@ TEST_F(MasterServerTest, ARunningGameIsToldToProbeWhereItsHeartbeatCameOrTheAddr
     options.publicAddress = c.publicAddress;
     start();
     heartbeat(player(9), waiting(), 0.0);
-    Packet p(Protocol::PACKET_CAPACITY);
-    Protocol::Heartbeat h = hosting(1, 4);
-    Protocol::writeHeartbeat(p, h);
-    auto received = Packet::forReading(p.getBuffer(), p.getLength());
-    received->sourceAddress = player(1);
-    server->handle(*received, c.arrivedAt, 1.0);
+    heartbeat(player(1), hosting(1, 4), 1.0, c.arrivedAt);
     std::vector<Sent> got = take();
     if (c.probeTo.empty()) {
       EXPECT_EQ(got.size(), 2u) << "matched at once";
