@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "engine/net/Packet.h"
@@ -157,7 +157,9 @@ int LoadWorker::registerAll(double deadline) {
   size_t next = 0;
   int registered = 0, done = 0;
   std::vector<size_t> pending;
-  auto isMaster = [&](const masterwire::Reply& r) { return r.peerIp == plan.masterIp && r.peerPort == plan.masterPort; };
+  auto isMaster = [&](const masterwire::Reply& r) {
+    return r.peerIp == plan.masterIp && r.peerPort == plan.masterPort;
+  };
   while (done < static_cast<int>(firstJoiner) && monotonic() < deadline) {
     while (pending.size() < kWindow && next < firstJoiner) {
       send(peers[next], peers[next].beat);
@@ -187,7 +189,9 @@ int LoadWorker::registerAll(double deadline) {
 LoadWorker::Result LoadWorker::run(double start) {
   Result result;
   std::mt19937 random(plan.seed * 104729u + static_cast<uint32_t>(plan.worker));
-  auto isMaster = [&](const masterwire::Reply& r) { return r.peerIp == plan.masterIp && r.peerPort == plan.masterPort; };
+  auto isMaster = [&](const masterwire::Reply& r) {
+    return r.peerIp == plan.masterIp && r.peerPort == plan.masterPort;
+  };
   // Each player's heartbeats stand at its own offset in the interval, spread over the run's players.
   auto due = [&](size_t i, int round) {
     return start + (plan.interval * peers[i].global) / plan.players + round * plan.interval;

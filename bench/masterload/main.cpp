@@ -112,8 +112,9 @@ double cpuSeconds(pid_t pid) {
 double residentBytes(pid_t pid) {
   std::string status = readText("/proc/" + std::to_string(pid) + "/status");
   std::smatch m;
-  return std::regex_search(status, m, std::regex("VmRSS:\\s+([0-9]+) kB")) ? std::atof(m[1].str().c_str()) * 1024
-                                                                            : 0.0;
+  return std::regex_search(status, m, std::regex("VmRSS:\\s+([0-9]+) kB"))
+             ? std::atof(m[1].str().c_str()) * 1024
+             : 0.0;
 }
 
 struct Server {
@@ -299,12 +300,14 @@ void runOnce(const Settings& s, int players, const std::string& finder) {
   }
   stopServer(server);
   double beats = static_cast<double>(all.asked + all.hostBeats) / s.seconds;
-  std::printf("%9d  %-6s  %7d %6.0f s  %7.0f  %8.2f  %8.2f  %8.1f  %7.3f%%  %7.0f/%-6llu  %6.1f%%  %6.0f B\n", players,
-              finder.c_str(), registered, registrationSeconds, beats, all.replies.quantile(0.5) * 1e3,
-              all.replies.quantile(0.99) * 1e3, all.replies.max() * 1e3,
-              all.asked ? 100.0 * static_cast<double>(all.asked - all.answered) / static_cast<double>(all.asked) : 0.0,
-              static_cast<double>(all.joinsMatched), static_cast<unsigned long long>(all.joins), 100.0 * cpu / wall,
-              registered > 0 ? (rssAfter - rssBefore) / registered : 0.0);
+  std::printf("%9d  %-6s  %7d %6.0f s  %7.0f  %8.2f  %8.2f  %8.1f  %7.3f%%  %7.0f/%-6llu  %6.1f%%  %6.0f B\n",
+              players, finder.c_str(), registered, registrationSeconds, beats,
+              all.replies.quantile(0.5) * 1e3, all.replies.quantile(0.99) * 1e3, all.replies.max() * 1e3,
+              all.asked
+                  ? 100.0 * static_cast<double>(all.asked - all.answered) / static_cast<double>(all.asked)
+                  : 0.0,
+              static_cast<double>(all.joinsMatched), static_cast<unsigned long long>(all.joins),
+              100.0 * cpu / wall, registered > 0 ? (rssAfter - rssBefore) / registered : 0.0);
   if (!whole) std::printf("           (a worker did not report)\n");
   std::fflush(stdout);
 }
@@ -314,9 +317,10 @@ void runOnce(const Settings& s, int players, const std::string& finder) {
 int main(int argc, char** argv) {
   Settings s;
   if (!readSettings(argc, argv, &s)) {
-    std::fprintf(stderr,
-                 "usage: vq4_master_load --server PATH [--players N,N,...] [--finders index,scan] [--interval S]\n"
-                 "                       [--seconds S] [--joins PER_S] [--silences PER_S] [--seed N]\n");
+    std::fprintf(
+        stderr,
+        "usage: vq4_master_load --server PATH [--players N,N,...] [--finders index,scan] [--interval S]\n"
+        "                       [--seconds S] [--joins PER_S] [--silences PER_S] [--seed N]\n");
     return 2;
   }
   rlimit files{};
@@ -325,12 +329,16 @@ int main(int argc, char** argv) {
   setrlimit(RLIMIT_NOFILE, &files);
   double load[3] = {};
   if (getloadavg(load, 3) < 0) load[0] = load[1] = load[2] = -1;
-  std::printf("Master server under load on loopback: %ld cores, load average %.2f %.2f %.2f; a heartbeat every %.0f s,\n"
-              "%.0f s of play after registration, %.0f joins and %.0f silences a second; 30%% of the players run\n"
-              "games with room, the rest wait each for a friend.\n\n",
-              sysconf(_SC_NPROCESSORS_ONLN), load[0], load[1], load[2], s.interval, s.seconds, s.joins, s.silences);
-  std::printf("  players  finder  registered in   beats/s  p50 (ms)  p99 (ms)  max (ms)  replies lost  joins matched  "
-              "server CPU  memory/player\n");
+  std::printf(
+      "Master server under load on loopback: %ld cores, load average %.2f %.2f %.2f; a heartbeat every %.0f "
+      "s,\n"
+      "%.0f s of play after registration, %.0f joins and %.0f silences a second; 30%% of the players run\n"
+      "games with room, the rest wait each for a friend.\n\n",
+      sysconf(_SC_NPROCESSORS_ONLN), load[0], load[1], load[2], s.interval, s.seconds, s.joins, s.silences);
+  std::printf(
+      "  players  finder  registered in   beats/s  p50 (ms)  p99 (ms)  max (ms)  replies lost  joins matched "
+      " "
+      "server CPU  memory/player\n");
   for (int players : s.players)
     for (const std::string& finder : s.finders) runOnce(s, players, finder);
   return 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "engine/net/MasterServerProtocol.h"
 #include "engine/net/NetAddress.h"
