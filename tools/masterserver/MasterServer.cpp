@@ -37,7 +37,7 @@ const char kUsage[] =
     "the smaller of both search ranges (0 short: 1500 km, 1 medium: 5000 km, 2 long: anywhere).\n"
     "A player who never chose a location sends (0, 0, -1) and is taken to be anywhere: it meets\n"
     "players at any range, and in the nearest-first choices below it comes after every player whose\n"
-    "place is known. So is a player whose location names no direction.\n"
+    "place is known. A location that names no direction counts as never chosen.\n"
     "A waiting player joins the nearest running game that has room. Without one, it is matched with\n"
     "the nearest waiting player, and the one of the two that allows more players hosts (the one\n"
     "that waited longer when both allow as many). Both sides of a match hear of it.\n"
