@@ -103,6 +103,12 @@ bench-frame: build
 	@LIBGL_ALWAYS_SOFTWARE=1 tests/scripts/own-x-server.sh 800x600x24 $(RELEASE)/bench/vq4_frame_bench
 	@LIBGL_ALWAYS_SOFTWARE=1 tests/scripts/own-x-server.sh 1024x768x24 $(RELEASE)/bench/vq4_frame_bench
 
+# The master server program under a load of players on loopback, 1,000 to 100,000 of them, beside
+# the scan it replaced (some minutes; the scan's 100,000 take the longest).
+.PHONY: bench-master
+bench-master: build
+	@$(RELEASE)/bench/vq4_master_load --server $(RELEASE)/tools/masterserver
+
 # One line per run; SOAK_MINUTES, SOAK_RUNS and the other settings at the top of scripts/soak.
 soak: build
 	@scripts/soak

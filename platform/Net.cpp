@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -84,25 +85,60 @@ int UdpSocket::sendTo(const void* data, int size, const Endpoint& to) {
   return n < 0 ? errno : 0;
 }
 
+int UdpSocket::setReceiveDestination(bool on) {
+  return setIntOption(fd_, IPPROTO_IP, IP_PKTINFO, on ? 1 : 0);
+}
+
 UdpSocket::Received UdpSocket::receiveFrom(void* buffer, int capacity, Endpoint* from, int* size,
                                            int* error) {
+  return receiveFrom(buffer, capacity, from, nullptr, size, error);
+}
+
+UdpSocket::Received UdpSocket::receiveFrom(void* buffer, int capacity, Endpoint* from, uint32_t* toIp,
+                                           int* size, int* error) {
   sockaddr_in a{};
-  socklen_t len = sizeof a;
+  iovec data{buffer, static_cast<size_t>(capacity)};
+  alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))];
+  msghdr message{};
+  message.msg_name = &a;
+  message.msg_namelen = sizeof a;
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
   ssize_t n;
   do {
-    n = recvfrom(fd_, buffer, static_cast<size_t>(capacity), 0, reinterpret_cast<sockaddr*>(&a), &len);
+    n = recvmsg(fd_, &message, 0);
   } while (n < 0 && errno == EINTR);
   *error = 0;
   *size = 0;
   if (n >= 0) {
     *from = fromSockAddr(a);
     *size = static_cast<int>(n);
+    if (toIp != nullptr) {
+      *toIp = 0;
+      for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
+        in_pktinfo info;
+        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+        *toIp = info.ipi_addr.s_addr;
+      }
+    }
     return Received::Datagram;
   }
   if (errno == EAGAIN || errno == EWOULDBLOCK) return Received::Nothing;
   if (errno == ECONNREFUSED || errno == ECONNRESET) return Received::Refused;
   *error = errno;
   return Received::Failed;
+}
+
+bool UdpSocket::waitReadable(int timeoutMs) {
+  pollfd p{fd_, POLLIN, 0};
+  int r;
+  do {
+    r = poll(&p, 1, timeoutMs);
+  } while (r < 0 && errno == EINTR);
+  return r > 0;
 }
 
 int resolve(const std::string& host, uint32_t* ip) {

@@ -28,6 +28,9 @@ class UdpSocket {
   int setReceiveBuffer(int bytes);
   int setBroadcast(bool on);
   int bind(const Endpoint& local);
+  // Lets receiveFrom tell the address each datagram was sent to, which a socket bound to the
+  // wildcard address cannot know otherwise.
+  int setReceiveDestination(bool on);
   int localEndpoint(Endpoint* out) const;
   int sendTo(const void* data, int size, const Endpoint& to);
 
@@ -35,6 +38,10 @@ class UdpSocket {
   // One datagram into the buffer: its size and sender. Nothing: none is waiting; Refused: the system
   // reports that an earlier datagram was refused by its target; Failed: *error holds the code.
   Received receiveFrom(void* buffer, int capacity, Endpoint* from, int* size, int* error);
+  // The same, and the address the datagram was sent to in *toIp (0 unless setReceiveDestination).
+  Received receiveFrom(void* buffer, int capacity, Endpoint* from, uint32_t* toIp, int* size, int* error);
+  // True as soon as a datagram waits, false when none came within the time.
+  bool waitReadable(int timeoutMs);
 
  private:
   explicit UdpSocket(int fd) : fd_(fd) {}

@@ -9,10 +9,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "support/MasterWire.h"
 #include "support/Process.h"
 
 namespace {
@@ -55,11 +58,12 @@ const Bytes kUnregister = {0xFB, 0xFC, 0xFD, 0xFE, 0x04};
 
 class UdpPlayer {
  public:
-  UdpPlayer() {
+  // On an address of loopback, 127.0.0.1 unless said.
+  explicit UdpPlayer(uint32_t ip = INADDR_LOOPBACK) {
     fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = htonl(ip);
     socklen_t len = sizeof a;
     bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
@@ -82,6 +86,15 @@ class UdpPlayer {
     uint8_t buffer[2048];
     ssize_t n = recv(fd, buffer, sizeof buffer, 0);
     return n > 0 ? Bytes(buffer, buffer + n) : Bytes{};
+  }
+
+  // Every datagram waiting now.
+  std::vector<Bytes> drain() {
+    std::vector<Bytes> all;
+    uint8_t buffer[2048];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) >= 0;)
+      all.emplace_back(buffer, buffer + n);
+    return all;
   }
 
   int fd;
@@ -154,6 +167,158 @@ TEST(MasterServerProgram, AWrongCommandLineShowsTheUsage) {
   EXPECT_NE(r.err.find("bad value for --interval: 0"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Usage: masterserver [options]"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(box.dir + "/masterserver.log"));
+}
+
+using masterwire::Beat;
+
+// The program's port, once its log says it listens.
+int listeningPort(const std::string& log, const std::string& ip) {
+  if (!waitForFile(log, "Listening on " + ip + ":", 30)) return 0;
+  std::smatch m;
+  std::string text = readTextFile(log);
+  std::regex pattern("Listening on " + std::regex_replace(ip, std::regex("\\."), "\\.") + ":([0-9]+)");
+  return std::regex_search(text, m, pattern) ? std::stoi(m[1]) : 0;
+}
+
+// The first reply to a player that asks until it is answered (a datagram may be lost to a flood).
+Bytes askUntilAnswered(UdpPlayer& player, const Bytes& heartbeat, int port) {
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    player.send(heartbeat, port);
+    pollfd p{player.fd, POLLIN, 0};
+    if (poll(&p, 1, 1000) == 1) return player.receive();
+  }
+  return {};
+}
+
+// The inputs of a hostile probe of the master server, on loopback, bounded in count and time:
+// junk and malformed heartbeats, thousands of players from one address, a flood, and running games
+// that claim room and never answer. An honest player is served after each, and is sent to a game
+// only once the game has shown that it is there.
+TEST(MasterServerProgram, AnAttackOfJunkFloodsOneAddressAndFakeGamesDoesNoHarm) {
+  Sandbox box;
+  Process server(VQ4_MASTERSERVER, {"--port", "0"}, box.dir);
+  const std::string log = box.dir + "/masterserver.log";
+  const int port = listeningPort(log, "0.0.0.0");
+  ASSERT_GT(port, 0) << server.wait(0.1).err;
+  const Bytes registered = kRegistered30;
+  uint32_t honestIp = INADDR_LOOPBACK + 1;  // 127.0.0.2 and on, one for each honest player
+  // The honest players of the first phases wait for friends, and meet no one later.
+  auto friendOf = [](const char* keyword) {
+    Beat b;
+    b.keywordMatch = true;
+    b.keyword = keyword;
+    return b.bytes();
+  };
+
+  // Junk, each truncation of a heartbeat, and heartbeats with values no game sends.
+  {
+    UdpPlayer attacker;
+    std::mt19937 random(7);
+    for (int i = 0; i < 20000; ++i) {
+      Bytes junk(random() % 80);
+      for (uint8_t& b : junk) b = static_cast<uint8_t>(random());
+      if (i % 2 == 0) junk.insert(junk.begin(), {0xFB, 0xFC, 0xFD, 0xFE});
+      attacker.send(junk, port);
+    }
+    Bytes good = Beat().bytes();
+    for (size_t n = 0; n < good.size(); ++n) attacker.send(Bytes(good.begin(), good.begin() + n), port);
+    std::vector<Beat> bad(7);
+    bad[0].versionBits = 0x7FC00000;  // NaN
+    bad[1].versionBits = 0x7F800000;  // infinity
+    bad[2].range = 63;
+    bad[3].maxPlayers = 63;
+    bad[4].playerCount = 5;
+    bad[5].hosting = true;  // and a reply asked for
+    bad[6].name = std::string(33, 'X');
+    for (const Beat& b : bad) attacker.send(b.bytes(), port);
+    good.push_back('x');
+    attacker.send(good, port);
+    UdpPlayer honest(honestIp++);
+    EXPECT_EQ(askUntilAnswered(honest, friendOf("junk"), port), registered) << "after junk";
+  }
+
+  // 4,200 players from one address.
+  {
+    std::vector<std::unique_ptr<UdpPlayer>> crowd;
+    for (int i = 0; i < 4200; ++i) {
+      crowd.push_back(std::make_unique<UdpPlayer>());
+      Beat b;
+      b.reply = false;
+      b.keywordMatch = true;
+      b.keyword = "k" + std::to_string(i);
+      crowd.back()->send(b.bytes(), port);
+      if (i % 200 == 199) usleep(20000);
+    }
+    UdpPlayer honest(honestIp++);
+    EXPECT_EQ(askUntilAnswered(honest, friendOf("fill"), port), registered)
+        << "after one address filled its share";
+    // The last of the crowd is told why it is not listed.
+    Bytes refusal = crowd.back()->receive();
+    ASSERT_FALSE(refusal.empty());
+    EXPECT_EQ(refusal[0], 0x00);
+  }
+
+  // A flood of heartbeats that ask for replies, from one socket.
+  {
+    UdpPlayer flooder;
+    std::vector<Bytes> pool;
+    for (int i = 0; i < 64; ++i) {
+      Beat b;
+      b.keywordMatch = true;
+      b.keyword = "f" + std::to_string(i);
+      pool.push_back(b.bytes());
+    }
+    for (int i = 0; i < 200000; ++i) flooder.send(pool[i % 64], port);
+    UdpPlayer honest(honestIp++);
+    EXPECT_EQ(askUntilAnswered(honest, friendOf("flood"), port), registered) << "after a flood";
+  }
+
+  // Twenty running games with room, each from an address of its own, that never answer.
+  std::vector<std::unique_ptr<UdpPlayer>> fakes;
+  Beat game;
+  game.hosting = true;
+  game.reply = false;
+  game.playerCount = 1;
+  for (uint32_t i = 0; i < 20; ++i) fakes.push_back(std::make_unique<UdpPlayer>(INADDR_LOOPBACK + 0x100 + i));
+  UdpPlayer waiter(honestIp++);
+  for (int round = 0; round < 10; ++round) {
+    for (auto& f : fakes) f->send(game.bytes(), port);
+    // Two answers in a row to the waiting player: a match would have come between them.
+    for (int i = 0; i < 2; ++i) {
+      waiter.send(Beat().bytes(), port);
+      ASSERT_EQ(waiter.receive(), registered) << "round " << round;
+    }
+  }
+  int asked = 0;
+  for (auto& f : fakes) {
+    for (const Bytes& d : f->drain()) {
+      // Only ever a match with the master server itself, which it would host.
+      EXPECT_EQ(d, match(true, port));
+      ++asked;
+    }
+  }
+  EXPECT_GT(asked, 0);
+
+  // An honest running game answers with its probe and takes the waiting player at once.
+  UdpPlayer host(honestIp++);
+  host.send(game.bytes(), port);
+  EXPECT_EQ(host.receive(), match(true, port));
+  host.send(masterwire::kProbe, port);
+  Bytes toHost = host.receive();
+  ASSERT_EQ(toHost.size(), 14u);
+  EXPECT_EQ(toHost[1], 1) << "it hosts";
+  Bytes toWaiter = waiter.receive();
+  ASSERT_EQ(toWaiter.size(), 14u);
+  EXPECT_EQ(toWaiter[0], 0x03);
+  EXPECT_EQ(toWaiter[1], 0) << "it joins";
+  EXPECT_EQ(std::vector<uint8_t>(toWaiter.begin() + 2, toWaiter.begin() + 8),
+            (Bytes{127, 0, 0, static_cast<uint8_t>(honestIp - 1), static_cast<uint8_t>(host.port & 0xFF),
+                   static_cast<uint8_t>(host.port >> 8)}));
+
+  kill(server.pid(), SIGTERM);
+  ProcessResult r = server.wait(30);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_LT(std::filesystem::file_size(log), 1u << 20) << "the attack did not fill the log";
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 //   vq4_netpeer server <seconds>          serves on any port (its log names the port)
 //   vq4_netpeer client <host:port> <name> <seconds>
 //   vq4_netpeer lan <port> <seconds>      the session screen's LAN game, broadcasting on loopback
-//   vq4_netpeer internet <host:port> <seconds>   its Internet game through that master server
+//   vq4_netpeer internet <host:port> <seconds> [most players]   its Internet game through that
+//                                         master server; with the most players given, a host
+//                                         plays until its game is full
 // The session screen runs in the screen stack and ends well (0) once it has played for a second.
 // The game runs once per user, so a session of two processes needs this program for one side.
 #include <cstdlib>
@@ -62,21 +64,24 @@ int join(const std::string& address, const std::string& name, double seconds) {
   return worldAt >= 0.0 ? 0 : 3;
 }
 
-int session(int32_t mode, double seconds) {
+int session(int32_t mode, double seconds, bool untilFull) {
   ContextManager stack;
   auto* net = new ContextNetManager(mode, false);
   global->pNetManager = net;
   stack.push(net);
-  double end = kiv->getTime() + seconds, playingSince = -1.0;
+  double end = kiv->getTime() + seconds, playingSince = -1.0, fullFrom = -1.0;
   while (kiv->getTime() < end && stack.top() == net) {
     kiv->timer.wait();
     ++kiv->frames;
     stack.tickFrame(0.0, 0.0);
     if (net->state == ContextNetManager::PLAYING && playingSince < 0.0) playingSince = kiv->getTime();
-    // The host leaves a second into play; a joining peer stays until the host has gone, so that
-    // it never leaves before the host has seen it join.
+    // The host leaves a second into play (or into a full game); a joining peer stays until the
+    // host has gone, so that it never leaves before the host has seen it join.
+    if (fullFrom < 0.0 && playingSince >= 0.0 &&
+        (!untilFull || (hostingServer != nullptr && hostingServer->isFull())))
+      fullFrom = kiv->getTime();
     if (net->state == ContextNetManager::STOPPED ||
-        (net->bHosting && playingSince >= 0.0 && kiv->getTime() > playingSince + 1.0))
+        (net->bHosting && fullFrom >= 0.0 && kiv->getTime() > fullFrom + 1.0))
       break;
   }
   if (stack.top() == net) delete net;
@@ -87,8 +92,8 @@ int session(int32_t mode, double seconds) {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "server" && argc == 3) || (mode == "client" && argc == 5) ||
-        ((mode == "lan" || mode == "internet") && argc == 4)))
+  if (!((mode == "server" && argc == 3) || (mode == "client" && argc == 5) || (mode == "lan" && argc == 4) ||
+        (mode == "internet" && (argc == 4 || argc == 5))))
     return 1;
   RuntimeClassManager::getInstance()->sortClasses();
   global = new Global();
@@ -102,10 +107,11 @@ int main(int argc, char** argv) {
     result = join(argv[2], argv[3], std::atof(argv[4]));
   } else if (mode == "lan") {
     ContextNetManager::lanAddress = NetAddress(0xFFFFFF7Fu, std::atoi(argv[2]));  // 127.255.255.255
-    result = session(ContextNetManager::MODE_LAN, std::atof(argv[3]));
+    result = session(ContextNetManager::MODE_LAN, std::atof(argv[3]), false);
   } else {
     global->masterServerAddress = NetAddress(std::string(argv[2]));
-    result = session(ContextNetManager::MODE_INTERNET, std::atof(argv[3]));
+    if (argc == 5) global->maxPlayers = std::atoi(argv[4]);
+    result = session(ContextNetManager::MODE_INTERNET, std::atof(argv[3]), argc == 5);
   }
   // The resources go before the engine's devices, as the game-wide object's teardown has them.
   delete global->pResourceNode;

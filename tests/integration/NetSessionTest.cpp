@@ -131,3 +131,38 @@ TEST(NetSession, TwoInternetSessionScreensMeetThroughTheMasterServer) {
     EXPECT_TRUE(shows(log, line)) << line << "\n" << log;
   EXPECT_NE(readTextFile(masterLog).find(" (host) with 127.0.0.1:"), std::string::npos);
 }
+
+// A running game takes joiners once it has shown the master server that it is there: the real
+// game answers the master server's request as it answers any match it hosts, with a probe.
+TEST(NetSession, ARunningInternetGameShowsItselfToTheMasterServerAndTakesAThirdPlayer) {
+  Folder masterDir, hostDir, secondDir, thirdDir;
+  Process master(VQ4_MASTERSERVER, {"--port", "0", "--interval", "2"}, masterDir.dir, kHeadless);
+  const std::string masterLog = masterDir.dir + "/masterserver.log";
+  ASSERT_TRUE(waitForFile(masterLog, "Bound to address: 0.0.0.0:", 20)) << master.wait(0.1).err;
+  const std::string address = "127.0.0.1:" + std::to_string(boundPort(readTextFile(masterLog), "0.0.0.0"));
+
+  // A game of three: it hosts the second player, and then, shown, the third.
+  Process host(VQ4_NETPEER, {"internet", address, "60", "3"}, hostDir.dir, kHeadless);
+  const std::string hostLog = hostDir.dir + "/VQ4Yorn.log";
+  ASSERT_TRUE(waitForFile(hostLog, "> Waiting for match...", 20)) << host.wait(0.1).err;
+  Process second(VQ4_NETPEER, {"internet", address, "60"}, secondDir.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(hostLog, "> Play!", 30)) << host.wait(0.1).err;
+  Process third(VQ4_NETPEER, {"internet", address, "50"}, thirdDir.dir, kHeadless);
+  ProcessResult t = third.wait(60);
+  EXPECT_EQ(t.exitCode, 0) << t.err;
+  ProcessResult h = host.wait(60);
+  EXPECT_EQ(h.exitCode, 0) << h.err;
+  ProcessResult s = second.wait(60);
+  EXPECT_EQ(s.exitCode, 0) << s.err;
+
+  std::string log = readTextFile(masterLog);
+  int hostPort = boundPort(readTextFile(hostLog), "0.0.0.0");
+  const std::string hostAt = "127.0.0.1:" + std::to_string(hostPort);
+  EXPECT_NE(log.find("Asked " + hostAt + " to show that its game runs."), std::string::npos) << log;
+  EXPECT_NE(log.find(hostAt + " has shown that its game runs."), std::string::npos) << log;
+  EXPECT_NE(log.find(" to the game of " + hostAt + "."), std::string::npos) << log;
+  log = readTextFile(thirdDir.dir + "/VQ4Yorn.log");
+  for (const char* line : {"Matched with: ", "Game is hosted remotely.", "Play!"})
+    EXPECT_NE(log.find(std::string("> ") + line), std::string::npos) << line << "\n" << log;
+  EXPECT_NE(log.find("Matched with: " + hostAt), std::string::npos) << log;
+}

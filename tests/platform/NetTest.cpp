@@ -2,6 +2,7 @@
 #include <netdb.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "platform/Net.h"
 
@@ -23,6 +24,45 @@ TEST(Net, DottedQuadsAreReadStrictly) {
   EXPECT_EQ(ip, 0x1401A8C0u);
   for (const char* bad : {"192.168.1", "192.168.1.256", "192.168.1.20 ", "0x7f.0.0.1", "", "a.b.c.d"})
     EXPECT_FALSE(plat::net::parseDottedQuad(bad, &ip)) << bad;
+}
+
+std::unique_ptr<plat::net::UdpSocket> boundSocket(uint32_t ip) {
+  int error = 0;
+  auto s = plat::net::UdpSocket::open(&error);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(s->setNonBlocking(true), 0);
+  EXPECT_EQ(s->bind({ip, 0}), 0);
+  return s;
+}
+
+// On the wildcard address only the datagram itself says which of the machine's addresses it was
+// sent to; loopback answers on every 127.x.y.z.
+TEST(Net, ASocketOnEveryAddressTellsWhichOneEachDatagramWasSentTo) {
+  auto server = boundSocket(0);
+  ASSERT_EQ(server->setReceiveDestination(true), 0);
+  plat::net::Endpoint at;
+  ASSERT_EQ(server->localEndpoint(&at), 0);
+  auto player = boundSocket(0x0100007F);
+  plat::net::Endpoint playerAt;
+  ASSERT_EQ(player->localEndpoint(&playerAt), 0);
+  EXPECT_FALSE(server->waitReadable(0)) << "nothing was sent yet";
+
+  for (uint32_t to : {0x0100007Fu, 0x0300007Fu}) {  // 127.0.0.1, 127.0.0.3
+    const char byte = 'x';
+    ASSERT_EQ(player->sendTo(&byte, 1, {to, at.port}), 0);
+    ASSERT_TRUE(server->waitReadable(20000));
+    char buffer[16];
+    plat::net::Endpoint from;
+    uint32_t toIp = 0;
+    int size = 0, error = 0;
+    ASSERT_EQ(server->receiveFrom(buffer, sizeof buffer, &from, &toIp, &size, &error),
+              plat::net::UdpSocket::Received::Datagram);
+    EXPECT_EQ(size, 1);
+    EXPECT_EQ(toIp, to);
+    EXPECT_EQ(from.ip, 0x0100007Fu);
+    EXPECT_EQ(from.port, playerAt.port);
+  }
+  EXPECT_FALSE(server->waitReadable(0));
 }
 
 }  // namespace

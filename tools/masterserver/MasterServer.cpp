@@ -1,18 +1,17 @@
 #include "tools/masterserver/MasterServer.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Packet.h"
+#include "tools/masterserver/PlayerIndex.h"
+#include "tools/masterserver/PlayerScan.h"
 
 namespace {
 
@@ -22,6 +21,8 @@ using Protocol = MasterServerProtocol;
 constexpr int kMaxDatagramsPerPoll = 4096;
 // Every reply fits: the longest, an error, holds a text of less than Packet::BUFFERSIZE bytes.
 constexpr int kReplyCapacity = 2 * Packet::BUFFERSIZE;
+// A game that has not answered is asked again at most this often, however fast it sends.
+constexpr double kProofRepeat = 1.0;
 
 const char kUsage[] =
     "Usage: masterserver [options]\n"
@@ -36,19 +37,29 @@ const char kUsage[] =
     "the smaller of both search ranges (0 short: 1500 km, 1 medium: 5000 km, 2 long: anywhere).\n"
     "A player who never chose a location sends (0, 0, -1) and is taken to be anywhere: it meets\n"
     "players at any range, and in the nearest-first choices below it comes after every player whose\n"
-    "place is known.\n"
+    "place is known. A location that names no direction counts as never chosen.\n"
     "A waiting player joins the nearest running game that has room. Without one, it is matched with\n"
     "the nearest waiting player, and the one of the two that allows more players hosts (the one\n"
     "that waited longer when both allow as many). Both sides of a match hear of it.\n"
+    "A running game takes joiners once it has shown that it is there: the master server sends it a\n"
+    "match with the master server itself, and the game's probe, which a host sends every player it\n"
+    "is matched with, must come back from its address.\n"
     "\n"
     "Options:\n"
     "  --port N         UDP port to listen on (default 23005; 0: one the system chooses)\n"
     "  --bind ADDRESS   IPv4 address to listen on (default 0.0.0.0: every interface)\n"
+    "  --address ADDRESS  the IPv4 address players reach this server at, where running games send\n"
+    "                   their probe (default: the one each heartbeat was sent to; give it when a\n"
+    "                   port is forwarded to this machine from another address)\n"
     "  --interval S     heartbeat interval told to players, in seconds (default 30)\n"
     "  --expire S       silence after which a player is forgotten, in seconds (default 90;\n"
     "                   at least the interval)\n"
     "  --min-version V  games older than version V are refused with an error (default 0: none)\n"
     "  --capacity N     players listed at once; more are refused with an error (default 4096)\n"
+    "  --per-address N  players listed at once from one IP address; more are refused with an\n"
+    "                   error (default 8)\n"
+    "  --scan           find partners by looking at every player, as the first versions did\n"
+    "                   (slow: for comparison)\n"
     "  --help           this text\n";
 
 bool readNumber(const std::string& text, double* value) {
@@ -68,31 +79,20 @@ bool readWholeNumber(const std::string& text, double low, double high, int* valu
   return true;
 }
 
-double rangeKm(int32_t searchRange) {
-  if (searchRange <= 0) return MasterServer::SHORT_RANGE_KM;
-  if (searchRange == 1) return MasterServer::MEDIUM_RANGE_KM;
-  return std::numeric_limits<double>::infinity();
-}
-
-// The location a game sends when its player never chose one; no place on the globe.
-bool unsetLocation(const plat::math::Vec3& l) {
-  return l.x == 0.0f && l.y == 0.0f && l.z == -1.0f;
-}
-
-// How far apart two players are for the nearest-first choices: a player without a location is
-// taken after every one whose place is known.
-double matchDistance(const plat::math::Vec3& a, const plat::math::Vec3& b) {
-  if (unsetLocation(a) || unsetLocation(b)) return std::numeric_limits<double>::infinity();
-  return MasterServer::distanceKm(a, b);
-}
-
 // Values that no game sends: the datagram is ignored like a malformed one.
 bool plausible(const Protocol::Heartbeat& h) {
   return h.searchRange >= 0 && h.searchRange <= 2 && h.maxPlayers >= 2 && h.maxPlayers <= 4 &&
          h.playerCount >= 0 && h.playerCount <= h.maxPlayers;
 }
 
+const plat::math::Vec3 kNowhere{0.0f, 0.0f, -1.0f};
+
 }  // namespace
+
+size_t MasterServer::AddressHash::operator()(const NetAddress& a) const {
+  uint64_t key = (static_cast<uint64_t>(a.getIP()) << 16) | static_cast<uint64_t>(a.getPort());
+  return std::hash<uint64_t>()(key * 0x9E3779B97F4A7C15ull);
+}
 
 const char* MasterServer::usage() {
   return kUsage;
@@ -108,6 +108,10 @@ bool MasterServer::parseOptions(const std::vector<std::string>& args, Options* o
       *help = true;
       continue;
     }
+    if (name == "--scan") {
+      options->scan = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       *error = name.rfind("--", 0) == 0 ? name + " needs a value" : "unknown argument " + name;
       return false;
@@ -115,12 +119,15 @@ bool MasterServer::parseOptions(const std::vector<std::string>& args, Options* o
     const std::string& value = args[++i];
     double v = 0.0;
     bool ok = true;
+    uint32_t ip = 0;
     if (name == "--port") {
       ok = readWholeNumber(value, 0, 65535, &options->port);
     } else if (name == "--bind") {
-      uint32_t ip;
       ok = plat::net::parseDottedQuad(value, &ip);
       if (ok) options->bindAddress = value;
+    } else if (name == "--address") {
+      ok = plat::net::parseDottedQuad(value, &ip) && Protocol::isReachable(NetAddress(ip, 1));
+      if (ok) options->publicAddress = value;
     } else if (name == "--interval") {
       ok = readNumber(value, &v) && v > 0.0 && v <= 86400.0;
       if (ok) options->interval = v;
@@ -132,7 +139,9 @@ bool MasterServer::parseOptions(const std::vector<std::string>& args, Options* o
       ok = readNumber(value, &v) && v >= 0.0;
       if (ok) options->minVersion = v;
     } else if (name == "--capacity") {
-      ok = readWholeNumber(value, 1, 1000000, &options->maxPlayersListed);
+      ok = readWholeNumber(value, 1, 10000000, &options->maxPlayersListed);
+    } else if (name == "--per-address") {
+      ok = readWholeNumber(value, 1, 10000000, &options->maxPlayersPerAddress);
     } else {
       *error = "unknown argument " + name;
       return false;
@@ -150,7 +159,13 @@ bool MasterServer::parseOptions(const std::vector<std::string>& args, Options* o
   return true;
 }
 
-MasterServer::MasterServer(const Options& options, Send send) : options(options), send(std::move(send)) {}
+MasterServer::MasterServer(const Options& options, Send send)
+    : options(options),
+      send(std::move(send)),
+      finder(options.scan ? std::unique_ptr<PlayerFinder>(new PlayerScan())
+                          : std::unique_ptr<PlayerFinder>(new PlayerIndex())) {
+  if (!plat::net::parseDottedQuad(options.publicAddress, &publicIP)) publicIP = 0;
+}
 
 MasterServer::~MasterServer() = default;
 
@@ -164,167 +179,219 @@ void MasterServer::poll(NetConnection& connection, double now) {
   forgetSilent(now);
 }
 
-void MasterServer::handle(Packet& datagram, double now) {
+double MasterServer::advance(double now) {
+  latest = std::max(latest, now);
+  expireHolds(latest);
+  return latest;
+}
+
+void MasterServer::handle(Packet& datagram, const NetAddress& arrivedAt, double now) {
+  now = advance(now);
+  if (Protocol::isProbe(datagram)) {
+    onProbe(datagram.sourceAddress, now);
+    return;
+  }
   Protocol::Request request;
   if (!Protocol::readRequest(datagram, &request)) return;
   if (request.type == Protocol::TYPE_UNREGISTER)
     onUnregister(datagram.sourceAddress);
   else
-    onHeartbeat(datagram.sourceAddress, request.heartbeat, now);
+    onHeartbeat(datagram.sourceAddress, request.heartbeat, arrivedAt, now);
 }
 
-void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& heartbeat, double now) {
+void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& heartbeat,
+                               const NetAddress& arrivedAt, double now) {
   if (!Protocol::isReachable(from) || !plausible(heartbeat)) return;
   if (heartbeat.gameVersion < options.minVersion) {
     sendError(from, Kiv::format("Please update the game: this server needs version %.2lf or later.",
                                 options.minVersion));
     return;
   }
-  size_t index = 0;
-  while (index < entries.size() && !(entries[index].address == from)) ++index;
-  if (index == entries.size()) {
-    if (static_cast<int>(entries.size()) >= options.maxPlayersListed) {
-      sendError(from, "The master server is full. Please try again later.");
-      return;
-    }
-    Entry entry;
-    entry.address = from;
-    entry.firstSeen = now;
-    entries.push_back(entry);
-    KIV_LOG("Registered %s.", from.toString().c_str());
+  NetAddress proofAt = proofAddress(arrivedAt);
+  Player* player = lookUp(from);
+  if (player == nullptr) {
+    player = enrol(from, proofAt, now);
+    if (player == nullptr) return;
   }
-  Entry& entry = entries[index];
-  entry.heartbeat = heartbeat;
-  entry.lastSeen = now;
+  player->heartbeat = heartbeat;
+  hear(*player, now);
+  finder->update(*player);
   if (heartbeat.replyRequested) sendRegistered(from);
-  match(index, now);
+  if (heartbeat.hostingInGame && !player->proven) {
+    askForProof(*player, proofAt, now);
+    return;
+  }
+  match(*player, now);
+}
+
+Player* MasterServer::enrol(const NetAddress& from, const NetAddress& proofAt, double now) {
+  int& fromThere = perAddress[from.getIP()];
+  if (fromThere >= options.maxPlayersPerAddress) {
+    sendError(from, "Too many players are registered from your address. Please try again later.");
+    return nullptr;
+  }
+  if (static_cast<int>(players.size()) >= options.maxPlayersListed) {
+    sendError(from, "The master server is full. Please try again later.");
+    if (fromThere == 0) perAddress.erase(from.getIP());
+    return nullptr;
+  }
+  ++fromThere;
+  auto made = std::make_unique<Player>();
+  Player* player = made.get();
+  player->address = from;
+  player->firstSeen = now;
+  player->arrival = ++arrivals;
+  // Nowhere to send a probe to, no proof to ask for.
+  player->proven = proofAt == NetAddress();
+  players.emplace(from, std::move(made));
+  KIV_LOG("Registered %s.", from.toString().c_str());
+  return player;
+}
+
+NetAddress MasterServer::proofAddress(const NetAddress& arrivedAt) const {
+  NetAddress at = arrivedAt;
+  if (publicIP != 0) at.setIP(publicIP);
+  if (at.getPort() == 0) at.setPort(options.port);
+  return Protocol::isReachable(at) ? at : NetAddress();
+}
+
+void MasterServer::askForProof(Player& game, const NetAddress& proofAt, double now) {
+  if (now - game.proofAskedAt < kProofRepeat) return;
+  game.proofAskedAt = now;
+  if (!game.proofAsked) KIV_LOG("Asked %s to show that its game runs.", game.address.toString().c_str());
+  game.proofAsked = true;
+  sendMatch(game, proofAt, kNowhere, true);
+}
+
+void MasterServer::onProbe(const NetAddress& from, double now) {
+  Player* game = lookUp(from);
+  if (game == nullptr || game->proven || !game->proofAsked) return;
+  game->proven = true;
+  KIV_LOG("%s has shown that its game runs.", from.toString().c_str());
+  finder->update(*game);
+  if (game->heartbeat.hostingInGame) match(*game, now);
 }
 
 void MasterServer::onUnregister(const NetAddress& from) {
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].address == from) {
-      KIV_LOG("Unregistered %s.", from.toString().c_str());
-      remove(i);
-      return;
-    }
-  }
+  Player* player = lookUp(from);
+  if (player == nullptr) return;
+  KIV_LOG("Unregistered %s.", from.toString().c_str());
+  forget(*player);
 }
 
 void MasterServer::forgetSilent(double now) {
-  for (size_t i = entries.size(); i-- > 0;) {
-    Entry& e = entries[i];
-    if (now - e.lastSeen > options.expiry) {
-      KIV_LOG("Forgot %s after %.0lf s of silence.", e.address.toString().c_str(), now - e.lastSeen);
-      remove(i);
-      continue;
-    }
-    std::erase_if(e.joinsUntil, [now](double until) { return until <= now; });
+  now = advance(now);
+  while (oldest != nullptr && now - oldest->lastSeen > options.expiry) {
+    KIV_LOG("Forgot %s after %.0lf s of silence.", oldest->address.toString().c_str(),
+            now - oldest->lastSeen);
+    forget(*oldest);
   }
 }
 
-void MasterServer::match(size_t index, double now) {
-  if (entries[index].heartbeat.hostingInGame) {
+double MasterServer::nextSilence() const {
+  return oldest != nullptr ? oldest->lastSeen + options.expiry : std::numeric_limits<double>::infinity();
+}
+
+void MasterServer::match(Player& player, double now) {
+  if (player.heartbeat.hostingInGame) {
     // A running game takes waiting players while it has room.
-    while (openPlaces(entries[index], now) > 0) {
-      int joiner = bestPartner(index, false, now);
-      if (joiner < 0) return;
-      sendMatch(entries[static_cast<size_t>(joiner)], entries[index], false);
-      sendMatch(entries[index], entries[static_cast<size_t>(joiner)], true);
-      entries[index].joinsUntil.push_back(now + JOIN_GRACE);
-      KIV_LOG("Sent %s to the game of %s.", entries[static_cast<size_t>(joiner)].address.toString().c_str(),
-              entries[index].address.toString().c_str());
-      remove(static_cast<size_t>(joiner));
-      if (static_cast<size_t>(joiner) < index) --index;
+    while (player.openPlaces() > 0) {
+      Player* joiner = finder->nearest(player, false);
+      if (joiner == nullptr) return;
+      sendMatch(*joiner, player.address, player.heartbeat.location, false);
+      sendMatch(player, joiner->address, joiner->heartbeat.location, true);
+      hold(player, now);
+      KIV_LOG("Sent %s to the game of %s.", joiner->address.toString().c_str(),
+              player.address.toString().c_str());
+      forget(*joiner);
     }
     return;
   }
-  int host = bestPartner(index, true, now);
-  if (host >= 0) {
-    Entry& game = entries[static_cast<size_t>(host)];
-    sendMatch(entries[index], game, false);
-    sendMatch(game, entries[index], true);
-    game.joinsUntil.push_back(now + JOIN_GRACE);
-    KIV_LOG("Sent %s to the game of %s.", entries[index].address.toString().c_str(),
-            game.address.toString().c_str());
-    remove(index);
+  if (Player* game = finder->nearest(player, true)) {
+    sendMatch(player, game->address, game->heartbeat.location, false);
+    sendMatch(*game, player.address, player.heartbeat.location, true);
+    hold(*game, now);
+    KIV_LOG("Sent %s to the game of %s.", player.address.toString().c_str(),
+            game->address.toString().c_str());
+    forget(player);
     return;
   }
-  int other = bestPartner(index, false, now);
-  if (other < 0) return;
-  size_t a = index, b = static_cast<size_t>(other);
-  const Protocol::Heartbeat& ha = entries[a].heartbeat;
-  const Protocol::Heartbeat& hb = entries[b].heartbeat;
-  bool aHosts = ha.maxPlayers != hb.maxPlayers ? ha.maxPlayers > hb.maxPlayers
-                                               : entries[a].firstSeen < entries[b].firstSeen;
-  size_t hostIndex = aHosts ? a : b, joinerIndex = aHosts ? b : a;
-  sendMatch(entries[hostIndex], entries[joinerIndex], true);
-  sendMatch(entries[joinerIndex], entries[hostIndex], false);
-  KIV_LOG("Matched %s (host) with %s.", entries[hostIndex].address.toString().c_str(),
-          entries[joinerIndex].address.toString().c_str());
+  Player* other = finder->nearest(player, false);
+  if (other == nullptr) return;
+  const Protocol::Heartbeat& a = player.heartbeat;
+  const Protocol::Heartbeat& b = other->heartbeat;
+  bool selfHosts =
+      a.maxPlayers != b.maxPlayers ? a.maxPlayers > b.maxPlayers : player.firstSeen < other->firstSeen;
+  Player& host = selfHosts ? player : *other;
+  Player& joiner = selfHosts ? *other : player;
+  sendMatch(host, joiner.address, joiner.heartbeat.location, true);
+  sendMatch(joiner, host.address, host.heartbeat.location, false);
+  KIV_LOG("Matched %s (host) with %s.", host.address.toString().c_str(), joiner.address.toString().c_str());
   // The host registers again with its running game; the joiner is on its way.
-  remove(std::max(a, b));
-  remove(std::min(a, b));
+  forget(joiner);
+  forget(host);
 }
 
-int MasterServer::bestPartner(size_t index, bool hosts, double now) const {
-  const Entry& self = entries[index];
-  int best = -1;
-  double bestDistance = 0.0;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const Entry& other = entries[i];
-    if (i == index || other.heartbeat.hostingInGame != hosts || !compatible(self, other)) continue;
-    if (hosts && openPlaces(other, now) <= 0) continue;
-    double d = matchDistance(self.heartbeat.location, other.heartbeat.location);
-    // Nearest first; of equals, the one listed longer (entries keep their order of arrival).
-    if (best < 0 || d < bestDistance) {
-      best = static_cast<int>(i);
-      bestDistance = d;
-    }
+void MasterServer::hold(Player& game, double now) {
+  ++game.heldPlaces;
+  holds.push_back({now + JOIN_GRACE, game.address, game.arrival});
+  finder->update(game);
+}
+
+void MasterServer::expireHolds(double now) {
+  while (!holds.empty() && holds.front().until <= now) {
+    Hold h = holds.front();
+    holds.pop_front();
+    Player* game = lookUp(h.game);
+    // The game may have gone, and another player come from its address since.
+    if (game == nullptr || game->arrival != h.arrival) continue;
+    --game->heldPlaces;
+    finder->update(*game);
   }
-  return best;
 }
 
-bool MasterServer::compatible(const Entry& a, const Entry& b) const {
-  const Protocol::Heartbeat& x = a.heartbeat;
-  const Protocol::Heartbeat& y = b.heartbeat;
-  if (a.address == b.address || x.gameName != y.gameName || x.gameVersion != y.gameVersion ||
-      x.keywordMatch != y.keywordMatch)
-    return false;
-  if (x.keywordMatch) return strcasecmp(x.keyword.c_str(), y.keyword.c_str()) == 0;
-  if (unsetLocation(x.location) || unsetLocation(y.location)) return true;
-  return distanceKm(x.location, y.location) <= std::min(rangeKm(x.searchRange), rangeKm(y.searchRange));
+void MasterServer::hear(Player& player, double now) {
+  player.lastSeen = now;
+  if (newest == &player) return;
+  // Out of the queue, if it is in it, and in again as the newest.
+  if (player.older != nullptr) player.older->newer = player.newer;
+  if (player.newer != nullptr) player.newer->older = player.older;
+  if (oldest == &player) oldest = player.newer;
+  player.older = newest;
+  player.newer = nullptr;
+  if (newest != nullptr) newest->newer = &player;
+  newest = &player;
+  if (oldest == nullptr) oldest = &player;
 }
 
-int MasterServer::openPlaces(const Entry& host, double now) const {
-  int held = static_cast<int>(std::count_if(host.joinsUntil.begin(), host.joinsUntil.end(),
-                                            [now](double until) { return until > now; }));
-  return host.heartbeat.maxPlayers - host.heartbeat.playerCount - held;
+void MasterServer::forget(Player& player) {
+  finder->remove(player);
+  if (player.older != nullptr) player.older->newer = player.newer;
+  if (player.newer != nullptr) player.newer->older = player.older;
+  if (oldest == &player) oldest = player.newer;
+  if (newest == &player) newest = player.older;
+  auto count = perAddress.find(player.address.getIP());
+  if (count != perAddress.end() && --count->second == 0) perAddress.erase(count);
+  players.erase(players.find(player.address));
 }
 
-double MasterServer::distanceKm(const plat::math::Vec3& a, const plat::math::Vec3& b) {
-  double la = std::sqrt(static_cast<double>(a.x) * a.x + static_cast<double>(a.y) * a.y +
-                        static_cast<double>(a.z) * a.z);
-  double lb = std::sqrt(static_cast<double>(b.x) * b.x + static_cast<double>(b.y) * b.y +
-                        static_cast<double>(b.z) * b.z);
-  if (!(la > 0.5) || !(lb > 0.5) || !std::isfinite(la) || !std::isfinite(lb)) return 0.0;
-  double cosine =
-      (static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z) /
-      (la * lb);
-  return std::acos(std::clamp(cosine, -1.0, 1.0)) * EARTH_RADIUS_KM;
+Player* MasterServer::lookUp(const NetAddress& address) {
+  auto found = players.find(address);
+  return found == players.end() ? nullptr : found->second.get();
 }
 
-const MasterServer::Entry* MasterServer::find(const NetAddress& address) const {
-  for (const Entry& e : entries)
-    if (e.address == address) return &e;
-  return nullptr;
+const Player* MasterServer::find(const NetAddress& address) const {
+  auto found = players.find(address);
+  return found == players.end() ? nullptr : found->second.get();
 }
 
-void MasterServer::sendMatch(const Entry& to, const Entry& peer, bool youHost) {
+void MasterServer::sendMatch(const Player& to, const NetAddress& peer, const plat::math::Vec3& peerLocation,
+                             bool youHost) {
   Packet out(kReplyCapacity);
   Protocol::Match m;
   m.youHost = youHost;
-  m.peer = peer.address;
-  m.peerLocation = peer.heartbeat.location;
+  m.peer = peer;
+  m.peerLocation = peerLocation;
   Protocol::writeMatch(out, m);
   send(out, to.address);
 }
@@ -339,8 +406,4 @@ void MasterServer::sendRegistered(const NetAddress& to) {
   Packet out(kReplyCapacity);
   Protocol::writeRegistered(out, options.interval);
   send(out, to);
-}
-
-void MasterServer::remove(size_t index) {
-  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
 }

@@ -1,5 +1,7 @@
 // The master server program: reads its options, listens on its UDP port and serves until it is
 // asked to end (SIGINT, SIGTERM).
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,11 +12,26 @@
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RuntimeClassManager.h"
-#include "engine/net/NetConnection.h"
 #include "engine/net/Packet.h"
+#include "platform/Clock.h"
 #include "platform/Net.h"
 #include "platform/Sys.h"
 #include "tools/masterserver/MasterServer.h"
+#include "tools/masterserver/MasterSocket.h"
+
+namespace {
+
+// Datagrams handled before the silent players are looked at again, so that a flood cannot keep
+// them from being forgotten.
+constexpr int kDatagramsPerRound = 4096;
+// The longest wait: close requests are looked at this often.
+constexpr int kLongestWaitMs = 100;
+
+double secondsNow() {
+  return static_cast<double>(plat::clock::perfCounter()) / static_cast<double>(plat::clock::perfFrequency());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -39,20 +56,29 @@ int main(int argc, char** argv) {
   {
     uint32_t ip = 0;
     plat::net::parseDottedQuad(options.bindAddress, &ip);
-    NetConnection connection(NetAddress(ip, options.port));
-    MasterServer server(
-        options, [&connection](Packet& datagram, const NetAddress& to) { connection.sendRaw(datagram, to); });
-    std::string where = connection.bindAddress.toString();
-    KIV_LOG("Listening on %s (heartbeat interval %.1lf s, forgotten after %.1lf s).", where.c_str(),
-            options.interval, options.expiry);
+    MasterSocket socket(NetAddress(ip, options.port));
+    options.port = socket.boundAddress().getPort();
+    MasterServer server(options,
+                        [&socket](Packet& datagram, const NetAddress& to) { socket.send(datagram, to); });
+    std::string where = socket.boundAddress().toString();
+    KIV_LOG("Listening on %s (heartbeat interval %.1lf s, forgotten after %.1lf s%s).", where.c_str(),
+            options.interval, options.expiry, options.scan ? ", partners found by scanning" : "");
     std::fprintf(stderr, "masterserver: listening on %s\n", where.c_str());
 
     plat::sys::listenForCloseRequests("VQ4Yorn master server " + where);
-    // The engine's frame clock is the server's clock: it steps 100 times a second.
-    kiv->timer.init(0.01);
     while (!plat::sys::takeCloseRequest()) {
-      server.poll(connection, kiv->getTime());
-      kiv->timer.wait();
+      // Awake when a datagram comes, or when the next silent player is due.
+      double untilSilence = std::ceil((server.nextSilence() - secondsNow()) * 1000.0);
+      int waitMs = static_cast<int>(std::clamp(untilSilence, 0.0, static_cast<double>(kLongestWaitMs)));
+      if (socket.wait(waitMs)) {
+        NetAddress arrivedAt;
+        for (int i = 0; i < kDatagramsPerRound; ++i) {
+          Packet* datagram = socket.receive(&arrivedAt);
+          if (datagram == nullptr) break;
+          server.handle(*datagram, arrivedAt, secondsNow());
+        }
+      }
+      server.forgetSilent(secondsNow());
     }
     plat::sys::stopListeningForCloseRequests();
     KIV_LOG("Stopped.");

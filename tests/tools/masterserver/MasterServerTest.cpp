@@ -77,10 +77,11 @@ class MasterServerTest : public testing::Test {
     });
   }
 
-  void heartbeat(const NetAddress& from, Protocol::Heartbeat h, double now) {
+  void heartbeat(const NetAddress& from, Protocol::Heartbeat h, double now,
+                 const NetAddress& arrivedAt = NetAddress()) {
     Packet p(Protocol::PACKET_CAPACITY);
     Protocol::writeHeartbeat(p, h);
-    deliver(p, from, now);
+    deliver(p, from, now, arrivedAt);
   }
 
   void unregister(const NetAddress& from, double now) {
@@ -89,13 +90,32 @@ class MasterServerTest : public testing::Test {
     deliver(p, from, now);
   }
 
-  void deliver(const Packet& p, const NetAddress& from, double now) {
+  void deliver(const Packet& p, const NetAddress& from, double now,
+               const NetAddress& arrivedAt = NetAddress()) {
     auto received = Packet::forReading(p.getBuffer(), p.getLength());
     received->sourceAddress = from;
-    server->handle(*received, now);
+    server->handle(*received, arrivedAt, now);
   }
 
   std::vector<Sent> take() { return std::exchange(sent, {}); }
+
+  // As the program hands them on: with the address each datagram was sent to.
+  void heartbeatAt(const NetAddress& from, Protocol::Heartbeat h, double now) {
+    heartbeat(from, h, now, masterAt);
+  }
+
+  void probe(const NetAddress& from, double now) {
+    Packet p(Protocol::PACKET_CAPACITY);
+    Protocol::writeProbe(p);
+    deliver(p, from, now, masterAt);
+  }
+
+  // A running game is asked to show itself: a match with the master server, which it hosts.
+  static bool isProofRequest(const Sent& s, const NetAddress& at) {
+    return s.reply.type == Protocol::TYPE_MATCH && s.reply.match.youHost && s.reply.match.peer == at;
+  }
+
+  const NetAddress masterAt{0xC80000C0u, 23005};  // 192.0.0.200
 
   // The two matches of a pairing, the host's first.
   void expectMatch(const NetAddress& host, const NetAddress& joiner) {
@@ -432,6 +452,151 @@ TEST_F(MasterServerTest, OverItsSocketItRegistersMatchesAndForgetsTheSilent) {
   EXPECT_EQ(nextReply(late).type, Protocol::TYPE_REGISTERED);
   send(late, ask);
   EXPECT_EQ(nextReply(late).type, Protocol::TYPE_REGISTERED);
+}
+
+TEST_F(MasterServerTest, OneAddressHoldsAtMostItsShareOfTheList) {
+  start();
+  // Heartbeats from 4,200 ports of one address (friends waiting each for a keyword of their own).
+  const uint32_t one = 0x0700000A;  // 10.0.0.7
+  for (int port = 0; port < 4200; ++port)
+    heartbeat(NetAddress(one, 30000 + port), withKeyword(waiting(), std::to_string(port).c_str()), 0.0);
+  EXPECT_EQ(server->getEntries().size(), static_cast<size_t>(options.maxPlayersPerAddress));
+  std::vector<Sent> got = take();
+  ASSERT_EQ(got.size(), 4192u);
+  EXPECT_EQ(got[0].to.toString(), "10.0.0.7:30008");
+  EXPECT_EQ(got[0].reply.reason,
+            "Too many players are registered from your address. Please try again later.");
+  // Everyone else still gets in, and a player that goes makes room at that address.
+  Protocol::Heartbeat ask = waiting();
+  ask.replyRequested = true;
+  heartbeat(player(1), ask, 1.0);
+  got = take();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].reply.type, Protocol::TYPE_REGISTERED);
+  unregister(NetAddress(one, 30003), 2.0);
+  heartbeat(NetAddress(one, 39999), withKeyword(waiting(), "late"), 2.0);
+  EXPECT_TRUE(take().empty());
+  EXPECT_NE(server->find(NetAddress(one, 39999)), nullptr);
+}
+
+// Heartbeats that claim a running game with room once took every player who came: a game is
+// listed only once the probe it sends when it is told to meet the master server comes back.
+TEST_F(MasterServerTest, ARunningGameTakesJoinersOnlyOnceItHasShownThatItIsThere) {
+  start();
+  const NetAddress fake = player(1), honest = player(2), otherPort(player(2).getIP(), 40000);
+  probe(fake, 0.0);  // unasked: it shows nothing
+  for (double t = 0.0; t < 30.0; t += 0.25) heartbeatAt(fake, hosting(1, 4), t);
+  std::vector<Sent> got = take();
+  ASSERT_EQ(got.size(), 30u) << "asked again at most once a second, however often it claims its game";
+  for (const Sent& s : got) {
+    EXPECT_EQ(s.to.toString(), fake.toString());
+    EXPECT_TRUE(isProofRequest(s, masterAt));
+    EXPECT_EQ(s.reply.match.peerLocation.z, -1.0f);
+  }
+  heartbeatAt(player(9), waiting(), 30.0);
+  heartbeatAt(fake, hosting(1, 4), 31.0);
+  got = take();
+  ASSERT_EQ(got.size(), 1u) << "nobody is sent to the fake game";
+  EXPECT_TRUE(isProofRequest(got[0], masterAt));
+
+  heartbeatAt(honest, hosting(1, 4), 32.0);
+  got = take();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(isProofRequest(got[0], masterAt));
+  EXPECT_EQ(got[0].to.toString(), honest.toString());
+  probe(otherPort, 32.1);  // another port of its address shows nothing
+  EXPECT_TRUE(take().empty());
+  probe(honest, 32.2);
+  expectMatch(honest, player(9));
+  heartbeatAt(player(10), waiting(), 33.0);
+  expectMatch(honest, player(10));
+
+  // Forgotten after its silence, it shows itself again when it comes back.
+  server->forgetSilent(33.0 + options.expiry + 1.0);
+  heartbeatAt(player(11), waiting(), 200.0);
+  heartbeatAt(honest, hosting(1, 4), 200.0);
+  got = take();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(isProofRequest(got[0], masterAt));
+  probe(honest, 200.5);
+  expectMatch(honest, player(11));
+}
+
+TEST_F(MasterServerTest, ARunningGameIsToldToProbeWhereItsHeartbeatCameOrTheAddressSet) {
+  const struct {
+    const char* publicAddress;
+    NetAddress arrivedAt;
+    std::string probeTo;  // empty: it is taken at its word
+  } cases[] = {
+      {"", NetAddress(0xC80000C0u, 23005), "192.0.0.200:23005"},
+      {"203.0.113.9", NetAddress(0xC80000C0u, 23005), "203.0.113.9:23005"},
+      {"203.0.113.9", NetAddress(), "203.0.113.9:23005"},
+      {"", NetAddress(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "'" << c.publicAddress << "', " << c.arrivedAt.toString());
+    options.publicAddress = c.publicAddress;
+    start();
+    heartbeat(player(9), waiting(), 0.0);
+    heartbeat(player(1), hosting(1, 4), 1.0, c.arrivedAt);
+    std::vector<Sent> got = take();
+    if (c.probeTo.empty()) {
+      EXPECT_EQ(got.size(), 2u) << "matched at once";
+      continue;
+    }
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].reply.match.youHost);
+    EXPECT_EQ(got[0].reply.match.peer.toString(), c.probeTo);
+  }
+}
+
+TEST_F(MasterServerTest, ReadsItsShareAndAddressOptions) {
+  const struct {
+    std::vector<std::string> args;
+    bool ok;
+    int perAddress;
+    std::string address;
+    bool scan;
+  } cases[] = {
+      {{}, true, 8, "", false},
+      {{"--per-address", "1", "--address", "203.0.113.9"}, true, 1, "203.0.113.9", false},
+      {{"--scan", "--capacity", "100000"}, true, 8, "", true},
+      {{"--per-address", "0"}, false, 0, "", false},
+      {{"--address", "0.0.0.0"}, false, 0, "", false},
+      {{"--address", "224.0.0.1"}, false, 0, "", false},
+      {{"--address", "example.org"}, false, 0, "", false},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    MasterServer::Options o;
+    std::string error;
+    bool help = false;
+    ASSERT_EQ(MasterServer::parseOptions(c.args, &o, &error, &help), c.ok) << error;
+    if (!c.ok) continue;
+    EXPECT_EQ(o.maxPlayersPerAddress, c.perAddress);
+    EXPECT_EQ(o.publicAddress, c.address);
+    EXPECT_EQ(o.scan, c.scan);
+  }
+}
+
+// A location that names no direction once counted as the nearest place to everyone, within every
+// range; it is taken to be anywhere, as one never chosen.
+TEST_F(MasterServerTest, ALocationThatNamesNoDirectionIsTakenToBeAnywhere) {
+  for (const Vec3& nowhere : {Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.1f, 0.2f, 0.0f}}) {
+    SCOPED_TRACE(testing::Message() << nowhere.x << ", " << nowhere.y);
+    start();
+    Protocol::Heartbeat somewhere = at(hosting(1, 4), nowhere), near = at(hosting(1, 4), equator(1000.0));
+    somewhere.searchRange = near.searchRange = 0;
+    heartbeat(player(1), somewhere, 0.0);
+    heartbeat(player(2), near, 1.0);
+    EXPECT_TRUE(take().empty());
+    heartbeat(player(3), waiting(0.0, 0), 2.0);
+    expectMatch(player(2), player(3));
+    heartbeat(player(4), waiting(9000.0, 0), 3.0);
+    expectMatch(player(1), player(4));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,345 @@
+// A load of players on the master server program, on loopback: for each number of players and
+// each way of finding partners, it starts the program, registers the players (a share of them
+// running games with room, the rest waiting each for a friend), then plays their heartbeats at the
+// interval, players joining (each sent to a running game) and falling silent, for a bounded time.
+// One line per run: the reply times (median, 99th percentile, largest), the replies lost, the
+// server's processor time and its memory per player. Workers in processes of their own hold the
+// sockets, each within the open-file limit.
+//   vq4_master_load --server PATH [--players N,N,...] [--finders index,scan] [--interval S]
+//                   [--seconds S] [--joins PER_S] [--silences PER_S] [--seed N]
+#include <arpa/inet.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/masterload/LoadWorker.h"
+
+namespace {
+
+// Sockets per worker, well within an open-file limit of 20,000.
+constexpr int kPlayersPerWorker = 15000;
+
+struct Settings {
+  std::string server;
+  std::vector<int> players{1000, 10000, 100000};
+  std::vector<std::string> finders{"index", "scan"};
+  double interval = 30.0, seconds = 40.0, joins = 20.0, silences = 5.0;
+  uint32_t seed = 1;
+};
+
+double monotonic() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+std::vector<std::string> split(const std::string& text) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
+  return parts;
+}
+
+bool readSettings(int argc, char** argv, Settings* s) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string name = argv[i], value = argv[i + 1];
+    if (name == "--server") {
+      char* absolute = realpath(value.c_str(), nullptr);
+      s->server = absolute != nullptr ? absolute : "";
+      std::free(absolute);
+    } else if (name == "--players") {
+      s->players.clear();
+      for (const std::string& p : split(value)) s->players.push_back(std::atoi(p.c_str()));
+    } else if (name == "--finders") {
+      s->finders = split(value);
+    } else if (name == "--interval") {
+      s->interval = std::atof(value.c_str());
+    } else if (name == "--seconds") {
+      s->seconds = std::atof(value.c_str());
+    } else if (name == "--joins") {
+      s->joins = std::atof(value.c_str());
+    } else if (name == "--silences") {
+      s->silences = std::atof(value.c_str());
+    } else if (name == "--seed") {
+      s->seed = static_cast<uint32_t>(std::atoi(value.c_str()));
+    } else {
+      return false;
+    }
+  }
+  return argc % 2 == 1 && !s->server.empty() && s->interval > 0.0 && s->seconds > 0.0;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Processor seconds the process has used, and its resident memory in bytes.
+double cpuSeconds(pid_t pid) {
+  std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0.0;
+  std::stringstream fields(stat.substr(close + 2));
+  std::string f;
+  double user = 0, system = 0;
+  for (int i = 3; fields >> f; ++i) {
+    if (i == 14) user = std::atof(f.c_str());
+    if (i == 15) {
+      system = std::atof(f.c_str());
+      break;
+    }
+  }
+  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double residentBytes(pid_t pid) {
+  std::string status = readText("/proc/" + std::to_string(pid) + "/status");
+  std::smatch m;
+  return std::regex_search(status, m, std::regex("VmRSS:\\s+([0-9]+) kB"))
+             ? std::atof(m[1].str().c_str()) * 1024
+             : 0.0;
+}
+
+struct Server {
+  pid_t pid = -1;
+  std::string folder;
+  int port = 0;
+};
+
+Server startServer(const Settings& s, bool scan, int players) {
+  Server server;
+  char folder[] = "/tmp/vq4masterload.XXXXXX";
+  server.folder = mkdtemp(folder);
+  std::vector<std::string> args = {s.server,
+                                   "--port",
+                                   "0",
+                                   "--bind",
+                                   "127.0.0.1",
+                                   "--interval",
+                                   std::to_string(s.interval),
+                                   "--capacity",
+                                   std::to_string(players + 10000)};
+  if (scan) args.push_back("--scan");
+  server.pid = fork();
+  if (server.pid == 0) {
+    if (chdir(server.folder.c_str()) != 0) _exit(127);
+    FILE* out = std::freopen("output.txt", "w", stderr);
+    (void)out;
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string log = server.folder + "/masterserver.log";
+  for (double until = monotonic() + 30.0; monotonic() < until && server.port == 0;) {
+    std::smatch m;
+    std::string text = readText(log);
+    if (std::regex_search(text, m, std::regex("Listening on 127\\.0\\.0\\.1:([0-9]+)")))
+      server.port = std::atoi(m[1].str().c_str());
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return server;
+}
+
+void stopServer(Server& server) {
+  kill(server.pid, SIGTERM);
+  int status = 0;
+  for (double until = monotonic() + 30.0; monotonic() < until;) {
+    if (waitpid(server.pid, &status, WNOHANG) == server.pid) {
+      server.pid = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (server.pid > 0) {
+    kill(server.pid, SIGKILL);
+    waitpid(server.pid, &status, 0);
+  }
+  std::string command = "rm -rf '" + server.folder + "'";
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", server.folder.c_str());
+}
+
+bool readAll(int fd, void* data, size_t size) {
+  auto* p = static_cast<uint8_t*>(data);
+  while (size > 0) {
+    ssize_t n = read(fd, p, size);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void writeAll(int fd, const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, p, size);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      _exit(4);
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+struct Worker {
+  pid_t pid = -1;
+  int toWorker = -1, fromWorker = -1;
+};
+
+// One run: a line of the table.
+void runOnce(const Settings& s, int players, const std::string& finder) {
+  Server server = startServer(s, finder == "scan", players);
+  if (server.port == 0) {
+    std::printf("%9d  %-6s  the master server did not start\n", players, finder.c_str());
+    stopServer(server);
+    return;
+  }
+  double rssBefore = residentBytes(server.pid);
+  int workers = (players + kPlayersPerWorker - 1) / kPlayersPerWorker;
+  std::vector<Worker> pool(static_cast<size_t>(workers));
+  // The scan registers each player against all before it: its time grows with the square.
+  double registrationDeadline = monotonic() + 60.0 + players * 0.004;
+  for (int w = 0; w < workers; ++w) {
+    int down[2], up[2];
+    if (pipe(down) != 0 || pipe(up) != 0) {
+      std::perror("pipe");
+      std::exit(3);
+    }
+    LoadPlan plan;
+    plan.masterIp = htonl(0x7F000001u);
+    plan.masterPort = static_cast<uint16_t>(server.port);
+    plan.players = players;
+    plan.firstPlayer = static_cast<int>(static_cast<int64_t>(players) * w / workers);
+    plan.endPlayer = static_cast<int>(static_cast<int64_t>(players) * (w + 1) / workers);
+    plan.worker = w;
+    plan.interval = s.interval;
+    plan.seconds = s.seconds;
+    plan.joinsPerSecond = s.joins / workers;
+    plan.silencesPerSecond = s.silences / workers;
+    plan.seed = s.seed;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(down[1]);
+      close(up[0]);
+      LoadWorker worker(plan);
+      int registered = worker.registerAll(registrationDeadline);
+      writeAll(up[1], &registered, sizeof registered);
+      double start = 0.0;
+      if (!readAll(down[0], &start, sizeof start)) _exit(5);
+      LoadWorker::Result result = worker.run(start);
+      writeAll(up[1], &result, sizeof result);
+      _exit(0);
+    }
+    close(down[0]);
+    close(up[1]);
+    pool[static_cast<size_t>(w)] = {pid, down[1], up[0]};
+  }
+  double registrationStart = monotonic();
+  int registered = 0;
+  for (Worker& w : pool) {
+    int n = 0;
+    if (readAll(w.fromWorker, &n, sizeof n)) registered += n;
+  }
+  double registrationSeconds = monotonic() - registrationStart;
+  double rssAfter = residentBytes(server.pid);
+  double start = monotonic() + 0.5;
+  for (Worker& w : pool) writeAll(w.toWorker, &start, sizeof start);
+  while (monotonic() < start) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  double cpuAtStart = cpuSeconds(server.pid);
+  LoadWorker::Result all;
+  bool whole = true;
+  for (Worker& w : pool) {
+    LoadWorker::Result r;
+    if (!readAll(w.fromWorker, &r, sizeof r)) {
+      whole = false;
+      continue;
+    }
+    all.asked += r.asked;
+    all.answered += r.answered;
+    all.hostBeats += r.hostBeats;
+    all.probes += r.probes;
+    all.hostedJoins += r.hostedJoins;
+    all.joins += r.joins;
+    all.joinsMatched += r.joinsMatched;
+    all.silenced += r.silenced;
+    all.refusals += r.refusals;
+    all.replies.merge(r.replies);
+    all.matches.merge(r.matches);
+  }
+  double wall = monotonic() - start;
+  double cpu = cpuSeconds(server.pid) - cpuAtStart;
+  for (Worker& w : pool) {
+    int status = 0;
+    waitpid(w.pid, &status, 0);
+    close(w.toWorker);
+    close(w.fromWorker);
+  }
+  stopServer(server);
+  double beats = static_cast<double>(all.asked + all.hostBeats) / s.seconds;
+  std::printf("%9d  %-6s  %7d %6.0f s  %7.0f  %8.2f  %8.2f  %8.1f  %7.3f%%  %7.0f/%-6llu  %6.1f%%  %6.0f B\n",
+              players, finder.c_str(), registered, registrationSeconds, beats,
+              all.replies.quantile(0.5) * 1e3, all.replies.quantile(0.99) * 1e3, all.replies.max() * 1e3,
+              all.asked
+                  ? 100.0 * static_cast<double>(all.asked - all.answered) / static_cast<double>(all.asked)
+                  : 0.0,
+              static_cast<double>(all.joinsMatched), static_cast<unsigned long long>(all.joins),
+              100.0 * cpu / wall, registered > 0 ? (rssAfter - rssBefore) / registered : 0.0);
+  if (!whole) std::printf("           (a worker did not report)\n");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings s;
+  if (!readSettings(argc, argv, &s)) {
+    std::fprintf(
+        stderr,
+        "usage: vq4_master_load --server PATH [--players N,N,...] [--finders index,scan] [--interval S]\n"
+        "                       [--seconds S] [--joins PER_S] [--silences PER_S] [--seed N]\n");
+    return 2;
+  }
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+  double load[3] = {};
+  if (getloadavg(load, 3) < 0) load[0] = load[1] = load[2] = -1;
+  std::printf(
+      "Master server under load on loopback: %ld cores, load average %.2f %.2f %.2f; a heartbeat every %.0f "
+      "s,\n"
+      "%.0f s of play after registration, %.0f joins and %.0f silences a second; 30%% of the players run\n"
+      "games with room, the rest wait each for a friend.\n\n",
+      sysconf(_SC_NPROCESSORS_ONLN), load[0], load[1], load[2], s.interval, s.seconds, s.joins, s.silences);
+  std::printf(
+      "  players  finder  registered in   beats/s  p50 (ms)  p99 (ms)  max (ms)  replies lost  joins matched "
+      " "
+      "server CPU  memory/player\n");
+  for (int players : s.players)
+    for (const std::string& finder : s.finders) runOnce(s, players, finder);
+  return 0;
+}

@@ -1,0 +1,15 @@
+// How the master server finds a player's partner: the nearest player it may meet among the running
+// games that may take a joiner, or among the waiting players; of equals, the earliest registered.
+// The master server tells it of every change that may list a player or take it off the list.
+#pragma once
+
+class Player;
+
+class PlayerFinder {
+ public:
+  virtual ~PlayerFinder() = default;
+  // A player was registered, or its heartbeat, its held places or its proof changed.
+  virtual void update(Player& player) = 0;
+  virtual void remove(Player& player) = 0;
+  virtual Player* nearest(const Player& self, bool hosts) const = 0;
+};
