@@ -1,5 +1,6 @@
 #include "tools/webhost/WebHost.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -120,8 +121,15 @@ bool WebHost::parseOptions(const std::vector<std::string>& args, Options* option
       options->listCrashes = true;
       continue;
     }
+    static const char* const kWithValue[] = {"--port",       "--bind",       "--master", "--help-page",
+                                             "--max-crash-reports", "--table-rows", "--request-seconds",
+                                             "--remove-crash"};
+    if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue)) {
+      *error = "unknown argument " + name;
+      return false;
+    }
     if (i + 1 >= args.size()) {
-      *error = name.rfind("--", 0) == 0 ? name + " needs a value" : "unknown argument " + name;
+      *error = name + " needs a value";
       return false;
     }
     const std::string& value = args[++i];
@@ -149,11 +157,8 @@ bool WebHost::parseOptions(const std::vector<std::string>& args, Options* option
       options->tableRows = static_cast<int>(n);
     } else if (name == "--request-seconds") {
       ok = readSeconds(value, &options->requestSeconds);
-    } else if (name == "--remove-crash") {
-      ok = readInteger(value, 1, INT64_MAX, &options->removeCrash);
     } else {
-      *error = "unknown argument " + name;
-      return false;
+      ok = readInteger(value, 1, INT64_MAX, &options->removeCrash);
     }
     if (!ok) {
       *error = "bad value for " + name + ": " + value;

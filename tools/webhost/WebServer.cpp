@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "engine/core/Kiv.h"
 #include "engine/net/NetHost.h"
@@ -139,12 +140,20 @@ int WebServer::bind(const std::string& address, int port) {
   return server->bind_to_port(address, port) ? port : -1;
 }
 
-bool WebServer::serve() {
-  return server->listen_after_bind();
+bool WebServer::start() {
+  thread = std::thread([this] {
+    server->listen_after_bind();
+    ended = true;
+  });
+  // A stop before the library runs would be lost, and its thread would serve on.
+  while (!server->is_running() && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return !ended;
 }
 
 void WebServer::stop() {
+  if (!thread.joinable()) return;
   server->stop();
+  thread.join();
 }
 
 bool WebServer::isRunning() const {

@@ -3,8 +3,10 @@
 // one line in the log.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 class WebHost;
 
@@ -26,8 +28,9 @@ class WebServer {
 
   // The port it listens on (any when 0), or -1 when it cannot listen there.
   int bind(const std::string& address, int port);
-  // Serves until stop() (from any thread); false when it could not.
-  bool serve();
+  // Serves on a thread of its own from when it returns true until stop().
+  bool start();
+  // Ends the serving and waits for its thread.
   void stop();
   bool isRunning() const;
 
@@ -36,4 +39,6 @@ class WebServer {
 
   WebHost& host;
   std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  std::atomic<bool> ended{false};
 };

@@ -54,14 +54,19 @@ int serve(WebHost& host, const WebHost::Options& options) {
     return 1;
   }
   const std::string where = options.bindAddress + ":" + std::to_string(port);
-  std::thread listener([&server] { server.serve(); });
+  plat::sys::listenForCloseRequests("VQ4Yorn web host " + where);
+  if (!server.start()) {
+    KIV_LOG("Cannot serve on %s.", where.c_str());
+    std::fprintf(stderr, "webhost: cannot serve on %s\n", where.c_str());
+    plat::sys::stopListeningForCloseRequests();
+    return 1;
+  }
   KIV_LOG("Listening on %s (the connection test names %s).", where.c_str(), options.masterServer.c_str());
   std::fprintf(stderr, "webhost: listening on http://%s\n", where.c_str());
-  plat::sys::listenForCloseRequests("VQ4Yorn web host " + where);
-  while (!plat::sys::takeCloseRequest() && server.isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (!plat::sys::takeCloseRequest() && server.isRunning())
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   plat::sys::stopListeningForCloseRequests();
   server.stop();
-  listener.join();
   KIV_LOG("Stopped.");
   return 0;
 }

@@ -95,14 +95,10 @@ class WebHostTest : public testing::Test {
     server = std::make_unique<WebServer>(*host);
     port = server->bind("127.0.0.1", 0);
     ASSERT_GT(port, 0);
-    thread = std::thread([this] { server->serve(); });
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    while (!server->isRunning() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(server->isRunning());
+    ASSERT_TRUE(server->start());
   }
   ~WebHostTest() override {
     if (server) server->stop();
-    if (thread.joinable()) thread.join();
   }
 
   httplib::Client client() {
@@ -126,7 +122,6 @@ class WebHostTest : public testing::Test {
   TestEngine engine;
   std::unique_ptr<WebHost> host;
   std::unique_ptr<WebServer> server;
-  std::thread thread;
   int port = 0;
 };
 
