@@ -11,22 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "support/GameFolder.h"
 #include "support/Process.h"
 #include "support/Services.h"
 
 namespace {
-
-struct Sandbox {
-  Sandbox() {
-    char tmpl[] = "/tmp/vq4webhost.XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~Sandbox() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string dir;
-};
 
 // The first number after the text in the file; 0 when it is not there.
 int numberAfter(const std::string& path, const std::string& pattern) {
@@ -53,9 +42,9 @@ ProcessResult runInFolder(const std::string& folder, const std::vector<std::stri
 }  // namespace
 
 TEST(WebHostProgram, ServesOnLoopbackListsWhatItKeptAndEndsOnSigterm) {
-  Sandbox box;
-  Process host(VQ4_WEBHOST, {"--port", "0", "--master", "127.0.0.1:23999"}, box.dir);
-  const std::string log = box.dir + "/webhost.log";
+  GameFolder box("vq4webhost");
+  Process host(VQ4_WEBHOST, {"--port", "0", "--master", "127.0.0.1:23999"}, box.path);
+  const std::string log = box.path + "/webhost.log";
   ASSERT_TRUE(waitForFile(log, "Listening on 127.0.0.1:", 60)) << host.wait(0.1).err;
   const int port = numberAfter(log, "Listening on 127\\.0\\.0\\.1:");
   ASSERT_GT(port, 0);
@@ -70,17 +59,17 @@ TEST(WebHostProgram, ServesOnLoopbackListsWhatItKeptAndEndsOnSigterm) {
   EXPECT_EQ(sent->status, 200) << sent->body;
 
   // The maintainer's listing beside the running host, which keeps its log.
-  ProcessResult listing = runInFolder(box.dir, {"--list-crashes"});
+  ProcessResult listing = runInFolder(box.path, {"--list-crashes"});
   EXPECT_EQ(listing.exitCode, 0) << listing.err;
   EXPECT_TRUE(std::regex_search(listing.err, std::regex("1  [0-9-]+ [0-9:]+ UTC\n    crashLog +8 bytes  \\./crashes/1\\.log\n")))
       << listing.err;
   EXPECT_NE(listing.err.find("1 crash reports."), std::string::npos) << listing.err;
   EXPECT_NE(readTextFile(log).find("Listening on"), std::string::npos) << "the host's log stays";
 
-  ProcessResult removed = runInFolder(box.dir, {"--remove-crash", "1"});
+  ProcessResult removed = runInFolder(box.path, {"--remove-crash", "1"});
   EXPECT_EQ(removed.exitCode, 0) << removed.err;
-  EXPECT_FALSE(std::filesystem::exists(box.dir + "/crashes/1.log"));
-  EXPECT_EQ(runInFolder(box.dir, {"--remove-crash", "1"}).exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(box.path + "/crashes/1.log"));
+  EXPECT_EQ(runInFolder(box.path, {"--remove-crash", "1"}).exitCode, 1);
 
   kill(host.pid(), SIGTERM);
   ProcessResult r = host.wait(60);
@@ -92,7 +81,7 @@ TEST(WebHostProgram, ServesOnLoopbackListsWhatItKeptAndEndsOnSigterm) {
 }
 
 TEST(WebHostProgram, AWrongCommandLineShowsTheUsage) {
-  Sandbox box;
+  GameFolder box("vq4webhost");
   for (const auto& [args, reason] : std::vector<std::pair<std::vector<std::string>, std::string>>{
            {{"--master", "localhost:23005"}, "bad value for --master: localhost:23005"},
            {{"--master", "127.0.0.1:0"}, "bad value for --master: 127.0.0.1:0"},
@@ -101,12 +90,12 @@ TEST(WebHostProgram, AWrongCommandLineShowsTheUsage) {
            {{"--bind"}, "--bind needs a value"},
            {{"--verbose"}, "unknown argument --verbose"}}) {
     SCOPED_TRACE(reason);
-    ProcessResult r = Process(VQ4_WEBHOST, args, box.dir).wait(30);
+    ProcessResult r = Process(VQ4_WEBHOST, args, box.path).wait(30);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("webhost: " + reason + "\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Usage: webhost [options]"), std::string::npos);
   }
-  EXPECT_FALSE(std::filesystem::exists(box.dir + "/webhost.log"));
+  EXPECT_FALSE(std::filesystem::exists(box.path + "/webhost.log"));
 }
 
 // make serve: both services on ports the system assigns, the web host naming the master server,
@@ -126,13 +115,13 @@ TEST(Serve, StartsBothServicesPointsThePlayFolderAtThemAndStopsBothOnCtrlC) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Sandbox box;
-    const std::string play = box.dir + "/play";
+    GameFolder box("vq4webhost");
+    const std::string play = box.path + "/play";
     if (c.config != nullptr) {
       std::filesystem::create_directory(play);
       std::ofstream(play + "/VQ4Yorn.cfg", std::ios::binary) << c.config;
     }
-    Services services(box.dir, play);
+    Services services(box.path, play);
     ASSERT_TRUE(services.started()) << services.output();
     EXPECT_EQ(numberAfter(services.masterFolder + "/masterserver.log", "Listening on 127\\.0\\.0\\.1:"),
               services.masterPort);

@@ -50,6 +50,11 @@ bool netOptionsShown(const Screenshot& s) {
   return bottomButtonsShown(s) && buttonAt(s, 0, kBottomRowY, 256) && !gameModeShown(s);
 }
 
+// The wizard's configuration: the connection and the players' boxes, one above the other.
+bool configurationShown(const Screenshot& s) {
+  return bottomButtonsShown(s) && buttonAt(s, 0, 100, 256) && buttonAt(s, 0, 50, 256);
+}
+
 // The world map of the wizard's last page, most of it lit.
 bool mapShown(const Screenshot& s) {
   return buttonAt(s, -300, kBottomRowY, 128) &&
@@ -109,8 +114,7 @@ std::vector<std::pair<int, int>> rowBands(const Screenshot& s, int x) {
 
 class RealServices : public testing::Test {
  protected:
-  // A copy's folder with its profile, its copy of the game and make serve's services, which point
-  // its configuration at the web host.
+  // make serve's services, which point the play folder's configuration at the web host.
   void startServices(const std::string& playFolder) {
     services = std::make_unique<Services>(root.path, playFolder);
     ASSERT_TRUE(services->started()) << services->output();
@@ -154,7 +158,7 @@ class RealServices : public testing::Test {
     }
     EXPECT_EQ(folder.log().find("> 127.0.0.1:"), std::string::npos) << "the master server's address is not shown";
     window.clickAt(300, kBottomRowY);  // the configuration
-    ASSERT_TRUE(twoButtonPageShown(window.waitForPicture(twoButtonPageShown, kPatience)));
+    ASSERT_TRUE(configurationShown(window.waitForPicture(configurationShown, kPatience)));
     window.clickAt(300, kBottomRowY);  // the map
     const Screenshot map = window.waitForPicture(mapShown, kPatience);
     ASSERT_TRUE(mapShown(map)) << map.name;
@@ -226,8 +230,8 @@ TEST_F(RealServices, TheWizardPassesAndTwoCopiesMeetInAnInternetGame) {
   EXPECT_NE(readTextFile(webFolder() + "/webhost.log").find("POST /vq4/nettest.php from 127.0.0.1: 200"),
             std::string::npos);
 
-  chooseMode(hostWindow, kInternet);
-  if (HasFatalFailure()) return;
+  // Back on the game mode page: the Internet again, and its game.
+  hostWindow.clickAt(-200, kInternet);
   startInternetGame(hostWindow);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(ann.logged("> Sucessful registration!")) << ann.log();

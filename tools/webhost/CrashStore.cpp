@@ -113,7 +113,5 @@ std::vector<CrashStore::Report> CrashStore::list() {
 }
 
 int64_t CrashStore::count() {
-  Database::Statement query(database, "SELECT COUNT(*) FROM crash_reports");
-  query.step();
-  return query.integer(0);
+  return database.number("SELECT COUNT(*) FROM crash_reports");
 }

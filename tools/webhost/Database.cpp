@@ -38,6 +38,11 @@ void Database::execute(const char* sql) {
   }
 }
 
+int64_t Database::number(const char* sql) {
+  Statement query(*this, sql);
+  return query.step() ? query.integer(0) : 0;
+}
+
 int64_t Database::lastInsertId() const {
   return sqlite3_last_insert_rowid(handle);
 }

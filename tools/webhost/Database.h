@@ -61,6 +61,8 @@ class Database {
 
   // Statements of the program's own, without values (the tables).
   void execute(const char* sql);
+  // The one number that a query of the program's own gives (a count).
+  int64_t number(const char* sql);
   int64_t lastInsertId() const;
   // Rows that the last statement inserted, changed or deleted.
   int changes() const;

@@ -93,7 +93,5 @@ std::vector<ScoreTable::Row> ScoreTable::best(int limit) {
 }
 
 int64_t ScoreTable::count() {
-  Database::Statement query(database, "SELECT COUNT(*) FROM scores");
-  query.step();
-  return query.integer(0);
+  return database.number("SELECT COUNT(*) FROM scores");
 }
