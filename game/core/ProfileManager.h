@@ -12,7 +12,6 @@
 #include "game/core/ProfileData.h"
 #include "game/core/SavedSettings.h"
 
-
 class ProfileManager {
  public:
   static constexpr size_t SIZE = 2264;
@@ -50,7 +49,8 @@ class ProfileManager {
   void addHighScore(int32_t score, int32_t level, int32_t difficulty, bool noCheats);
   // The 32 hexadecimal digits that an entry of a game without cheats carries, from the record's
   // product token and version and the entry's fields.
-  static std::string verificationOf(const SavedSettings& settings, const SavedSettings::HighScoreEntry& entry);
+  static std::string verificationOf(const SavedSettings& settings,
+                                    const SavedSettings::HighScoreEntry& entry);
 
   // The profiles of the running program (the game-wide object's), for the game's code below the
   // application; null while there are none.

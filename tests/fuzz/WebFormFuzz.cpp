@@ -166,9 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const CrashStore::StoredFile& stored = reports[0].files[i];
       const WebForm::Field& field = form.getFields()[i];
       std::vector<uint8_t> bytes;
-      check(stored.field == field.name &&
-            stored.path == host.getCrashes().getFolder() + "/" + std::to_string(reports[0].number) + CrashStore::suffixOf(field.name));
-      check(plat::fs::readWholeFile(stored.path, &bytes) && std::string(bytes.begin(), bytes.end()) == field.data);
+      check(stored.field == field.name && stored.path == host.getCrashes().getFolder() + "/" +
+                                                             std::to_string(reports[0].number) +
+                                                             CrashStore::suffixOf(field.name));
+      check(plat::fs::readWholeFile(stored.path, &bytes) &&
+            std::string(bytes.begin(), bytes.end()) == field.data);
     }
     check(host.getCrashes().remove(reports[0].number));
   }

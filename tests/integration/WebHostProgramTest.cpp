@@ -27,8 +27,9 @@ int numberAfter(const std::string& path, const std::string& pattern) {
 std::string netTest(int port) {
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(60, 0);
-  httplib::Result r = client.Post("/vq4/nettest.php", httplib::MultipartFormDataItems{{"gameName", "VQ4Yorn", "", ""},
-                                                                                      {"gameVersion", "3.20", "", ""}});
+  httplib::Result r = client.Post(
+      "/vq4/nettest.php",
+      httplib::MultipartFormDataItems{{"gameName", "VQ4Yorn", "", ""}, {"gameVersion", "3.20", "", ""}});
   return r && r->status == 200 ? r->body : "";
 }
 
@@ -52,16 +53,17 @@ TEST(WebHostProgram, ServesOnLoopbackListsWhatItKeptAndEndsOnSigterm) {
 
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(60, 0);
-  httplib::Result sent =
-      client.Post("/vq4/crashreport.php", httplib::MultipartFormDataItems{{"crashLog", "Fatal.\r\n", "crash.VQ4Yorn.log",
-                                                                           "application/octet-stream"}});
+  httplib::Result sent = client.Post(
+      "/vq4/crashreport.php", httplib::MultipartFormDataItems{{"crashLog", "Fatal.\r\n", "crash.VQ4Yorn.log",
+                                                               "application/octet-stream"}});
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->status, 200) << sent->body;
 
   // The maintainer's listing beside the running host, which keeps its log.
   ProcessResult listing = runInFolder(box.path, {"--list-crashes"});
   EXPECT_EQ(listing.exitCode, 0) << listing.err;
-  EXPECT_TRUE(std::regex_search(listing.err, std::regex("1  [0-9-]+ [0-9:]+ UTC\n    crashLog +8 bytes  \\./crashes/1\\.log\n")))
+  EXPECT_TRUE(std::regex_search(
+      listing.err, std::regex("1  [0-9-]+ [0-9:]+ UTC\n    crashLog +8 bytes  \\./crashes/1\\.log\n")))
       << listing.err;
   EXPECT_NE(listing.err.find("1 crash reports."), std::string::npos) << listing.err;
   EXPECT_NE(readTextFile(log).find("Listening on"), std::string::npos) << "the host's log stays";
@@ -105,10 +107,12 @@ TEST(Serve, StartsBothServicesPointsThePlayFolderAtThemAndStopsBothOnCtrlC) {
   const std::string kept = "[Kiv]\r\ndebugCode=0\r\n";
   const struct {
     const char* what;
-    const char* config;  // null: no file yet
+    const char* config;         // null: no file yet
     std::string before, after;  // around the web host's line
   } cases[] = {
-      {"a configuration that names another host", "[Kiv]\r\ndebugCode=0\r\n[HTTPfile]\r\ntimeout=30\r\nwebHost=https://old.example\r\n[Logger]\r\nlogFilename=VQ4Yorn.log\r\n",
+      {"a configuration that names another host",
+       "[Kiv]\r\ndebugCode=0\r\n[HTTPfile]\r\ntimeout=30\r\nwebHost=https://"
+       "old.example\r\n[Logger]\r\nlogFilename=VQ4Yorn.log\r\n",
        kept + "[HTTPfile]\r\ntimeout=30\r\n", "[Logger]\r\nlogFilename=VQ4Yorn.log\r\n"},
       {"a configuration without the section", "[Kiv]\ndebugCode=0\n", kept + "[HTTPfile]\r\n", ""},
       {"no configuration yet", nullptr, "[HTTPfile]\r\n", ""},
@@ -126,10 +130,12 @@ TEST(Serve, StartsBothServicesPointsThePlayFolderAtThemAndStopsBothOnCtrlC) {
     EXPECT_EQ(numberAfter(services.masterFolder + "/masterserver.log", "Listening on 127\\.0\\.0\\.1:"),
               services.masterPort);
     EXPECT_EQ(netTest(services.webPort), "127.0.0.1:" + std::to_string(services.masterPort));
-    EXPECT_EQ(readTextFile(play + "/VQ4Yorn.cfg"), c.before + "webHost=" + services.webHost() + "\r\n" + c.after);
+    EXPECT_EQ(readTextFile(play + "/VQ4Yorn.cfg"),
+              c.before + "webHost=" + services.webHost() + "\r\n" + c.after);
 
     EXPECT_EQ(services.interrupt(), 0) << services.output();
-    for (const std::string& log : {services.masterFolder + "/masterserver.log", services.webFolder + "/webhost.log"}) {
+    for (const std::string& log :
+         {services.masterFolder + "/masterserver.log", services.webFolder + "/webhost.log"}) {
       const std::string text = readTextFile(log);
       EXPECT_NE(text.find("Stopped."), std::string::npos) << log << "\n" << text;
       EXPECT_NE(text.find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos) << log;

@@ -30,7 +30,8 @@ Screenshot readPng(const std::string& path) {
   s.name = path;
   s.pixels.resize(static_cast<size_t>(s.width) * s.height);
   for (size_t i = 0; i < s.pixels.size(); ++i)
-    s.pixels[i] = static_cast<uint32_t>(rgb[3 * i]) << 16 | static_cast<uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    s.pixels[i] =
+        static_cast<uint32_t>(rgb[3 * i]) << 16 | static_cast<uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
   return s;
 }
 
@@ -61,10 +62,17 @@ bool HeadlessChromium::run(const std::vector<std::string>& flags, const std::str
                            const std::string& output) {
   const std::string profile = folder + "/chromium-profile-" + std::to_string(++runs);
   std::filesystem::create_directories(profile);
-  std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" >'" + output + "'", executable,
-                                   "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                   "--disable-background-networking", "--disable-component-update",
-                                   "--disable-sync", "--user-data-dir=" + profile};
+  std::vector<std::string> args = {"-c",
+                                   "exec \"$0\" \"$@\" >'" + output + "'",
+                                   executable,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--user-data-dir=" + profile};
   if (geteuid() == 0) args.push_back("--no-sandbox");
   args.insert(args.end(), flags.begin(), flags.end());
   args.push_back(url);
@@ -81,6 +89,7 @@ std::string HeadlessChromium::dumpDom(const std::string& url) {
 Screenshot HeadlessChromium::screenshot(const std::string& url, int width, int height) {
   const std::string output = folder + "/page-" + std::to_string(runs + 1) + ".png";
   const std::string size = std::to_string(width) + "," + std::to_string(height);
-  if (!run({"--hide-scrollbars", "--window-size=" + size, "--screenshot=" + output}, url, "/dev/null")) return {};
+  if (!run({"--hide-scrollbars", "--window-size=" + size, "--screenshot=" + output}, url, "/dev/null"))
+    return {};
   return readPng(output);
 }

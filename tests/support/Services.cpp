@@ -32,8 +32,9 @@ Services::Services(const std::string& folder, const std::string& playFolder, dou
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   const std::string bin = std::filesystem::path(VQ4_WEBHOST).parent_path().string();
-  for (const std::string& e : {"SERVE_BIN=" + bin, "SERVE_DIR=" + folder + "/services", std::string("SERVE_MASTER_PORT=0"),
-                               std::string("SERVE_WEB_PORT=0"), "SERVE_PLAY_DIR=" + playFolder})
+  for (const std::string& e :
+       {"SERVE_BIN=" + bin, "SERVE_DIR=" + folder + "/services", std::string("SERVE_MASTER_PORT=0"),
+        std::string("SERVE_WEB_PORT=0"), "SERVE_PLAY_DIR=" + playFolder})
     env.push_back(e);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
@@ -55,7 +56,8 @@ Services::Services(const std::string& folder, const std::string& playFolder, dou
   posix_spawnattr_setsigmask(&attributes, &none);
   // A group of its own: a script that will not end takes its services with it.
   posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   std::string script = VQ4_SERVE;
   char* argv[] = {script.data(), nullptr};
   if (posix_spawn(&pid, script.c_str(), &files, &attributes, argv, envp.data()) != 0) pid = -1;

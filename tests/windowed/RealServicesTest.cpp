@@ -42,7 +42,8 @@ bool twoButtonPageShown(const Screenshot& s) {
 
 // The Hall of Fame: World-wide scores, Upload scores and Reset scores on one row, OK below.
 bool hallOfFameShown(const Screenshot& s) {
-  return buttonAt(s, -256, 175) && buttonAt(s, 0, 175) && buttonAt(s, 256, 175) && buttonAt(s, 0, kBottomRowY, 128);
+  return buttonAt(s, -256, 175) && buttonAt(s, 0, 175) && buttonAt(s, 256, 175) &&
+         buttonAt(s, 0, kBottomRowY, 128);
 }
 
 // The network game options: Back, the wide wizard button and Start.
@@ -67,8 +68,8 @@ std::vector<std::string> tableRows(const std::string& database) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name, country_code, score, level FROM scores ORDER BY score DESC", -1, &query,
-                       nullptr);
+    sqlite3_prepare_v2(db, "SELECT name, country_code, score, level FROM scores ORDER BY score DESC", -1,
+                       &query, nullptr);
     while (query != nullptr && sqlite3_step(query) == SQLITE_ROW) {
       std::string row;
       for (int c = 0; c < 4; ++c) {
@@ -156,7 +157,8 @@ class RealServices : public testing::Test {
       window.clickAt(-300, kBottomRowY);  // Cancel: back to the game mode page
       ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown, kPatience)));
     }
-    EXPECT_EQ(folder.log().find("> 127.0.0.1:"), std::string::npos) << "the master server's address is not shown";
+    EXPECT_EQ(folder.log().find("> 127.0.0.1:"), std::string::npos)
+        << "the master server's address is not shown";
     window.clickAt(300, kBottomRowY);  // the configuration
     ASSERT_TRUE(configurationShown(window.waitForPicture(configurationShown, kPatience)));
     window.clickAt(300, kBottomRowY);  // the map
@@ -326,7 +328,8 @@ TEST_F(RealServices, AnUploadedTableLandsInTheDatabaseAndShowsOnTheWorldWidePage
   ASSERT_EQ(bands.size(), 2u) << shot.name;
   for (const auto& [top, bottom] : bands) {
     EXPECT_GT(bottom - top, 10) << shot.name;
-    EXPECT_GE(shot.columnsOf(kText, 0, top, shot.width, bottom + 1, 60).first, 0) << "text in the row at " << top;
+    EXPECT_GE(shot.columnsOf(kText, 0, top, shot.width, bottom + 1, 60).first, 0)
+        << "text in the row at " << top;
   }
 }
 
@@ -346,16 +349,18 @@ TEST_F(RealServices, ACrashReportIsKeptAndListed) {
   ASSERT_TRUE(twoButtonPageShown(window.waitForPicture(twoButtonPageShown, kPatience)));
   window.clickAt(300, kBottomRowY);  // Next
   ASSERT_TRUE(folder.logged("> Done.")) << folder.log();
-  EXPECT_NE(folder.log().find("> Thank you! Your report is number 1.\r\n"), std::string::npos) << folder.log();
+  EXPECT_NE(folder.log().find("> Thank you! Your report is number 1.\r\n"), std::string::npos)
+      << folder.log();
   EXPECT_FALSE(std::filesystem::exists(folder.path + "/crash.VQ4Yorn.log"));
 
   // The maintainer's listing, beside the running host.
   const ProcessResult listing =
       Process("/bin/sh", {"-c", "exec \"$0\" --list-crashes >&2", VQ4_WEBHOST}, webFolder()).wait(60);
   EXPECT_EQ(listing.exitCode, 0) << listing.err;
-  for (const std::string& line : {"    crashLog                 " + std::to_string(log.size()) + " bytes  ./crashes/1.log\n",
-                                  std::string("    crashScreenshot           8 bytes  ./crashes/1.jpg\n"),
-                                  std::string("1 crash reports.\n")})
+  for (const std::string& line :
+       {"    crashLog                 " + std::to_string(log.size()) + " bytes  ./crashes/1.log\n",
+        std::string("    crashScreenshot           8 bytes  ./crashes/1.jpg\n"),
+        std::string("1 crash reports.\n")})
     EXPECT_NE(listing.err.find(line), std::string::npos) << line << "\n" << listing.err;
   EXPECT_EQ(readTextFile(webFolder() + "/crashes/1.log"), log);
   EXPECT_EQ(readTextFile(webFolder() + "/crashes/1.jpg"), shot);

@@ -43,8 +43,8 @@ CrashStore::CrashStore(Database& database, std::string folderPath, int maxReport
       " bytes INTEGER NOT NULL);");
 }
 
-CrashStore::Result CrashStore::keep(const std::vector<std::pair<std::string, std::string>>& files, int64_t now,
-                                    int64_t* number, std::string* error) {
+CrashStore::Result CrashStore::keep(const std::vector<std::pair<std::string, std::string>>& files,
+                                    int64_t now, int64_t* number, std::string* error) {
   if (count() >= maxReports) return Result::FULL;
   std::vector<std::string> written;
   try {

@@ -52,7 +52,8 @@ int Database::changes() const {
 }
 
 Database::Statement::Statement(Database& database, const char* sql) : database(database) {
-  if (sqlite3_prepare_v2(database.handle, sql, -1, &statement, nullptr) != SQLITE_OK) database.fail("prepare");
+  if (sqlite3_prepare_v2(database.handle, sql, -1, &statement, nullptr) != SQLITE_OK)
+    database.fail("prepare");
 }
 
 Database::Statement::~Statement() {
@@ -95,7 +96,8 @@ int64_t Database::Statement::integer(int column) const {
 std::string Database::Statement::text(int column) const {
   const auto* bytes = sqlite3_column_text(statement, column);
   if (bytes == nullptr) return {};
-  return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+  return std::string(reinterpret_cast<const char*>(bytes),
+                     static_cast<size_t>(sqlite3_column_bytes(statement, column)));
 }
 
 bool Database::Statement::isNull(int column) const {

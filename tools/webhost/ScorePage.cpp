@@ -53,12 +53,23 @@ std::string ScorePage::escape(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -69,15 +80,17 @@ std::string ScorePage::render(const std::vector<ScoreTable::Row>& rows, int64_t 
   if (rows.empty()) {
     page += "<p>No scores yet.</p>\n";
   } else {
-    page += "<table>\n<tr><th>#</th><th>Name</th><th>Country</th><th>Score</th><th>Level</th>"
-            "<th>Difficulty</th><th>Played</th></tr>\n";
+    page +=
+        "<table>\n<tr><th>#</th><th>Name</th><th>Country</th><th>Score</th><th>Level</th>"
+        "<th>Difficulty</th><th>Played</th></tr>\n";
     for (size_t i = 0; i < rows.size(); ++i) {
       const ScoreTable::Row& r = rows[i];
       const bool known = r.difficulty >= 0 && r.difficulty < static_cast<int32_t>(std::size(kDifficulties));
       page += i % 2 == 0 ? "<tr class=\"odd\">" : "<tr class=\"even\">";
-      page += cell(std::to_string(i + 1), true) + cell(r.name) + cell(r.countryCode + " (" + r.country + ")") +
-              cell(grouped(r.score), true) + cell(ContextHighScores::levelText(r.level), true) +
-              cell(known ? kDifficulties[r.difficulty] : std::to_string(r.difficulty)) + cell(dateOf(r.played));
+      page +=
+          cell(std::to_string(i + 1), true) + cell(r.name) + cell(r.countryCode + " (" + r.country + ")") +
+          cell(grouped(r.score), true) + cell(ContextHighScores::levelText(r.level), true) +
+          cell(known ? kDifficulties[r.difficulty] : std::to_string(r.difficulty)) + cell(dateOf(r.played));
       page += "</tr>\n";
     }
     page += "</table>\n";

@@ -44,9 +44,10 @@ ScoreTable::Added ScoreTable::add(const SavedSettings& record, int64_t now) {
   const MenuCountry::Country& country = MenuCountry::at(record.countryIndex);
   Added result;
   Database::Transaction transaction(database);
-  Database::Statement insert(database,
-                             "INSERT OR IGNORE INTO scores (name, country_code, country, score, level, difficulty,"
-                             " played, uploaded, verification) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  Database::Statement insert(
+      database,
+      "INSERT OR IGNORE INTO scores (name, country_code, country, score, level, difficulty,"
+      " played, uploaded, verification) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
   for (const SavedSettings::HighScoreEntry& e : record.highScores) {
     if (!verified(record, e)) {
       ++result.unverified;

@@ -44,13 +44,15 @@ void WebForm::refuse(int httpStatus, const std::string& text) {
 
 bool WebForm::beginPart(const std::string& name, const std::string& fileName) {
   if (refused()) return false;
-  if (name.size() > MAX_NAME || fileName.size() > MAX_NAME) return fail(kBadRequest, "A part's name is too long.");
+  if (name.size() > MAX_NAME || fileName.size() > MAX_NAME)
+    return fail(kBadRequest, "A part's name is too long.");
   const Rule* rule = ruleFor(name);
   if (rule == nullptr) return fail(kBadRequest, "The form has no field " + quoted(name) + ".");
   if (find(name) != nullptr) return fail(kBadRequest, "The field " + quoted(name) + " came twice.");
   const bool file = !fileName.empty();
   if (file != rule->file)
-    return fail(kBadRequest, "The field " + quoted(name) + (rule->file ? " must be a file." : " must be text."));
+    return fail(kBadRequest,
+                "The field " + quoted(name) + (rule->file ? " must be a file." : " must be text."));
   Field& field = fields.emplace_back();
   field.name = name;
   field.file = file;

@@ -121,8 +121,13 @@ bool WebHost::parseOptions(const std::vector<std::string>& args, Options* option
       options->listCrashes = true;
       continue;
     }
-    static const char* const kWithValue[] = {"--port",       "--bind",       "--master", "--help-page",
-                                             "--max-crash-reports", "--table-rows", "--request-seconds",
+    static const char* const kWithValue[] = {"--port",
+                                             "--bind",
+                                             "--master",
+                                             "--help-page",
+                                             "--max-crash-reports",
+                                             "--table-rows",
+                                             "--request-seconds",
                                              "--remove-crash"};
     if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue)) {
       *error = "unknown argument " + name;
@@ -223,7 +228,8 @@ void WebHost::logRequest(const std::string& line) {
 
 WebHost::Reply WebHost::answerForm(const std::string& path, const WebForm& form, const std::string& from,
                                    int64_t now) {
-  if (!form.isComplete()) return text(form.refused() ? form.refusalStatus() : kBadRequest, form.refusalText());
+  if (!form.isComplete())
+    return text(form.refused() ? form.refusalStatus() : kBadRequest, form.refusalText());
   std::lock_guard<std::mutex> lock(mutex);
   try {
     if (path == HTTPfile::PATH_NETTEST) return netTest(form);
@@ -271,7 +277,8 @@ WebHost::Reply WebHost::scoreUpload(const WebForm& form, const std::string& from
   if (file == nullptr) return text(kBadRequest, "This is not a score upload.");
   const std::string& bytes = file->data;
   if (bytes.size() != SavedSettings::SIZE)
-    return text(kBadRequest, Kiv::format("A high-score file holds %d bytes.", static_cast<int>(SavedSettings::SIZE)));
+    return text(kBadRequest,
+                Kiv::format("A high-score file holds %d bytes.", static_cast<int>(SavedSettings::SIZE)));
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const SavedSettings record(data, bytes.size());
   // The game's reader brings every field into its range and stamps the product and version: a
@@ -282,7 +289,8 @@ WebHost::Reply WebHost::scoreUpload(const WebForm& form, const std::string& from
   const ScoreTable::Added added = scores.add(record, now);
   KIV_LOG("Scores from %s: %d new, %d known, %d not verified.", from.c_str(), added.added, added.known,
           added.unverified);
-  std::string reply = Kiv::format("%d new in the world-wide table, %d there already.", added.added, added.known);
+  std::string reply =
+      Kiv::format("%d new in the world-wide table, %d there already.", added.added, added.known);
   if (added.unverified > 0) reply += Kiv::format("\r\n%d left out (not verified).", added.unverified);
   return text(kOk, reply);
 }

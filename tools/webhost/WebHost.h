@@ -20,7 +20,7 @@ class WebHost {
     std::string bindAddress = "127.0.0.1";
     int port = 23080;
     std::string masterServer = "127.0.0.1:23005";  // what the connection test answers
-    std::string helpPage;                           // empty: "readme.htm" beside the program
+    std::string helpPage;                          // empty: "readme.htm" beside the program
     int maxCrashReports = 200;
     int tableRows = 100;
     double requestSeconds = 60.0;  // the longest a request may take to arrive

@@ -121,7 +121,8 @@ void WebServer::addRoutes() {
           },
           [&](const char* data, size_t size) {
             total += size;
-            if (total > bound) form.refuse(kTooLarge, tooLarge);
+            if (total > bound)
+              form.refuse(kTooLarge, tooLarge);
             else
               form.addData(data, size);
             return inTime();

@@ -1,11 +1,11 @@
 // The web host program: reads its options, then either serves on its TCP port until it is asked to
 // end (SIGINT, SIGTERM) or does the one maintenance task it was given and ends.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <thread>
-#include <chrono>
 #include <vector>
 
 #include "engine/core/Config.h"
@@ -32,7 +32,8 @@ int listCrashes(WebHost& host) {
   for (const CrashStore::Report& r : reports) {
     std::printf("%lld  %s\n", static_cast<long long>(r.number), timeText(r.received).c_str());
     for (const CrashStore::StoredFile& f : r.files)
-      std::printf("    %-16s %10lld bytes  %s\n", f.field.c_str(), static_cast<long long>(f.bytes), f.path.c_str());
+      std::printf("    %-16s %10lld bytes  %s\n", f.field.c_str(), static_cast<long long>(f.bytes),
+                  f.path.c_str());
   }
   std::printf("%zu crash reports.\n", reports.size());
   return 0;

@@ -1,9 +1,9 @@
-#include "tools/webhost/WebForm.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "tools/webhost/WebForm.h"
 
 namespace {
 
@@ -30,24 +30,45 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"a text field and a file", {part("title"), data("Hi"), part("picture", "a.jpg"), data("\xff\xd8")}, 0, ""},
+    {"a text field and a file",
+     {part("title"), data("Hi"), part("picture", "a.jpg"), data("\xff\xd8")},
+     0,
+     ""},
     {"the file is optional", {part("title"), data("Hi")}, 0, ""},
     {"a field may come in chunks up to its bound", {part("title"), data("1234"), data("5678")}, 0, ""},
     {"an empty form", {}, 400, "The form is empty."},
     {"a needed field missing", {part("picture", "a.jpg"), data("x")}, 400, "The field \"title\" is missing."},
-    {"a field the form does not take", {part("title"), part("extra")}, 400, "The form has no field \"extra\"."},
-    {"a field twice", {part("title"), data("a"), part("title"), data("b")}, 400, "The field \"title\" came twice."},
-    {"text where a file belongs", {part("title"), part("picture")}, 400, "The field \"picture\" must be a file."},
+    {"a field the form does not take",
+     {part("title"), part("extra")},
+     400,
+     "The form has no field \"extra\"."},
+    {"a field twice",
+     {part("title"), data("a"), part("title"), data("b")},
+     400,
+     "The field \"title\" came twice."},
+    {"text where a file belongs",
+     {part("title"), part("picture")},
+     400,
+     "The field \"picture\" must be a file."},
     {"a file where text belongs", {part("title", "t.txt")}, 400, "The field \"title\" must be text."},
-    {"a field past its bound", {part("title"), data("12345"), data("6789")}, 413,
+    {"a field past its bound",
+     {part("title"), data("12345"), data("6789")},
+     413,
      "The field \"title\" is larger than 8 bytes."},
-    {"a name with control characters is quoted as printable text", {part("ti\r\ntle")}, 400,
+    {"a name with control characters is quoted as printable text",
+     {part("ti\r\ntle")},
+     400,
      "The form has no field \"ti??tle\"."},
     {"a long name", {part(std::string(300, 'n'))}, 400, "A part's name is too long."},
     {"a long file name", {part("picture", std::string(300, 'f'))}, 400, "A part's name is too long."},
-    {"the first refusal stands", {part("extra"), part("title"), data("123456789")}, 400,
+    {"the first refusal stands",
+     {part("extra"), part("title"), data("123456789")},
+     400,
      "The form has no field \"extra\"."},
-    {"refused from outside", {part("title"), data("Hi"), {Step::REFUSE, "", ""}}, 408, "The request took too long."},
+    {"refused from outside",
+     {part("title"), data("Hi"), {Step::REFUSE, "", ""}},
+     408,
+     "The request took too long."},
 };
 
 TEST(WebForm, TakesOnlyTheFieldsOfItsRulesOnceEachOfTheirKindAndWithinTheirBounds) {

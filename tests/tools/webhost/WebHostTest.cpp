@@ -1,7 +1,5 @@
 // The web host as the game and a browser meet it: its server on a loopback port of its own, spoken
 // to over HTTP, with the database and the crash files in the test's folder.
-#include "tools/webhost/WebHost.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -26,6 +24,7 @@
 #include "game/frontend/MenuCountry.h"
 #include "support/HighScores.h"
 #include "support/TestEngine.h"
+#include "tools/webhost/WebHost.h"
 #include "tools/webhost/WebServer.h"
 
 namespace {
@@ -132,7 +131,7 @@ struct RequestCase {
   std::string contentType;
   std::string body;
   int status;
-  std::string reply;  // the whole reply, or for a page a part of it
+  std::string reply;       // the whole reply, or for a page a part of it
   std::string allow = "";  // the methods a 405 names
 };
 
@@ -145,7 +144,8 @@ std::vector<RequestCase> requestCases() {
   wrongRange[736] = 5;  // a frame-rate cap of 5, below what the options page offers
   const std::string crashLog(ContextErrorReport::MAX_FILE_SIZE + 1, 'L');
   return {
-      {"the connection test", "POST", HTTPfile::PATH_NETTEST, kMultipart, formBody(netTestForm()), 200, kMaster},
+      {"the connection test", "POST", HTTPfile::PATH_NETTEST, kMultipart, formBody(netTestForm()), 200,
+       kMaster},
       {"the connection test of another game", "POST", HTTPfile::PATH_NETTEST, kMultipart,
        formBody(netTestForm("Other")), 400, "Unknown game."},
       {"a version that is no number", "POST", HTTPfile::PATH_NETTEST, kMultipart,
@@ -158,8 +158,8 @@ std::vector<RequestCase> requestCases() {
       {"a crash report put", "PUT", HTTPfile::PATH_CRASH_REPORT, kMultipart, formBody({}), 405,
        "Method not allowed.", "POST"},
       {"a path the host does not have", "GET", "/vq4/admin.php", "", "", 404, "Not found."},
-      {"a field missing", "POST", HTTPfile::PATH_NETTEST, kMultipart, formBody({{"gameName", "", "VQ4Yorn"}}), 400,
-       "The field \"gameVersion\" is missing."},
+      {"a field missing", "POST", HTTPfile::PATH_NETTEST, kMultipart, formBody({{"gameName", "", "VQ4Yorn"}}),
+       400, "The field \"gameVersion\" is missing."},
       {"a field the path does not take", "POST", HTTPfile::PATH_NETTEST, kMultipart,
        formBody({{"gameName", "", "VQ4Yorn"}, {"gameVersion", "", "3.20"}, {"admin", "", "1"}}), 400,
        "The form has no field \"admin\"."},
@@ -172,8 +172,8 @@ std::vector<RequestCase> requestCases() {
       {"a body past the path's bound", "POST", HTTPfile::PATH_NETTEST, kMultipart,
        formBody({{"gameName", "", "VQ4Yorn"}, {"gameVersion", "", "3.20"}}) + std::string(4000, ' '), 413,
        "The body is larger than 3200 bytes."},
-      {"a high-score file", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart, formBody(scoreForm(record)), 200,
-       "0 new in the world-wide table, 0 there already.\r\n10 left out (not verified)."},
+      {"a high-score file", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart, formBody(scoreForm(record)),
+       200, "0 new in the world-wide table, 0 there already.\r\n10 left out (not verified)."},
       {"a short high-score file", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart,
        formBody(scoreForm(record.substr(0, 907))), 400, "A high-score file holds 908 bytes."},
       {"a long high-score file", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart,
@@ -200,7 +200,8 @@ std::vector<RequestCase> requestCases() {
 }
 
 TEST_F(WebHostTest, EachPathAnswersItsFormAndRefusesWhatTheGameNeverSends) {
-  writeBytes(engine.folder() + "/help.htm", {'<', 'h', '1', '>', 'H', 'e', 'l', 'p', '<', '/', 'h', '1', '>'});
+  writeBytes(engine.folder() + "/help.htm",
+             {'<', 'h', '1', '>', 'H', 'e', 'l', 'p', '<', '/', 'h', '1', '>'});
   start();
   for (const RequestCase& c : requestCases()) {
     SCOPED_TRACE(c.what);
@@ -254,7 +255,9 @@ TEST_F(WebHostTest, VerifiedEntriesJoinTheTableOnceWithTheirNamesAndCountry) {
     int64_t score;
     int32_t level, difficulty;
     int64_t played;
-  } expected[] = {{"Ann", 250000, 121, 2, 1700000000}, {"Ann", 180000, 60, 2, 1700009000}, {"Bob", 120000, 40, 1, 1700000100}};
+  } expected[] = {{"Ann", 250000, 121, 2, 1700000000},
+                  {"Ann", 180000, 60, 2, 1700009000},
+                  {"Bob", 120000, 40, 1, 1700000100}};
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(rows[i].name, expected[i].name);
@@ -292,14 +295,20 @@ TEST_F(WebHostTest, TheTablePageShowsEveryNameAsTextBestScoresFirst) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
-  EXPECT_EQ(page->get_header_value("Content-Security-Policy"), "default-src 'none'; style-src 'unsafe-inline'");
+  EXPECT_EQ(page->get_header_value("Content-Security-Policy"),
+            "default-src 'none'; style-src 'unsafe-inline'");
   const std::string& html = page->body;
   EXPECT_EQ(html.find("<script"), std::string::npos) << html;
   EXPECT_EQ(html.find("<b>"), std::string::npos) << html;
-  const char* const cells[] = {"<td>&lt;script&gt;Eve</td>", "<td>Zo\xC3\xAB &amp; &quot;Al&quot;</td>",
-                               "<td>&#39; &lt;b&gt;</td>", "<td class=\"number\">300,000</td>",
-                               "<td class=\"number\">WIN</td>", "<td>Veteran</td>", "<td>2023-11-14</td>",
-                               "<td>-- (not specified)</td>", "3 entries in all."};
+  const char* const cells[] = {"<td>&lt;script&gt;Eve</td>",
+                               "<td>Zo\xC3\xAB &amp; &quot;Al&quot;</td>",
+                               "<td>&#39; &lt;b&gt;</td>",
+                               "<td class=\"number\">300,000</td>",
+                               "<td class=\"number\">WIN</td>",
+                               "<td>Veteran</td>",
+                               "<td>2023-11-14</td>",
+                               "<td>-- (not specified)</td>",
+                               "3 entries in all."};
   for (const char* cell : cells) EXPECT_NE(html.find(cell), std::string::npos) << cell << "\n" << html;
   EXPECT_LT(html.find("&lt;script&gt;Eve"), html.find("Zo\xC3\xAB")) << "best first";
   EXPECT_LT(html.find("Zo\xC3\xAB"), html.find("&#39; &lt;b&gt;"));
@@ -356,7 +365,8 @@ TEST_F(WebHostTest, ARequestThatTakesTooLongIsRefused) {
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(static_cast<uint16_t>(port));
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  const std::string head = "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"crashLog\"; filename=\"l\"\r\n\r\n";
+  const std::string head =
+      "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"crashLog\"; filename=\"l\"\r\n\r\n";
   const std::string request = std::string("POST ") + HTTPfile::PATH_CRASH_REPORT +
                               " HTTP/1.1\r\nHost: x\r\nContent-Type: " + kMultipart +
                               "\r\nContent-Length: 1000000\r\n\r\n" + head;
@@ -387,21 +397,25 @@ TEST_F(WebHostTest, TheGamesOwnPostsAreAnswered) {
   auto run = [](const std::string& path, const std::vector<Part>& parts) {
     KivBase fields;
     for (const Part& p : parts)
-      fields.addLast(new HttpFormField(p.name, p.fileName, p.data.data(), static_cast<int32_t>(p.data.size())));
+      fields.addLast(
+          new HttpFormField(p.name, p.fileName, p.data.data(), static_cast<int32_t>(p.data.size())));
     HTTPfile request(HTTPfile::getWebHost(), path, &fields);
     fields.deleteChildren();
     int status = HTTPfile::STATUS_RUNNING;
     const auto end = Clock::now() + std::chrono::seconds(120);
     while ((status = request.getStatus()) == HTTPfile::STATUS_RUNNING && Clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return std::make_pair(status, status == HTTPfile::STATUS_SUCCEEDED ? request.getResponseLines()
-                                                                        : std::vector<std::string>{request.getErrorText()});
+    return std::make_pair(status, status == HTTPfile::STATUS_SUCCEEDED
+                                      ? request.getResponseLines()
+                                      : std::vector<std::string>{request.getErrorText()});
   };
   using Lines = std::vector<std::string>;
-  EXPECT_EQ(run(HTTPfile::PATH_NETTEST, netTestForm()), std::make_pair(int{HTTPfile::STATUS_SUCCEEDED}, Lines{kMaster}));
-  EXPECT_EQ(run(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob())),
-            std::make_pair(int{HTTPfile::STATUS_SUCCEEDED},
-                           Lines{"2 new in the world-wide table, 0 there already.", "8 left out (not verified)."}));
+  EXPECT_EQ(run(HTTPfile::PATH_NETTEST, netTestForm()),
+            std::make_pair(int{HTTPfile::STATUS_SUCCEEDED}, Lines{kMaster}));
+  EXPECT_EQ(
+      run(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob())),
+      std::make_pair(int{HTTPfile::STATUS_SUCCEEDED},
+                     Lines{"2 new in the world-wide table, 0 there already.", "8 left out (not verified)."}));
   EXPECT_EQ(run(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "./crash.VQ4Yorn.log", "log"}}),
             std::make_pair(int{HTTPfile::STATUS_SUCCEEDED}, Lines{"Thank you! Your report is number 1."}));
   EXPECT_EQ(run(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", std::string(10, '\0')},
