@@ -2,6 +2,8 @@
 # make test: the same build and every test, then the tests again under ASan and UBSan, then the fuzz
 # targets on their corpus and a fixed number of runs from a fixed seed (the same on every machine).
 # make fuzz: the fuzz targets exploring for FUZZ_SECONDS each; what they find is kept under build/fuzz.
+# make serve: the master server and the web host on loopback until Ctrl-C; make play's data folder
+# gets the web host's address.
 # make soak: four copies of the game play a LAN game in network namespaces through loss, partitions,
 # delay and jitter (root only; not part of make test).
 JOBS ?= $(shell nproc)
@@ -9,14 +11,14 @@ RELEASE := build/release
 ASAN := build/asan
 RUN := build/run
 FUZZ := $(CURDIR)/build/fuzz
-FUZZ_TARGETS := packet wad ini image settings profile savegame masterreply masterserver nethost netroleserver netroleclient netplayback
+FUZZ_TARGETS := packet wad ini image settings profile savegame masterreply masterserver nethost netroleserver netroleclient netplayback webform
 FUZZ_RUNS ?= 30000
 FUZZ_SEED ?= 1
 FUZZ_SECONDS ?= 60
 # Memory per input; -reload=0: a run never picks up files that appear in its corpus folder.
 FUZZ_FLAGS := -rss_limit_mb=4096 -malloc_limit_mb=4096 -reload=0
 
-.PHONY: all deps build play test check-layers test-release test-asan fuzz-build test-fuzz fuzz bench bench-frame soak clean
+.PHONY: all deps build play serve test check-layers test-release test-asan fuzz-build test-fuzz fuzz bench bench-frame soak clean
 
 all: build
 
@@ -31,6 +33,10 @@ play: build
 	@mkdir -p $(RUN)
 	@ln -sf ../release/data/VQ4Yorn.dat $(RUN)/VQ4Yorn.dat
 	@cd $(RUN) && ../release/VQ4Yorn
+
+# The settings of scripts/serve (ports, folders) pass through the environment.
+serve: build
+	@scripts/serve
 
 test: check-layers test-release test-asan test-fuzz
 

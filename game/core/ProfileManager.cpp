@@ -164,9 +164,14 @@ void ProfileManager::addHighScore(int32_t score, int32_t level, int32_t difficul
     e.verification[0] = 1;
     return;
   }
+  std::string hex = verificationOf(settings, e);
+  std::memcpy(e.verification, hex.data(), sizeof e.verification);
+}
+
+std::string ProfileManager::verificationOf(const SavedSettings& settings,
+                                           const SavedSettings::HighScoreEntry& e) {
   MD5 md5;
   md5.updateString(Kiv::format("%d%s%s%s%d%d%d%d", HIGHSCORE_KEY, settings.productToken, settings.versionText,
                                e.name, e.score, e.level, e.difficulty, static_cast<int32_t>(e.time)));
-  std::string hex = md5.finalHex();
-  std::memcpy(e.verification, hex.data(), sizeof e.verification);
+  return md5.finalHex();
 }

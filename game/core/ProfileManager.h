@@ -10,8 +10,7 @@
 
 #include "engine/core/SavedFile.h"
 #include "game/core/ProfileData.h"
-
-class SavedSettings;
+#include "game/core/SavedSettings.h"
 
 class ProfileManager {
  public:
@@ -48,6 +47,10 @@ class ProfileManager {
 
   int getHighScoreRank(int32_t score) const;
   void addHighScore(int32_t score, int32_t level, int32_t difficulty, bool noCheats);
+  // The 32 hexadecimal digits that an entry of a game without cheats carries, from the record's
+  // product token and version and the entry's fields.
+  static std::string verificationOf(const SavedSettings& settings,
+                                    const SavedSettings::HighScoreEntry& entry);
 
   // The profiles of the running program (the game-wide object's), for the game's code below the
   // application; null while there are none.

@@ -46,8 +46,13 @@ SavedSettings::SavedSettings() {
   initSavedSettings();
 }
 
+SavedSettings::SavedSettings(const uint8_t* data, size_t size) : ownFile(false) {
+  setDefaults();
+  loadFromBytes(data, size);
+}
+
 SavedSettings::~SavedSettings() {
-  addPlayTimeAndSave();
+  if (ownFile) addPlayTimeAndSave();
 }
 
 void SavedSettings::initSavedSettings() {

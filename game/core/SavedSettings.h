@@ -37,6 +37,9 @@ class SavedSettings {
   };
 
   SavedSettings();
+  // A record of another machine (an uploaded one): the defaults under the bytes, read as the game
+  // reads its own file; it never touches this machine's file.
+  SavedSettings(const uint8_t* data, size_t size);
   ~SavedSettings();
   SavedSettings(const SavedSettings&) = delete;
   SavedSettings& operator=(const SavedSettings&) = delete;
@@ -115,4 +118,5 @@ class SavedSettings {
   void clampLoaded();
 
   SavedFile file;
+  bool ownFile = true;
 };

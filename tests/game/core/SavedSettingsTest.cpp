@@ -141,6 +141,33 @@ TEST_F(SavedSettingsTest, FieldsAreReadAtTheirOffsets) {
             "");  // every other byte, reserved ones included, survives the round trip
 }
 
+// An uploaded record, as the web host reads it.
+TEST_F(SavedSettingsTest, ARecordOfAnotherMachineIsReadFromItsBytesAndLeavesThisMachinesFileAlone) {
+  for (bool localFile : {false, true}) {
+    SCOPED_TRACE(localFile ? "beside a file of this machine" : "without a file here");
+    const Bytes local = defaultFile(5, 1234);
+    std::filesystem::remove(path());
+    if (localFile) writeFile(local);
+    Bytes uploaded = defaultFile(9, 77);
+    put(uploaded, 752, 7, 4);  // music volume
+    putText(uploaded, 88, "Ace");
+    put(uploaded, 88 + 16, 123456, 4);
+    {
+      SavedSettings record(uploaded.data(), uploaded.size());
+      EXPECT_EQ(record.musicVolume, 7);
+      EXPECT_STREQ(record.highScores[0].name, "Ace");
+      EXPECT_EQ(record.highScores[0].score, 123456);
+      EXPECT_EQ(record.lastStartTime, 77) << "not this run's start";
+      const auto image = record.toBytes();
+      EXPECT_EQ(differences(Bytes(image.begin(), image.end()), uploaded), "");
+    }
+    EXPECT_EQ(std::filesystem::exists(path()), localFile);
+    if (localFile) {
+      EXPECT_EQ(differences(readFile(), local), "");
+    }
+  }
+}
+
 TEST_F(SavedSettingsTest, AShortFileFillsOnlyTheLeadingFieldsAndALongOneCountsItsFirstBytes) {
   Bytes file = defaultFile(9, 0);
   putText(file, 0, "Cheat");  // an edited token and version do not stay

@@ -1,0 +1,144 @@
+// The web host program and `make serve` as a host meets them: their own processes on loopback
+// ports that the system assigns, spoken to over HTTP.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/GameFolder.h"
+#include "support/Process.h"
+#include "support/Services.h"
+
+namespace {
+
+// The first number after the text in the file; 0 when it is not there.
+int numberAfter(const std::string& path, const std::string& pattern) {
+  std::smatch m;
+  const std::string text = readTextFile(path);
+  return std::regex_search(text, m, std::regex(pattern + "([0-9]+)")) ? std::stoi(m[1]) : 0;
+}
+
+std::string netTest(int port) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(60, 0);
+  httplib::Result r = client.Post(
+      "/vq4/nettest.php",
+      httplib::MultipartFormDataItems{{"gameName", "VQ4Yorn", "", ""}, {"gameVersion", "3.20", "", ""}});
+  return r && r->status == 200 ? r->body : "";
+}
+
+// The program in the folder with its standard output on its standard error, which the test reads.
+ProcessResult runInFolder(const std::string& folder, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"-c", "exec \"$0\" \"$@\" >&2", VQ4_WEBHOST};
+  all.insert(all.end(), args.begin(), args.end());
+  return Process("/bin/sh", all, folder).wait(60);
+}
+
+}  // namespace
+
+TEST(WebHostProgram, ServesOnLoopbackListsWhatItKeptAndEndsOnSigterm) {
+  GameFolder box("vq4webhost");
+  Process host(VQ4_WEBHOST, {"--port", "0", "--master", "127.0.0.1:23999"}, box.path);
+  const std::string log = box.path + "/webhost.log";
+  ASSERT_TRUE(waitForFile(log, "Listening on 127.0.0.1:", 60)) << host.wait(0.1).err;
+  const int port = numberAfter(log, "Listening on 127\\.0\\.0\\.1:");
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(netTest(port), "127.0.0.1:23999");
+
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(60, 0);
+  httplib::Result sent = client.Post(
+      "/vq4/crashreport.php", httplib::MultipartFormDataItems{{"crashLog", "Fatal.\r\n", "crash.VQ4Yorn.log",
+                                                               "application/octet-stream"}});
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->status, 200) << sent->body;
+
+  // The maintainer's listing beside the running host, which keeps its log.
+  ProcessResult listing = runInFolder(box.path, {"--list-crashes"});
+  EXPECT_EQ(listing.exitCode, 0) << listing.err;
+  EXPECT_TRUE(std::regex_search(
+      listing.err, std::regex("1  [0-9-]+ [0-9:]+ UTC\n    crashLog +8 bytes  \\./crashes/1\\.log\n")))
+      << listing.err;
+  EXPECT_NE(listing.err.find("1 crash reports."), std::string::npos) << listing.err;
+  EXPECT_NE(readTextFile(log).find("Listening on"), std::string::npos) << "the host's log stays";
+
+  ProcessResult removed = runInFolder(box.path, {"--remove-crash", "1"});
+  EXPECT_EQ(removed.exitCode, 0) << removed.err;
+  EXPECT_FALSE(std::filesystem::exists(box.path + "/crashes/1.log"));
+  EXPECT_EQ(runInFolder(box.path, {"--remove-crash", "1"}).exitCode, 1);
+
+  kill(host.pid(), SIGTERM);
+  ProcessResult r = host.wait(60);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string all = readTextFile(log);
+  EXPECT_NE(all.find("POST /vq4/crashreport.php from 127.0.0.1: 200"), std::string::npos) << all;
+  EXPECT_NE(all.find("Stopped."), std::string::npos) << all;
+  EXPECT_NE(all.find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos) << all;
+}
+
+TEST(WebHostProgram, AWrongCommandLineShowsTheUsage) {
+  GameFolder box("vq4webhost");
+  for (const auto& [args, reason] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--master", "localhost:23005"}, "bad value for --master: localhost:23005"},
+           {{"--master", "127.0.0.1:0"}, "bad value for --master: 127.0.0.1:0"},
+           {{"--port", "65536"}, "bad value for --port: 65536"},
+           {{"--request-seconds", "0"}, "bad value for --request-seconds: 0"},
+           {{"--bind"}, "--bind needs a value"},
+           {{"--verbose"}, "unknown argument --verbose"}}) {
+    SCOPED_TRACE(reason);
+    ProcessResult r = Process(VQ4_WEBHOST, args, box.path).wait(30);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("webhost: " + reason + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Usage: webhost [options]"), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(box.path + "/webhost.log"));
+}
+
+// make serve: both services on ports the system assigns, the web host naming the master server,
+// the play folder's configuration pointed at the web host with every other line kept, and Ctrl-C
+// ending both.
+TEST(Serve, StartsBothServicesPointsThePlayFolderAtThemAndStopsBothOnCtrlC) {
+  const std::string kept = "[Kiv]\r\ndebugCode=0\r\n";
+  const struct {
+    const char* what;
+    const char* config;         // null: no file yet
+    std::string before, after;  // around the web host's line
+  } cases[] = {
+      {"a configuration that names another host",
+       "[Kiv]\r\ndebugCode=0\r\n[HTTPfile]\r\ntimeout=30\r\nwebHost=https://"
+       "old.example\r\n[Logger]\r\nlogFilename=VQ4Yorn.log\r\n",
+       kept + "[HTTPfile]\r\ntimeout=30\r\n", "[Logger]\r\nlogFilename=VQ4Yorn.log\r\n"},
+      {"a configuration without the section", "[Kiv]\ndebugCode=0\n", kept + "[HTTPfile]\r\n", ""},
+      {"no configuration yet", nullptr, "[HTTPfile]\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder box("vq4webhost");
+    const std::string play = box.path + "/play";
+    if (c.config != nullptr) {
+      std::filesystem::create_directory(play);
+      std::ofstream(play + "/VQ4Yorn.cfg", std::ios::binary) << c.config;
+    }
+    Services services(box.path, play);
+    ASSERT_TRUE(services.started()) << services.output();
+    EXPECT_EQ(numberAfter(services.masterFolder + "/masterserver.log", "Listening on 127\\.0\\.0\\.1:"),
+              services.masterPort);
+    EXPECT_EQ(netTest(services.webPort), "127.0.0.1:" + std::to_string(services.masterPort));
+    EXPECT_EQ(readTextFile(play + "/VQ4Yorn.cfg"),
+              c.before + "webHost=" + services.webHost() + "\r\n" + c.after);
+
+    EXPECT_EQ(services.interrupt(), 0) << services.output();
+    for (const std::string& log :
+         {services.masterFolder + "/masterserver.log", services.webFolder + "/webhost.log"}) {
+      const std::string text = readTextFile(log);
+      EXPECT_NE(text.find("Stopped."), std::string::npos) << log << "\n" << text;
+      EXPECT_NE(text.find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos) << log;
+    }
+  }
+}

@@ -1,0 +1,426 @@
+// The web host as the game and a browser meet it: its server on a loopback port of its own, spoken
+// to over HTTP, with the database and the crash files in the test's folder.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Config.h"
+#include "engine/net/HTTPfile.h"
+#include "engine/net/HttpFormField.h"
+#include "game/core/SavedSettings.h"
+#include "game/frontend/ContextErrorReport.h"
+#include "game/frontend/MenuCountry.h"
+#include "support/HighScores.h"
+#include "support/TestEngine.h"
+#include "tools/webhost/WebHost.h"
+#include "tools/webhost/WebServer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kBoundary = HTTPfile::BOUNDARY;
+const std::string kMultipart = "multipart/form-data; boundary=" + kBoundary;
+const char* const kMaster = "10.0.0.1:23005";
+
+struct Part {
+  std::string name, fileName, data;
+};
+
+// A form post laid out as the game lays it out.
+std::string formBody(const std::vector<Part>& parts) {
+  std::string body;
+  for (const Part& p : parts) {
+    body += "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + p.name + "\"";
+    if (!p.fileName.empty())
+      body += "; filename=\"" + p.fileName + "\"\r\nContent-Type: application/octet-stream";
+    body += "\r\n\r\n" + p.data;
+  }
+  return body + "\r\n--" + kBoundary + "--\r\n";
+}
+
+int countryPosition(const char* code) {
+  for (int i = 0; i < MenuCountry::COUNT; ++i)
+    if (std::string(MenuCountry::at(i).code) == code) return i;
+  return 0;
+}
+
+// A settings record as a game of this machine holds it: the defaults, a country and a table.
+struct Record {
+  Record() : settings(nullptr, 0) {}
+  std::string bytes() const {
+    const auto image = settings.toBytes();
+    return std::string(image.begin(), image.end());
+  }
+  SavedSettings settings;
+};
+
+// Ann's won game and Bob's, both verified, and a game with cheats; the rest are the defaults.
+std::string annAndBob() {
+  Record r;
+  r.settings.countryIndex = countryPosition("NO");
+  setHighScore(r.settings, 0, "Ann", 250000, 121, 2, 1700000000);
+  setHighScore(r.settings, 1, "Bob", 120000, 40, 1, 1700000100);
+  setHighScore(r.settings, 2, "Cy", 110000, 35, 0, 1700000200, true);
+  return r.bytes();
+}
+
+std::vector<Part> scoreForm(const std::string& record) {
+  return {{"HSTfile", "VQ4Yorn.hst", record}};
+}
+
+std::vector<Part> netTestForm(const std::string& name = "VQ4Yorn", const std::string& version = "3.20") {
+  return {{"gameName", "", name}, {"gameVersion", "", version}};
+}
+
+class WebHostTest : public testing::Test {
+ protected:
+  void start(WebHost::Options options = {}) {
+    options.masterServer = kMaster;
+    if (options.helpPage.empty()) options.helpPage = engine.folder() + "/help.htm";
+    host = std::make_unique<WebHost>(options, engine.folder());
+    server = std::make_unique<WebServer>(*host);
+    port = server->bind("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(server->start());
+  }
+  ~WebHostTest() override {
+    if (server) server->stop();
+  }
+
+  httplib::Client client() {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(60, 0);
+    c.set_write_timeout(60, 0);
+    return c;
+  }
+  httplib::Result post(const std::string& path, const std::vector<Part>& parts) {
+    return client().Post(path.c_str(), formBody(parts), kMultipart.c_str());
+  }
+
+  std::string crashFolder() const { return engine.folder() + "/crashes"; }
+  std::set<std::string> crashFiles() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(crashFolder()))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  TestEngine engine;
+  std::unique_ptr<WebHost> host;
+  std::unique_ptr<WebServer> server;
+  int port = 0;
+};
+
+struct RequestCase {
+  const char* what;
+  const char* method;
+  const char* path;
+  std::string contentType;
+  std::string body;
+  int status;
+  std::string reply;       // the whole reply, or for a page a part of it
+  std::string allow = "";  // the methods a 405 names
+};
+
+std::vector<RequestCase> requestCases() {
+  Record badToken;
+  std::strcpy(badToken.settings.productToken, "VQ4Yorm");
+  std::string record = Record().bytes();
+  std::string boolOfTwo = record, wrongRange = record;
+  boolOfTwo[740] = 2;   // the full-screen option, a bool the game writes as 0 or 1
+  wrongRange[736] = 5;  // a frame-rate cap of 5, below what the options page offers
+  const std::string crashLog(ContextErrorReport::MAX_FILE_SIZE + 1, 'L');
+  return {
+      {"the connection test", "POST", HTTPfile::PATH_NETTEST, kMultipart, formBody(netTestForm()), 200,
+       kMaster},
+      {"the connection test of another game", "POST", HTTPfile::PATH_NETTEST, kMultipart,
+       formBody(netTestForm("Other")), 400, "Unknown game."},
+      {"a version that is no number", "POST", HTTPfile::PATH_NETTEST, kMultipart,
+       formBody(netTestForm("VQ4Yorn", "3.2; drop")), 400, "Unknown version."},
+      {"the connection test got", "GET", HTTPfile::PATH_NETTEST, "", "", 405, "Method not allowed.", "POST"},
+      {"the score table posted", "POST", WebHost::PATH_SCORE_TABLE, kMultipart, formBody(netTestForm()), 405,
+       "Method not allowed.", "GET, HEAD"},
+      {"the help page deleted", "DELETE", WebHost::PATH_ONLINE_HELP, "", "", 405, "Method not allowed.",
+       "GET, HEAD"},
+      {"a crash report put", "PUT", HTTPfile::PATH_CRASH_REPORT, kMultipart, formBody({}), 405,
+       "Method not allowed.", "POST"},
+      {"a path the host does not have", "GET", "/vq4/admin.php", "", "", 404, "Not found."},
+      {"a field missing", "POST", HTTPfile::PATH_NETTEST, kMultipart, formBody({{"gameName", "", "VQ4Yorn"}}),
+       400, "The field \"gameVersion\" is missing."},
+      {"a field the path does not take", "POST", HTTPfile::PATH_NETTEST, kMultipart,
+       formBody({{"gameName", "", "VQ4Yorn"}, {"gameVersion", "", "3.20"}, {"admin", "", "1"}}), 400,
+       "The form has no field \"admin\"."},
+      {"a form that is not multipart", "POST", HTTPfile::PATH_NETTEST, "application/x-www-form-urlencoded",
+       "gameName=VQ4Yorn&gameVersion=3.20", 415, "Not a form post (multipart/form-data)."},
+      {"a body that is no form", "POST", HTTPfile::PATH_NETTEST, kMultipart, "garbage\r\n", 400,
+       "The form is malformed."},
+      {"a text field past its bound", "POST", HTTPfile::PATH_NETTEST, kMultipart,
+       formBody(netTestForm(std::string(65, 'V'))), 413, "The field \"gameName\" is larger than 64 bytes."},
+      {"a body past the path's bound", "POST", HTTPfile::PATH_NETTEST, kMultipart,
+       formBody({{"gameName", "", "VQ4Yorn"}, {"gameVersion", "", "3.20"}}) + std::string(4000, ' '), 413,
+       "The body is larger than 3200 bytes."},
+      {"a high-score file", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart, formBody(scoreForm(record)),
+       200, "0 new in the world-wide table, 0 there already.\r\n10 left out (not verified)."},
+      {"a short high-score file", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart,
+       formBody(scoreForm(record.substr(0, 907))), 400, "A high-score file holds 908 bytes."},
+      {"a long high-score file", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart,
+       formBody(scoreForm(record + "x")), 413, "The field \"HSTfile\" is larger than 908 bytes."},
+      {"a high-score file sent as text", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart,
+       formBody({{"HSTfile", "", record}}), 400, "The field \"HSTfile\" must be a file."},
+      {"another product's record", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart,
+       formBody(scoreForm(badToken.bytes())), 400, "This is not a high-score file of this game."},
+      {"a bool the game never writes", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart,
+       formBody(scoreForm(boolOfTwo)), 400, "This is not a high-score file of this game."},
+      {"a value outside its range", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart,
+       formBody(scoreForm(wrongRange)), 400, "This is not a high-score file of this game."},
+      // The closing line alone, as the game's service sends a form without fields.
+      {"an empty crash report", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart, formBody({}), 400,
+       "The form is malformed."},
+      {"a crash file the report does not take", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart,
+       formBody({{"crashDump", "core", "x"}}), 400, "The form has no field \"crashDump\"."},
+      {"a crash log past its bound", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart,
+       formBody({{"crashLog", "crash.VQ4Yorn.log", crashLog}}), 413,
+       "The field \"crashLog\" is larger than 8388608 bytes."},
+      {"the help page", "GET", WebHost::PATH_ONLINE_HELP, "", "", 200, "<h1>Help</h1>"},
+      {"the score table", "GET", WebHost::PATH_SCORE_TABLE, "", "", 200, "No scores yet."},
+  };
+}
+
+TEST_F(WebHostTest, EachPathAnswersItsFormAndRefusesWhatTheGameNeverSends) {
+  writeBytes(engine.folder() + "/help.htm",
+             {'<', 'h', '1', '>', 'H', 'e', 'l', 'p', '<', '/', 'h', '1', '>'});
+  start();
+  for (const RequestCase& c : requestCases()) {
+    SCOPED_TRACE(c.what);
+    httplib::Request request;
+    request.method = c.method;
+    request.path = c.path;
+    if (!c.contentType.empty()) request.set_header("Content-Type", c.contentType);
+    request.body = c.body;
+    httplib::Client http = client();
+    httplib::Response response;
+    httplib::Error error = httplib::Error::Success;
+    ASSERT_TRUE(http.send(request, response, error)) << httplib::to_string(error);
+    EXPECT_EQ(response.status, c.status) << response.body;
+    if (c.status == 200 && std::string(c.method) == "GET") {
+      EXPECT_NE(response.body.find(c.reply), std::string::npos) << response.body;
+    } else {
+      EXPECT_EQ(response.body, c.reply);
+    }
+    EXPECT_EQ(response.get_header_value("Allow"), c.allow);
+  }
+  // Nothing refused left a trace.
+  EXPECT_EQ(host->getScores().count(), 0);
+  EXPECT_EQ(host->getCrashes().count(), 0);
+  EXPECT_TRUE(crashFiles().empty());
+}
+
+TEST_F(WebHostTest, VerifiedEntriesJoinTheTableOnceWithTheirNamesAndCountry) {
+  start();
+  httplib::Result first = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob()));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_EQ(first->body, "2 new in the world-wide table, 0 there already.\r\n8 left out (not verified).");
+
+  // The same table again adds nothing; a game played since adds its entry alone.
+  httplib::Result again = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob()));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->body, "0 new in the world-wide table, 2 there already.\r\n8 left out (not verified).");
+  Record later;
+  later.settings.countryIndex = countryPosition("NO");
+  setHighScore(later.settings, 0, "Ann", 250000, 121, 2, 1700000000);
+  setHighScore(later.settings, 1, "Ann", 180000, 60, 2, 1700009000);
+  setHighScore(later.settings, 2, "Bob", 120000, 40, 1, 1700000100);
+  httplib::Result more = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(later.bytes()));
+  ASSERT_TRUE(more);
+  EXPECT_EQ(more->body, "1 new in the world-wide table, 2 there already.\r\n7 left out (not verified).");
+
+  const std::vector<ScoreTable::Row> rows = host->getScores().best(10);
+  ASSERT_EQ(rows.size(), 3u);
+  const struct {
+    const char* name;
+    int64_t score;
+    int32_t level, difficulty;
+    int64_t played;
+  } expected[] = {{"Ann", 250000, 121, 2, 1700000000},
+                  {"Ann", 180000, 60, 2, 1700009000},
+                  {"Bob", 120000, 40, 1, 1700000100}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].name, expected[i].name);
+    EXPECT_EQ(rows[i].score, expected[i].score);
+    EXPECT_EQ(rows[i].level, expected[i].level);
+    EXPECT_EQ(rows[i].difficulty, expected[i].difficulty);
+    EXPECT_EQ(rows[i].played, expected[i].played);
+    EXPECT_EQ(rows[i].countryCode, "NO");
+    EXPECT_EQ(rows[i].country, "Norway");
+    EXPECT_GT(rows[i].uploaded, 0);
+  }
+}
+
+TEST_F(WebHostTest, AnEntryWhoseFieldsWereChangedAfterItsVerificationIsLeftOut) {
+  start();
+  Record r;
+  setHighScore(r.settings, 0, "Ann", 250000, 121, 2, 1700000000);
+  setHighScore(r.settings, 1, "Bob", 120000, 40, 1, 1700000100);
+  r.settings.highScores[1].score = 990000;  // edited after the game
+  httplib::Result reply = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(r.bytes()));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "1 new in the world-wide table, 0 there already.\r\n9 left out (not verified).");
+  ASSERT_EQ(host->getScores().count(), 1);
+  EXPECT_EQ(host->getScores().best(10)[0].name, "Ann");
+}
+
+TEST_F(WebHostTest, TheTablePageShowsEveryNameAsTextBestScoresFirst) {
+  start();
+  Record r;
+  setHighScore(r.settings, 0, "<script>Eve", 300000, 90, 1, 1700000000);
+  setHighScore(r.settings, 1, "Zo\xEB & \"Al\"", 200000, 121, 0, 1700000100);
+  setHighScore(r.settings, 2, "'\x01<b>", 100000, 12, 2, 1700000200);
+  ASSERT_TRUE(post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(r.bytes())));
+  httplib::Result page = client().Get(WebHost::PATH_SCORE_TABLE);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page->get_header_value("Content-Security-Policy"),
+            "default-src 'none'; style-src 'unsafe-inline'");
+  const std::string& html = page->body;
+  EXPECT_EQ(html.find("<script"), std::string::npos) << html;
+  EXPECT_EQ(html.find("<b>"), std::string::npos) << html;
+  const char* const cells[] = {"<td>&lt;script&gt;Eve</td>",
+                               "<td>Zo\xC3\xAB &amp; &quot;Al&quot;</td>",
+                               "<td>&#39; &lt;b&gt;</td>",
+                               "<td class=\"number\">300,000</td>",
+                               "<td class=\"number\">WIN</td>",
+                               "<td>Veteran</td>",
+                               "<td>2023-11-14</td>",
+                               "<td>-- (not specified)</td>",
+                               "3 entries in all."};
+  for (const char* cell : cells) EXPECT_NE(html.find(cell), std::string::npos) << cell << "\n" << html;
+  EXPECT_LT(html.find("&lt;script&gt;Eve"), html.find("Zo\xC3\xAB")) << "best first";
+  EXPECT_LT(html.find("Zo\xC3\xAB"), html.find("&#39; &lt;b&gt;"));
+}
+
+TEST_F(WebHostTest, ACrashReportIsKeptUnderTheHostsOwnNamesAndListed) {
+  start();
+  const std::string log = "Error: the last run ended here.\r\n", shot("\xff\xd8\xff\xe0shot", 8);
+  httplib::Result reply = post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "../../../etc/passwd", log},
+                                                             {"crashScreenshot", "/tmp/x;rm -rf.jpg", shot}});
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(reply->body, "Thank you! Your report is number 1.");
+  EXPECT_EQ(crashFiles(), (std::set<std::string>{"1.log", "1.jpg"}));
+  EXPECT_EQ(readWhole(crashFolder() + "/1.log"), log);
+  EXPECT_EQ(readWhole(crashFolder() + "/1.jpg"), shot);
+  const std::vector<CrashStore::Report> reports = host->getCrashes().list();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].number, 1);
+  ASSERT_EQ(reports[0].files.size(), 2u);
+  EXPECT_EQ(reports[0].files[0].field, "crashLog");
+  EXPECT_EQ(reports[0].files[0].path, crashFolder() + "/1.log");
+  EXPECT_EQ(reports[0].files[0].bytes, static_cast<int64_t>(log.size()));
+  EXPECT_EQ(reports[0].files[1].field, "crashScreenshot");
+  EXPECT_EQ(reports[0].files[1].bytes, 8);
+}
+
+TEST_F(WebHostTest, TheStoreRefusesReportsPastItsCountUntilOneIsRemoved) {
+  WebHost::Options options;
+  options.maxCrashReports = 2;
+  start(options);
+  auto send = [&](const std::string& text) {
+    httplib::Result r = post(HTTPfile::PATH_CRASH_REPORT, {{"crashNetTraffic", "crash.VQ4Yorn.net", text}});
+    return r ? r->status : -1;
+  };
+  EXPECT_EQ(send("one"), 200);
+  EXPECT_EQ(send("two"), 200);
+  EXPECT_EQ(send("three"), 503);
+  EXPECT_EQ(crashFiles(), (std::set<std::string>{"1.net", "2.net"}));
+  EXPECT_TRUE(host->getCrashes().remove(1));
+  EXPECT_FALSE(host->getCrashes().remove(1));
+  EXPECT_EQ(send("four"), 200);
+  EXPECT_EQ(crashFiles(), (std::set<std::string>{"2.net", "3.net"}));
+  EXPECT_EQ(readWhole(crashFolder() + "/3.net"), "four");
+}
+
+TEST_F(WebHostTest, ARequestThatTakesTooLongIsRefused) {
+  WebHost::Options options;
+  options.requestSeconds = 0.5;
+  start(options);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const std::string head =
+      "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"crashLog\"; filename=\"l\"\r\n\r\n";
+  const std::string request = std::string("POST ") + HTTPfile::PATH_CRASH_REPORT +
+                              " HTTP/1.1\r\nHost: x\r\nContent-Type: " + kMultipart +
+                              "\r\nContent-Length: 1000000\r\n\r\n" + head;
+  ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  // A byte now and then, each well within the stall bound, never the whole body: only the bound on
+  // the request's time ends it.
+  std::string reply;
+  const auto end = Clock::now() + std::chrono::seconds(60);
+  while (reply.find("\r\n\r\n") == std::string::npos && Clock::now() < end) {
+    send(fd, "x", 1, MSG_NOSIGNAL);
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) == 1) {
+      char buffer[4096];
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      reply.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  EXPECT_EQ(reply.rfind("HTTP/1.1 408", 0), 0u) << reply;
+  EXPECT_EQ(host->getCrashes().count(), 0);
+}
+
+// The game's own requests, made by its HTTP service as the screens make them.
+TEST_F(WebHostTest, TheGamesOwnPostsAreAnswered) {
+  start();
+  Config::writeText("HTTPfile", "webHost", "http://127.0.0.1:" + std::to_string(port));
+  auto run = [](const std::string& path, const std::vector<Part>& parts) {
+    KivBase fields;
+    for (const Part& p : parts)
+      fields.addLast(
+          new HttpFormField(p.name, p.fileName, p.data.data(), static_cast<int32_t>(p.data.size())));
+    HTTPfile request(HTTPfile::getWebHost(), path, &fields);
+    fields.deleteChildren();
+    int status = HTTPfile::STATUS_RUNNING;
+    const auto end = Clock::now() + std::chrono::seconds(120);
+    while ((status = request.getStatus()) == HTTPfile::STATUS_RUNNING && Clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return std::make_pair(status, status == HTTPfile::STATUS_SUCCEEDED
+                                      ? request.getResponseLines()
+                                      : std::vector<std::string>{request.getErrorText()});
+  };
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(run(HTTPfile::PATH_NETTEST, netTestForm()),
+            std::make_pair(int{HTTPfile::STATUS_SUCCEEDED}, Lines{kMaster}));
+  EXPECT_EQ(
+      run(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob())),
+      std::make_pair(int{HTTPfile::STATUS_SUCCEEDED},
+                     Lines{"2 new in the world-wide table, 0 there already.", "8 left out (not verified)."}));
+  EXPECT_EQ(run(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "./crash.VQ4Yorn.log", "log"}}),
+            std::make_pair(int{HTTPfile::STATUS_SUCCEEDED}, Lines{"Thank you! Your report is number 1."}));
+  EXPECT_EQ(run(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", std::string(10, '\0')},
+                                              {"crashLog", "crash.VQ4Yorn.log", "again"}}),
+            std::make_pair(int{HTTPfile::STATUS_FAILED}, Lines{"Failed with status code: 400"}));
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The crash reports that games sent: each report's files in the store's folder under names the
+// store makes from the report's number ("<number>.log", ".jpg", ".net"), never a name of the
+// sender's, and an index of them in the database. It holds at most a set number of reports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Database;
+
+class CrashStore {
+ public:
+  // The form fields of a report and the ending of each one's file.
+  struct Kind {
+    const char* field;
+    const char* suffix;
+  };
+  static const std::vector<Kind>& kinds();
+  // The ending of a field's file (".bin" for a field that is none of the kinds).
+  static std::string suffixOf(const std::string& field);
+
+  struct StoredFile {
+    std::string field;
+    std::string path;  // in the store's folder
+    int64_t bytes = 0;
+  };
+  struct Report {
+    int64_t number = 0;
+    int64_t received = 0;  // seconds since 1970
+    std::vector<StoredFile> files;
+  };
+
+  enum class Result { KEPT, FULL, FAILED };
+
+  // The folder is made when missing (only its owner may read it: logs can name people and places).
+  CrashStore(Database& database, std::string folder, int maxReports);
+
+  // The report's files, each given as its field (one of the kinds) and its bytes; *number is the
+  // new report's. FULL when the store holds its most already, FAILED (with *error) when a file
+  // cannot be written; then nothing of the report stays.
+  Result keep(const std::vector<std::pair<std::string, std::string>>& files, int64_t now, int64_t* number,
+              std::string* error);
+  // The report's files and its line in the index; false when there is no such report.
+  bool remove(int64_t number);
+  std::vector<Report> list();
+  int64_t count();
+  const std::string& getFolder() const { return folder; }
+
+ private:
+  Database& database;
+  std::string folder;
+  int maxReports;
+};

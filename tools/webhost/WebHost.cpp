@@ -1,0 +1,317 @@
+#include "tools/webhost/WebHost.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/core/ErrorManager.h"
+#include "engine/core/Kiv.h"
+#include "engine/core/Logger.h"
+#include "engine/net/HTTPfile.h"
+#include "engine/net/NetAddress.h"
+#include "game/core/SavedSettings.h"
+#include "game/frontend/ContextErrorReport.h"
+#include "platform/Fs.h"
+#include "platform/Net.h"
+#include "platform/Sys.h"
+#include "tools/webhost/ScorePage.h"
+
+namespace {
+
+constexpr int kOk = 200, kBadRequest = 400, kNotFound = 404, kInternalError = 500, kUnavailable = 503;
+// What a form's part headers and boundaries may add to its fields.
+constexpr size_t kRoomPerPart = 1024;
+// The longest text field a connection test sends: the product token or the version text.
+constexpr size_t kMaxTextField = 64;
+
+const char kUsage[] =
+    "Usage: webhost [options]\n"
+    "\n"
+    "The web host of VQ4Yorn: the connection test of the network wizard, the score and crash\n"
+    "report uploads, the world-wide score table and the online help, in plain HTTP (put it behind a\n"
+    "TLS reverse proxy for the Internet). Run it in a folder of its own: it keeps its log\n"
+    "(webhost.log), its settings file (VQ4Yorn.cfg), its database (webhost.db: the scores and the\n"
+    "index of the crash reports) and the crash reports' files (crashes/) there. It ends on SIGINT\n"
+    "or SIGTERM.\n"
+    "\n"
+    "  POST /vq4/nettest.php          gameName VQ4Yorn and a gameVersion: answers the master server\n"
+    "  POST /vq4/highscoreupload.php  HSTfile, the 908-byte settings record as the game writes it:\n"
+    "                                 every entry of its table that carries the verification of a\n"
+    "                                 game without cheats joins the world-wide table once (an entry\n"
+    "                                 is known by its verification, which covers its name, score,\n"
+    "                                 level, difficulty and time), so a table sent again adds nothing\n"
+    "  POST /vq4/crashreport.php      crashLog, crashScreenshot, crashNetTraffic (at least one, each\n"
+    "                                 at most 8 MiB): kept as crashes/<number>.log, .jpg and .net\n"
+    "  GET  /vq4/highscoretable.php   the world-wide table, best scores first\n"
+    "  GET  /vq4/onlinehelp.php       the help page\n"
+    "A malformed form, a field that the path does not take or an upload that is not what the game\n"
+    "sends is refused with a 4xx status; the connection gets the time it needs, up to a bound.\n"
+    "\n"
+    "Options:\n"
+    "  --port N                TCP port to listen on (default 23080; 0: one the system chooses)\n"
+    "  --bind ADDRESS          IPv4 address to listen on (default 127.0.0.1: this machine only)\n"
+    "  --master ADDRESS:PORT   the master server that the connection test names, as the games\n"
+    "                          reach it (default 127.0.0.1:23005)\n"
+    "  --help-page FILE        the online help page (default readme.htm beside this program)\n"
+    "  --max-crash-reports N   crash reports kept at most; more are refused (default 200)\n"
+    "  --table-rows N          entries the score table shows (default 100)\n"
+    "  --request-seconds S     the longest a request may take to arrive (default 60)\n"
+    "  --list-crashes          lists the crash reports kept in this folder, then ends\n"
+    "  --remove-crash N        removes crash report N and its files, then ends\n"
+    "  --help                  this text\n";
+
+bool readInteger(const std::string& text, int64_t low, int64_t high, int64_t* value) {
+  int64_t v = 0;
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, v);
+  if (error != std::errc() || at != end || text.empty() || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+bool readSeconds(const std::string& text, double* value) {
+  double v = 0;
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, v);
+  if (error != std::errc() || at != end || text.empty() || !std::isfinite(v) || v <= 0.0 || v > 3600.0)
+    return false;
+  *value = v;
+  return true;
+}
+
+std::string defaultHelpPage() {
+  return (std::filesystem::path(plat::sys::exePath()).parent_path() / "readme.htm").string();
+}
+
+WebHost::Reply text(int status, const std::string& body) {
+  WebHost::Reply r;
+  r.status = status;
+  r.body = body;
+  return r;
+}
+
+// A version text as the game sends it: digits with at most one point between them.
+bool versionLike(const std::string& v) {
+  const size_t point = v.find('.');
+  const std::string whole = v.substr(0, point), part = point == std::string::npos ? "1" : v.substr(point + 1);
+  auto digits = [](const std::string& s) {
+    return !s.empty() && s.size() <= 8 && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  return digits(whole) && digits(part);
+}
+
+}  // namespace
+
+const char* WebHost::usage() {
+  return kUsage;
+}
+
+bool WebHost::parseOptions(const std::vector<std::string>& args, Options* options, std::string* error,
+                           bool* help) {
+  *help = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    if (name == "--help" || name == "-h") {
+      *help = true;
+      continue;
+    }
+    if (name == "--list-crashes") {
+      options->listCrashes = true;
+      continue;
+    }
+    static const char* const kWithValue[] = {"--port",
+                                             "--bind",
+                                             "--master",
+                                             "--help-page",
+                                             "--max-crash-reports",
+                                             "--table-rows",
+                                             "--request-seconds",
+                                             "--remove-crash"};
+    if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue)) {
+      *error = "unknown argument " + name;
+      return false;
+    }
+    if (i + 1 >= args.size()) {
+      *error = name + " needs a value";
+      return false;
+    }
+    const std::string& value = args[++i];
+    int64_t n = 0;
+    bool ok = true;
+    if (name == "--port") {
+      ok = readInteger(value, 0, 65535, &n);
+      options->port = static_cast<int>(n);
+    } else if (name == "--bind") {
+      uint32_t ip;
+      ok = plat::net::parseDottedQuad(value, &ip);
+      options->bindAddress = value;
+    } else if (name == "--master") {
+      // As strict as the game is with the reply.
+      ok = NetAddress::isValidText(value) && value.find_first_of(" \t\r\n") == std::string::npos;
+      options->masterServer = value;
+    } else if (name == "--help-page") {
+      ok = !value.empty();
+      options->helpPage = value;
+    } else if (name == "--max-crash-reports") {
+      ok = readInteger(value, 1, 1000000, &n);
+      options->maxCrashReports = static_cast<int>(n);
+    } else if (name == "--table-rows") {
+      ok = readInteger(value, 1, 10000, &n);
+      options->tableRows = static_cast<int>(n);
+    } else if (name == "--request-seconds") {
+      ok = readSeconds(value, &options->requestSeconds);
+    } else {
+      ok = readInteger(value, 1, INT64_MAX, &options->removeCrash);
+    }
+    if (!ok) {
+      *error = "bad value for " + name + ": " + value;
+      return false;
+    }
+  }
+  return true;
+}
+
+const std::vector<WebHost::Route>& WebHost::routes() {
+  static const std::vector<Route> kRoutes = {{HTTPfile::PATH_NETTEST, true},
+                                             {HTTPfile::PATH_HIGHSCORE_UPLOAD, true},
+                                             {HTTPfile::PATH_CRASH_REPORT, true},
+                                             {PATH_SCORE_TABLE, false},
+                                             {PATH_ONLINE_HELP, false}};
+  return kRoutes;
+}
+
+std::vector<WebForm::Rule> WebHost::formRules(const std::string& path) {
+  if (path == HTTPfile::PATH_NETTEST)
+    return {{"gameName", false, kMaxTextField, true}, {"gameVersion", false, kMaxTextField, true}};
+  if (path == HTTPfile::PATH_HIGHSCORE_UPLOAD) return {{"HSTfile", true, SavedSettings::SIZE, true}};
+  if (path == HTTPfile::PATH_CRASH_REPORT) {
+    std::vector<WebForm::Rule> rules;
+    for (const CrashStore::Kind& k : CrashStore::kinds())
+      rules.push_back({k.field, true, ContextErrorReport::MAX_FILE_SIZE, false});
+    return rules;
+  }
+  return {};
+}
+
+size_t WebHost::maxBodyBytes(const std::string& path) {
+  const std::vector<WebForm::Rule> rules = formRules(path);
+  size_t total = kRoomPerPart;
+  for (const WebForm::Rule& r : rules) total += r.maxBytes + kRoomPerPart;
+  return rules.empty() ? 0 : total;
+}
+
+size_t WebHost::largestBody() {
+  size_t largest = 0;
+  for (const Route& r : routes()) largest = std::max(largest, maxBodyBytes(r.path));
+  return largest;
+}
+
+WebHost::WebHost(const Options& opts, const std::string& folder, const std::string& databasePath)
+    : options(opts),
+      database(databasePath.empty() ? folder + "/" + DATABASE_FILE : databasePath),
+      scores(database),
+      crashes(database, folder + "/" + CRASH_FOLDER, opts.maxCrashReports) {
+  if (options.helpPage.empty()) options.helpPage = defaultHelpPage();
+  std::vector<uint8_t> page;
+  if (plat::fs::readWholeFile(options.helpPage, &page))
+    helpText.assign(page.begin(), page.end());
+  else
+    KIV_LOG("Warning: no help page at %s.", options.helpPage.c_str());
+}
+
+void WebHost::logRequest(const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex);
+  KIV_LOG("%s", line.c_str());
+}
+
+WebHost::Reply WebHost::answerForm(const std::string& path, const WebForm& form, const std::string& from,
+                                   int64_t now) {
+  if (!form.isComplete())
+    return text(form.refused() ? form.refusalStatus() : kBadRequest, form.refusalText());
+  std::lock_guard<std::mutex> lock(mutex);
+  try {
+    if (path == HTTPfile::PATH_NETTEST) return netTest(form);
+    if (path == HTTPfile::PATH_HIGHSCORE_UPLOAD) return scoreUpload(form, from, now);
+    if (path == HTTPfile::PATH_CRASH_REPORT) return crashReport(form, from, now);
+  } catch (const Database::Error& e) {
+    KIV_LOG("Database error on %s: %s", path.c_str(), e.what());
+    return text(kInternalError, "The server could not keep this. Please try again later.");
+  }
+  return text(kNotFound, "Not found.");
+}
+
+WebHost::Reply WebHost::answerPage(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex);
+  Reply r;
+  r.contentType = "text/html; charset=utf-8";
+  if (path == PATH_SCORE_TABLE) {
+    try {
+      r.body = ScorePage::render(scores.best(options.tableRows), scores.count());
+    } catch (const Database::Error& e) {
+      KIV_LOG("Database error on %s: %s", path.c_str(), e.what());
+      return text(kInternalError, "The table cannot be read now. Please try again later.");
+    }
+    return r;
+  }
+  if (path == PATH_ONLINE_HELP && !helpText.empty()) {
+    r.body = helpText;
+    return r;
+  }
+  return text(kNotFound, "Not found.");
+}
+
+WebHost::Reply WebHost::netTest(const WebForm& form) {
+  const WebForm::Field* name = form.find("gameName");
+  const WebForm::Field* version = form.find("gameVersion");
+  if (name == nullptr || version == nullptr) return text(kBadRequest, "This is not a connection test.");
+  if (name->data != SavedSettings::PRODUCT_TOKEN) return text(kBadRequest, "Unknown game.");
+  if (!versionLike(version->data)) return text(kBadRequest, "Unknown version.");
+  // The whole reply is the address: the game reads it as it stands.
+  return text(kOk, options.masterServer);
+}
+
+WebHost::Reply WebHost::scoreUpload(const WebForm& form, const std::string& from, int64_t now) {
+  const WebForm::Field* file = form.find("HSTfile");
+  if (file == nullptr) return text(kBadRequest, "This is not a score upload.");
+  const std::string& bytes = file->data;
+  if (bytes.size() != SavedSettings::SIZE)
+    return text(kBadRequest,
+                Kiv::format("A high-score file holds %d bytes.", static_cast<int>(SavedSettings::SIZE)));
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const SavedSettings record(data, bytes.size());
+  // The game's reader brings every field into its range and stamps the product and version: a
+  // record that it reads as it stands is one the game wrote.
+  const auto image = record.toBytes();
+  if (std::memcmp(image.data(), data, image.size()) != 0)
+    return text(kBadRequest, "This is not a high-score file of this game.");
+  const ScoreTable::Added added = scores.add(record, now);
+  KIV_LOG("Scores from %s: %d new, %d known, %d not verified.", from.c_str(), added.added, added.known,
+          added.unverified);
+  std::string reply =
+      Kiv::format("%d new in the world-wide table, %d there already.", added.added, added.known);
+  if (added.unverified > 0) reply += Kiv::format("\r\n%d left out (not verified).", added.unverified);
+  return text(kOk, reply);
+}
+
+WebHost::Reply WebHost::crashReport(const WebForm& form, const std::string& from, int64_t now) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const WebForm::Field& f : form.getFields()) files.emplace_back(f.name, f.data);
+  int64_t number = 0;
+  std::string error;
+  switch (crashes.keep(files, now, &number, &error)) {
+    case CrashStore::Result::KEPT:
+      KIV_LOG("Crash report %lld from %s: %d files.", static_cast<long long>(number), from.c_str(),
+              static_cast<int>(files.size()));
+      return text(kOk, Kiv::format("Thank you! Your report is number %lld.", static_cast<long long>(number)));
+    case CrashStore::Result::FULL:
+      KIV_LOG("Crash report from %s refused: the store holds %d reports.", from.c_str(),
+              options.maxCrashReports);
+      return text(kUnavailable, "The error reports are full. Please try again later.");
+    case CrashStore::Result::FAILED:
+      break;
+  }
+  KIV_LOG("Crash report from %s not kept: %s", from.c_str(), error.c_str());
+  return text(kInternalError, "The server could not keep this. Please try again later.");
+}
