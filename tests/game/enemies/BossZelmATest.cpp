@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/core/Kiv.h"
 #include "engine/core/MathHelpers.h"
 #include "engine/graphics/Skin.h"
+#include "engine/net/Client.h"
 #include "game/core/GroupFirstN.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/BossZelmA.h"
@@ -20,8 +24,11 @@
 #include "game/weapons/CollectibleGift.h"
 #include "game/weapons/CollectiblePowerup.h"
 #include "support/ClientWorld.h"
+#include "support/GameData.h"
 #include "support/ReceivedCall.h"
 #include "support/ShootingRange.h"
+#include "support/TestEngine.h"
+#include "support/WaveLog.h"
 
 using plat::math::Vec3;
 
@@ -243,5 +250,54 @@ TEST(BossZelmA, EveryWeaponDamagesTheShellWhereItShows) {
       EXPECT_LT(shell->health, 80000);
       EXPECT_EQ(shell->stage, 0);
     }
+  }
+}
+
+// A server's call can reach a client before it has a game, or a root: the shell's cracks and its
+// break, run there as received, change its stage and make nothing, leaving nothing behind.
+TEST(BossZelmA, AStageCallOrTheBreakOnAClientWithoutAGameIsHarmless) {
+  struct Case {
+    int32_t stageBefore;
+    const char* call;
+    int32_t stageCalled;  // the stage a setBossStage call names
+    int32_t stageAfter;
+  };
+  const Case cases[] = {
+      {0, "RPC_BossZelmA_setBossStage", 1, 1}, {0, "RPC_BossZelmA_setBossStage", 2, 2},
+      {0, "RPC_BossZelmA_setBossStage", 3, 3}, {0, "RPC_BossZelmA_setBossStage", 4, 4},
+      {0, "RPC_Enemy_onDeath", 0, 1},          {3, "RPC_Enemy_onDeath", 0, 4},
+      {4, "RPC_Enemy_onDeath", 0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.call << " at stage " << c.stageBefore << ", " << c.stageCalled);
+    TestEngine engine;
+    loadGameData();
+    Client client(NetRole::GAME_LOCAL, NetSettings{});
+    ASSERT_EQ(client.root, nullptr);
+    OnRole on(client);
+    SharedBody body(client);
+    auto* shell = new BossZelmA();
+    client.registerObject(shell, 0);
+    shell->stage = c.stageBefore;
+    const size_t registered = client.getObjectCount();
+    const int alive = kiv->objects.getCount();
+    std::unique_ptr<RPC> call = receivedCall(c.call, [&](Packet& p) {
+      KivBase* target = shell;
+      p.doPointer2(target);
+      if (c.call == std::string("RPC_Enemy_onDeath")) {
+        KivBase* killer = nullptr;
+        p.doPointer2(killer);
+      } else {
+        int32_t stage = c.stageCalled;
+        p.doInt(stage);
+      }
+    });
+    ASSERT_NE(call, nullptr) << "it reads and is accepted";
+    call->executeLocally();
+    EXPECT_EQ(shell->stage, c.stageAfter);
+    EXPECT_EQ(client.getObjectCount(), registered);
+    EXPECT_EQ(kiv->objects.getCount(), alive);
+    client.unregisterObject(shell);
+    delete shell;
   }
 }
