@@ -148,7 +148,7 @@ TEST(BossZelmA, FiveKillsCrackItFourTimesAndFreeTheCore) {
     }
     for (auto* p : powerups) {
       ASSERT_NE(world.onClient(p), nullptr);
-      EXPECT_NEAR(world.onClient(p)->position.x, p->position.x, 1.0f);
+      EXPECT_EQ(world.onClient(p)->position.x, p->position.x);
     }
     auto cores = newerThan<BossZelmB>(enemies, newest);
     int kamikazes = 0;
