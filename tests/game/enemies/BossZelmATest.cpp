@@ -12,7 +12,6 @@
 #include "engine/core/Kiv.h"
 #include "engine/core/MathHelpers.h"
 #include "engine/graphics/Skin.h"
-#include "engine/net/Client.h"
 #include "game/core/GroupFirstN.h"
 #include "game/core/Navigator.h"
 #include "game/enemies/BossZelmA.h"
@@ -23,12 +22,10 @@
 #include "game/weapons/CollectibleCoin.h"
 #include "game/weapons/CollectibleGift.h"
 #include "game/weapons/CollectiblePowerup.h"
+#include "support/ClientWithoutAGame.h"
 #include "support/ClientWorld.h"
-#include "support/GameData.h"
 #include "support/ReceivedCall.h"
 #include "support/ShootingRange.h"
-#include "support/TestEngine.h"
-#include "support/WaveLog.h"
 
 using plat::math::Vec3;
 
@@ -270,12 +267,9 @@ TEST(BossZelmA, AStageCallOrTheBreakOnAClientWithoutAGameIsHarmless) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.call << " at stage " << c.stageBefore << ", " << c.stageCalled);
-    TestEngine engine;
-    loadGameData();
-    Client client(NetRole::GAME_LOCAL, NetSettings{});
+    ClientWithoutAGame joined;
+    Client& client = joined.client;
     ASSERT_EQ(client.root, nullptr);
-    OnRole on(client);
-    SharedBody body(client);
     auto* shell = new BossZelmA();
     client.registerObject(shell, 0);
     shell->stage = c.stageBefore;
