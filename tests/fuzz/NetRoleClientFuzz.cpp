@@ -5,8 +5,6 @@
 #include <string>
 
 #include "engine/core/Kiv.h"
-#include "engine/core/RPC.h"
-#include "engine/core/RuntimeClassManager.h"
 #include "engine/net/Client.h"
 #include "engine/net/Packet.h"
 #include "fuzz/FuzzEngine.h"
@@ -14,6 +12,7 @@
 #include "game/enemies/BossZelmA.h"
 #include "platform/Sys.h"
 #include "support/GameData.h"
+#include "support/ReceivedCall.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -28,13 +27,11 @@ std::vector<uint8_t> shellWithoutAGame() {
   BossZelmA shell;
   writer.registerObject(&shell, 4242);
   auto call = [&](Packet& message, const char* name, const std::function<void(Packet&)>& arguments) {
-    const RuntimeClass* record = RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName(name));
-    std::unique_ptr<RPC> rpc(dynamic_cast<RPC*>(record->createInstance()));
-    Packet written(64);
-    KivBase* target = &shell;
-    written.doPointer2(target);
-    arguments(written);
-    rpc->serialize(*Packet::forReading(written.getBuffer(), written.getLength()));
+    std::unique_ptr<RPC> rpc = receivedCall(name, [&](Packet& p) {
+      KivBase* target = &shell;
+      p.doPointer2(target);
+      arguments(p);
+    });
     writer.sendRPC(*rpc, &message);
   };
   std::vector<uint8_t> input;
