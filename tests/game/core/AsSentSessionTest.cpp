@@ -5,6 +5,7 @@
 // every aim exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -288,13 +289,14 @@ void compare(const Watch& server, const Watch& client, Least& done, std::vector<
     ++done.flights;
     // The server's word on a bounce, in the frame it reaches the client (bounces that came close
     // together may arrive together: then the last of them).
+    std::vector<Moment> bounced;  // the server's, a frame after each of its bounces
+    for (size_t t : turns)
+      if (t + 1 < s.size()) bounced.push_back(s[t + 1]);
     std::vector<size_t> heard = turnsOf(c);
-    if (heard.empty()) continue;
+    if (heard.empty() || bounced.empty()) continue;
     const Moment& corrected = c[heard.front()];
-    bool matched = false;
-    for (size_t t : turns) matched = matched || (t + 1 < s.size() && s[t + 1] == corrected);
-    if (!matched && !turns.empty() && turns.front() + 1 < s.size())
-      differ("flight " + std::to_string(id) + " after its bounce", s[turns.front() + 1], corrected);
+    if (std::find(bounced.begin(), bounced.end(), corrected) == bounced.end())
+      differ("flight " + std::to_string(id) + " after its bounce", bounced.front(), corrected);
     ++done.turns;
   }
   for (const auto& [id, points] : server.aims) {
