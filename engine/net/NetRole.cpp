@@ -271,8 +271,15 @@ KivBase* NetRole::lookupObject(uint32_t id) const {
 }
 
 void NetRole::destroyObject(KivBase* object) {
-  KIV_ASSERT_AS(root != nullptr, "root!=NULL");
-  root->destroyObject(object);
+  if (root != nullptr) {
+    root->destroyObject(object);
+    return;
+  }
+  // A client that has no game yet has no root either (a server's calls can reach it first): what
+  // they delete there is dropped there alone, its registered children with it.
+  KIV_ASSERT_AS(isClient(), "root!=NULL");
+  unregisterObject(object);
+  delete object;
 }
 
 void NetRole::writeCommand(Packet& packet, Command command) {

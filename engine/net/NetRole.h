@@ -55,7 +55,8 @@ class NetRole : public NetHost {
   KivBase* findObject(int32_t id) const;
   // An id read from the wire: null when it is not mapped.
   KivBase* lookupObject(uint32_t id) const;
-  // Unregisters and deletes the object on every machine, through the root.
+  // Unregisters and deletes the object on every machine, through the root; on a client without a
+  // root, here alone.
   void destroyObject(KivBase* object);
 
   // Each writes one command into the packet, or into the outgoing message when it is null.

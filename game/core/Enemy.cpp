@@ -118,8 +118,9 @@ void Enemy::addCarried(KivBase* object) {
   RPC_Enemy_addCarried(this, object).issue();
 }
 
+// Of the point as the clients receive it, so that the server's own shots leave from where theirs do.
 void Enemy::attack(const Vec3& target, int32_t attackNumber) {
-  RPC_Enemy_attack(this, AsVector2{target}, attackNumber).issue();
+  RPC_Enemy_attack(this, AsVector2{Navigator::asSent(target)}, attackNumber).issue();
 }
 
 void Enemy::onDamageTaken(const Vec3& at, bool fatal) {

@@ -91,7 +91,7 @@ void BossMotherHen::tick(double time, double dt) {
     if (nav->getCurrentCommand() != nullptr) return;
     float y = crtFraction() * 200.0f;
     float x = crtFraction() * 600.0f - 300.0f;
-    flyBezier(this, 0.35f, true, {{nav->position, Vec3{}}, {Vec3{x, y, 0.0f}, Vec3{}}});
+    flyBezierAsSent(this, 0.35f, true, {{nav->position, Vec3{}}, {Vec3{x, y, 0.0f}, Vec3{}}});
   });
   Enemy::tick(time, dt);
 }

@@ -37,8 +37,9 @@ void BossSphereship::construct() {
   RPC_BossSphereship_construct(this).issue();
 }
 
+// Of the point as the clients receive it, as every attack is.
 void BossSphereship::attack(const Vec3& at, int32_t kind) {
-  RPC_BossSphereship_attack(this, AsVector2{at}, kind).issue();
+  RPC_BossSphereship_attack(this, AsVector2{Navigator::asSent(at)}, kind).issue();
 }
 
 void BossSphereship::local_construct() {
@@ -59,7 +60,7 @@ void BossSphereship::tick(double time, double dt) {
     attack(position, 0);
     float y = crtFraction() * 350.0f - 150.0f;
     float x = crtFraction() * 600.0f - 300.0f;
-    flyBezier(this, 0.25f, true, {{nav->position, Vec3{}}, {Vec3{x, y, 0.0f}, Vec3{}}});
+    flyBezierAsSent(this, 0.25f, true, {{nav->position, Vec3{}}, {Vec3{x, y, 0.0f}, Vec3{}}});
   });
   onClients([this, nav, dt] {
     // 0.05 a frame at the 100 frames a second of the default limit, by time, so that the sphere

@@ -116,9 +116,9 @@ void BossVorplet::tick(double time, double dt) {
     Vec3 to{x, y, 0.0f};
     float a = nav->worldHeading;
     // A destination where it stands keeps the way it faces.
-    flyBezier(this, pathSpeed, false,
-              {{from, Vec3{200.0f * std::cos(a), 200.0f * std::sin(a), 0.0f}},
-               {to, directionTowards(from, to, a) * 200.0f}});
+    flyBezierAsSent(this, pathSpeed, false,
+                    {{from, Vec3{200.0f * std::cos(a), 200.0f * std::sin(a), 0.0f}},
+                     {to, directionTowards(from, to, a) * 200.0f}});
   });
   basePosition = nav->worldPosition;
   phase = static_cast<float>(std::fmod(phase + 0.5 * dt, 1.0));

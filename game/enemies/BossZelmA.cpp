@@ -96,8 +96,8 @@ BossZelmA::Vec3 BossZelmA::aboveTheField() {
   return Vec3{x, y, 0.0f};
 }
 
-void BossZelmA::dropPowerups(int count) {
-  KivBase* pickups = GameController::current()->getLayer(GameController::PICKUP_LAYER);
+void BossZelmA::dropPowerups(GameController& gc, int count) {
+  KivBase* pickups = gc.getLayer(GameController::PICKUP_LAYER);
   for (int i = 0; i < count; ++i) {
     auto* powerup = new CollectiblePowerup();
     currentNetRole->registerObject(powerup, 0);
@@ -111,8 +111,9 @@ void BossZelmA::local_setBossStage(int32_t newStage) {
   if (!isStage(newStage)) return;
   stage = newStage;
   setHealth(80000);
-  if (stage == 0) return;
+  // A client can hear of a crack before it has a game (or a root): there is no field to fill.
   GameController* gc = GameController::current();
+  if (stage == 0 || gc == nullptr) return;
   GroupFirstN* swarm = FormationWaves(*gc).createVorpletSwarm(2 * stage, stage);
   if (KivBase* enemies = gc->getLayer(GameController::ENEMY_LAYER)) enemies->add(swarm);
   KivBase* pickups = gc->getLayer(GameController::PICKUP_LAYER);
@@ -126,7 +127,7 @@ void BossZelmA::local_setBossStage(int32_t newStage) {
     gift->callNetPostReplicate();
     if (pickups != nullptr) pickups->add(gift);
   }
-  dropPowerups(2);
+  dropPowerups(*gc, 2);
   playAt("eggShellCrack", position, -0.5f, -0.5f);
 }
 
@@ -140,14 +141,15 @@ void BossZelmA::local_onDeath(GameObject* killer) {
     setBossStage(stage + 1);
     return;
   }
-  dropPowerups(4);
-  GameController* gc = GameController::current();
-  NetRole* role = currentNetRole;
-  auto* core = new BossZelmB();
-  role->registerObject(core, 0);
-  core->construct();
-  core->callNetPostReplicate();
-  if (KivBase* enemies = gc->getLayer(GameController::ENEMY_LAYER)) enemies->add(core);
+  // Nor is there one to break open into without a game.
+  if (GameController* gc = GameController::current()) {
+    dropPowerups(*gc, 4);
+    auto* core = new BossZelmB();
+    currentNetRole->registerObject(core, 0);
+    core->construct();
+    core->callNetPostReplicate();
+    if (KivBase* enemies = gc->getLayer(GameController::ENEMY_LAYER)) enemies->add(core);
+  }
   Enemy::local_onDeath(killer);
   onClients([this] {
     float width = fieldWidth();

@@ -7,6 +7,8 @@
 
 #include "game/core/EnemyGroup.h"
 
+class GameController;
+
 class BossZelmA : public EnemyGroup {
   KIV_DECLARE_CLASS()
 
@@ -36,6 +38,6 @@ class BossZelmA : public EnemyGroup {
  private:
   // Just above the top edge, across 90 % of the width: y drawn first, then x.
   Vec3 aboveTheField();
-  void dropPowerups(int count);
+  void dropPowerups(GameController& gc, int count);
   void addRimSpheres();
 };

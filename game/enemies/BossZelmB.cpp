@@ -57,9 +57,9 @@ void BossZelmB::tick(double time, double dt) {
     const Vec3& from = nav->position;
     Vec3 to{x, y, 0.0f};
     float a = nav->worldHeading;
-    flyBezier(this, 0.5f, true,
-              {{from, Vec3{300.0f * std::cos(a), 300.0f * std::sin(a), 0.0f}},
-               {to, directionTowards(from, to, a) * 300.0f}});
+    flyBezierAsSent(this, 0.5f, true,
+                    {{from, Vec3{300.0f * std::cos(a), 300.0f * std::sin(a), 0.0f}},
+                     {to, directionTowards(from, to, a) * 300.0f}});
   });
   onClients([this, nav, time, dt] {
     hurt = std::max(0.0f, hurt - static_cast<float>(dt));

@@ -110,24 +110,51 @@ TargetArea* addHitSphere(GameObject* owner, const Vec3& offset, float radius) {
   return area;
 }
 
-NavGotoBezier* flyBezier(Enemy* enemy, float speed, bool rate,
-                         std::initializer_list<std::pair<Vec3, Vec3>> points) {
+namespace {
+
+template <class Round>
+NavGotoBezier* makeBezier(Enemy* enemy, float speed, bool rate,
+                          std::initializer_list<std::pair<Vec3, Vec3>> points, Round round) {
   auto* c = new NavGotoBezier();
   currentNetRole->registerObject(c, 0);
-  c->construct(speed, rate);
+  c->construct(round(speed), rate);
   c->callNetPostReplicate();
-  for (const auto& p : points) c->addPoint(p.first, p.second);
+  for (const auto& p : points) c->addPoint(round(p.first), round(p.second));
   enemy->getNavigator()->add(c);
   return c;
 }
 
-NavGotoLinear* flyStraight(Enemy* enemy, float speed, bool rate, const Vec3& to) {
+template <class Round>
+NavGotoLinear* makeStraight(Enemy* enemy, float speed, bool rate, const Vec3& to, Round round) {
   auto* c = new NavGotoLinear();
   currentNetRole->registerObject(c, 0);
-  c->construct(speed, rate, to);
+  c->construct(round(speed), rate, round(to));
   c->callNetPostReplicate();
   enemy->getNavigator()->add(c);
   return c;
+}
+
+const auto kExact = [](const auto& value) { return value; };
+const auto kAsSent = [](const auto& value) { return Navigator::asSent(value); };
+
+}  // namespace
+
+NavGotoBezier* flyBezier(Enemy* enemy, float speed, bool rate,
+                         std::initializer_list<std::pair<Vec3, Vec3>> points) {
+  return makeBezier(enemy, speed, rate, points, kExact);
+}
+
+NavGotoLinear* flyStraight(Enemy* enemy, float speed, bool rate, const Vec3& to) {
+  return makeStraight(enemy, speed, rate, to, kExact);
+}
+
+NavGotoBezier* flyBezierAsSent(Enemy* enemy, float speed, bool rate,
+                               std::initializer_list<std::pair<Vec3, Vec3>> points) {
+  return makeBezier(enemy, speed, rate, points, kAsSent);
+}
+
+NavGotoLinear* flyStraightAsSent(Enemy* enemy, float speed, bool rate, const Vec3& to) {
+  return makeStraight(enemy, speed, rate, to, kAsSent);
 }
 
 float fieldWidth() {

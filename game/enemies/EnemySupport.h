@@ -65,6 +65,11 @@ TargetArea* addHitSphere(GameObject* owner, const Vec3& offset, float radius);
 NavGotoBezier* flyBezier(Enemy* enemy, float speed, bool rate,
                          std::initializer_list<std::pair<Vec3, Vec3>> points);
 NavGotoLinear* flyStraight(Enemy* enemy, float speed, bool rate, const Vec3& to);
+// The same for a flight that the server alone decides and sends: made of its speed, points and
+// tangents as the wire carries them, so that the server's own copy flies exactly as the clients'.
+NavGotoBezier* flyBezierAsSent(Enemy* enemy, float speed, bool rate,
+                               std::initializer_list<std::pair<Vec3, Vec3>> points);
+NavGotoLinear* flyStraightAsSent(Enemy* enemy, float speed, bool rate, const Vec3& to);
 // Outside the half field beyond the margin and moving further out.
 bool isLeaving(const Vec3& position, const Vec3& velocity, float margin);
 // The session's field, width and height.

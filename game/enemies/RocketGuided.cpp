@@ -59,11 +59,9 @@ void RocketGuided::tick(double time, double dt) {
       float h = nav->worldHeading;
       // A target at the rocket's own place leaves it flying on along its heading.
       Vec3 d = directionTowards(p, t, h);
-      // Made of what the clients receive, so that the server's copy flies the same course.
-      flyBezier(
+      flyBezierAsSent(
           this, speed, false,
-          {{Navigator::asSent(p), Navigator::asSent(Vec3{200.0f * std::cos(h), 200.0f * std::sin(h), 0.0f})},
-           {Navigator::asSent(t + d * 100.0f), Navigator::asSent(d * 200.0f)}});
+          {{p, Vec3{200.0f * std::cos(h), 200.0f * std::sin(h), 0.0f}}, {t + d * 100.0f, d * 200.0f}});
     } else if (nav->getCurrentCommand() == nullptr && !bDead) {
       detonate();
       bDead = true;

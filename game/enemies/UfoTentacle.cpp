@@ -50,8 +50,9 @@ void UfoTentacle::construct(const Vec3& offset, float newMountAngle, bool newFla
   RPC_UfoTentacle_construct(this, AsVector2{offset}, newMountAngle, newFlag).issue();
 }
 
+// As the clients receive it, as the shot is.
 void UfoTentacle::pointTowards(const Vec3& point, float speed) {
-  RPC_UfoTentacle_pointTowards(this, AsVector2{point}, speed).issue();
+  RPC_UfoTentacle_pointTowards(this, AsVector2{Navigator::asSent(point)}, Navigator::asSent(speed)).issue();
 }
 
 // Of what the clients receive, so that the server's shot flies as theirs.

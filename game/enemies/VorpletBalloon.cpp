@@ -71,7 +71,7 @@ void VorpletBalloon::local_setEnemyStage(int32_t newStage) {
     nav->clearAllCommands();
     onServer([this, nav] {
       nav->setKillWhenDone(true);
-      flyStraight(this, 100.0f, false, Vec3{nav->position.x, -0.6f * fieldHeight(), 0.0f});
+      flyStraightAsSent(this, 100.0f, false, Vec3{nav->position.x, -0.6f * fieldHeight(), 0.0f});
     });
   }
   setHealth(levelScaled(100, 25));

@@ -26,11 +26,8 @@ void VorpletKamikaze::tick(double time, double dt) {
     } else {
       target = ship->position;
     }
-    // Made of what the clients receive, so that the server's copy dives the same.
     float a = nav->worldHeading;
-    flyBezier(this, 100.0f, false,
-              {{Navigator::asSent(position),
-                Navigator::asSent(Vec3{10.0f * std::cos(a), 10.0f * std::sin(a), 0.0f})},
-               {Navigator::asSent(target), Vec3{}}});
+    flyBezierAsSent(this, 100.0f, false,
+                    {{position, Vec3{10.0f * std::cos(a), 10.0f * std::sin(a), 0.0f}}, {target, Vec3{}}});
   });
 }

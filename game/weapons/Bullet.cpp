@@ -41,15 +41,8 @@ bool Bullet::releaseAtShips(Bullet* shot) {
     layer->add(shot);
     return true;
   }
-  // Outside a game there is nowhere to fly. A client that has no game yet has no root either
-  // (a server's attack call can reach it first), so the shot is dropped here alone.
-  NetRole* role = currentNetRole;
-  if (role->root != nullptr) {
-    role->destroyObject(shot);
-  } else {
-    role->unregisterObject(shot);
-    delete shot;
-  }
+  // Outside a game there is nowhere to fly.
+  currentNetRole->destroyObject(shot);
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/graphics/Quad.h"
 #include "engine/graphics/QuadClipped.h"
 #include "engine/net/Packet.h"
+#include "game/core/Navigator.h"
 #include "game/core/PlayerInfo.h"
 #include "game/enemies/EnemySupport.h"
 
@@ -40,8 +41,9 @@ void BulletFast::construct(PlayerInfo* newOwner, const Vec3& muzzle, float newHe
   RPC_BulletFast_construct(this, newOwner, AsVector2{muzzle}, newHeading, newSpeed).issue();
 }
 
+// As the clients receive it, so that the server's ray ends where theirs does.
 void BulletFast::setImpactDistance(float distance) {
-  RPC_BulletFast_setImpactDistance(this, distance).issue();
+  RPC_BulletFast_setImpactDistance(this, Navigator::asSent(distance)).issue();
 }
 
 void BulletFast::local_construct(PlayerInfo* newOwner, const Vec3& muzzle, float newHeading, float newSpeed) {

@@ -2,6 +2,8 @@
 // server tests every tick against the ships' primary spheres, collected by the first it touches
 // (only the ship of the player it is meant for, when it is meant for one). Created on the server
 // and replicated; every machine flies it by the same rules, and the server corrects the bounces.
+// Its construct and bounce calls carry their places and speeds as the clients receive them, so
+// that the server's own copy flies as theirs do.
 #pragma once
 
 #include "engine/core/ObjectReference.h"

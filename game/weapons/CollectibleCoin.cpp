@@ -8,6 +8,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/net/Packet.h"
 #include "game/core/GameController.h"
+#include "game/core/Navigator.h"
 #include "game/enemies/EnemySupport.h"
 #include "game/enemies/TargetArea.h"
 #include "platform/Sys.h"
@@ -44,11 +45,13 @@ CollectibleCoin::CollectibleCoin()
 }
 
 void CollectibleCoin::construct(int32_t type, const Vec3& at) {
-  RPC_CollectibleCoin_construct(this, type, AsVector2{at}).issue();
+  RPC_CollectibleCoin_construct(this, type, AsVector2{Navigator::asSent(at)}).issue();
 }
 
 void CollectibleCoin::bounce(const Vec3& at, const Vec3& newVelocity) {
-  RPC_CollectibleCoin_bounce(this, AsVector2{at}, AsVector2{newVelocity}).issue();
+  RPC_CollectibleCoin_bounce(this, AsVector2{Navigator::asSent(at)},
+                             AsVector2{Navigator::asSent(newVelocity)})
+      .issue();
 }
 
 void CollectibleCoin::local_construct(int32_t type, const Vec3& at) {

@@ -9,6 +9,7 @@
 #include "engine/graphics/Skin.h"
 #include "engine/net/Packet.h"
 #include "game/core/GameController.h"
+#include "game/core/Navigator.h"
 #include "game/core/PlayerInfo.h"
 #include "game/enemies/EnemySupport.h"
 #include "game/enemies/TargetArea.h"
@@ -61,11 +62,13 @@ CollectibleFood::CollectibleFood() {
 }
 
 void CollectibleFood::construct(int32_t type, const Vec3& at) {
-  RPC_CollectibleFood_construct(this, type, AsVector2{at}).issue();
+  RPC_CollectibleFood_construct(this, type, AsVector2{Navigator::asSent(at)}).issue();
 }
 
 void CollectibleFood::bounce(const Vec3& at, const Vec3& newVelocity) {
-  RPC_CollectibleFood_bounce(this, AsVector2{at}, AsVector2{newVelocity}).issue();
+  RPC_CollectibleFood_bounce(this, AsVector2{Navigator::asSent(at)},
+                             AsVector2{Navigator::asSent(newVelocity)})
+      .issue();
 }
 
 // The wave counts the food when its type is known, in netPostReplicate.

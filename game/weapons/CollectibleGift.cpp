@@ -8,6 +8,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/net/Packet.h"
 #include "game/core/GameController.h"
+#include "game/core/Navigator.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/PlayerObject.h"
 #include "game/enemies/EnemySupport.h"
@@ -45,7 +46,7 @@ CollectibleGift::CollectibleGift()
 }
 
 void CollectibleGift::construct(int32_t type, const Vec3& at) {
-  RPC_CollectibleGift_construct(this, type, AsVector2{at}).issue();
+  RPC_CollectibleGift_construct(this, type, AsVector2{Navigator::asSent(at)}).issue();
 }
 
 void CollectibleGift::local_construct(int32_t type, const Vec3& at) {

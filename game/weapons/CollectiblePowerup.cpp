@@ -8,6 +8,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/net/Packet.h"
 #include "game/core/GameController.h"
+#include "game/core/Navigator.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/PlayerObject.h"
 #include "game/enemies/EnemySupport.h"
@@ -33,7 +34,7 @@ CollectiblePowerup::CollectiblePowerup()
 }
 
 void CollectiblePowerup::construct(const Vec3& at) {
-  RPC_CollectiblePowerup_construct(this, AsVector2{at}).issue();
+  RPC_CollectiblePowerup_construct(this, AsVector2{Navigator::asSent(at)}).issue();
 }
 
 void CollectiblePowerup::local_construct(const Vec3& at) {

@@ -1,6 +1,7 @@
 #include "game/weapons/SuperWeapon.h"
 
 #include "engine/core/RpcCall.h"
+#include "game/core/Navigator.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/PlayerObject.h"
 #include "game/enemies/EnemySupport.h"
@@ -29,8 +30,9 @@ void SuperWeapon::construct(PlayerInfo* newOwner) {
   RPC_SuperWeapon_construct(this, newOwner).issue();
 }
 
+// From the point as the clients receive it, so that the server's missile flies as theirs does.
 void SuperWeapon::fire(const Vec3& position) {
-  RPC_SuperWeapon_fire(this, AsVector2{position}, laysMine()).issue();
+  RPC_SuperWeapon_fire(this, AsVector2{Navigator::asSent(position)}, laysMine()).issue();
 }
 
 void SuperWeapon::local_construct(PlayerInfo* newOwner) {

@@ -4,6 +4,7 @@
 #include "engine/core/RpcCall.h"
 #include "engine/net/ClearedFlag.h"
 #include "engine/net/NetRole.h"
+#include "game/core/Navigator.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/PlayerObject.h"
 #include "game/core/ProfileManager.h"
@@ -128,8 +129,9 @@ void Weapon::construct(PlayerInfo* newOwner) {
   RPC_Weapon_construct(this, newOwner).issue();
 }
 
+// From the point as the clients receive it, so that the server's shots fly as theirs do.
 void Weapon::fire(const Vec3& position) {
-  RPC_Weapon_fire(this, AsVector2{position}).issue();
+  RPC_Weapon_fire(this, AsVector2{Navigator::asSent(position)}).issue();
 }
 
 void Weapon::setPowerLevel(int32_t level) {

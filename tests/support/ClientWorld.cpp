@@ -6,8 +6,8 @@
 #include "game/enemies/TargetArea.h"
 #include "platform/Sys.h"
 
-ClientWorld::ClientWorld(uint32_t seed)
-    : session(clock, engine, seed, LossyLink::Faults{}, 4), client(session.addClient()) {
+ClientWorld::ClientWorld(uint32_t seed, const LossyLink::Faults& faults)
+    : session(clock, engine, seed, faults, 4), client(session.addClient()) {
   if (!session.runUntil([this] { return session.allConnected() && clientGc() != nullptr; }, 10.0))
     std::abort();
   plat::sys::crtSrand(seed);

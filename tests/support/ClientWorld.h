@@ -19,8 +19,9 @@ class Enemy;
 
 class ClientWorld {
  public:
-  // The run-time library's generator starts from the seed, once the client has joined.
-  explicit ClientWorld(uint32_t seed = 11);
+  // The run-time library's generator starts from the seed, once the client has joined. A link
+  // with faults, when given, carries the session.
+  explicit ClientWorld(uint32_t seed = 11, const LossyLink::Faults& faults = {});
 
   // Made on the server: registered, built by `construct` (which issues the class's construct call),
   // post-replicated and put into the enemy layer; the server's copy. Run to let it arrive.

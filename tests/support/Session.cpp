@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "engine/core/Kiv.h"
+#include "engine/graphics/Renderable.h"
 #include "engine/net/Node.h"
 #include "game/core/PlayerObject.h"
 #include "game/enemies/TargetArea.h"
@@ -52,6 +53,9 @@ std::string worldDifference(NetRole& a, NetRole& b) {
     if (animatedAlone(object)) continue;
     if (stateOf(a, object) != stateOf(b, other))
       return where + "(" + typeid(*object).name() + ") in another state";
+    auto* drawn = dynamic_cast<Renderable*>(object);
+    if (drawn != nullptr && !(static_cast<Renderable*>(other)->position == drawn->position))
+      return where + "(" + typeid(*object).name() + ") elsewhere";
   }
   return "";
 }

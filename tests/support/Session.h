@@ -18,8 +18,9 @@
 #include "support/TestEngine.h"
 
 // Empty when both roles map the same ids to objects of the same classes in the same state (each
-// object's serialised state compared byte for byte, but for the ships and their add-ons, which
-// each machine animates on its own clock), else what differs first.
+// object's serialised state compared byte for byte, and where it stands exactly, beyond what the
+// wire's half floats carry; but for the ships and their add-ons, which each machine animates on its
+// own clock), else what differs first.
 std::string worldDifference(NetRole& a, NetRole& b);
 
 // Frames taken by `frame` until the condition holds, on the engine clock; false when it still does

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -411,6 +412,36 @@ TEST(NetRoleReceive, AFaultyCommandDropsTheRestOfItsMessageAndNothingElse) {
     f.deliver();
     EXPECT_TRUE(f.mapped(82)) << "the next message is handled as usual";
   }
+}
+
+// A server's calls can reach a client before it has a root (a game): what a body deletes there
+// is dropped there alone, children and all, rather than through a root it lacks.
+TEST(NetRoleReceive, WhatACallDeletesOnAClientWithoutARootIsDroppedThereAlone) {
+  ClientFixture f;
+  auto call = [&](const char* name, std::initializer_list<uint32_t> ids) {
+    f.command(3);
+    f.uint(
+        static_cast<uint32_t>(RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName(name))->id));
+    for (uint32_t id : ids) f.uint(id);
+  };
+  f.spawnNamed(Mover::classRecord, 50);
+  f.spawnNamed(Mover::classRecord, 60);
+  f.spawnNamed(Mover::classRecord, 70);
+  call("RPC_KivBase_add", {50, 60});
+  call("RPC_KivBase_add", {60, 70});
+  f.deliver();
+  ASSERT_EQ(f.client.root, nullptr);
+  ASSERT_EQ(f.client.lookupObject(60)->pOwner, f.client.lookupObject(50));
+  const int alive = kiv->objects.getCount();
+  call("RPC_KivBase_clear", {50});
+  f.spawnNamed(Mover::classRecord, 80);
+  f.deliver();
+  EXPECT_TRUE(f.mapped(50));
+  EXPECT_EQ(f.client.lookupObject(50)->firstChild(), nullptr);
+  EXPECT_FALSE(f.mapped(60));
+  EXPECT_FALSE(f.mapped(70));
+  EXPECT_TRUE(f.mapped(80)) << "the rest of the message ran";
+  EXPECT_EQ(kiv->objects.getCount(), alive - 2 + 1);
 }
 
 TEST(NetRoleReceive, TheServerTakesOnlyRequestsFromAClient) {

@@ -27,6 +27,7 @@
 #include "game/weapons/BulletPurpleBolt.h"
 #include "game/weapons/BulletTaperRed.h"
 #include "game/weapons/BulletThickLaser.h"
+#include "game/weapons/WeaponContinuous.h"
 #include "platform/Sys.h"
 #include "support/GameWorld.h"
 #include "support/SeenShots.h"
@@ -42,7 +43,9 @@ struct BossSeen {
   bool operator==(const BossSeen&) const = default;
 };
 
-// What every machine must agree on once the hits have all arrived.
+// What every machine must agree on once the hits have all arrived. A gift can hand a ship a lock-on
+// beam, whose shots the server alone counts (the clients hear only of its hits and its targets): the
+// shots fired are compared until one has been held.
 struct Tally {
   int32_t fired, impacted, killed, damage, health, wave;
   std::vector<int32_t> scores;
@@ -88,6 +91,10 @@ struct Fight {
           pi->setLives(5);
     }
     session.frame();
+    for (Client* c : players)
+      if (PlayerObject* ship = shipOf(*session.server, c->hostUID);
+          ship != nullptr && ship->getWeapon() != nullptr)
+        lockOnHeld = lockOnHeld || dynamic_cast<WeaponContinuous*>(ship->getWeapon()) != nullptr;
     for (NetRole* role : session.roles()) {
       GameController* gc = controllerOf(*role);
       if (gc == nullptr) continue;
@@ -121,7 +128,7 @@ struct Fight {
   Tally tallyOf(NetRole& role) {
     GameController* gc = controllerOf(role);
     GameStatistics w = countedSoFar(role);
-    Tally t{w.shotsFired,
+    Tally t{lockOnHeld ? 0 : w.shotsFired,
             w.shotsImpacted,
             w.enemiesKilled,
             w.damageDealt,
@@ -165,6 +172,7 @@ struct Fight {
   bool seeded;
   Session session;
   std::vector<Client*> players;
+  bool lockOnHeld = false;  // since the game began: the game's totals count its shots from then on
   std::map<NetRole*, std::map<int32_t, BossSeen>> bosses;
   std::map<NetRole*, std::map<int32_t, const RuntimeClass*>> shots;
 };

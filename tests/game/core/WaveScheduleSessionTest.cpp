@@ -17,6 +17,7 @@
 #include "game/core/SavedSettings.h"
 #include "game/enemies/BossVorplet.h"
 #include "game/frontend/AnimatedText.h"
+#include "game/frontend/ContextBackground.h"
 #include "game/frontend/ContextHUD.h"
 #include "game/weapons/EffectWarningStrip.h"
 #include "support/GameWorld.h"
@@ -40,11 +41,19 @@ bool isField(int chapter, int index) {
 }
 
 struct BossWave {
-  std::string line2, line3, line9;
+  std::string line2, line3, line9;  // what each line shows as the wave starts ("" for nothing)
   std::vector<const RuntimeClass*> bosses;
   std::vector<float> columns;  // where the giant creatures enter
   bool dangerZone;
+  int32_t music;
+  bool scrolling;
+  double footnoteSeconds = 0.0;  // how long line 9 shows from the wave's start
 };
+
+// What the line shows: its text while its characters are there, else nothing.
+std::string shown(AnimatedText* line) {
+  return line->firstChild() != nullptr ? line->text : std::string();
+}
 
 struct Player {
   Player() : session(7, LossyLink::Faults{0.1, 0.05, 0.02, 0.02}, 4, true), client(session.addClient()) {
@@ -101,8 +110,18 @@ struct Player {
           for (const Creation& k : creationsSince(client, firstId))
             if (k.id <= lastId) made.push_back(k);
           clientWaves[c->waveNumber] = made;
-          if (c->waveIndex == 9 || c->chapter == 0) bossWaves[c->chapter] = readBossWave(c);
+          if (c->waveIndex == 9 || c->chapter == 0) {
+            bossWaves[c->chapter] = readBossWave(c);
+            footnote = {c->chapter, session.now()};
+          }
         }
+      }
+      if (footnote.first >= 0 && c != nullptr) {
+        OnRole on(client);
+        if (!shown(c->getHud()->getLine(9)).empty())
+          bossWaves[footnote.first].footnoteSeconds = session.now() - footnote.second;
+        else if (session.now() > footnote.second)
+          footnote.first = -1;
       }
     }
   }
@@ -111,9 +130,11 @@ struct Player {
     OnRole on(client);
     BossWave b;
     ContextHUD* hud = c->getHud();
-    b.line2 = hud->getLine(2)->text;
-    b.line3 = hud->getLine(3)->text;
-    b.line9 = hud->getLine(9)->text;
+    b.line2 = shown(hud->getLine(2));
+    b.line3 = shown(hud->getLine(3));
+    b.line9 = shown(hud->getLine(9));
+    b.music = c->musicId;
+    b.scrolling = !(c->getBackground()->velocity.target == plat::math::Vec3{});
     GroupDelay* group = waveGroupOf(c);
     for (KivBase* k = group != nullptr ? group->getQueue()->firstChild() : nullptr; k != nullptr;
          k = k->nextSibling()) {
@@ -138,6 +159,8 @@ struct Player {
   std::map<int32_t, double> waveStart, waveLength;
   std::map<int32_t, bool> cleared;
   std::map<int, BossWave> bossWaves;
+  // The boss wave whose line 9 is being timed, and when it started on the client.
+  std::pair<int, double> footnote{-1, 0.0};
 };
 
 const RuntimeClass* kind(const char* name) {
@@ -162,49 +185,122 @@ TEST(WaveScheduleSession, EveryWaveStartsAlikeOnEveryMachineAndIsClearedOrLeaves
       EXPECT_TRUE(p.cleared[wave]) << "wave " << wave;
   }
 
+  // The announcement's lines (nothing where the schedule has none), the bosses, the giant
+  // creatures' columns, the danger zone, the music, whether the stars still scroll, and how long
+  // the footnote shows.
   const struct {
     int chapter;
     BossWave wave;
   } bosses[] = {
-      {0, {"Show 'em who's boss!", "", "", {kind("BossVorpletA")}, {0.0f}, false}},
-      {1, {"U.V.O.* encounter!", "", "* Unidentified Vorplet Object", {kind("BossUfoA")}, {}, false}},
-      {2, {"Blast from the past", "It's the Mother-Hen ship!", "", {kind("BossMotherHen")}, {}, false}},
+      {0, {"Show 'em who's boss!", "", "", {kind("BossVorpletA")}, {0.0f}, false, 4, false, 0.0}},
+      {1,
+       {"U.V.O.* encounter!",
+        "",
+        "* Unidentified Vorplet Object",
+        {kind("BossUfoA")},
+        {},
+        false,
+        4,
+        false,
+        5.0}},
+      {2,
+       {"Blast from the past",
+        "It's the Mother-Hen ship!",
+        "",
+        {kind("BossMotherHen")},
+        {},
+        false,
+        4,
+        false,
+        0.0}},
       {3,
-       {"It gets cold in space...", "...let's turn up the heat!", "", {kind("BossClothesA")}, {0.0f}, false}},
-      {4, {"Another U.V.O. sighting!", "It's definitely hostile!", "", {kind("BossUfoB")}, {}, false}},
-      {5, {"What's this?", "A mysterious ship approaches...", "", {kind("BossSphereship")}, {}, true}},
+       {"It gets cold in space...",
+        "...let's turn up the heat!",
+        "",
+        {kind("BossClothesA")},
+        {0.0f},
+        false,
+        4,
+        false,
+        0.0}},
+      {4,
+       {"Another U.V.O. sighting!",
+        "It's definitely hostile!",
+        "",
+        {kind("BossUfoB")},
+        {},
+        false,
+        4,
+        false,
+        0.0}},
+      {5,
+       {"What's this?",
+        "A mysterious ship approaches...",
+        "",
+        {kind("BossSphereship")},
+        {},
+        true,
+        4,
+        false,
+        0.0}},
       {6,
        {"Congratulations, they're twins!",
         "",
         "",
         {kind("BossVorpletB"), kind("BossVorpletB")},
         {-200.0f, 200.0f},
-        false}},
-      {7, {"Close Encounters", "...of the vorplet kind!", "", {kind("BossUfoC")}, {}, false}},
-      {8, {"Is it hot in here?", "... or is it just me?", "", {kind("BossClothesB")}, {0.0f}, false}},
+        false,
+        4,
+        false,
+        0.0}},
+      {7, {"Close Encounters", "...of the vorplet kind!", "", {kind("BossUfoC")}, {}, false, 4, false, 0.0}},
+      {8,
+       {"Is it hot in here?",
+        "... or is it just me?",
+        "",
+        {kind("BossClothesB")},
+        {0.0f},
+        false,
+        4,
+        false,
+        0.0}},
       {9,
        {"Attack of the Clones!",
         "",
         "",
         {kind("BossVorpletC"), kind("BossVorpletC"), kind("BossVorpletC"), kind("BossVorpletC")},
         {-300.0f, -100.0f, 100.0f, 300.0f},
-        false}},
-      {10, {"U.V.O. approaching!", "", "", {kind("BossUfoD")}, {}, false}},
-      {11, {"You can leave your hat on!", "", "", {kind("BossClothesC")}, {0.0f}, false}},
-      {12, {"The Zelm-Star\x99!", "Now you'll pay for everything!", "", {kind("BossZelmA")}, {}, false}},
+        false,
+        4,
+        false,
+        0.0}},
+      {10, {"U.V.O. approaching!", "", "", {kind("BossUfoD")}, {}, false, 4, false, 0.0}},
+      {11, {"You can leave your hat on!", "", "", {kind("BossClothesC")}, {0.0f}, false, 4, false, 0.0}},
+      {12,
+       {"The Zelm-Star\x99!",
+        "Now you'll pay for everything!",
+        "",
+        {kind("BossZelmA")},
+        {},
+        false,
+        5,
+        false,
+        0.0}},
   };
   for (const auto& b : bosses) {
+    SCOPED_TRACE(b.chapter);
     const BossWave& got = p.bossWaves[b.chapter];
-    EXPECT_EQ(got.line2, b.wave.line2) << b.chapter;
-    if (!b.wave.line3.empty()) {
-      EXPECT_EQ(got.line3, b.wave.line3) << b.chapter;
-    }
-    if (!b.wave.line9.empty()) {
-      EXPECT_EQ(got.line9, b.wave.line9) << b.chapter;
-    }
-    EXPECT_EQ(got.bosses, b.wave.bosses) << b.chapter;
-    EXPECT_EQ(got.columns, b.wave.columns) << b.chapter;
-    EXPECT_EQ(got.dangerZone, b.wave.dangerZone) << b.chapter;
+    EXPECT_EQ(got.line2, b.wave.line2);
+    EXPECT_EQ(got.line3, b.wave.line3);
+    EXPECT_EQ(got.line9, b.wave.line9);
+    EXPECT_EQ(got.bosses, b.wave.bosses);
+    EXPECT_EQ(got.columns, b.wave.columns);
+    EXPECT_EQ(got.dangerZone, b.wave.dangerZone);
+    EXPECT_EQ(got.music, b.wave.music);
+    EXPECT_EQ(got.scrolling, b.wave.scrolling);
+    // Its seconds and the fades around them, to the frame.
+    EXPECT_GE(got.footnoteSeconds, b.wave.footnoteSeconds);
+    EXPECT_LT(got.footnoteSeconds, b.wave.footnoteSeconds > 0.0 ? b.wave.footnoteSeconds + 1.1 : 0.001);
   }
 }
 

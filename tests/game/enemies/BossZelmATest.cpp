@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/core/Kiv.h"
 #include "engine/core/MathHelpers.h"
 #include "engine/graphics/Skin.h"
 #include "game/core/GroupFirstN.h"
@@ -19,6 +22,7 @@
 #include "game/weapons/CollectibleCoin.h"
 #include "game/weapons/CollectibleGift.h"
 #include "game/weapons/CollectiblePowerup.h"
+#include "support/ClientWithoutAGame.h"
 #include "support/ClientWorld.h"
 #include "support/ReceivedCall.h"
 #include "support/ShootingRange.h"
@@ -141,7 +145,7 @@ TEST(BossZelmA, FiveKillsCrackItFourTimesAndFreeTheCore) {
     }
     for (auto* p : powerups) {
       ASSERT_NE(world.onClient(p), nullptr);
-      EXPECT_NEAR(world.onClient(p)->position.x, p->position.x, 1.0f);
+      EXPECT_EQ(world.onClient(p)->position.x, p->position.x);
     }
     auto cores = newerThan<BossZelmB>(enemies, newest);
     int kamikazes = 0;
@@ -243,5 +247,51 @@ TEST(BossZelmA, EveryWeaponDamagesTheShellWhereItShows) {
       EXPECT_LT(shell->health, 80000);
       EXPECT_EQ(shell->stage, 0);
     }
+  }
+}
+
+// A server's call can reach a client before it has a game, or a root: the shell's cracks and its
+// break, run there as received, change its stage and make nothing, leaving nothing behind.
+TEST(BossZelmA, AStageCallOrTheBreakOnAClientWithoutAGameIsHarmless) {
+  struct Case {
+    int32_t stageBefore;
+    const char* call;
+    int32_t stageCalled;  // the stage a setBossStage call names
+    int32_t stageAfter;
+  };
+  const Case cases[] = {
+      {0, "RPC_BossZelmA_setBossStage", 1, 1}, {0, "RPC_BossZelmA_setBossStage", 2, 2},
+      {0, "RPC_BossZelmA_setBossStage", 3, 3}, {0, "RPC_BossZelmA_setBossStage", 4, 4},
+      {0, "RPC_Enemy_onDeath", 0, 1},          {3, "RPC_Enemy_onDeath", 0, 4},
+      {4, "RPC_Enemy_onDeath", 0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.call << " at stage " << c.stageBefore << ", " << c.stageCalled);
+    ClientWithoutAGame joined;
+    Client& client = joined.client;
+    ASSERT_EQ(client.root, nullptr);
+    auto* shell = new BossZelmA();
+    client.registerObject(shell, 0);
+    shell->stage = c.stageBefore;
+    const size_t registered = client.getObjectCount();
+    const int alive = kiv->objects.getCount();
+    std::unique_ptr<RPC> call = receivedCall(c.call, [&](Packet& p) {
+      KivBase* target = shell;
+      p.doPointer2(target);
+      if (c.call == std::string("RPC_Enemy_onDeath")) {
+        KivBase* killer = nullptr;
+        p.doPointer2(killer);
+      } else {
+        int32_t stage = c.stageCalled;
+        p.doInt(stage);
+      }
+    });
+    ASSERT_NE(call, nullptr) << "it reads and is accepted";
+    call->executeLocally();
+    EXPECT_EQ(shell->stage, c.stageAfter);
+    EXPECT_EQ(client.getObjectCount(), registered);
+    EXPECT_EQ(kiv->objects.getCount(), alive);
+    client.unregisterObject(shell);
+    delete shell;
   }
 }

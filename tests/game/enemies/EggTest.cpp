@@ -187,6 +187,8 @@ TEST(Egg, ItBreaksOnTheClientsOnlyWhereTheClientSeesIt) {
   Egg* egg = s.layAt({200.0f, 0.0f, 0.0f});
   ASSERT_NE(egg, nullptr);
   int32_t id = egg->UID;
+  // Where the server breaks it: within a frame's fall below its own level.
+  const float level = egg->splatLevel - Egg::SPLAT_DEPTH;
   Egg* seen = s.world.onClient(egg);
   ASSERT_NE(seen, nullptr);
   EXPECT_NEAR(seen->position.x, 200.0f, 0.25f);
@@ -202,9 +204,11 @@ TEST(Egg, ItBreaksOnTheClientsOnlyWhereTheClientSeesIt) {
   auto broken = s.breaks(s.world.clientLayer(GameController::LOW_EFFECT_LAYER));
   ASSERT_EQ(broken.size(), 1u);
   EXPECT_NEAR(broken[0]->position.x, 200.0f, 0.25f);
-  EXPECT_LT(broken[0]->position.y, -240.0f);
-  EXPECT_GT(broken[0]->position.y, -285.0f);
-  EXPECT_NEAR(broken[0]->position.y, last.y, 5.0f) << "where the client's copy was";
+  // The client's copy trails the server's by the time the server's word takes to arrive: within
+  // a step and a frame, a tenth of a second of fall at most.
+  EXPECT_GE(broken[0]->position.y, level - 300.0f * static_cast<float>(Session::FRAME));
+  EXPECT_LT(broken[0]->position.y, level + 300.0f * 0.1f);
+  EXPECT_EQ(broken[0]->position.y, last.y) << "where the client's copy was";
   EXPECT_GT(lastHeard("eggBreakSound"), heard);
   EXPECT_TRUE(s.breaks(s.world.serverLayer(GameController::LOW_EFFECT_LAYER)).empty());
   s.world.run(1.5);

@@ -147,11 +147,12 @@ TEST(VorpletBalloon, WithoutBalloonsItFallsStraightDownTumblingAndIsGoneBelowThe
   ASSERT_NE(fall, nullptr);
   EXPECT_EQ(fall->nextSibling(), nullptr) << "its old course is gone";
   EXPECT_EQ(fall->speed, 100.0f);
-  EXPECT_EQ(fall->target, (Vec3{from.x, -0.6f * 600.0f, 0.0f}));
+  // Below where it was as the clients know it: the server sends the fall.
+  EXPECT_EQ(fall->target, (Vec3{Navigator::asSent(from.x), -0.6f * 600.0f, 0.0f}));
   EXPECT_TRUE(h.b->getNavigator()->bKillWhenDone);
   float turned = h.b->rotation.z;
   h.r.run(1.0, ServerWorld::FRAME);
-  EXPECT_NEAR(h.b->position.x, from.x, 1e-3f) << "straight down";
+  EXPECT_NEAR(h.b->position.x, from.x, 0.0625f) << "straight down";
   EXPECT_NEAR(h.b->position.y, from.y - 100.0f, 1.5f);
   EXPECT_NEAR(h.b->rotation.z - turned, 6.0f, 0.1f) << "tumbling";
   h.r.run(2.0, ServerWorld::FRAME);

@@ -226,8 +226,9 @@ TEST(Vorplet, ItLaysEggsThatFallFasterAsTheGameGoesOn) {
   KivBase* shots = world.serverLayer(GameController::ENEMY_SHOT_LAYER);
   ASSERT_TRUE(world.session.runUntil([&] { return shots->firstChild() != nullptr; }, 31.0));
   Egg* egg = eggsOf(shots).at(0);
-  EXPECT_EQ(egg->position.x, v->position.x);
-  EXPECT_EQ(egg->position.y, v->position.y - 10.0f);
+  // From its place as the clients receive it.
+  EXPECT_EQ(egg->position.x, Navigator::asSent(v->position).x);
+  EXPECT_EQ(egg->position.y, Navigator::asSent(v->position).y - 10.0f);
   EXPECT_NEAR(egg->heading, -kPi / 2.0f, 1e-6f);
   EXPECT_EQ(egg->skin, kiv->pResourceManager->get<Skin>("egg:0"));
   EXPECT_GE(-egg->velocity.y, 50.0f);

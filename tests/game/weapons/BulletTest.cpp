@@ -22,11 +22,10 @@
 #include "game/weapons/BulletThickLaser.h"
 #include "game/weapons/EffectFlare.h"
 #include "game/weapons/EffectParticleBurst.h"
-#include "support/GameData.h"
+#include "support/ClientWithoutAGame.h"
 #include "support/Session.h"
 #include "support/ShootingRange.h"
 #include "support/TestEnemy.h"
-#include "support/TestEngine.h"
 #include "support/WaveLog.h"
 
 using plat::math::Vec3;
@@ -363,12 +362,9 @@ TEST(Bullet, OnAClientTheThickLasersHitFlaresEvenAtDetailZero) {
 // A server's attack call can reach a client before it has a game, or a root: the shot the call
 // makes there is dropped at once, leaving nothing registered and nothing alive.
 TEST(Bullet, AnEnemyShotOnAClientWithoutAGameIsDroppedAtOnce) {
-  TestEngine engine;
-  loadGameData();
-  Client client(NetRole::GAME_LOCAL, NetSettings{});
+  ClientWithoutAGame joined;
+  Client& client = joined.client;
   ASSERT_EQ(client.root, nullptr);
-  OnRole on(client);
-  SharedBody body(client);
   const size_t registered = client.getObjectCount();
   const int alive = kiv->objects.getCount();
   EXPECT_EQ(Egg::lay(Vec3{0.0f, 0.0f, 0.0f}, -kPi / 2.0f, 100.0f, true, false), nullptr);

@@ -397,20 +397,16 @@ TEST(Collectible, ABounceOnTheServerCorrectsTheClientsCopyUnderLoss) {
   }
   ASSERT_FALSE(afterBounce.empty()) << "the server bounced it";
   ASSERT_TRUE(copyBounced) << "the client heard of the bounce";
-  // The server's bounce as the half floats of the wire carry it, then a step of flight at most.
-  bool matched = false;
-  for (size_t step = 0; step < 2 && step < afterBounce.size(); ++step) {
-    const Moment& m = afterBounce[step];
-    matched = matched || (std::fabs(corrected.position.x - m.position.x) < 0.5f &&
-                          std::fabs(corrected.position.y - m.position.y) < 0.5f &&
-                          std::fabs(corrected.velocity.x - m.velocity.x) < 0.25f &&
-                          std::fabs(corrected.velocity.y - m.velocity.y) < 0.5f);
-  }
-  EXPECT_TRUE(matched) << "the client's copy at " << corrected.position.x << ", " << corrected.position.y
-                       << " moving " << corrected.velocity.x << ", " << corrected.velocity.y
-                       << "; the server bounced at " << afterBounce[0].position.x << ", "
-                       << afterBounce[0].position.y << " moving " << afterBounce[0].velocity.x << ", "
-                       << afterBounce[0].velocity.y;
+  // The server's bounce exactly, as the wire carries it, and flown on for the step the client's
+  // copy takes in the frame the bounce reaches it: the server made its bounce of those values.
+  ASSERT_GE(afterBounce.size(), 2u);
+  const Moment& flown = afterBounce[1];
+  EXPECT_EQ(corrected.position, flown.position)
+      << "the client's copy at " << corrected.position.x << ", " << corrected.position.y
+      << "; the server's at " << flown.position.x << ", " << flown.position.y;
+  EXPECT_EQ(corrected.velocity, flown.velocity)
+      << "the client's copy moving " << corrected.velocity.x << ", " << corrected.velocity.y
+      << "; the server's " << flown.velocity.x << ", " << flown.velocity.y;
   EXPECT_GT(f.session.link->dropped, 0);
 }
 
