@@ -31,6 +31,7 @@
 #include "support/GameWindow.h"
 #include "support/MenuPictures.h"
 #include "support/NetWizardWalk.h"
+#include "support/PauseFile.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
 
@@ -56,14 +57,6 @@ bool playShown(const Screenshot& s) {
 // more than the stars there.
 bool shipShown(const Screenshot& s) {
   return playShown(s) && s.lit(0, 430, 560, 560, 90) > 700;
-}
-
-// The lines of one block ("[server]" or "[client]") of a pause's state file.
-std::string blockOf(const std::string& text, const std::string& name) {
-  const size_t start = text.find(name + "\n");
-  if (start == std::string::npos) return "";
-  const size_t from = start + name.size() + 1, end = text.find("\n[", from);
-  return text.substr(from, end == std::string::npos ? std::string::npos : end + 1 - from);
 }
 
 // A copy of the game, its folder and its window.
@@ -170,6 +163,14 @@ class LanGame : public testing::Test {
   // Next on the game mode page.
   static void next(Player& p) { p.window->clickAt(300, kBottomRowY); }
 
+  // Started, to the main menu and the LAN game chosen on the game mode page.
+  void toTheLanChoice(Player& p, bool ownXServer) {
+    launch(p, ownXServer);
+    toTheMainMenu(p);
+    if (HasFatalFailure()) return;
+    chooseLan(p);
+  }
+
   // The wizard from the game mode page without a web host: the test fails, says so and what is
   // left, and the chain goes on to Finish.
   void throughTheWizardWithoutTheInternet(Player& p) {
@@ -215,10 +216,7 @@ TEST_F(LanGame, TwoCopiesFromAFreshInstallGoThroughTheWizardWithoutTheInternetSe
   Player& host = addPlayer("Ann", false);
   Player& guest = addPlayer("Bob", false);
 
-  launch(host, false);
-  toTheMainMenu(host);
-  if (HasFatalFailure()) return;
-  chooseLan(host);
+  toTheLanChoice(host, false);
   if (HasFatalFailure()) return;
   throughTheWizardWithoutTheInternet(host);
   if (HasFatalFailure()) return;
@@ -227,10 +225,7 @@ TEST_F(LanGame, TwoCopiesFromAFreshInstallGoThroughTheWizardWithoutTheInternetSe
   ASSERT_TRUE(host.logged("> No replies. Creating server...")) << host.log();
   ASSERT_TRUE(host.logged("> Waiting for remote client...")) << host.log();
 
-  launch(guest, true);
-  toTheMainMenu(guest);
-  if (HasFatalFailure()) return;
-  chooseLan(guest);
+  toTheLanChoice(guest, true);
   if (HasFatalFailure()) return;
   throughTheWizardWithoutTheInternet(guest);
   if (HasFatalFailure()) return;
@@ -259,10 +254,7 @@ TEST_F(LanGame, FourCopiesPlayOneGameAndEveryMachineAgreesWithTheServer) {
   Player& host = addPlayer("Ann", true);
   for (const char* name : {"Bob", "Cid", "Dee"}) addPlayer(name, true);
 
-  launch(host, false);
-  toTheMainMenu(host);
-  if (HasFatalFailure()) return;
-  chooseLan(host);
+  toTheLanChoice(host, false);
   if (HasFatalFailure()) return;
   next(host);
   ASSERT_TRUE(host.logged("> Waiting for remote client...")) << host.log();
@@ -270,10 +262,7 @@ TEST_F(LanGame, FourCopiesPlayOneGameAndEveryMachineAgreesWithTheServer) {
   // passes its intro by itself, where the keys that skip it would reach the main menu).
   for (size_t i = 1; i < players.size(); ++i) {
     Player& p = players[i];
-    launch(p, true);
-    toTheMainMenu(p);
-    if (HasFatalFailure()) return;
-    chooseLan(p);
+    toTheLanChoice(p, true);
     if (HasFatalFailure()) return;
     next(p);
     ASSERT_TRUE(p.logged("> Play!")) << p.log();

@@ -21,6 +21,7 @@
 #include "platform/Fs.h"
 #include "support/FrontEnd.h"
 #include "support/HttpTestServer.h"
+#include "support/NumberedLines.h"
 
 namespace {
 
@@ -279,9 +280,7 @@ TEST(ContextErrorReport, ARecordingBeyondTheBoundIsLeftOutSaidAndRemovedWithTheR
 
 // A reply of many lines: the first are shown and logged, one more line counts the rest.
 TEST(ContextErrorReport, ALongReplyIsShownAndLoggedUpToItsBound) {
-  std::string body;
-  for (int i = 1; i <= 12; ++i) body += "line " + std::to_string(i) + "\r\n";
-  HttpTestServer server({200, body});
+  HttpTestServer server({200, numberedReply(12, "\r\n")});
   AfterCrash start(true);
   start.useHost(server.url());
   start.click(start.report()->sendButton);

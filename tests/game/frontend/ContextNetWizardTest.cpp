@@ -21,6 +21,7 @@
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuToggle.h"
 #include "support/HttpTestServer.h"
+#include "support/NumberedLines.h"
 #include "support/ScreenStack.h"
 #include "support/TestEngine.h"
 
@@ -187,9 +188,7 @@ TEST_F(ContextNetWizardTest, ARefusedConnectionFailsAndTheChainGoesOnForLanGames
 // A reply of many lines that is no address: the first lines are shown and logged, and one more
 // counts the rest.
 TEST_F(ContextNetWizardTest, ALongReplyIsShownAndLoggedUpToItsBound) {
-  std::string body;
-  for (int i = 1; i <= 40; ++i) body += "line " + std::to_string(i) + "\n";
-  HttpTestServer server({200, body});
+  HttpTestServer server({200, numberedReply(40, "\n")});
   useHost(server.url());
   ContextNetWizard* page = open();
   runTest(page);

@@ -17,6 +17,7 @@
 #include "game/frontend/MenuLayout.h"
 #include "support/FrontEnd.h"
 #include "support/HttpTestServer.h"
+#include "support/NumberedLines.h"
 
 namespace {
 
@@ -99,9 +100,7 @@ TEST(ContextScoreUpload, TheServerGetsTheSavedRecordAsTheFileAndASecondNextClose
 
 // A reply of many lines: the first are shown and logged, one more line counts the rest.
 TEST(ContextScoreUpload, ALongReplyIsShownAndLoggedUpToItsBound) {
-  std::string body;
-  for (int i = 1; i <= 11; ++i) body += "line " + std::to_string(i) + "\n";
-  HttpTestServer server({200, body});
+  HttpTestServer server({200, numberedReply(11, "\n")});
   Upload u(server.url());
   u.next();
   ASSERT_TRUE(u.untilEnded());

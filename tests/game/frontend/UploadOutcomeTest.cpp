@@ -7,17 +7,12 @@
 
 #include "engine/screen/MessageViewer.h"
 #include "game/frontend/UploadOutcome.h"
+#include "support/NumberedLines.h"
 #include "support/TestEngine.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Lines numbered(int count) {
-  Lines l;
-  for (int i = 1; i <= count; ++i) l.push_back("line " + std::to_string(i));
-  return l;
-}
 
 }  // namespace
 
@@ -27,7 +22,7 @@ TEST(UploadOutcome, AReplyIsShownUpToTheBoundAndTheRestCounted) {
     Lines reply;
     Lines shown;
   };
-  const Lines ten = numbered(10);
+  const Lines ten = numberedLines(10);
   Lines tenAndOne = ten;
   tenAndOne.push_back("(1 more line not shown)");
   Lines manyEmpty(65536, "");
@@ -37,7 +32,7 @@ TEST(UploadOutcome, AReplyIsShownUpToTheBoundAndTheRestCounted) {
       {{}, {}},
       {{"Thank you."}, {"Thank you."}},
       {ten, ten},
-      {numbered(11), tenAndOne},
+      {numberedLines(11), tenAndOne},
       {manyEmpty, tenEmpty},
   };
   for (const Case& c : cases) {

@@ -19,6 +19,7 @@
 #include "support/GameData.h"
 #include "support/GameWorld.h"
 #include "support/InputState.h"
+#include "support/PauseFile.h"
 #include "support/Session.h"
 #include "support/TestEngine.h"
 
@@ -26,14 +27,6 @@ namespace {
 
 constexpr double FRAME = 0.01;
 constexpr int kEscape = 1;
-
-// The lines of one block ("[server]" or "[client]") of a state file.
-std::string blockOf(const std::string& text, const std::string& name) {
-  const size_t start = text.find(name + "\n");
-  if (start == std::string::npos) return "";
-  const size_t from = start + name.size() + 1, end = text.find("\n[", from);
-  return text.substr(from, end == std::string::npos ? std::string::npos : end + 1 - from);
-}
 
 struct LocalGame {
   LocalGame() {
