@@ -13,6 +13,17 @@
 #include "platform/Fs.h"
 #include "platform/Sys.h"
 
+namespace {
+
+// The server's block when there is one, then the client's.
+std::string describe(const NetRole* server, const NetRole& client) {
+  std::string text;
+  if (server != nullptr) text += "[server]\n" + StateDump::describe(*server);
+  return text + "[client]\n" + StateDump::describe(client);
+}
+
+}  // namespace
+
 std::unique_ptr<PauseDump> PauseDump::fromEnvironment() {
   std::string path = plat::sys::getEnv(VARIABLE);
   if (path.empty()) return nullptr;
@@ -21,12 +32,6 @@ std::unique_ptr<PauseDump> PauseDump::fromEnvironment() {
 }
 
 PauseDump::PauseDump(std::string file) : path(std::move(file)) {}
-
-std::string PauseDump::describe(const NetRole* server, const NetRole& client) {
-  std::string text;
-  if (server != nullptr) text += "[server]\n" + StateDump::describe(*server);
-  return text + "[client]\n" + StateDump::describe(client);
-}
 
 void PauseDump::afterFrame() {
   auto* session = dynamic_cast<ContextNetManager*>(currentSessionManager);

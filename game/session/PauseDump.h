@@ -10,12 +10,11 @@
 #include <string>
 
 class ContextOverlay;
-class NetRole;
 
 class PauseDump {
  public:
   static constexpr const char* VARIABLE = "VQ4_PAUSE_DUMP";
-  // Long enough for the pause to have reached every machine of a LAN game.
+  // Seconds from the pause on this machine: what was still on its way has come by then.
   static constexpr double SETTLE = 2.0;
 
   // The dump of this run, or null without the setting.
@@ -25,9 +24,6 @@ class PauseDump {
 
   // What the frame left: a pause that has stood for the settle time is written, once.
   void afterFrame();
-
-  // The blocks of a file: the server's when there is one, then the client's.
-  static std::string describe(const NetRole* server, const NetRole& client);
 
  private:
   std::string path;
