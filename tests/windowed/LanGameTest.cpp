@@ -16,8 +16,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -247,7 +245,6 @@ TEST_F(LanGame, TwoCopiesFromAFreshInstallGoThroughTheWizardWithoutTheInternetSe
 }
 
 TEST_F(LanGame, FourCopiesPlayOneGameAndEveryMachineAgreesWithTheServer) {
-  const auto began = std::chrono::steady_clock::now();
   startNetwork();
   if (IsSkipped()) return;
   players.reserve(4);
@@ -283,11 +280,17 @@ TEST_F(LanGame, FourCopiesPlayOneGameAndEveryMachineAgreesWithTheServer) {
   for (Player& p : players)
     for (const char* key : {"Left", "space", "Right", "space"}) p.window->press(key);
 
-  // The host pauses: the game stands still on every machine, each of which writes its state.
-  host.window->press("Escape");
+  // The host pauses (again only while the pause has not come: a press between two frames of a
+  // slow run is not seen): the game stands still on every machine, each of which writes its state.
+  Screenshot paused;
+  for (int press = 0; press < 3 && !pauseMenuShown(paused); ++press) {
+    host.window->press("Escape");
+    paused = host.window->waitForPicture(pauseMenuShown, 20);
+  }
+  ASSERT_TRUE(pauseMenuShown(paused)) << paused.name;
   for (Player& p : players) {
-    const Screenshot paused = p.window->waitForPicture(pauseMenuShown, kPatience);
-    ASSERT_TRUE(pauseMenuShown(paused)) << p.name << ": " << paused.name;
+    const Screenshot shown = p.window->waitForPicture(pauseMenuShown, kPatience);
+    ASSERT_TRUE(pauseMenuShown(shown)) << p.name << ": " << shown.name;
   }
   for (const Player& p : players)
     ASSERT_TRUE(waitForFile(p.pauseFile(), "[client]", kPatience)) << p.name << "\n" << p.log();
@@ -296,7 +299,4 @@ TEST_F(LanGame, FourCopiesPlayOneGameAndEveryMachineAgreesWithTheServer) {
   for (const Player& p : players)
     EXPECT_EQ(blockOf(readTextFile(p.pauseFile()), "[client]"), server)
         << p.name << " differs from the server";
-
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  std::printf("Four copies from their start to the agreed pause: %.0f s\n", seconds);
 }
