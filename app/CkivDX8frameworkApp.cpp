@@ -48,11 +48,13 @@ bool CkivDX8frameworkApp::OnIdle(long) {
     global->init();
     Logger::logFrom("CkivDX8frameworkApp::OnIdle", "Entering game loop.");
     soakPilot = SoakPilot::fromEnvironment();
+    pauseDump = PauseDump::fromEnvironment();
   }
   try {
     if (soakPilot != nullptr) soakPilot->beforeFrame();
     kiv->runFrame(global->pContextManager);
     if (soakPilot != nullptr) soakPilot->afterFrame();
+    if (pauseDump != nullptr) pauseDump->afterFrame();
   } catch (const std::exception& e) {
     std::string text = e.what();
     if (text.size() > 1024) text.resize(1024);

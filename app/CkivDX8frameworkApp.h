@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/CMainFrame.h"
+#include "game/session/PauseDump.h"
 #include "game/session/SoakPilot.h"
 #include "platform/App.h"
 
@@ -30,4 +31,6 @@ class CkivDX8frameworkApp : public plat::AppHandler {
   CMainFrame frame;
   // The network soak's player, when its setting is there (headless runs only).
   std::unique_ptr<SoakPilot> soakPilot;
+  // The state file of each pause, when its setting is there (tests of several copies).
+  std::unique_ptr<PauseDump> pauseDump;
 };

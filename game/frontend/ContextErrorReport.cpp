@@ -1,6 +1,8 @@
 #include "game/frontend/ContextErrorReport.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/DataPath.h"
 #include "engine/core/FileManager.h"
@@ -85,7 +87,15 @@ ContextErrorReport::ContextErrorReport() : messages(new MessageViewer()) {
 }
 
 ContextErrorReport::~ContextErrorReport() {
+  // Declined with the network set up: asking again at every start would never end. After a
+  // failed or abandoned upload the files stay for another try.
+  if (request == nullptr && networkConfigured()) removeCrashFiles();
   UploadOutcome::release(request);
+}
+
+void ContextErrorReport::removeCrashFiles() {
+  const std::string folder = getDataPath();
+  for (const CrashFile& f : kCrashFiles) plat::fs::removeFile(folder + f.name);
 }
 
 void ContextErrorReport::onEnter(uint8_t) {
@@ -96,12 +106,11 @@ void ContextErrorReport::onEnter(uint8_t) {
 
 void ContextErrorReport::tickContents(double time, double dt) {
   Context::tickContents(time, dt);
+  // The server has the report: only now may the files go, a recording too large to send with
+  // them, which is of no use without its log.
   if (request != nullptr &&
-      UploadOutcome::show(*request, *messages, *sendButton) == HTTPfile::STATUS_SUCCEEDED) {
-    // The server has the report: only now may the files go.
-    for (const std::string& path : sentFiles) plat::fs::removeFile(path);
-    sentFiles.clear();
-  }
+      UploadOutcome::show(*request, *messages, *sendButton) == HTTPfile::STATUS_SUCCEEDED)
+    removeCrashFiles();
   if (wizardButton != nullptr && wizardButton->takeClicked()) {
     ContextManager::running->push(MenuScreens::newNetWizard());
   }
@@ -135,7 +144,6 @@ void ContextErrorReport::send() {
       case Read::OK:
         // The bare name: the data folder's path is nobody's business.
         fields.addLast(new HttpFormField(f.field, f.name, bytes.data(), static_cast<int32_t>(bytes.size())));
-        sentFiles.push_back(path);
         total += size;
         break;
     }

@@ -1,13 +1,12 @@
 // The offer, at the start after a crash, to send the crash log, the crash screenshot and the last
 // session's recording from the data folder to the game's web host in one form post. Sending needs
-// the network wizard to have been completed; until then the screen offers the wizard. The files
-// are removed once the server has taken them, and stay for the next start otherwise; a file too
-// large to send is left out (the screen says so) and kept.
+// the network wizard to have been completed; until then the screen offers the wizard, and the
+// files stay for the next start. With the network set up the files are removed once the server has
+// taken them or when the player declines; after a failed or abandoned upload they stay for the
+// next start. A file too large to send is left out (the screen says so) and removed with the rest.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "engine/screen/Context.h"
 
@@ -41,6 +40,6 @@ class ContextErrorReport : public Context {
  private:
   // Reads the files within the bound and starts the post.
   void send();
-
-  std::vector<std::string> sentFiles;  // paths of the files in the running post
+  // The three files, whichever of them are there.
+  static void removeCrashFiles();
 };

@@ -44,7 +44,7 @@ ContextHighScores::ContextHighScores() {
   ok->setWidth(128);
   addLast(ok);
   auto* worldWide = new MenuButtonURL(static_cast<float>(144 - w / 2), static_cast<float>(h / 2 - 125), 0,
-                                      "World-wide scores", "", HTTPfile::getWebHost() + kWorldWidePath);
+                                      "World-wide scores", "", HTTPfile::getWebPage(kWorldWidePath));
   addLast(worldWide);
   pUploadButton = new MenuButton(0, static_cast<float>(h / 2 - 125), 0, l.get(kUploadText),
                                  l.get(kUploadDescriptionText));

@@ -17,6 +17,7 @@
 #include "game/frontend/MenuButtonURL.h"
 #include "game/frontend/MenuLayout.h"
 #include "game/frontend/MenuToggle.h"
+#include "game/frontend/UploadOutcome.h"
 
 namespace {
 
@@ -106,20 +107,23 @@ void ContextNetWizard::startTest() {
 }
 
 void ContextNetWizard::readResult(int status) {
+  SavedSettings& settings = *SavedSettings::running;
   if (status == HTTPfile::STATUS_FAILED) {
-    messages->addMessage(request->getErrorText());
-    messages->addMessage("Please check your internet connection and try again.");
-    messages->addMessage("Failed.");
+    UploadOutcome::showFailure(*request, *messages);
+    // A LAN game finds its server by broadcast and needs neither the web host nor the master
+    // server: the chain goes on without the latter, and Internet games say they are not available.
+    settings.masterServerAddress.clear();
+    for (const char* line : FAILED_LINES) messages->addMessage(line);
+    nextButton->bDisabled = false;
     return;
   }
   if (status != HTTPfile::STATUS_SUCCEEDED) return;
   messages->addMessage("Connection test was successful.");
-  SavedSettings& settings = *SavedSettings::running;
   NetAddress master;
   if (masterServerFrom(request->getResponseLines(), &master)) {
     settings.masterServerAddress = master;
   } else {
-    for (const std::string& line : request->getResponseLines()) messages->addMessage(line);
+    UploadOutcome::showReply(request->getResponseLines(), *messages);
     settings.masterServerAddress.clear();
   }
   messages->addMessage("Done.");

@@ -1,6 +1,7 @@
 // The first step of the network wizard: a connection test posted to the web host, whose reply
-// names the master server. For the test the game may run in a window, so that a firewall's
-// questions can be answered; the player's display mode comes back when the page goes.
+// names the master server. A failed test leaves no master server but lets the chain go on, for
+// LAN games. For the test the game may run in a window, so that a firewall's questions can be
+// answered; the player's display mode comes back when the page goes.
 #pragma once
 
 #include <string>
@@ -16,6 +17,10 @@ class MessageViewer;
 
 class ContextNetWizard : public Context {
  public:
+  // After "Failed.": what is lost and that LAN games can still be set up.
+  static constexpr const char* FAILED_LINES[] = {"Internet games will not be available,",
+                                                 "but LAN games can be set up: press Next."};
+
   ContextNetWizard();
   // An unfinished test is abandoned, never awaited.
   ~ContextNetWizard() override;

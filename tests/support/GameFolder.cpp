@@ -42,12 +42,7 @@ int GameFolder::timesLogged(const std::string& line) const {
 }
 
 bool GameFolder::loggedTimes(const std::string& line, int times, double seconds) const {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (timesLogged(line) < times) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
+  return loggedTimesIn(path, line, times, seconds);
 }
 
 std::string logIn(const std::string& folder) {
@@ -56,6 +51,15 @@ std::string logIn(const std::string& folder) {
 
 bool loggedIn(const std::string& folder, const std::string& line, double seconds) {
   return waitForFile(folder + "/VQ4Yorn.log", line, seconds);
+}
+
+bool loggedTimesIn(const std::string& folder, const std::string& line, int times, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (timesIn(logIn(folder), line) < times) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
 }
 
 int timesIn(const std::string& text, const std::string& line) {

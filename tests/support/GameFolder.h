@@ -36,6 +36,7 @@ class GameFolder {
 // The same for a game that runs in another folder (one inside a GameFolder).
 std::string logIn(const std::string& folder);
 bool loggedIn(const std::string& folder, const std::string& line, double seconds);
+bool loggedTimesIn(const std::string& folder, const std::string& line, int times, double seconds);
 int timesIn(const std::string& text, const std::string& line);
 // The first of the lines that the log does not hold in this order, each ending its own line after
 // the one before; empty when it holds them all.

@@ -47,3 +47,43 @@ inline bool soloMenuShown(const Screenshot& s) {
 inline bool hudShown(const Screenshot& s) {
   return s.lit(0, 0, 250, 28, 40) > 2000 && s.lit(0, 575, 185, 600, 40) > 2000;
 }
+
+// A window of the dialogs' frame, width by height at the centre: its purple inside and its edges.
+inline bool dialogShown(const Screenshot& s, int width, int height) {
+  const int left = pixelX(static_cast<float>(-width / 2)), right = pixelX(static_cast<float>(width / 2));
+  const int top = pixelY(static_cast<float>(height / 3)), bottom = pixelY(static_cast<float>(-height / 3));
+  const int edge = (bottom - top) * 3 / 4;
+  const uint32_t inside = s.at(left + 20, pixelY(0));
+  return s.lit(left - 2, top, left + 3, bottom, 40) > edge &&
+         s.lit(right - 3, top, right + 2, bottom, 40) > edge && (inside >> 16 & 0xFF) > 30 &&
+         (inside & 0xFF) > 50 && (inside >> 8 & 0xFF) < (inside >> 16 & 0xFF);
+}
+
+// The first run's name entry over the menu: its window of 640 by 256.
+inline bool nameEntryShown(const Screenshot& s) {
+  return dialogShown(s, 640, 256);
+}
+
+// A page of the network wizard's chain: Cancel on the left and Next or Finish on the right of the
+// bottom row.
+inline bool wizardPageShown(const Screenshot& s) {
+  return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 300, kBottomRowY, 128);
+}
+
+// The network configuration: the connection and the players' boxes, one above the other at the
+// centre.
+inline bool networkConfigurationShown(const Screenshot& s) {
+  return wizardPageShown(s) && buttonAt(s, 0, 100, 256) && buttonAt(s, 0, 50, 256);
+}
+
+// The location map: the world map of 512 by 256 at the centre, most of it lit, over Cancel
+// (Finish may be off).
+inline bool locationMapShown(const Screenshot& s) {
+  return buttonAt(s, -300, kBottomRowY, 128) &&
+         s.lit(pixelX(-250), pixelY(120), pixelX(250), pixelY(-120), 40) > 500 * 240 / 2;
+}
+
+// The game mode page, and no location map over it.
+inline bool gameModePageShown(const Screenshot& s) {
+  return gameModeShown(s) && !locationMapShown(s);
+}

@@ -1,11 +1,17 @@
-// A LAN game as two players meet it on one machine, each copy of the game in its own data folder
-// with a profile and the network set up, driven by the X server's own key and pointer events: the
-// first copy opens In-house multiplayer from the game mode page, finds no server and serves on the
-// LAN port; the second finds it by broadcast and joins; both play.
+// LAN games as players meet them on one machine, each copy of the game in its own data folder,
+// driven by the X server's own key and pointer events.
+// Two copies from a fresh install, every setting at its default: each player types a name, opens
+// In-house multiplayer from the game mode page and goes through the network wizard, whose
+// connection test fails (no name resolves here) and goes on for a LAN game to Finish; the first
+// finds no server and serves on the LAN port, the second finds it by broadcast and joins; both play.
+// Four copies with the network set up: one serves, three join, they play a little, the host
+// pauses, and every machine's world (the state file each writes while the pause stands) is the
+// server's.
 // The game stands still while its window is not in front, so each copy has an X server of its own
-// (the second one's started here), where its window keeps the focus. The copies share a network of
+// (the first one the test's), where its window keeps the focus. The copies share a network of
 // their own (a user and network namespace with only the loopback, where the broadcast address
-// leads), so the search reaches neither the machine's LAN nor another run's game.
+// leads and no name resolves), so the search reaches neither the machine's LAN nor another run's
+// game, and the connection test reaches no web host.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,9 +23,13 @@
 #include <vector>
 
 #include "game/core/SavedSettings.h"
+#include "game/frontend/ContextNetWizard.h"
+#include "game/session/PauseDump.h"
 #include "support/GameFolder.h"
 #include "support/GameWindow.h"
 #include "support/MenuPictures.h"
+#include "support/NetWizardWalk.h"
+#include "support/PauseFile.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
 
@@ -31,6 +41,21 @@ constexpr double kPatience = 60;
 // (and every other) leads back to this machine; "ready" in the folder once it stands.
 const char* const kNetwork =
     "ip link set lo up && ip route add default dev lo src 127.0.0.1 && touch ready && exec sleep 900";
+
+// The pause menu over the game: its window of 384 by 256 with Resume above Quit.
+bool pauseMenuShown(const Screenshot& s) {
+  return dialogShown(s, 384, 256) && buttonAt(s, 0, 25) && buttonAt(s, 0, -25);
+}
+
+bool playShown(const Screenshot& s) {
+  return hudShown(s) && !pauseMenuShown(s);
+}
+
+// A ship in the lower part of the field, left of the corner's messages: its body and exhaust light
+// more than the stars there.
+bool shipShown(const Screenshot& s) {
+  return playShown(s) && s.lit(0, 430, 560, 560, 90) > 700;
+}
 
 // A copy of the game, its folder and its window.
 struct Player {
@@ -44,6 +69,7 @@ struct Player {
   bool logged(const std::string& line, double seconds = kPatience) const {
     return loggedIn(dir, line, seconds);
   }
+  std::string pauseFile() const { return dir + "/pause.txt"; }
 };
 
 class LanGame : public testing::Test {
@@ -57,46 +83,120 @@ class LanGame : public testing::Test {
     if (network) network->wait(0.1);
   }
 
-  // The folder with the settings (the network configured) and the player's profile.
-  Player& addPlayer(const std::string& name, const std::string& executable) {
+  // The shared network; where no namespace of our own can be made, the test is skipped.
+  void startNetwork() {
+    network = std::make_unique<Process>("/usr/bin/unshare",
+                                        std::vector<std::string>{"-rn", "sh", "-c", kNetwork}, root);
+    for (int i = 0; i < 600 && !std::filesystem::exists(root + "/ready") && network->running(); ++i)
+      usleep(100000);
+    if (std::filesystem::exists(root + "/ready")) return;
+    const ProcessResult r = network->wait(1);
+    GTEST_SKIP() << "no network namespace of our own here (unshare -rn): " << r.err;
+  }
+
+  // An empty folder, as a fresh install leaves it; or one with the player's profile and the
+  // network set up, in a window.
+  Player& addPlayer(const std::string& name, bool networkSetUp) {
     Player& p = players.emplace_back();
     p.name = name;
     p.dir = root + "/" + name;
     std::filesystem::create_directory(p.dir);
-    p.exe = copyExecutable(p.dir, executable);
-    writeSettingsFile(p.dir, [](SavedSettings& s) { s.bNetworkConfigured = true; });
-    writeProfilesFile(p.dir, {name});
+    p.exe = copyExecutable(p.dir, "VQ4Lan" + name);
+    if (networkSetUp) {
+      writeSettingsFile(p.dir, [](SavedSettings& s) {
+        s.bNetworkConfigured = true;
+        s.bFullScreen = false;
+      });
+      writeProfilesFile(p.dir, {name});
+    }
     return p;
   }
 
-  // The copy started in the shared network (on an X server of its own if so asked), to its main
-  // menu with the logo and the intro skipped.
-  void startToTheMainMenu(Player& p, bool ownXServer) {
+  // The copy started in the shared network (on an X server of its own if so asked), writing its
+  // state at a pause.
+  void launch(Player& p, bool ownXServer) {
     // The shell notes its display and its process id, which the game takes over.
     const std::string start =
         "echo \"$DISPLAY\" > display && echo $$ > game.pid && exec /usr/bin/nsenter -t " +
         std::to_string(network->pid()) + " -U -n --preserve-credentials -- '" + p.exe + "'";
     std::vector<std::string> args = {"-c", start};
     if (ownXServer) args = {VQ4_OWN_X_SERVER, "1024x768x24", "/bin/sh", "-c", start};
-    p.game = std::make_unique<Process>("/bin/sh", args, p.dir,
-                                       std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log"});
-    ASSERT_TRUE(p.logged(kSelfTestDone)) << p.game->wait(0.1).err;
+    p.game = std::make_unique<Process>(
+        "/bin/sh", args, p.dir,
+        std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log",
+                                 std::string(PauseDump::VARIABLE) + "=" + p.pauseFile()});
+  }
+
+  // Once its self-test has run: past the logo and the intro to the main menu; on a first run the
+  // player types the name first.
+  void toTheMainMenu(Player& p) {
+    ASSERT_TRUE(p.logged(kSelfTestDone)) << p.name << ": " << p.game->wait(0.1).err;
     p.gamePid = std::atoi(readTextFile(p.dir + "/game.pid").c_str());
     p.display = readTextFile(p.dir + "/display");
     while (!p.display.empty() && p.display.back() == '\n') p.display.pop_back();
-    p.window =
-        ownXServer ? std::make_unique<GameWindow>(p.dir, p.display) : std::make_unique<GameWindow>(p.dir);
-    const Screenshot menu = toTheMainMenu(*p.window, kPatience);
+    p.window = p.display.empty() ? std::make_unique<GameWindow>(p.dir)
+                                 : std::make_unique<GameWindow>(p.dir, p.display);
+    const bool firstRun = !std::filesystem::exists(p.dir + "/VQ4Yorn.pro");
+    p.window->press("space");
+    p.window->press("Escape");
+    if (firstRun) {
+      const Screenshot entry = p.window->waitForPicture(nameEntryShown, kPatience);
+      ASSERT_TRUE(nameEntryShown(entry)) << p.name << ": " << entry.name;
+      p.window->type(p.name);
+      p.window->press("Return");
+    }
+    const Screenshot menu = p.window->waitForPicture(
+        [](const Screenshot& s) { return mainMenuButtonsShown(s) && !nameEntryShown(s); }, kPatience);
     ASSERT_TRUE(mainMenuButtonsShown(menu)) << p.name << ": " << menu.name;
   }
 
-  // Save the World, In-house multiplayer, Next: the LAN session.
-  void openLan(Player& p) {
+  // Save the World, In-house multiplayer: the game mode page with the LAN game chosen.
+  void chooseLan(Player& p) {
     p.window->clickAt(0, -50);
-    const Screenshot mode = p.window->waitForPicture(gameModeShown, kPatience);
-    ASSERT_TRUE(gameModeShown(mode)) << p.name << ": " << mode.name;
+    const Screenshot mode = p.window->waitForPicture(gameModePageShown, kPatience);
+    ASSERT_TRUE(gameModePageShown(mode)) << p.name << ": " << mode.name;
     p.window->clickAt(-200, 75);
-    p.window->clickAt(300, kBottomRowY);
+  }
+
+  // Next on the game mode page.
+  static void next(Player& p) { p.window->clickAt(300, kBottomRowY); }
+
+  // Started, to the main menu and the LAN game chosen on the game mode page.
+  void toTheLanChoice(Player& p, bool ownXServer) {
+    launch(p, ownXServer);
+    toTheMainMenu(p);
+    if (HasFatalFailure()) return;
+    chooseLan(p);
+  }
+
+  // The wizard from the game mode page without a web host: the test fails, says so and what is
+  // left, and the chain goes on to Finish.
+  void throughTheWizardWithoutTheInternet(Player& p) {
+    SCOPED_TRACE(p.name);
+    throughTheNetWizard(*p.window, p.dir, "> Failed.", [&](int attempt) {
+      const std::string log = p.log();
+      EXPECT_EQ(firstMissing(log, {"> Please check your internet connection and try again.", "> Failed.",
+                                   std::string("> ") + ContextNetWizard::FAILED_LINES[0],
+                                   std::string("> ") + ContextNetWizard::FAILED_LINES[1]}),
+                "")
+          << log;
+      EXPECT_EQ(timesIn(log, "> Connection test was successful."), 0) << attempt;
+    });
+  }
+
+  // The new game opens with its story: Escape ends each of its stacks, as a player skips them,
+  // until the game shows (a pause that an Escape held too long opened is resumed).
+  void skipTheStory(Player& p) {
+    SCOPED_TRACE(p.name);
+    Screenshot play = p.window->screenshot();
+    for (int stack = 0; stack < 10 && !playShown(play); ++stack) {
+      if (pauseMenuShown(play))
+        p.window->clickAt(0, 25);  // Resume
+      else
+        p.window->press("Escape");
+      play = p.window->waitForPicture(playShown, 5);
+    }
+    ASSERT_TRUE(playShown(play)) << play.name;
   }
 
   GameFolder folder{"vq4lan"};  // the games' folders and the network's
@@ -107,49 +207,96 @@ class LanGame : public testing::Test {
 
 }  // namespace
 
-TEST_F(LanGame, TheFirstCopyServesTheSecondFindsItByBroadcastAndBothPlay) {
-  network = std::make_unique<Process>("/usr/bin/unshare",
-                                      std::vector<std::string>{"-rn", "sh", "-c", kNetwork}, root);
-  for (int i = 0; i < 100 && !std::filesystem::exists(root + "/ready") && network->running(); ++i)
-    usleep(100000);
-  if (!std::filesystem::exists(root + "/ready")) {
-    const ProcessResult r = network->wait(1);
-    GTEST_SKIP() << "no network namespace of our own here (unshare -rn): " << r.err;
-  }
+TEST_F(LanGame, TwoCopiesFromAFreshInstallGoThroughTheWizardWithoutTheInternetServeFindAndPlay) {
+  startNetwork();
+  if (IsSkipped()) return;
   players.reserve(2);
-  Player& host = addPlayer("Ann", "VQ4LanHost");
-  Player& guest = addPlayer("Bob", "VQ4LanGuest");
+  Player& host = addPlayer("Ann", false);
+  Player& guest = addPlayer("Bob", false);
 
-  startToTheMainMenu(host, false);
+  toTheLanChoice(host, false);
   if (HasFatalFailure()) return;
-  openLan(host);
+  throughTheWizardWithoutTheInternet(host);
   if (HasFatalFailure()) return;
+  // Next again: the network is set up now, so the LAN session opens.
+  next(host);
   ASSERT_TRUE(host.logged("> No replies. Creating server...")) << host.log();
   ASSERT_TRUE(host.logged("> Waiting for remote client...")) << host.log();
 
-  startToTheMainMenu(guest, true);
+  toTheLanChoice(guest, true);
   if (HasFatalFailure()) return;
-  openLan(guest);
+  throughTheWizardWithoutTheInternet(guest);
   if (HasFatalFailure()) return;
+  next(guest);
   ASSERT_TRUE(guest.logged("> Play!")) << guest.log();
   EXPECT_EQ(guest.log().find("Creating server"), std::string::npos) << "the second copy joins";
   ASSERT_TRUE(host.logged("> Play!")) << host.log();
   // The guest's client joined the server first, the host's own after it: the guest is told of
   // both, the host of itself, and its server took both connections.
-  EXPECT_TRUE(guest.logged("Player 'Bob' joined.", 5)) << guest.log();
-  EXPECT_TRUE(guest.logged("Player 'Ann' joined.", 5)) << guest.log();
-  EXPECT_TRUE(host.logged("Player 'Ann' joined.", 5)) << host.log();
+  EXPECT_TRUE(guest.logged("Player 'Bob' joined.")) << guest.log();
+  EXPECT_TRUE(guest.logged("Player 'Ann' joined.")) << guest.log();
+  EXPECT_TRUE(host.logged("Player 'Ann' joined.")) << host.log();
   EXPECT_EQ(timesIn(host.log(), "Accepting connection..."), 2) << host.log();
 
-  // The new game opens with its story: Escape ends each of its stacks, as a player skips them.
   for (Player* p : {&host, &guest}) {
-    SCOPED_TRACE(p->name);
-    Screenshot play = p->window->screenshot();
-    for (int stack = 0; stack < 8 && !hudShown(play); ++stack) {
-      p->window->press("Escape");
-      play = p->window->waitForPicture(hudShown, 5);
-    }
-    EXPECT_TRUE(hudShown(play)) << play.name;
-    EXPECT_EQ(kill(p->gamePid, 0), 0) << "the game runs";
+    skipTheStory(*p);
+    EXPECT_EQ(kill(p->gamePid, 0), 0) << p->name << ": the game runs";
   }
+}
+
+TEST_F(LanGame, FourCopiesPlayOneGameAndEveryMachineAgreesWithTheServer) {
+  startNetwork();
+  if (IsSkipped()) return;
+  players.reserve(4);
+  Player& host = addPlayer("Ann", true);
+  for (const char* name : {"Bob", "Cid", "Dee"}) addPlayer(name, true);
+
+  toTheLanChoice(host, false);
+  if (HasFatalFailure()) return;
+  next(host);
+  ASSERT_TRUE(host.logged("> Waiting for remote client...")) << host.log();
+  // The others join one after another (each started when it is its turn: a copy left alone
+  // passes its intro by itself, where the keys that skip it would reach the main menu).
+  for (size_t i = 1; i < players.size(); ++i) {
+    Player& p = players[i];
+    toTheLanChoice(p, true);
+    if (HasFatalFailure()) return;
+    next(p);
+    ASSERT_TRUE(p.logged("> Play!")) << p.log();
+    EXPECT_EQ(p.log().find("Creating server"), std::string::npos) << p.name << " joins";
+  }
+  ASSERT_TRUE(loggedTimesIn(host.dir, "Accepting connection...", 4, kPatience)) << host.log();
+
+  // One player's Escape ends a story stack for everybody.
+  skipTheStory(host);
+  if (HasFatalFailure()) return;
+  for (Player& p : players) {
+    const Screenshot play = p.window->waitForPicture(playShown, kPatience);
+    ASSERT_TRUE(playShown(play)) << p.name << ": " << play.name;
+  }
+  // A little play once the ships are in: each moves and fires.
+  const Screenshot ships = host.window->waitForPicture(shipShown, kPatience);
+  ASSERT_TRUE(shipShown(ships)) << ships.name;
+  for (Player& p : players)
+    for (const char* key : {"Left", "space", "Right", "space"}) p.window->press(key);
+
+  // The host pauses (again only while the pause has not come: a press between two frames of a
+  // slow run is not seen): the game stands still on every machine, each of which writes its state.
+  Screenshot paused;
+  for (int press = 0; press < 3 && !pauseMenuShown(paused); ++press) {
+    host.window->press("Escape");
+    paused = host.window->waitForPicture(pauseMenuShown, 20);
+  }
+  ASSERT_TRUE(pauseMenuShown(paused)) << paused.name;
+  for (Player& p : players) {
+    const Screenshot shown = p.window->waitForPicture(pauseMenuShown, kPatience);
+    ASSERT_TRUE(pauseMenuShown(shown)) << p.name << ": " << shown.name;
+  }
+  for (const Player& p : players)
+    ASSERT_TRUE(waitForFile(p.pauseFile(), "[client]", kPatience)) << p.name << "\n" << p.log();
+  const std::string server = blockOf(readTextFile(host.pauseFile()), "[server]");
+  ASSERT_NE(server.find("\nplayer 3 '"), std::string::npos) << "four players: " << server;
+  for (const Player& p : players)
+    EXPECT_EQ(blockOf(readTextFile(p.pauseFile()), "[client]"), server)
+        << p.name << " differs from the server";
 }

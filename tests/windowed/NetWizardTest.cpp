@@ -5,8 +5,6 @@
 // mode page with the network set up. Then the wizard's Help ends the game and opens its page.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,6 +16,7 @@
 #include "support/GameWindow.h"
 #include "support/HttpTestServer.h"
 #include "support/MenuPictures.h"
+#include "support/NetWizardWalk.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
 
@@ -27,36 +26,8 @@ constexpr float kPi = 3.1415927f;
 // Seconds to wait for a picture: a screenshot may take seconds on a busy machine.
 constexpr double kPatience = 60;
 
-// A page of the wizard chain: Cancel on the left and Next or Finish on the right of the bottom row.
-bool bottomRowShown(const Screenshot& s) {
-  return buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 300, kBottomRowY, 128);
-}
-
-// The configuration: the connection and the players' boxes, one above the other at the centre.
-bool configurationShown(const Screenshot& s) {
-  return bottomRowShown(s) && buttonAt(s, 0, 100, 256) && buttonAt(s, 0, 50, 256);
-}
-
-// The world map of 512 by 256 at the centre, most of it lit, over Cancel (Finish may be off).
-bool mapShown(const Screenshot& s) {
-  return buttonAt(s, -300, kBottomRowY, 128) &&
-         s.lit(pixelX(-250), pixelY(120), pixelX(250), pixelY(-120), 40) > 500 * 240 / 2;
-}
-
-// The game mode page, and no map over it.
-bool gameModePageShown(const Screenshot& s) {
-  return gameModeShown(s) && !mapShown(s);
-}
-
 class NetWizard : public testing::Test {
  protected:
-  // The last average that a speed test logged.
-  double lastAverage() {
-    const std::string text = folder.log(), line = "> Average frames per second: ";
-    const size_t at = text.rfind(line);
-    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + line.size());
-  }
-
   GameFolder folder{"vq4wizard", "VQ4YornWizardTest"};
   const std::string& dir = folder.path;
 };
@@ -82,51 +53,12 @@ TEST_F(NetWizard, FromInHouseMultiplayerToFinishAndTheHelpPage) {
   window.clickAt(0, -50);
   ASSERT_TRUE(gameModePageShown(window.waitForPicture(gameModePageShown, kPatience)));
   window.clickAt(-200, 75);
-  // The speed test measures this machine, which other work may slow below 20 frames a second:
-  // the verdict must match the average, and a failed test is cancelled and the wizard run again,
-  // as a player would.
-  constexpr int kAttempts = 5;
-  bool passed = false;
-  for (int attempt = 1; attempt <= kAttempts && !passed; ++attempt) {
-    SCOPED_TRACE("attempt " + std::to_string(attempt));
-    window.clickAt(300, kBottomRowY);  // Next on the game mode page
-    ASSERT_TRUE(folder.loggedTimes("> please allow access to the internet.", attempt)) << folder.log();
-    window.clickAt(300, kBottomRowY);  // the connection test
-    ASSERT_TRUE(folder.loggedTimes("> Done.", attempt)) << folder.log();
+  throughTheNetWizard(window, dir, "> Done.", [&](int attempt) {
     ASSERT_EQ(web.requests().size(), static_cast<size_t>(attempt));
     EXPECT_EQ(web.requests().back().path, "/vq4/nettest.php");
     EXPECT_EQ(folder.log().find("> 10.0.0.1:1234"), std::string::npos) << "an address is not shown";
-
-    // Next: three seconds of the speed test.
-    window.clickAt(300, kBottomRowY);
-    ASSERT_TRUE(folder.loggedTimes("> Your computer speed is now being measured.", attempt)) << folder.log();
-    ASSERT_TRUE(folder.loggedTimes("> Average frames per second: ", attempt)) << folder.log();
-    const double average = lastAverage();
-    if (average >= 20) {
-      ASSERT_TRUE(folder.logged("> Success.", 5)) << folder.log();
-      passed = true;
-    } else {
-      ASSERT_TRUE(folder.loggedTimes("> Test failed.", attempt, 5)) << average << "\n" << folder.log();
-      window.clickAt(-300, kBottomRowY);  // Cancel: back to the game mode page
-      ASSERT_TRUE(gameModePageShown(window.waitForPicture(gameModePageShown, kPatience)));
-    }
-  }
-  ASSERT_TRUE(passed) << "no speed test passed in " << kAttempts << " attempts";
-
-  // Next: the configuration as it stands; Next: the map.
-  window.clickAt(300, kBottomRowY);
-  ASSERT_TRUE(configurationShown(window.waitForPicture(configurationShown, kPatience)));
-  window.clickAt(300, kBottomRowY);
-  const Screenshot map = window.waitForPicture(mapShown, kPatience);
-  ASSERT_TRUE(mapShown(map)) << map.name;
-
-  // Finish waits for a place; a click a quarter right and up of the centre gives one.
-  window.clickAt(300, kBottomRowY);
-  EXPECT_TRUE(mapShown(window.screenshot())) << "Finish is off at the default place";
-  window.clickAt(128, 64);
-  window.clickAt(300, kBottomRowY);
-  const Screenshot back = window.waitForPicture(gameModePageShown, kPatience);
-  ASSERT_TRUE(gameModePageShown(back)) << back.name;
+  });
+  if (HasFatalFailure()) return;
 
   // Friends multiplayer now goes to its options; their wizard button opens the wizard again, and
   // its Help ends the game, whose page opens once the window has gone.

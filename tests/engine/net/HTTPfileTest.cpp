@@ -11,6 +11,7 @@
 #include "engine/net/HttpFormField.h"
 #include "support/HttpTestServer.h"
 #include "support/TestEngine.h"
+#include "support/WebHostCases.h"
 
 namespace {
 
@@ -230,15 +231,10 @@ TEST_F(HTTPfileTest, TheWebHostIsASettingThatDefaultsToHttps) {
 // The browser gets a page of the host the way the requests reach it: a host without a scheme is an
 // HTTPS site, never a file beside the game.
 TEST_F(HTTPfileTest, AWebPageHasTheSchemeOfTheRequests) {
-  const struct {
-    const char *host, *page;
-  } cases[] = {{"www.vq4.example", "https://www.vq4.example/vq4/onlinehelp.php"},
-               {"www.vq4.example/", "https://www.vq4.example/vq4/onlinehelp.php"},
-               {"http://127.0.0.1:8080", "http://127.0.0.1:8080/vq4/onlinehelp.php"},
-               {"https://a.example", "https://a.example/vq4/onlinehelp.php"}};
-  for (const auto& c : cases) {
+  for (const WebHostCase& c : kWebHostCases) {
     useHost(c.host, 30);
-    EXPECT_EQ(HTTPfile::getWebPage("/vq4/onlinehelp.php"), c.page) << c.host;
+    EXPECT_EQ(HTTPfile::getWebPage("/vq4/onlinehelp.php"), std::string(c.base) + "/vq4/onlinehelp.php")
+        << c.host;
   }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/Fs.h"
 #include "support/FrontEnd.h"
 #include "support/HttpTestServer.h"
+#include "support/NumberedLines.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(ContextErrorReport, OnlyACrashLogBringsTheReportAboveTheLogo) {
   }
 }
 
-TEST(ContextErrorReport, WithoutANetworkNextWaitsForTheWizardAndCancelKeepsTheFiles) {
+TEST(ContextErrorReport, WithoutANetworkNextWaitsForTheWizard) {
   {
     AfterCrash start(false);
     ContextErrorReport* report = start.report();
@@ -155,10 +156,26 @@ TEST(ContextErrorReport, WithoutANetworkNextWaitsForTheWizardAndCancelKeepsTheFi
   EXPECT_EQ(start.front.top(), static_cast<Context*>(report)) << "the wizard came and went";
   EXPECT_FALSE(report->sendButton->bDisabled);
   EXPECT_TRUE(report->wizardButton->bDisabled);
-  // Nothing was sent: the files wait for the next start.
+  // The network is set up now: Cancel declines the report, which is not offered again.
   start.front.clickAt(MenuLayout::leftColumn(), MenuLayout::bottomLine());
   EXPECT_NE(start.front.top(), static_cast<Context*>(report));
-  EXPECT_TRUE(present(kLog) && present(kShot) && present(kRecording));
+  EXPECT_FALSE(present(kLog) || present(kShot) || present(kRecording));
+  EXPECT_FALSE(crashReportExists());
+}
+
+// Cancel before anything was sent: without a network the report waits for the next start; with
+// one the player has declined it, and it goes.
+TEST(ContextErrorReport, CancelKeepsTheFilesOnlyWithoutANetwork) {
+  for (bool configured : {false, true}) {
+    SCOPED_TRACE(configured ? "configured" : "not configured");
+    AfterCrash start(configured);
+    ContextErrorReport* report = start.report();
+    ASSERT_NE(report, nullptr);
+    start.front.clickAt(MenuLayout::leftColumn(), MenuLayout::bottomLine());
+    EXPECT_NE(dynamic_cast<ContextLogo*>(start.front.top()), nullptr);
+    for (const std::string& name : {kLog, kShot, kRecording}) EXPECT_EQ(present(name), !configured) << name;
+    EXPECT_EQ(crashReportExists(), !configured);
+  }
 }
 
 TEST(ContextErrorReport, TheServerGetsTheFilesByTheirBareNamesAndOnlyThenAreTheyRemoved) {
@@ -243,7 +260,7 @@ TEST(ContextErrorReport, CancelWhileSendingLeavesTheRequestToItsWorkerAndKeepsTh
   EXPECT_EQ(HTTPfile::getAbandonedCount(), 0);
 }
 
-TEST(ContextErrorReport, ARecordingBeyondTheBoundIsLeftOutSaidAndKept) {
+TEST(ContextErrorReport, ARecordingBeyondTheBoundIsLeftOutSaidAndRemovedWithTheReport) {
   HttpTestServer server({200, "ok"});
   const std::string big(ContextErrorReport::MAX_FILE_SIZE + 1, 'r');
   AfterCrash start(true, {{kLog, kLogBytes}, {kRecording, big}});
@@ -258,7 +275,21 @@ TEST(ContextErrorReport, ARecordingBeyondTheBoundIsLeftOutSaidAndKept) {
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].body, filePart("crashLog", kLog, kLogBytes) + kClosing);
   EXPECT_FALSE(present(kLog));
-  EXPECT_TRUE(present(kRecording)) << "never sent, so kept";
+  EXPECT_FALSE(present(kRecording)) << "of no use without its log";
+}
+
+// A reply of many lines: the first are shown and logged, one more line counts the rest.
+TEST(ContextErrorReport, ALongReplyIsShownAndLoggedUpToItsBound) {
+  HttpTestServer server({200, numberedReply(12, "\r\n")});
+  AfterCrash start(true);
+  start.useHost(server.url());
+  start.click(start.report()->sendButton);
+  ASSERT_TRUE(start.untilEnded());
+  const Lines l = start.lines();
+  EXPECT_EQ(Lines(l.end() - 4, l.end()), (Lines{"line 9", "line 10", "(2 more lines not shown)", "Done."}));
+  const std::string log = start.front.engine.readFile("VQ4Yorn.log");
+  EXPECT_NE(log.find("> line 10"), std::string::npos);
+  EXPECT_EQ(log.find("> line 11"), std::string::npos) << "beyond the bound";
 }
 
 }  // namespace

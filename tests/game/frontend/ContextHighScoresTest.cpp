@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "engine/net/HTTPfile.h"
+#include "engine/core/Config.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/ContextHighScores.h"
@@ -15,6 +16,7 @@
 #include "game/frontend/MenuScreens.h"
 #include "support/FrontEnd.h"
 #include "support/InputState.h"
+#include "support/WebHostCases.h"
 
 TEST(ContextHighScores, ResetClearsTheTableAndOkGoesBack) {
   FrontEnd front;
@@ -53,9 +55,15 @@ struct HallOfFame {
   HallOfFame() {
     ProfileManager::running->add("Ann");
     front.skipToMainMenu();
+    open();
+  }
+  // From the main menu.
+  void open() {
     front.clickAt(0, -100);
     table = dynamic_cast<ContextHighScores*>(front.top());
   }
+  // Back to the main menu.
+  void close() { front.clickAt(0, -260); }
   ~HallOfFame() { MenuScreens::netWizardMaker = &MenuScreens::makeNetWizard; }
   void click(const MenuButton* b) { front.clickAt(b->position.x, b->position.y); }
 
@@ -77,11 +85,23 @@ TEST(ContextHighScores, AFreshTableShowsTenEmptyNamesFromAHundredThousandDown) {
     EXPECT_EQ(ContextHighScores::rowOf(SavedSettings::running->highScores[i]), expected[i]) << i;
     EXPECT_EQ(h.table->rowColour(i), 0xFFFFFFFFu) << "no newest entry";
   }
-  // The world-wide table is a page of the game's web host, opened once the game has closed.
-  std::vector<MenuButtonURL*> pages = childrenOf<MenuButtonURL>(*h.table);
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0]->caption, "World-wide scores");
-  EXPECT_EQ(pages[0]->url, HTTPfile::getWebHost() + "/vq4/highscoretable.php");
+}
+
+// The world-wide table is a page of the game's web host, opened once the game has closed, with the
+// scheme that the requests use however the host is written.
+TEST(ContextHighScores, TheWorldWideScoresAreAPageOfTheWebHost) {
+  HallOfFame h;
+  for (const WebHostCase& c : kWebHostCases) {
+    SCOPED_TRACE(c.host);
+    h.close();
+    Config::writeText("HTTPfile", "webHost", c.host);
+    h.open();
+    ASSERT_NE(h.table, nullptr);
+    std::vector<MenuButtonURL*> pages = childrenOf<MenuButtonURL>(*h.table);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0]->caption, "World-wide scores");
+    EXPECT_EQ(pages[0]->url, std::string(c.base) + "/vq4/highscoretable.php");
+  }
 }
 
 TEST(ContextHighScores, AWonGameReadsWinAndTheNewestLinePulsesBetweenTwoGreens) {

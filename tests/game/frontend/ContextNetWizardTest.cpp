@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuToggle.h"
 #include "support/HttpTestServer.h"
+#include "support/NumberedLines.h"
 #include "support/ScreenStack.h"
 #include "support/TestEngine.h"
 
@@ -40,19 +43,19 @@ class ContextNetWizardTest : public testing::Test {
 
   ContextNetWizard* open() { return screens.open(beneath, new ContextNetWizard()); }
 
-  // Next starts the test; frames run until the page has read its end.
+  // Next starts the test; frames run until the page has shown its end.
   void runTest(ContextNetWizard* page) {
     screens.click(page->nextButton);
     ASSERT_NE(page->request, nullptr);
-    for (int i = 0; i < 60000 && lastLine(page) != "Done." && lastLine(page) != "Failed."; ++i) {
+    for (int i = 0; i < 60000 && page->nextButton->bDisabled && !shows(page, "Failed."); ++i) {
       usleep(1000);
       screens.frame();
     }
   }
 
-  static std::string lastLine(ContextNetWizard* page) {
-    const auto& lines = page->messages->getLines();
-    return lines.empty() ? "" : lines.back();
+  static bool shows(ContextNetWizard* page, const std::string& line) {
+    const auto& l = page->messages->getLines();
+    return std::find(l.begin(), l.end(), line) != l.end();
   }
   static Lines lines(ContextNetWizard* page) {
     const auto& l = page->messages->getLines();
@@ -89,71 +92,54 @@ TEST_F(ContextNetWizardTest, ThePageOffersTheTest) {
 }
 
 // Each reply: an address alone names the master server and is not shown; anything else is shown
-// line by line and clears the address; a failure says why and goes no further.
+// line by line and clears the address; a failure says why, leaves no master server and goes on,
+// for LAN games, like every other end.
 TEST_F(ContextNetWizardTest, TheReplyDecidesTheMasterServer) {
-  const NetAddress before = settings().masterServerAddress;
   const NetAddress cleared;
+  Lines failed = {"Please check your internet connection and try again.", "Failed."};
+  failed.insert(failed.end(), std::begin(ContextNetWizard::FAILED_LINES),
+                std::end(ContextNetWizard::FAILED_LINES));
+  auto failedWith = [&](const std::string& error) {
+    Lines l = {error};
+    l.insert(l.end(), failed.begin(), failed.end());
+    return l;
+  };
   struct Case {
     int status;
     std::string body;
-    bool succeeded;
     NetAddress master;
     Lines shown;  // the lines after "Starting test..."
   };
   const Case cases[] = {
-      {200,
-       "10.0.0.1:1234",
-       true,
-       NetAddress(0x0100000Au, 1234),
-       {"Connection test was successful.", "Done."}},
-      {200,
-       "10.0.0.1:1234\r\n",
-       true,
-       NetAddress(0x0100000Au, 1234),
-       {"Connection test was successful.", "Done."}},
+      {200, "10.0.0.1:1234", NetAddress(0x0100000Au, 1234), {"Connection test was successful.", "Done."}},
+      {200, "10.0.0.1:1234\r\n", NetAddress(0x0100000Au, 1234), {"Connection test was successful.", "Done."}},
       {200,
        "192.168.7.20:23000\n\n",
-       true,
        NetAddress(0x1407A8C0u, 23000),
        {"Connection test was successful.", "Done."}},
       {200,
        "Down for maintenance",
-       true,
        cleared,
        {"Connection test was successful.", "Down for maintenance", "Done."}},
       // Joined without their breaks these two lines would read as an address.
-      {200,
-       "10.0.0.1:\n1234",
-       true,
-       cleared,
-       {"Connection test was successful.", "10.0.0.1:", "1234", "Done."}},
+      {200, "10.0.0.1:\n1234", cleared, {"Connection test was successful.", "10.0.0.1:", "1234", "Done."}},
       {200,
        "10.0.0.1:1234 please",
-       true,
        cleared,
        {"Connection test was successful.", "10.0.0.1:1234 please", "Done."}},
-      {200, "300.0.0.1:1234", true, cleared, {"Connection test was successful.", "300.0.0.1:1234", "Done."}},
-      {200, " 10.0.0.1:1234", true, cleared, {"Connection test was successful.", " 10.0.0.1:1234", "Done."}},
+      {200, "300.0.0.1:1234", cleared, {"Connection test was successful.", "300.0.0.1:1234", "Done."}},
+      {200, " 10.0.0.1:1234", cleared, {"Connection test was successful.", " 10.0.0.1:1234", "Done."}},
       {200,
        "10.0.0.1:1234\nmore",
-       true,
        cleared,
        {"Connection test was successful.", "10.0.0.1:1234", "more", "Done."}},
-      {200, "", true, cleared, {"Connection test was successful.", "Done."}},
-      {500,
-       "10.0.0.1:1234",
-       false,
-       before,
-       {"Failed with status code: 500", "Please check your internet connection and try again.", "Failed."}},
-      {404,
-       "",
-       false,
-       before,
-       {"Failed with status code: 404", "Please check your internet connection and try again.", "Failed."}},
+      {200, "", cleared, {"Connection test was successful.", "Done."}},
+      {500, "10.0.0.1:1234", cleared, failedWith("Failed with status code: 500")},
+      {404, "", cleared, failedWith("Failed with status code: 404")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body + " " + std::to_string(c.status));
-    settings().masterServerAddress = before;
+    settings().masterServerAddress = NetAddress(0x04030201u, 5);
     HttpTestServer server({c.status, c.body});
     useHost(server.url());
     ContextNetWizard* page = open();
@@ -164,7 +150,7 @@ TEST_F(ContextNetWizardTest, TheReplyDecidesTheMasterServer) {
     while (expected.size() > 10) expected.erase(expected.begin());
     EXPECT_EQ(lines(page), expected);
     EXPECT_TRUE(settings().masterServerAddress == c.master) << settings().masterServerAddress.toString();
-    EXPECT_EQ(page->nextButton->bDisabled, !c.succeeded);
+    EXPECT_FALSE(page->nextButton->bDisabled);
 
     ASSERT_EQ(server.requests().size(), 1u);
     const HttpTestServer::Request r = server.requests()[0];
@@ -174,29 +160,43 @@ TEST_F(ContextNetWizardTest, TheReplyDecidesTheMasterServer) {
                           "\r\nContent-Disposition: form-data; name=\"gameName\"\r\n\r\nVQ4Yorn" + "\r\n" +
                           kBoundary + "\r\nContent-Disposition: form-data; name=\"gameVersion\"\r\n\r\n3.20" +
                           "\r\n" + kBoundary + "--\r\n");
-    // A failed test can only be cancelled: Next stays off.
     screens.click(page->nextButton);
-    if (c.succeeded) {
-      EXPECT_NE(dynamic_cast<ContextSpeedTest*>(screens.top()), nullptr) << "Next goes on to the speed test";
-    } else {
-      EXPECT_EQ(screens.top(), page);
-    }
+    EXPECT_NE(dynamic_cast<ContextSpeedTest*>(screens.top()), nullptr) << "Next goes on to the speed test";
     screens.closeAll();
   }
 }
 
-TEST_F(ContextNetWizardTest, ARefusedConnectionFails) {
+// No web host answers (the one the game ships with cannot be reached from a LAN without the
+// Internet): the connection's own error and "Failed.", then the chain goes on for LAN games.
+TEST_F(ContextNetWizardTest, ARefusedConnectionFailsAndTheChainGoesOnForLanGames) {
   RefusingPort refusing;
   useHost("http://127.0.0.1:" + std::to_string(refusing.port()));
   ContextNetWizard* page = open();
   runTest(page);
   const Lines l = lines(page);
-  ASSERT_GE(l.size(), 3u);
-  EXPECT_FALSE(l[l.size() - 3].empty()) << "the connection's own error";
-  EXPECT_EQ(l[l.size() - 2], "Please check your internet connection and try again.");
-  EXPECT_EQ(l.back(), "Failed.");
-  EXPECT_TRUE(page->nextButton->bDisabled);
-  EXPECT_EQ(settings().masterServerAddress, NetAddress(0x04030201u, 5));
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_FALSE(l[l.size() - 5].empty()) << "the connection's own error";
+  EXPECT_EQ(Lines(l.end() - 4, l.end()),
+            (Lines{"Please check your internet connection and try again.", "Failed.",
+                   ContextNetWizard::FAILED_LINES[0], ContextNetWizard::FAILED_LINES[1]}));
+  EXPECT_EQ(settings().masterServerAddress, NetAddress()) << "Internet games are not available";
+  EXPECT_FALSE(page->nextButton->bDisabled);
+  screens.click(page->nextButton);
+  EXPECT_NE(dynamic_cast<ContextSpeedTest*>(screens.top()), nullptr);
+}
+
+// A reply of many lines that is no address: the first lines are shown and logged, and one more
+// counts the rest.
+TEST_F(ContextNetWizardTest, ALongReplyIsShownAndLoggedUpToItsBound) {
+  HttpTestServer server({200, numberedReply(40, "\n")});
+  useHost(server.url());
+  ContextNetWizard* page = open();
+  runTest(page);
+  const Lines l = lines(page);
+  EXPECT_EQ(Lines(l.end() - 4, l.end()), (Lines{"line 9", "line 10", "(30 more lines not shown)", "Done."}));
+  const std::string log = engine.readFile("VQ4Yorn.log");
+  EXPECT_NE(log.find("> line 10"), std::string::npos);
+  EXPECT_EQ(log.find("> line 11"), std::string::npos) << "beyond the bound";
 }
 
 // On a first run the test runs in a window; Next and Cancel both give the player's full screen back.

@@ -17,6 +17,7 @@
 #include "game/frontend/MenuLayout.h"
 #include "support/FrontEnd.h"
 #include "support/HttpTestServer.h"
+#include "support/NumberedLines.h"
 
 namespace {
 
@@ -95,6 +96,19 @@ TEST(ContextScoreUpload, TheServerGetsTheSavedRecordAsTheFileAndASecondNextClose
   EXPECT_FALSE(u.screen->nextButton->bDisabled);
   u.next();
   EXPECT_EQ(u.front.top(), static_cast<Context*>(u.table));
+}
+
+// A reply of many lines: the first are shown and logged, one more line counts the rest.
+TEST(ContextScoreUpload, ALongReplyIsShownAndLoggedUpToItsBound) {
+  HttpTestServer server({200, numberedReply(11, "\n")});
+  Upload u(server.url());
+  u.next();
+  ASSERT_TRUE(u.untilEnded());
+  const Lines l = u.lines();
+  EXPECT_EQ(Lines(l.end() - 4, l.end()), (Lines{"line 9", "line 10", "(1 more line not shown)", "Done."}));
+  const std::string log = u.front.engine.readFile("VQ4Yorn.log");
+  EXPECT_NE(log.find("> line 10"), std::string::npos);
+  EXPECT_EQ(log.find("> line 11"), std::string::npos) << "beyond the bound";
 }
 
 TEST(ContextScoreUpload, AFailedOrRefusedUploadSaysSoAndLeavesOnlyCancel) {
