@@ -4,6 +4,7 @@
 # make fuzz: the fuzz targets exploring for FUZZ_SECONDS each; what they find is kept under build/fuzz.
 # make soak: four copies of the game play a LAN game in network namespaces through loss, partitions,
 # delay and jitter (root only; not part of make test).
+# make test-loaded: the whole make test while a CPU hog keeps every core busy (not part of make test).
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 ASAN := build/asan
@@ -16,7 +17,7 @@ FUZZ_SECONDS ?= 60
 # Memory per input; -reload=0: a run never picks up files that appear in its corpus folder.
 FUZZ_FLAGS := -rss_limit_mb=4096 -malloc_limit_mb=4096 -reload=0
 
-.PHONY: all deps build play test check-layers test-release test-asan fuzz-build test-fuzz fuzz bench bench-frame soak clean
+.PHONY: all deps build play test check-layers test-release test-asan fuzz-build test-fuzz test-loaded fuzz bench bench-frame soak clean
 
 all: build
 
@@ -69,6 +70,11 @@ test-fuzz: fuzz-build
 	  fi; \
 	  echo "fuzz_$$t: $$(ls $(CURDIR)/tests/fuzz/corpus/$$t | wc -l) corpus inputs, $(FUZZ_RUNS) runs from seed $(FUZZ_SEED): passed"; \
 	done
+
+# The same verdict on a busy machine: every core kept busy by a worker of stress-ng, at the tests'
+# own priority; the verdict and the wall time at the end, and the hog stopped whatever the verdict.
+test-loaded: deps
+	@scripts/under-load $(MAKE) --no-print-directory test JOBS=$(JOBS)
 
 # Exploration: the working corpus in build/fuzz/corpus grows from run to run; a failing input goes
 # to build/fuzz/findings.

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
+
+#include "support/Poll.h"
 
 GameFolder::GameFolder(const std::string& prefix, const std::string& executable) {
   std::string name = "/tmp/" + prefix + ".XXXXXX";
@@ -26,7 +26,7 @@ GameFolder::~GameFolder() {
 
 std::unique_ptr<Process> GameFolder::startGame() const {
   return std::make_unique<Process>(exe, std::vector<std::string>{}, path,
-                                   std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log"});
+                                   std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log", kHoldOpening});
 }
 
 std::string GameFolder::log() const {
@@ -42,12 +42,7 @@ int GameFolder::timesLogged(const std::string& line) const {
 }
 
 bool GameFolder::loggedTimes(const std::string& line, int times, double seconds) const {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (timesLogged(line) < times) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
+  return pollUntil([&] { return timesLogged(line) >= times; }, seconds, std::chrono::milliseconds(100));
 }
 
 std::string logIn(const std::string& folder) {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/Poll.h"
+
 Process::Process(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                  const std::vector<std::string>& env) {
   int pipeFds[2];
@@ -50,15 +52,13 @@ bool Process::running() {
 
 bool Process::waitUntilEndedUnreaped(double timeoutSeconds) {
   if (done_ || pid_ <= 0) return false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid_)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return pollUntil(
+      [&] {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid_;
+      },
+      timeoutSeconds, std::chrono::milliseconds(10));
 }
 
 ProcessResult Process::wait(double timeoutSeconds) {
@@ -116,10 +116,5 @@ std::string readTextFile(const std::string& path) {
 }
 
 bool waitForFile(const std::string& path, const std::string& containing, double timeoutSeconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (readTextFile(path).find(containing) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return pollUntil([&] { return readTextFile(path).find(containing) != std::string::npos; }, timeoutSeconds);
 }

@@ -76,11 +76,10 @@ TEST(ErrorReport, AfterACrashTheNextStartSendsTheFilesAndFinishGoesOnToTheLogo) 
   EXPECT_FALSE(std::filesystem::exists(dir + "/crash.VQ4Yorn.jpg"));
 
   window.clickAt(300, kBottomRowY);  // Finish
-  // The logo comes in through the wipe.
-  Screenshot logo = window.waitForPicture(
-      [](const Screenshot& s) { return !bottomButtonAt(s, 300) && s.lit(150, 175, 650, 425, 60) > 2000; });
+  // The logo comes in through the wipe, and the held opening keeps it lit until it is seen.
+  Screenshot logo = window.waitForPicture([](const Screenshot& s) { return !bottomButtonAt(s, 300) && logoShown(s); });
   EXPECT_FALSE(bottomButtonAt(logo, 300)) << logo.name << ": the report has closed";
-  EXPECT_GT(logo.lit(150, 175, 650, 425, 60), 2000) << logo.name << ": the logo at the centre";
+  EXPECT_TRUE(logoShown(logo)) << logo.name << ": the logo at the centre";
 
   game->wait(0.5);  // ended here: nothing more to see
 }

@@ -37,15 +37,6 @@ int sliderBars(const Screenshot& s, float x, float y) {
   return bars;
 }
 
-// Stars all over: many small lights in each quarter of the screen.
-bool starsEverywhere(const Screenshot& s) {
-  for (int q = 0; q < 4; ++q) {
-    const int left = (q % 2) * 400, top = (q / 2) * 300;
-    if (s.lit(left, top, left + 400, top + 300, 90) < 100) return false;
-  }
-  return true;
-}
-
 bool mainMenuShown(const Screenshot& s) {
   return mainMenuButtonsShown(s) && buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 300, kBottomRowY, 128);
 }
@@ -64,17 +55,6 @@ std::pair<int, int> centredText(const Screenshot& s, uint32_t rgb, float y, int 
   if (c.first < 0 || width < minimum || width > maximum || std::abs(c.first + c.second - 800) > 12)
     return {-1, -1};
   return c;
-}
-
-// A window of the dialogs' frame, width by height at the centre: its purple inside and its edges.
-bool dialogShown(const Screenshot& s, int width, int height) {
-  const int left = pixelX(static_cast<float>(-width / 2)), right = pixelX(static_cast<float>(width / 2));
-  const int top = pixelY(static_cast<float>(height / 3)), bottom = pixelY(static_cast<float>(-height / 3));
-  const int edge = (bottom - top) * 3 / 4;
-  const uint32_t inside = s.at(left + 20, pixelY(0));
-  return s.lit(left - 2, top, left + 3, bottom, 40) > edge &&
-         s.lit(right - 3, top, right + 2, bottom, 40) > edge && (inside >> 16 & 0xFF) > 30 &&
-         (inside & 0xFF) > 50 && (inside >> 8 & 0xFF) < (inside >> 16 & 0xFF);
 }
 
 // The name entry over the menu: its window of 640 by 256.
@@ -101,15 +81,17 @@ class FirstScreens : public testing::Test {
     game = folder.startGame();
     ASSERT_TRUE(folder.logged(kSelfTestDone)) << game->wait(0.1).err;
     window = GameWindow(dir);
-    Screenshot logo = window.screenshot();
-    ASSERT_FALSE(logo.empty());
+    // The opening is held, so the logo stands lit until Fire however late the pictures come.
+    Screenshot logo = window.waitForPicture(logoShown);
     EXPECT_GT(logo.lit(150, 175, 650, 425, 60), 2000) << logo.name << ": the logo at the centre";
     EXPECT_EQ(logo.lit(0, 0, 800, 120, 20), 0) << logo.name << ": black above it";
     EXPECT_EQ(logo.lit(0, 480, 800, 600, 20), 0) << logo.name << ": and below";
+    ASSERT_TRUE(logoShown(logo)) << logo.name;
     window.press("space");
-    Screenshot intro = window.waitForPicture(starsEverywhere);
+    Screenshot intro = window.waitForPicture(introShown);
     EXPECT_TRUE(starsEverywhere(intro)) << intro.name;
     EXPECT_FALSE(mainMenuShown(intro)) << intro.name;
+    ASSERT_TRUE(introShown(intro)) << intro.name;
     window.press("Escape");
   }
 
@@ -181,6 +163,8 @@ TEST_F(FirstScreens, FromAnEmptyFolderToTheGameByThePlayersHands) {
 
     // Escape asks first; y ends the game, which saves the settings.
     window.press("Escape");
+    const Screenshot asked = window.waitForPicture(quitConfirmShown);
+    ASSERT_TRUE(quitConfirmShown(asked)) << asked.name;
     window.type("y");
     ProcessResult r = game->wait(15);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -226,12 +210,7 @@ TEST_F(FirstScreens, FromAnEmptyFolderToTheGameByThePlayersHands) {
   ASSERT_TRUE(soloMenuShown(solo)) << solo.name;
   window.clickAt(300, kBottomRowY);
   ASSERT_TRUE(folder.logged("> Play!")) << folder.log();
-  // A new game opens with its story: Escape ends each of its stacks, as a player skips them.
-  Screenshot play = window.screenshot();
-  for (int stack = 0; stack < 6 && !hudShown(play); ++stack) {
-    window.press("Escape");
-    play = window.waitForPicture(hudShown, 5);
-  }
+  const Screenshot play = pastTheStory(window);
   EXPECT_TRUE(hudShown(play)) << play.name;
   EXPECT_FALSE(soloMenuShown(play)) << play.name;
 }

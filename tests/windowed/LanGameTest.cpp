@@ -79,7 +79,7 @@ class LanGame : public testing::Test {
     std::vector<std::string> args = {"-c", start};
     if (ownXServer) args = {VQ4_OWN_X_SERVER, "1024x768x24", "/bin/sh", "-c", start};
     p.game = std::make_unique<Process>("/bin/sh", args, p.dir,
-                                       std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log"});
+                                       std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log", kHoldOpening});
     ASSERT_TRUE(p.logged(kSelfTestDone)) << p.game->wait(0.1).err;
     p.gamePid = std::atoi(readTextFile(p.dir + "/game.pid").c_str());
     p.display = readTextFile(p.dir + "/display");
