@@ -25,8 +25,9 @@ GameFolder::~GameFolder() {
 }
 
 std::unique_ptr<Process> GameFolder::startGame() const {
-  return std::make_unique<Process>(exe, std::vector<std::string>{}, path,
-                                   std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log", kHoldOpening});
+  return std::make_unique<Process>(
+      exe, std::vector<std::string>{}, path,
+      std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log", kHoldOpening});
 }
 
 std::string GameFolder::log() const {

@@ -77,7 +77,8 @@ TEST(ErrorReport, AfterACrashTheNextStartSendsTheFilesAndFinishGoesOnToTheLogo) 
 
   window.clickAt(300, kBottomRowY);  // Finish
   // The logo comes in through the wipe, and the held opening keeps it lit until it is seen.
-  Screenshot logo = window.waitForPicture([](const Screenshot& s) { return !bottomButtonAt(s, 300) && logoShown(s); });
+  Screenshot logo =
+      window.waitForPicture([](const Screenshot& s) { return !bottomButtonAt(s, 300) && logoShown(s); });
   EXPECT_FALSE(bottomButtonAt(logo, 300)) << logo.name << ": the report has closed";
   EXPECT_TRUE(logoShown(logo)) << logo.name << ": the logo at the centre";
 

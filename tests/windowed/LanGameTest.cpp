@@ -78,8 +78,9 @@ class LanGame : public testing::Test {
         std::to_string(network->pid()) + " -U -n --preserve-credentials -- '" + p.exe + "'";
     std::vector<std::string> args = {"-c", start};
     if (ownXServer) args = {VQ4_OWN_X_SERVER, "1024x768x24", "/bin/sh", "-c", start};
-    p.game = std::make_unique<Process>("/bin/sh", args, p.dir,
-                                       std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log", kHoldOpening});
+    p.game = std::make_unique<Process>(
+        "/bin/sh", args, p.dir,
+        std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log", kHoldOpening});
     ASSERT_TRUE(p.logged(kSelfTestDone)) << p.game->wait(0.1).err;
     p.gamePid = std::atoi(readTextFile(p.dir + "/game.pid").c_str());
     p.display = readTextFile(p.dir + "/display");
@@ -110,8 +111,7 @@ class LanGame : public testing::Test {
 TEST_F(LanGame, TheFirstCopyServesTheSecondFindsItByBroadcastAndBothPlay) {
   network = std::make_unique<Process>("/usr/bin/unshare",
                                       std::vector<std::string>{"-rn", "sh", "-c", kNetwork}, root);
-  for (int i = 0; i < 100 && !std::filesystem::exists(root + "/ready") && network->running(); ++i)
-    usleep(100000);
+  pollUntil([&] { return std::filesystem::exists(root + "/ready") || !network->running(); });
   if (!std::filesystem::exists(root + "/ready")) {
     const ProcessResult r = network->wait(1);
     GTEST_SKIP() << "no network namespace of our own here (unshare -rn): " << r.err;
@@ -136,19 +136,15 @@ TEST_F(LanGame, TheFirstCopyServesTheSecondFindsItByBroadcastAndBothPlay) {
   ASSERT_TRUE(host.logged("> Play!")) << host.log();
   // The guest's client joined the server first, the host's own after it: the guest is told of
   // both, the host of itself, and its server took both connections.
-  EXPECT_TRUE(guest.logged("Player 'Bob' joined.", 5)) << guest.log();
-  EXPECT_TRUE(guest.logged("Player 'Ann' joined.", 5)) << guest.log();
-  EXPECT_TRUE(host.logged("Player 'Ann' joined.", 5)) << host.log();
+  EXPECT_TRUE(guest.logged("Player 'Bob' joined.")) << guest.log();
+  EXPECT_TRUE(guest.logged("Player 'Ann' joined.")) << guest.log();
+  EXPECT_TRUE(host.logged("Player 'Ann' joined.")) << host.log();
   EXPECT_EQ(timesIn(host.log(), "Accepting connection..."), 2) << host.log();
 
   // The new game opens with its story: Escape ends each of its stacks, as a player skips them.
   for (Player* p : {&host, &guest}) {
     SCOPED_TRACE(p->name);
-    Screenshot play = p->window->screenshot();
-    for (int stack = 0; stack < 8 && !hudShown(play); ++stack) {
-      p->window->press("Escape");
-      play = p->window->waitForPicture(hudShown, 5);
-    }
+    const Screenshot play = pastTheStory(*p->window);
     EXPECT_TRUE(hudShown(play)) << play.name;
     EXPECT_EQ(kill(p->gamePid, 0), 0) << "the game runs";
   }

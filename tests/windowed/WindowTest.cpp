@@ -34,7 +34,8 @@ TEST(Window, TheCloseButtonEndsTheGameCleanly) {
   GameFolder folder("vq4win", "VQ4YornWindowTest");
   const std::string &dir = folder.path, &exe = folder.exe;
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds)) << game.wait(0.1).err;
+  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+      << game.wait(0.1).err;
   EXPECT_TRUE(pressCloseButton()) << "no window titled VQ4Yorn";
   ProcessResult r = game.wait(kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -222,7 +223,8 @@ TEST(Window, TheBarShowsWhileEveryResourceLoadsAndTheCloseButtonSavesEverything)
   GameFolder folder("vq4start", "VQ4YornStartTest");
   const std::string &dir = folder.path, &exe = folder.exe;
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Global::loadStuff(): Loading resources...", kPatienceSeconds))
+  ASSERT_TRUE(
+      waitForFile(dir + "/VQ4Yorn.log", "Global::loadStuff(): Loading resources...", kPatienceSeconds))
       << game.wait(0.1).err;
   // The loading takes at least one frame per resource, seconds in all, each frame with the bar
   // across the screen's centre: pictures from the start of the loading until one shows it.

@@ -54,7 +54,8 @@ TEST(Context, AHeldClockStopsAtItsTimeAndItsDurationNeverPasses) {
   struct Step {
     double time, dt;
   };
-  for (const Step& expected : {Step{0.3, 0.3}, Step{0.6, 0.3}, Step{0.7, 0.1}, Step{0.7, 0.0}, Step{0.7, 0.0}}) {
+  for (const Step& expected :
+       {Step{0.3, 0.3}, Step{0.6, 0.3}, Step{0.7, 0.1}, Step{0.7, 0.0}, Step{0.7, 0.0}}) {
     held.tick(0, 0);
     EXPECT_DOUBLE_EQ(held.time, expected.time);
     EXPECT_DOUBLE_EQ(held.dt, expected.dt);
