@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -151,9 +152,13 @@ TEST(Startup, StopRequestWithNothingRunningEndsAtOnce) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornLoneStop");
   const std::string sleeps = box.dir + "/sleeps.txt";
+  // The sanitiser's leak check cannot run under a tracer; the stops that run untraced have it.
+  const char* sanitiser = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> env = kHeadless;
+  env.push_back(std::string("ASAN_OPTIONS=") + (sanitiser != nullptr ? sanitiser : "") + ":detect_leaks=0");
   Process stopper("/usr/bin/strace",
                   {"-f", "-qq", "-e", "trace=nanosleep,clock_nanosleep", "-o", sleeps, exe, "-U3stop"},
-                  box.dir, kHeadless);
+                  box.dir, env);
   ProcessResult r = stopper.wait(kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string trace = readTextFile(sleeps);
