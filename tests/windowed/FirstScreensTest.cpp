@@ -101,7 +101,11 @@ class FirstScreens : public testing::Test {
     Screenshot options = window.waitForPicture(optionsMenuShown);
     ASSERT_TRUE(optionsMenuShown(options)) << options.name;
     window.clickAt(0, -50);
-    Screenshot sound = window.waitForPicture(soundPageShown);
+    // The page opens through the wipe: its sliders are judged once they stand whole.
+    Screenshot sound = window.waitForPicture([&](const Screenshot& s) {
+      return soundPageShown(s) && sliderBars(s, kSliderX, 50) == 24 &&
+             sliderBars(s, kSliderX, kMusicSliderY) == musicVolume;
+    });
     ASSERT_TRUE(soundPageShown(sound)) << sound.name;
     EXPECT_EQ(sliderBars(sound, kSliderX, 50), 24) << sound.name << ": the sound volume";
     EXPECT_EQ(sliderBars(sound, kSliderX, kMusicSliderY), musicVolume) << sound.name;
@@ -190,12 +194,17 @@ TEST_F(FirstScreens, FromAnEmptyFolderToTheGameByThePlayersHands) {
 
   // The greeting opens the profiles; Done closes them.
   window.clickAt(0, 40);
-  Screenshot profiles = window.waitForPicture(profilesShown);
+  auto annFirst = [](const Screenshot& s) {
+    return s.lit(pixelX(-150), pixelY(145), pixelX(0), pixelY(125), 200) > 40;
+  };
+  auto noOneElse = [](const Screenshot& s) {
+    return s.lit(pixelX(-150), pixelY(115), pixelX(0), pixelY(95), 200) == 0;
+  };
+  Screenshot profiles = window.waitForPicture(
+      [&](const Screenshot& s) { return profilesShown(s) && annFirst(s) && noOneElse(s); });
   ASSERT_TRUE(profilesShown(profiles)) << profiles.name;
-  EXPECT_GT(profiles.lit(pixelX(-150), pixelY(145), pixelX(0), pixelY(125), 200), 40)
-      << profiles.name << ": Ann";
-  EXPECT_EQ(profiles.lit(pixelX(-150), pixelY(115), pixelX(0), pixelY(95), 200), 0)
-      << profiles.name << ": no one else";
+  EXPECT_TRUE(annFirst(profiles)) << profiles.name << ": Ann";
+  EXPECT_TRUE(noOneElse(profiles)) << profiles.name << ": no one else";
   window.clickAt(136, -128);
   ASSERT_TRUE(mainMenuShown(
       window.waitForPicture([](const Screenshot& s) { return mainMenuShown(s) && !profilesShown(s); })));
