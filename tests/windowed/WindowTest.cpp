@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -227,7 +228,9 @@ TEST(Window, TheBarShowsWhileEveryResourceLoadsAndTheCloseButtonSavesEverything)
       waitForFile(dir + "/VQ4Yorn.log", "Global::loadStuff(): Loading resources...", kPatienceSeconds))
       << game.wait(0.1).err;
   // The loading takes at least one frame per resource, seconds in all, each frame with the bar
-  // across the screen's centre: pictures from the start of the loading until one shows it.
+  // across the screen's centre: pictures from the start of the loading until one of its frames
+  // shows it. A screenshot's name holds the game's clock, on which the log says when the
+  // loading ended.
   auto barShown = [](const Screenshot& s) {
     int lit = 0;
     for (int y = 280; y < 320; ++y)
@@ -235,8 +238,17 @@ TEST(Window, TheBarShowsWhileEveryResourceLoadsAndTheCloseButtonSavesEverything)
         for (int shift : {16, 8, 0}) lit += (s.at(x, y) >> shift & 0xFF) != 0;
     return lit > 1000;
   };
+  auto takenAt = [](const Screenshot& s) { return std::atof(s.name.substr(s.name.rfind(' ') + 1).c_str()); };
+  auto loadedAt = [&dir] {
+    const std::string log = readTextFile(dir + "/VQ4Yorn.log"), line = "Global initialization complete at t=";
+    const size_t at = log.find(line);
+    return at == std::string::npos ? std::numeric_limits<double>::infinity()
+                                   : std::atof(log.c_str() + at + line.size());
+  };
   GameWindow window(dir);
-  const Screenshot loading = window.waitForPicture(barShown);
+  const Screenshot loading =
+      window.waitForPicture([&](const Screenshot& s) { return takenAt(s) < loadedAt() && barShown(s); });
+  EXPECT_LT(takenAt(loading), loadedAt()) << loading.name << ": a frame of the loading";
   EXPECT_TRUE(barShown(loading)) << loading.name;
   ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, kPatienceSeconds)) << game.wait(0.1).err;
 
