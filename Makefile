@@ -42,11 +42,13 @@ test-release: build
 	@ctest --test-dir $(RELEASE) -j $(JOBS) --output-on-failure --no-tests=error
 
 # The sanitizer and fuzz builds take the release build's data set instead of making their own.
+# intercept_tls_get_addr=0: this compiler's runtime now and then takes a thread's dynamic TLS block
+# for an old glibc's header and its leak check's tracer dies at exit ("Tracer caught signal 11").
 test-asan: build
 	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ4_SANITIZE=ON \
 	  -DVQ4_PREBUILT_DATA=$(CURDIR)/$(RELEASE)/data >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
-	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure --no-tests=error
 
