@@ -109,7 +109,7 @@ TEST(Startup, AnEndedButUnreapedCopyDoesNotStopTheNextStart) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornZombieTest");
   Process ended(exe, {"-U3stop"}, box.dir, kHeadless);  // nothing to stop: it ends at once
-  ASSERT_TRUE(ended.waitUntilEndedUnreaped(10));
+  ASSERT_TRUE(ended.waitUntilEndedUnreaped(kPatienceSeconds));
   Process game(exe, {}, box.dir, kHeadless);
   ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
       << game.wait(0.1).err;

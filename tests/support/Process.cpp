@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,13 +25,18 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     dup2(pipeFds[1], 2);
     close(pipeFds[0]);
     close(pipeFds[1]);
-    if (chdir(folder.c_str()) != 0) _exit(127);
+    // What went wrong goes to the pipe: a test that waits in vain for the program's log says why.
+    if (chdir(folder.c_str()) != 0) {
+      dprintf(2, "Process: chdir %s: %s\n", folder.c_str(), strerror(errno));
+      _exit(127);
+    }
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
+    dprintf(2, "Process: execv %s: %s\n", program.c_str(), strerror(errno));
     _exit(127);
   }
   close(pipeFds[1]);
