@@ -6,6 +6,7 @@
 # gets the web host's address.
 # make soak: four copies of the game play a LAN game in network namespaces through loss, partitions,
 # delay and jitter (root only; not part of make test).
+# make test-loaded: the whole make test while a CPU hog keeps every core busy (not part of make test).
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 ASAN := build/asan
@@ -18,7 +19,7 @@ FUZZ_SECONDS ?= 60
 # Memory per input; -reload=0: a run never picks up files that appear in its corpus folder.
 FUZZ_FLAGS := -rss_limit_mb=4096 -malloc_limit_mb=4096 -reload=0
 
-.PHONY: all deps build play serve test check-layers test-release test-asan fuzz-build test-fuzz fuzz bench bench-frame soak clean
+.PHONY: all deps build play serve test check-layers test-release test-asan fuzz-build test-fuzz test-loaded fuzz bench bench-frame soak clean
 
 all: build
 
@@ -47,11 +48,13 @@ test-release: build
 	@ctest --test-dir $(RELEASE) -j $(JOBS) --output-on-failure --no-tests=error
 
 # The sanitizer and fuzz builds take the release build's data set instead of making their own.
+# intercept_tls_get_addr=0: this compiler's runtime now and then takes a thread's dynamic TLS block
+# for an old glibc's header and its leak check's tracer dies at exit ("Tracer caught signal 11").
 test-asan: build
 	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ4_SANITIZE=ON \
 	  -DVQ4_PREBUILT_DATA=$(CURDIR)/$(RELEASE)/data >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
-	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure --no-tests=error
 
@@ -75,6 +78,11 @@ test-fuzz: fuzz-build
 	  fi; \
 	  echo "fuzz_$$t: $$(ls $(CURDIR)/tests/fuzz/corpus/$$t | wc -l) corpus inputs, $(FUZZ_RUNS) runs from seed $(FUZZ_SEED): passed"; \
 	done
+
+# The same verdict on a busy machine: every core kept busy by a worker of stress-ng, at the tests'
+# own priority; the verdict and the wall time at the end, and the hog stopped whatever the verdict.
+test-loaded: deps
+	@scripts/under-load $(MAKE) --no-print-directory test JOBS=$(JOBS)
 
 # Exploration: the working corpus in build/fuzz/corpus grows from run to run; a failing input goes
 # to build/fuzz/findings.

@@ -1,5 +1,7 @@
 #include "engine/screen/Context.h"
 
+#include <algorithm>
+
 #include "engine/core/Kiv.h"
 #include "engine/core/SavedOptions.h"
 #include "engine/graphics/Camera.h"
@@ -25,6 +27,7 @@ void Context::tick(double, double) {
   double step = kiv->getFrameTime();
   if (step > kiv->maxFrameDuration) step = kiv->maxFrameDuration;
   dt = step * timeScale;
+  if (holdAt >= 0.0) dt = std::min(dt, std::max(0.0, holdAt - time));
   time += dt;
   if (duration != 0.0 && time > duration) bFinished = true;
 

@@ -18,7 +18,7 @@ class Context : public KivBase {
   ~Context() override;
 
   // One frame's step: the clock advances by the engine's frame time (never more than
-  // maxFrameDuration, times the time scale), whatever the arguments say.
+  // maxFrameDuration, times the time scale, and never past holdAt), whatever the arguments say.
   void tick(double time, double dt) override;
   void render() override;
 
@@ -46,6 +46,8 @@ class Context : public KivBase {
   double time = 0.0;
   double dt = 0.0;
   double timeScale = 1.0;
+  // Not negative: the clock stands still once it has reached this time.
+  double holdAt = -1.0;
   float mousePos[3] = {0, 0, 0};
   float mousePosPrevious[3] = {0, 0, 0};
   float mouseDelta[3] = {0, 0, 0};

@@ -12,6 +12,7 @@
 #include "game/frontend/ContextScroller.h"
 #include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
+#include "game/frontend/OpeningHold.h"
 #include "game/weapons/Logo.h"
 
 namespace {
@@ -71,6 +72,7 @@ ContextIntro::ContextIntro() {
   bExitOnKey = true;
   bShowPointer = false;
   pBefore = ContextStarfield::running;
+  if (openingHeld()) holdAt = 0.0;
 }
 
 ContextIntro::~ContextIntro() = default;

@@ -1,9 +1,12 @@
 #include "game/frontend/ContextLogo.h"
 
+#include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/Logger.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/TimedFade.h"
+#include "game/frontend/OpeningHold.h"
 
 ContextLogo::ContextLogo() {
   bDeleteWhenPopped = true;
@@ -17,6 +20,10 @@ ContextLogo::ContextLogo() {
   logo->fadeIn = 0.25;
   logo->fadeOut = 0.5;
   addLast(logo);
+  if (openingHeld()) {
+    holdAt = logo->fadeIn;
+    KIV_LOG("VQ4_HOLD_OPENING: the logo and the intro stand still until a key ends each.");
+  }
 }
 
 ContextLogo::~ContextLogo() = default;

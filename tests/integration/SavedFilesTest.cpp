@@ -11,6 +11,7 @@
 
 #include "engine/core/MD5.h"
 #include "game/core/ProfileData.h"
+#include "support/Poll.h"
 #include "support/Process.h"
 
 namespace {
@@ -69,12 +70,12 @@ std::string runOnce(const Sandbox& box, const std::string& exe, const std::strin
                                   "U3_APP_DATA_PATH=" + box.data};
   std::filesystem::remove(box.dir + "/VQ4Yorn.log");
   Process game(program.empty() ? exe : program, args, box.dir, env);
-  if (!waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) {
+  if (!waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds)) {
     ADD_FAILURE() << game.wait(0.1).err;
     return {};
   }
   EXPECT_EQ(kill(game.pid(), SIGTERM), 0);
-  ProcessResult r = game.wait(10);
+  ProcessResult r = game.wait(kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(readTextFile(box.dir + "/VQ4Yorn.log").find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);
   return r.err;

@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
+#include "support/Poll.h"
 #include "support/Process.h"
 
 namespace {
@@ -37,10 +40,11 @@ TEST(Startup, TheGameRunsItsFramesUntilClosedAndLeavesItsFiles) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornRunTest");
   Process game(exe, {}, box.dir, kHeadless);
-  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+      << game.wait(0.1).err;
   Process stopper(exe, {"-U3stop"}, box.dir, kHeadless);
-  EXPECT_EQ(stopper.wait(10).exitCode, 0);
-  ProcessResult r = game.wait(10);
+  EXPECT_EQ(stopper.wait(kPatienceSeconds).exitCode, 0);
+  ProcessResult r = game.wait(kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
   EXPECT_EQ(log.rfind("Application: VQ4Yorn version 3.20\r\n", 0), 0u);
@@ -55,17 +59,17 @@ TEST(Startup, ASecondCopyEndsSilentlyEvenUnderAnotherLetterCase) {
   std::string exe = copyExecutable(first.dir, "VQ4YornCopyTest");
   std::string other = copyExecutable(second.dir, "vq4yorncopytest");
   Process game(exe, {}, first.dir, kHeadless);
-  ASSERT_TRUE(waitForFile(first.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
+  ASSERT_TRUE(waitForFile(first.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds));
   for (const std::string& copy : {exe, other}) {
     Process again(copy, {}, second.dir, kHeadless);
-    ProcessResult r = again.wait(10);
+    ProcessResult r = again.wait(kPatienceSeconds);
     EXPECT_EQ(r.exitCode, 0) << copy;
     EXPECT_EQ(r.err, "") << copy;
     EXPECT_FALSE(std::filesystem::exists(second.dir + "/VQ4Yorn.log")) << copy;
   }
   EXPECT_TRUE(game.running());
-  Process(exe, {"-U3stop"}, first.dir, kHeadless).wait(10);
-  EXPECT_EQ(game.wait(10).exitCode, 0);
+  Process(exe, {"-U3stop"}, first.dir, kHeadless).wait(kPatienceSeconds);
+  EXPECT_EQ(game.wait(kPatienceSeconds).exitCode, 0);
 }
 
 // Copies under two names on one data folder would overwrite each other's settings and profiles, and
@@ -76,9 +80,10 @@ TEST(Startup, ASecondCopyUnderAnotherNameOnTheSameDataFolderSaysSoAndEnds) {
   std::string one = copyExecutable(box.dir, "VQ4YornFolderOne");
   std::string two = copyExecutable(box.dir, "VQ4YornFolderTwo");
   Process first(one, {}, box.dir, kHeadless);
-  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << first.wait(0.1).err;
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+      << first.wait(0.1).err;
   const std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
-  ProcessResult r = Process(two, {}, box.dir, kHeadless).wait(10);
+  ProcessResult r = Process(two, {}, box.dir, kHeadless).wait(kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err,
             "CkivDX8frameworkApp::InitInstance(): Another copy of VQ4Yorn uses the data folder ./; this "
@@ -87,12 +92,13 @@ TEST(Startup, ASecondCopyUnderAnotherNameOnTheSameDataFolderSaysSoAndEnds) {
   EXPECT_TRUE(first.running());
 
   ASSERT_EQ(kill(first.pid(), SIGKILL), 0);
-  first.wait(10);
+  first.wait(kPatienceSeconds);
   std::filesystem::remove(box.dir + "/VQ4Yorn.log");
   Process second(two, {}, box.dir, kHeadless);
-  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << second.wait(0.1).err;
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+      << second.wait(0.1).err;
   EXPECT_EQ(kill(second.pid(), SIGTERM), 0);
-  r = second.wait(10);
+  r = second.wait(kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
 }
@@ -103,11 +109,12 @@ TEST(Startup, AnEndedButUnreapedCopyDoesNotStopTheNextStart) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornZombieTest");
   Process ended(exe, {"-U3stop"}, box.dir, kHeadless);  // nothing to stop: it ends at once
-  ASSERT_TRUE(ended.waitUntilEndedUnreaped(10));
+  ASSERT_TRUE(ended.waitUntilEndedUnreaped(kPatienceSeconds));
   Process game(exe, {}, box.dir, kHeadless);
-  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
-  EXPECT_EQ(Process(exe, {"-U3stop"}, box.dir, kHeadless).wait(10).exitCode, 0);
-  EXPECT_EQ(game.wait(10).exitCode, 0);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+      << game.wait(0.1).err;
+  EXPECT_EQ(Process(exe, {"-U3stop"}, box.dir, kHeadless).wait(kPatienceSeconds).exitCode, 0);
+  EXPECT_EQ(game.wait(kPatienceSeconds).exitCode, 0);
   EXPECT_EQ(ended.wait(1).exitCode, 0);
 }
 
@@ -115,12 +122,12 @@ TEST(Startup, StopRequestAnywhereOnTheCommandLineClosesTheRunningCopy) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornStopTest");
   Process game(exe, {}, box.dir, kHeadless);
-  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds));
   auto start = std::chrono::steady_clock::now();
   Process stopper(exe, {"first", "x-U3stopy"}, box.dir, kHeadless);
-  EXPECT_EQ(stopper.wait(10).exitCode, 0);
+  EXPECT_EQ(stopper.wait(kPatienceSeconds).exitCode, 0);
   EXPECT_GE(secondsSince(start), 1.9);  // it waits for the running copy to close
-  EXPECT_EQ(game.wait(5).exitCode, 0);
+  EXPECT_EQ(game.wait(kPatienceSeconds).exitCode, 0);
 }
 
 // Copies under other names (as concurrent tests run them) each hear only their own stop requests.
@@ -129,24 +136,33 @@ TEST(Startup, AStopRequestReachesOnlyTheCopyOfItsOwnName) {
   std::string one = copyExecutable(first.dir, "VQ4YornStopOne");
   std::string two = copyExecutable(second.dir, "VQ4YornStopTwo");
   Process gameOne(one, {}, first.dir, kHeadless);
-  ASSERT_TRUE(waitForFile(first.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
+  ASSERT_TRUE(waitForFile(first.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds));
   Process gameTwo(two, {}, second.dir, kHeadless);
-  ASSERT_TRUE(waitForFile(second.dir + "/VQ4Yorn.log", "Entering game loop.", 20));
-  EXPECT_EQ(Process(two, {"-U3stop"}, second.dir, kHeadless).wait(10).exitCode, 0);
-  EXPECT_EQ(gameTwo.wait(10).exitCode, 0);
+  ASSERT_TRUE(waitForFile(second.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds));
+  EXPECT_EQ(Process(two, {"-U3stop"}, second.dir, kHeadless).wait(kPatienceSeconds).exitCode, 0);
+  EXPECT_EQ(gameTwo.wait(kPatienceSeconds).exitCode, 0);
   EXPECT_TRUE(gameOne.running());
-  EXPECT_EQ(Process(one, {"-U3stop"}, first.dir, kHeadless).wait(10).exitCode, 0);
-  EXPECT_EQ(gameOne.wait(10).exitCode, 0);
+  EXPECT_EQ(Process(one, {"-U3stop"}, first.dir, kHeadless).wait(kPatienceSeconds).exitCode, 0);
+  EXPECT_EQ(gameOne.wait(kPatienceSeconds).exitCode, 0);
 }
 
+// Told apart by what it does, not by how long it takes: the system call tracer lists its sleeps,
+// where a wait for a copy to close would be one of seconds.
 TEST(Startup, StopRequestWithNothingRunningEndsAtOnce) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornLoneStop");
-  auto start = std::chrono::steady_clock::now();
-  Process stopper(exe, {"-U3stop"}, box.dir, kHeadless);
-  ProcessResult r = stopper.wait(10);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_LT(secondsSince(start), 1.5);
+  const std::string sleeps = box.dir + "/sleeps.txt";
+  // The sanitiser's leak check cannot run under a tracer; the stops that run untraced have it.
+  const char* sanitiser = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> env = kHeadless;
+  env.push_back(std::string("ASAN_OPTIONS=") + (sanitiser != nullptr ? sanitiser : "") + ":detect_leaks=0");
+  Process stopper("/usr/bin/strace",
+                  {"-f", "-qq", "-e", "trace=nanosleep,clock_nanosleep", "-o", sleeps, exe, "-U3stop"},
+                  box.dir, env);
+  ProcessResult r = stopper.wait(kPatienceSeconds);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string trace = readTextFile(sleeps);
+  EXPECT_FALSE(std::regex_search(trace, std::regex("tv_sec=[1-9]"))) << trace;
   EXPECT_FALSE(std::filesystem::exists(box.dir + "/VQ4Yorn.log"));
 }
 
@@ -156,9 +172,10 @@ TEST(Startup, WithoutASoundDeviceTheGameRunsSilentAfterOneWarning) {
   std::vector<std::string> env = kHeadless;
   env.push_back("SDL_AUDIODRIVER=nosuchdriver");  // no output opens
   Process game(exe, {}, box.dir, env);
-  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
-  Process(exe, {"-U3stop"}, box.dir, kHeadless).wait(10);
-  ProcessResult r = game.wait(10);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+      << game.wait(0.1).err;
+  Process(exe, {"-U3stop"}, box.dir, kHeadless).wait(kPatienceSeconds);
+  ProcessResult r = game.wait(kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "Error: Could not initialize any audio devices. Continuing without sound.\n");
   std::string log = readTextFile(box.dir + "/VQ4Yorn.log");

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "platform/App.h"
 #include "platform/Gfx.h"
 #include "support/GraphicsFixture.h"
+#include "support/Poll.h"
 #include "support/TestEngine.h"
 
 // Last: the X headers define names (None, Always, Bool) that the others use for their own.
@@ -52,15 +54,17 @@ void drawFrame(uint32_t background, const gfx::Rect& box, uint32_t boxColour) {
   device()->clear(1, &box, gfx::clearFlags::Target, boxColour, 1.0f, 0);
 }
 
-void resizeWindow(int w, int h) {
+// True once the X server has given the window its new size.
+bool resizeWindow(int w, int h) {
   SDL_SetWindowSize(sdlWindow(), w, h);
-  for (int i = 0; i < 200; ++i) {
-    int dw = 0, dh = 0;
-    SDL_PumpEvents();
-    SDL_GL_GetDrawableSize(sdlWindow(), &dw, &dh);
-    if (dw == w && dh == h) return;
-    SDL_Delay(5);
-  }
+  return pollUntil(
+      [&] {
+        int dw = 0, dh = 0;
+        SDL_PumpEvents();
+        SDL_GL_GetDrawableSize(sdlWindow(), &dw, &dh);
+        return dw == w && dh == h;
+      },
+      kPatienceSeconds, std::chrono::milliseconds(5));
 }
 
 constexpr gfx::Rect kBox{100, 100, 200, 150};
@@ -69,7 +73,7 @@ constexpr gfx::Rect kBox{100, 100, 200, 150};
 
 TEST(GlPresent, AWindowOfTheBackBuffersSizeShowsEveryFrameAsDrawnAndReadsItBack) {
   TestEngine engine(kWindowedConfig);
-  resizeWindow(800, 600);
+  ASSERT_TRUE(resizeWindow(800, 600));
   // The first frame goes through the copy, the later ones straight into the window.
   for (uint32_t background : {0xFF800000u, 0xFF008000u, 0xFF000080u}) {
     drawFrame(background, kBox, 0xFFFFFF00);
@@ -85,7 +89,7 @@ TEST(GlPresent, AWindowOfTheBackBuffersSizeShowsEveryFrameAsDrawnAndReadsItBack)
 
 TEST(GlPresent, PixelsWrittenThroughALockShowWhereTheyWereWritten) {
   TestEngine engine(kWindowedConfig);
-  resizeWindow(800, 600);
+  ASSERT_TRUE(resizeWindow(800, 600));
   for (int frame = 0; frame < 2; ++frame) {
     drawFrame(0xFF000000, kBox, 0xFF0000FF);
     Surface* back = kiv->pKivGraphics->pBackSurface;
@@ -109,13 +113,13 @@ TEST(GlPresent, PixelsWrittenThroughALockShowWhereTheyWereWritten) {
 
 TEST(GlPresent, AWindowOfAnotherSizeShowsTheFramesScaledFromTheFirstAfterTheChange) {
   TestEngine engine(kWindowedConfig);
-  resizeWindow(800, 600);
+  ASSERT_TRUE(resizeWindow(800, 600));
   drawFrame(0xFF000000, {0, 0, 400, 600}, 0xFFFF0000);
   kiv->pKivGraphics->present();
   drawFrame(0xFF000000, {0, 0, 400, 600}, 0xFFFF0000);
   kiv->pKivGraphics->present();
   // The window shrinks between frames, as its events come: the next frame is shown whole, scaled.
-  resizeWindow(400, 300);
+  ASSERT_TRUE(resizeWindow(400, 300));
   drawFrame(0xFF0000FF, {0, 0, 400, 600}, 0xFFFF0000);
   kiv->pKivGraphics->present();
   EXPECT_EQ(shownPixel(100, 150), 0xFF0000u);
@@ -126,7 +130,7 @@ TEST(GlPresent, AWindowOfAnotherSizeShowsTheFramesScaledFromTheFirstAfterTheChan
   EXPECT_EQ(shownPixel(100, 150), 0xFF0000u);
   EXPECT_EQ(shownPixel(300, 150), 0x00FF00u);
   // Back to the back buffer's size: 1:1 again.
-  resizeWindow(800, 600);
+  ASSERT_TRUE(resizeWindow(800, 600));
   for (int frame = 0; frame < 2; ++frame) {
     drawFrame(0xFF000000, kBox, 0xFFFFFFFF);
     kiv->pKivGraphics->present();

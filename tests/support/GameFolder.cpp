@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
+
+#include "support/Poll.h"
 
 GameFolder::GameFolder(const std::string& prefix, const std::string& executable) {
   std::string name = "/tmp/" + prefix + ".XXXXXX";
@@ -25,8 +25,9 @@ GameFolder::~GameFolder() {
 }
 
 std::unique_ptr<Process> GameFolder::startGame() const {
-  return std::make_unique<Process>(exe, std::vector<std::string>{}, path,
-                                   std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log"});
+  return std::make_unique<Process>(
+      exe, std::vector<std::string>{}, path,
+      std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log", kHoldOpening});
 }
 
 std::string GameFolder::log() const {
@@ -54,12 +55,7 @@ bool loggedIn(const std::string& folder, const std::string& line, double seconds
 }
 
 bool loggedTimesIn(const std::string& folder, const std::string& line, int times, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (timesIn(logIn(folder), line) < times) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
+  return pollUntil([&] { return timesIn(logIn(folder), line) >= times; }, seconds, std::chrono::milliseconds(100));
 }
 
 int timesIn(const std::string& text, const std::string& line) {

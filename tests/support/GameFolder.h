@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/Poll.h"
 #include "support/Process.h"
 
 // The graphics self-test, the game's first screen, has run and gone.
 inline constexpr const char* kSelfTestDone = "ContextAutoConfigure::onExit(): bTFACTORSupport: ";
+// The game's setting that holds the studio logo lit and the intro on its stars until a key ends
+// each: a walk-through sees them however slow the machine is.
+inline constexpr const char* kHoldOpening = "VQ4_HOLD_OPENING=1";
 
 class GameFolder {
  public:
@@ -20,14 +24,15 @@ class GameFolder {
   GameFolder(const GameFolder&) = delete;
   GameFolder& operator=(const GameFolder&) = delete;
 
-  // The copy started in the folder, its message boxes and web pages on its standard error.
+  // The copy started in the folder with its opening held, its message boxes and web pages on its
+  // standard error.
   std::unique_ptr<Process> startGame() const;
 
   std::string log() const;
   // The line in the log within the time; the number of times it stands there; that many within the time.
-  bool logged(const std::string& line, double seconds = 60) const;
+  bool logged(const std::string& line, double seconds = kPatienceSeconds) const;
   int timesLogged(const std::string& line) const;
-  bool loggedTimes(const std::string& line, int times, double seconds = 60) const;
+  bool loggedTimes(const std::string& line, int times, double seconds = kPatienceSeconds) const;
 
   std::string path;
   std::string exe;  // empty without a copy

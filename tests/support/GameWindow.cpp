@@ -149,37 +149,49 @@ void GameWindow::clickAt(float x, float y) {
   click();
 }
 
-Screenshot GameWindow::screenshot(double timeoutSeconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  // A press that falls between two frames of a slow run is not seen: F9 again after a while.
-  auto pressAgainAt = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() < end) {
-    if (std::chrono::steady_clock::now() >= pressAgainAt) {
-      press("F9");
-      pressAgainAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("VQ4Yorn ", 0) != 0 || entry.path().extension() != ".bmp" || taken.count(name) != 0)
-        continue;
-      Screenshot shot = readScreenshot(entry.path().string());
-      if (shot.empty()) continue;  // still being written
-      taken.insert(name);
-      shot.name = name;
-      return shot;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+Screenshot GameWindow::takeNewScreenshot() {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("VQ4Yorn ", 0) != 0 || entry.path().extension() != ".bmp" || taken.count(name) != 0)
+      continue;
+    Screenshot shot = readScreenshot(entry.path().string());
+    if (shot.empty()) continue;  // still being written
+    taken.insert(name);
+    shot.name = entry.path().string();
+    return shot;
   }
   return {};
 }
 
+Screenshot GameWindow::screenshot(double timeoutSeconds) {
+  // A press that falls between two frames of a slow run is not seen: F9 again after a while.
+  auto pressAgainAt = std::chrono::steady_clock::now();
+  Screenshot shot;
+  pollUntil(
+      [&] {
+        if (std::chrono::steady_clock::now() >= pressAgainAt) {
+          press("F9");
+          pressAgainAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        }
+        shot = takeNewScreenshot();
+        return !shot.empty();
+      },
+      timeoutSeconds, std::chrono::milliseconds(50));
+  return shot;
+}
+
 Screenshot GameWindow::waitForPicture(const std::function<bool(const Screenshot&)>& test,
                                       double timeoutSeconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  Screenshot shot;
-  do {
-    shot = screenshot();
-    if (!shot.empty() && test(shot)) return shot;
-  } while (std::chrono::steady_clock::now() < end);
-  return shot;
+  Screenshot last;
+  const bool shown = pollUntil(
+      [&] {
+        Screenshot shot = screenshot();
+        if (shot.empty()) return false;
+        last = std::move(shot);
+        return test(last);
+      },
+      timeoutSeconds, std::chrono::milliseconds(0));
+  if (!shown && last.empty())
+    last.name = "no screenshot came from " + folder + " in " + std::to_string(timeoutSeconds) + " s";
+  return last;
 }

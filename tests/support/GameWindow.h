@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "support/Poll.h"
+
 // An F9 screenshot: 0xRRGGBB, rows from the top; empty when none came.
 struct Screenshot {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;
+  // The file's whole path, which failure messages name: the game's folder stays after a failure.
+  // A wait that got no picture at all says so here instead.
   std::string name;
 
   bool empty() const { return pixels.empty(); }
@@ -54,13 +58,16 @@ class GameWindow {
 
   // F9, then the picture it saved; empty when none came within the time.
   Screenshot screenshot(double timeoutSeconds = 10);
-  // Screenshots until one passes the test (the last one is returned either way), within the time.
-  Screenshot waitForPicture(const std::function<bool(const Screenshot&)>& test, double timeoutSeconds = 20);
+  // Screenshots until one passes the test, within the time: that one, or else the last look.
+  Screenshot waitForPicture(const std::function<bool(const Screenshot&)>& test,
+                            double timeoutSeconds = kPatienceSeconds);
 
   float pointerX = 0, pointerY = 0;
 
  private:
   int run(const std::string& command) const;
+  // A screenshot in the folder that no earlier call took, whole; empty when there is none yet.
+  Screenshot takeNewScreenshot();
 
   std::string folder, display;
   std::set<std::string> taken;

@@ -5,11 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "support/Poll.h"
 
 Process::Process(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                  const std::vector<std::string>& env) {
@@ -20,13 +25,18 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     dup2(pipeFds[1], 2);
     close(pipeFds[0]);
     close(pipeFds[1]);
-    if (chdir(folder.c_str()) != 0) _exit(127);
+    // What went wrong goes to the pipe: a test that waits in vain for the program's log says why.
+    if (chdir(folder.c_str()) != 0) {
+      dprintf(2, "Process: chdir %s: %s\n", folder.c_str(), strerror(errno));
+      _exit(127);
+    }
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
+    dprintf(2, "Process: execv %s: %s\n", program.c_str(), strerror(errno));
     _exit(127);
   }
   close(pipeFds[1]);
@@ -50,15 +60,13 @@ bool Process::running() {
 
 bool Process::waitUntilEndedUnreaped(double timeoutSeconds) {
   if (done_ || pid_ <= 0) return false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid_)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return pollUntil(
+      [&] {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid_;
+      },
+      timeoutSeconds, std::chrono::milliseconds(10));
 }
 
 ProcessResult Process::wait(double timeoutSeconds) {
@@ -116,10 +124,5 @@ std::string readTextFile(const std::string& path) {
 }
 
 bool waitForFile(const std::string& path, const std::string& containing, double timeoutSeconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (readTextFile(path).find(containing) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return pollUntil([&] { return readTextFile(path).find(containing) != std::string::npos; }, timeoutSeconds);
 }

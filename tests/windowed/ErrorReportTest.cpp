@@ -15,6 +15,7 @@
 #include "support/GameWindow.h"
 #include "support/HttpTestServer.h"
 #include "support/MenuPictures.h"
+#include "support/Poll.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
 
@@ -72,15 +73,16 @@ TEST(ErrorReport, AfterACrashTheNextStartSendsTheFilesAndFinishGoesOnToTheLogo) 
                            logText),
             std::string::npos);
   EXPECT_NE(sent.body.find("name=\"crashScreenshot\"; filename=\"crash.VQ4Yorn.jpg\""), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(dir + "/crash.VQ4Yorn.log"));
-  EXPECT_FALSE(std::filesystem::exists(dir + "/crash.VQ4Yorn.jpg"));
+  // The frame that says so removes them after it.
+  for (const char* sent : {"/crash.VQ4Yorn.log", "/crash.VQ4Yorn.jpg"})
+    EXPECT_TRUE(pollUntil([&] { return !std::filesystem::exists(dir + sent); })) << sent << " stays";
 
   window.clickAt(300, kBottomRowY);  // Finish
-  // The logo comes in through the wipe.
-  Screenshot logo = window.waitForPicture(
-      [](const Screenshot& s) { return !bottomButtonAt(s, 300) && s.lit(150, 175, 650, 425, 60) > 2000; });
+  // The logo comes in through the wipe, and the held opening keeps it lit until it is seen.
+  Screenshot logo =
+      window.waitForPicture([](const Screenshot& s) { return !bottomButtonAt(s, 300) && logoShown(s); });
   EXPECT_FALSE(bottomButtonAt(logo, 300)) << logo.name << ": the report has closed";
-  EXPECT_GT(logo.lit(150, 175, 650, 425, 60), 2000) << logo.name << ": the logo at the centre";
+  EXPECT_TRUE(logoShown(logo)) << logo.name << ": the logo at the centre";
 
   game->wait(0.5);  // ended here: nothing more to see
 }

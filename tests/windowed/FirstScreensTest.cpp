@@ -37,15 +37,6 @@ int sliderBars(const Screenshot& s, float x, float y) {
   return bars;
 }
 
-// Stars all over: many small lights in each quarter of the screen.
-bool starsEverywhere(const Screenshot& s) {
-  for (int q = 0; q < 4; ++q) {
-    const int left = (q % 2) * 400, top = (q / 2) * 300;
-    if (s.lit(left, top, left + 400, top + 300, 90) < 100) return false;
-  }
-  return true;
-}
-
 bool mainMenuShown(const Screenshot& s) {
   return mainMenuButtonsShown(s) && buttonAt(s, -300, kBottomRowY, 128) && buttonAt(s, 300, kBottomRowY, 128);
 }
@@ -85,15 +76,17 @@ class FirstScreens : public testing::Test {
     game = folder.startGame();
     ASSERT_TRUE(folder.logged(kSelfTestDone)) << game->wait(0.1).err;
     window = GameWindow(dir);
-    Screenshot logo = window.screenshot();
-    ASSERT_FALSE(logo.empty());
+    // The opening is held, so the logo stands lit until Fire however late the pictures come.
+    Screenshot logo = window.waitForPicture(logoShown);
     EXPECT_GT(logo.lit(150, 175, 650, 425, 60), 2000) << logo.name << ": the logo at the centre";
     EXPECT_EQ(logo.lit(0, 0, 800, 120, 20), 0) << logo.name << ": black above it";
     EXPECT_EQ(logo.lit(0, 480, 800, 600, 20), 0) << logo.name << ": and below";
+    ASSERT_TRUE(logoShown(logo)) << logo.name;
     window.press("space");
-    Screenshot intro = window.waitForPicture(starsEverywhere);
+    Screenshot intro = window.waitForPicture(introShown);
     EXPECT_TRUE(starsEverywhere(intro)) << intro.name;
     EXPECT_FALSE(mainMenuShown(intro)) << intro.name;
+    ASSERT_TRUE(introShown(intro)) << intro.name;
     window.press("Escape");
   }
 
@@ -103,7 +96,11 @@ class FirstScreens : public testing::Test {
     Screenshot options = window.waitForPicture(optionsMenuShown);
     ASSERT_TRUE(optionsMenuShown(options)) << options.name;
     window.clickAt(0, -50);
-    Screenshot sound = window.waitForPicture(soundPageShown);
+    // The page opens through the wipe: its sliders are judged once they stand whole.
+    Screenshot sound = window.waitForPicture([&](const Screenshot& s) {
+      return soundPageShown(s) && sliderBars(s, kSliderX, 50) == 24 &&
+             sliderBars(s, kSliderX, kMusicSliderY) == musicVolume;
+    });
     ASSERT_TRUE(soundPageShown(sound)) << sound.name;
     EXPECT_EQ(sliderBars(sound, kSliderX, 50), 24) << sound.name << ": the sound volume";
     EXPECT_EQ(sliderBars(sound, kSliderX, kMusicSliderY), musicVolume) << sound.name;
@@ -165,6 +162,8 @@ TEST_F(FirstScreens, FromAnEmptyFolderToTheGameByThePlayersHands) {
 
     // Escape asks first; y ends the game, which saves the settings.
     window.press("Escape");
+    const Screenshot asked = window.waitForPicture(quitConfirmShown);
+    ASSERT_TRUE(quitConfirmShown(asked)) << asked.name;
     window.type("y");
     ProcessResult r = game->wait(15);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -190,12 +189,17 @@ TEST_F(FirstScreens, FromAnEmptyFolderToTheGameByThePlayersHands) {
 
   // The greeting opens the profiles; Done closes them.
   window.clickAt(0, 40);
-  Screenshot profiles = window.waitForPicture(profilesShown);
+  auto annFirst = [](const Screenshot& s) {
+    return s.lit(pixelX(-150), pixelY(145), pixelX(0), pixelY(125), 200) > 40;
+  };
+  auto noOneElse = [](const Screenshot& s) {
+    return s.lit(pixelX(-150), pixelY(115), pixelX(0), pixelY(95), 200) == 0;
+  };
+  Screenshot profiles = window.waitForPicture(
+      [&](const Screenshot& s) { return profilesShown(s) && annFirst(s) && noOneElse(s); });
   ASSERT_TRUE(profilesShown(profiles)) << profiles.name;
-  EXPECT_GT(profiles.lit(pixelX(-150), pixelY(145), pixelX(0), pixelY(125), 200), 40)
-      << profiles.name << ": Ann";
-  EXPECT_EQ(profiles.lit(pixelX(-150), pixelY(115), pixelX(0), pixelY(95), 200), 0)
-      << profiles.name << ": no one else";
+  EXPECT_TRUE(annFirst(profiles)) << profiles.name << ": Ann";
+  EXPECT_TRUE(noOneElse(profiles)) << profiles.name << ": no one else";
   window.clickAt(136, -128);
   ASSERT_TRUE(mainMenuShown(
       window.waitForPicture([](const Screenshot& s) { return mainMenuShown(s) && !profilesShown(s); })));
@@ -210,12 +214,7 @@ TEST_F(FirstScreens, FromAnEmptyFolderToTheGameByThePlayersHands) {
   ASSERT_TRUE(soloMenuShown(solo)) << solo.name;
   window.clickAt(300, kBottomRowY);
   ASSERT_TRUE(folder.logged("> Play!")) << folder.log();
-  // A new game opens with its story: Escape ends each of its stacks, as a player skips them.
-  Screenshot play = window.screenshot();
-  for (int stack = 0; stack < 6 && !hudShown(play); ++stack) {
-    window.press("Escape");
-    play = window.waitForPicture(hudShown, 5);
-  }
+  const Screenshot play = pastTheStory(window);
   EXPECT_TRUE(hudShown(play)) << play.name;
   EXPECT_FALSE(soloMenuShown(play)) << play.name;
 }

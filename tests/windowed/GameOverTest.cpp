@@ -177,6 +177,7 @@ TEST(GameOver, TheLastLifeLostEntersTheScoreInTheHallOfFameHighlighted) {
   window.clickAt(-300, kBottomRowY);
   ASSERT_TRUE(mainMenuButtonsShown(window.waitForPicture(mainMenuButtonsShown, kPatience)));
   window.press("Escape");
+  ASSERT_TRUE(quitConfirmShown(window.waitForPicture(quitConfirmShown, kPatience)));
   window.type("y");
   const ProcessResult r = game->wait(30);
   EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -30,6 +30,7 @@
 #include "support/MenuPictures.h"
 #include "support/NetWizardWalk.h"
 #include "support/PauseFile.h"
+#include "support/Poll.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
 
@@ -87,8 +88,7 @@ class LanGame : public testing::Test {
   void startNetwork() {
     network = std::make_unique<Process>("/usr/bin/unshare",
                                         std::vector<std::string>{"-rn", "sh", "-c", kNetwork}, root);
-    for (int i = 0; i < 600 && !std::filesystem::exists(root + "/ready") && network->running(); ++i)
-      usleep(100000);
+    pollUntil([&] { return std::filesystem::exists(root + "/ready") || !network->running(); });
     if (std::filesystem::exists(root + "/ready")) return;
     const ProcessResult r = network->wait(1);
     GTEST_SKIP() << "no network namespace of our own here (unshare -rn): " << r.err;
@@ -123,12 +123,12 @@ class LanGame : public testing::Test {
     if (ownXServer) args = {VQ4_OWN_X_SERVER, "1024x768x24", "/bin/sh", "-c", start};
     p.game = std::make_unique<Process>(
         "/bin/sh", args, p.dir,
-        std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log",
+        std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log", kHoldOpening,
                                  std::string(PauseDump::VARIABLE) + "=" + p.pauseFile()});
   }
 
-  // Once its self-test has run: past the logo and the intro to the main menu; on a first run the
-  // player types the name first.
+  // Once its self-test has run: past the logo and the intro (held until seen) to the main menu; on
+  // a first run the player types the name first.
   void toTheMainMenu(Player& p) {
     ASSERT_TRUE(p.logged(kSelfTestDone)) << p.name << ": " << p.game->wait(0.1).err;
     p.gamePid = std::atoi(readTextFile(p.dir + "/game.pid").c_str());
@@ -137,8 +137,11 @@ class LanGame : public testing::Test {
     p.window = p.display.empty() ? std::make_unique<GameWindow>(p.dir)
                                  : std::make_unique<GameWindow>(p.dir, p.display);
     const bool firstRun = !std::filesystem::exists(p.dir + "/VQ4Yorn.pro");
-    p.window->press("space");
-    p.window->press("Escape");
+    for (auto [shown, key] : {std::pair{logoShown, "space"}, std::pair{introShown, "Escape"}}) {
+      const Screenshot seen = p.window->waitForPicture(shown, kPatience);
+      ASSERT_TRUE(shown(seen)) << p.name << ": " << seen.name;
+      p.window->press(key);
+    }
     if (firstRun) {
       const Screenshot entry = p.window->waitForPicture(nameEntryShown, kPatience);
       ASSERT_TRUE(nameEntryShown(entry)) << p.name << ": " << entry.name;
@@ -185,17 +188,19 @@ class LanGame : public testing::Test {
   }
 
   // The new game opens with its story: Escape ends each of its stacks, as a player skips them,
-  // until the game shows (a pause that an Escape held too long opened is resumed).
+  // until the game shows (a pause that an Escape too many opened is resumed).
   void skipTheStory(Player& p) {
     SCOPED_TRACE(p.name);
-    Screenshot play = p.window->screenshot();
-    for (int stack = 0; stack < 10 && !playShown(play); ++stack) {
-      if (pauseMenuShown(play))
-        p.window->clickAt(0, 25);  // Resume
-      else
-        p.window->press("Escape");
-      play = p.window->waitForPicture(playShown, 5);
-    }
+    const Screenshot play = p.window->waitForPicture(
+        [&p](const Screenshot& s) {
+          if (playShown(s)) return true;
+          if (pauseMenuShown(s))
+            p.window->clickAt(0, 25);  // Resume
+          else
+            p.window->press("Escape");
+          return false;
+        },
+        kPatience);
     ASSERT_TRUE(playShown(play)) << play.name;
   }
 
@@ -255,8 +260,7 @@ TEST_F(LanGame, FourCopiesPlayOneGameAndEveryMachineAgreesWithTheServer) {
   if (HasFatalFailure()) return;
   next(host);
   ASSERT_TRUE(host.logged("> Waiting for remote client...")) << host.log();
-  // The others join one after another (each started when it is its turn: a copy left alone
-  // passes its intro by itself, where the keys that skip it would reach the main menu).
+  // The others join one after another, each started when it is its turn.
   for (size_t i = 1; i < players.size(); ++i) {
     Player& p = players[i];
     toTheLanChoice(p, true);

@@ -23,6 +23,7 @@
 #include "support/HeadlessChromium.h"
 #include "support/HighScores.h"
 #include "support/MenuPictures.h"
+#include "support/NetWizardWalk.h"
 #include "support/Process.h"
 #include "support/Services.h"
 #include "support/SettingsFile.h"
@@ -49,17 +50,6 @@ bool hallOfFameShown(const Screenshot& s) {
 // The network game options: Back, the wide wizard button and Start.
 bool netOptionsShown(const Screenshot& s) {
   return bottomButtonsShown(s) && buttonAt(s, 0, kBottomRowY, 256) && !gameModeShown(s);
-}
-
-// The wizard's configuration: the connection and the players' boxes, one above the other.
-bool configurationShown(const Screenshot& s) {
-  return bottomButtonsShown(s) && buttonAt(s, 0, 100, 256) && buttonAt(s, 0, 50, 256);
-}
-
-// The world map of the wizard's last page, most of it lit.
-bool mapShown(const Screenshot& s) {
-  return buttonAt(s, -300, kBottomRowY, 128) &&
-         s.lit(pixelX(-250), pixelY(120), pixelX(250), pixelY(-120), 40) > 500 * 240 / 2;
 }
 
 // The rows of the scores table in the web host's database, best first.
@@ -137,37 +127,12 @@ class RealServices : public testing::Test {
     window.clickAt(-200, y);
   }
 
-  // From the game mode page: the wizard's connection test against the web host, the speed test
-  // (again after a cancel when other work slowed this machine below its 20 frames a second), the
-  // configuration and a place on the map; Finish returns to the game mode page.
+  // From the game mode page: the wizard's connection test against the web host, the speed test,
+  // the configuration and a place on the map; Finish returns to the game mode page.
   void passTheWizard(GameFolder& folder, GameWindow& window) {
-    constexpr int kAttempts = 5;
-    for (int attempt = 1;; ++attempt) {
-      SCOPED_TRACE("attempt " + std::to_string(attempt));
-      window.clickAt(300, kBottomRowY);  // Next on the game mode page
-      ASSERT_TRUE(folder.loggedTimes("> please allow access to the internet.", attempt)) << folder.log();
-      window.clickAt(300, kBottomRowY);  // the connection test
-      ASSERT_TRUE(folder.loggedTimes("> Connection test was successful.", attempt)) << folder.log();
-      window.clickAt(300, kBottomRowY);  // the speed test
-      ASSERT_TRUE(folder.loggedTimes("> Average frames per second: ", attempt)) << folder.log();
-      const int failed = folder.timesLogged("> Test failed.");
-      if (folder.logged("> Success.", 5)) break;
-      ASSERT_LT(attempt, kAttempts) << "no speed test passed";
-      ASSERT_TRUE(folder.loggedTimes("> Test failed.", failed + 1, 5)) << folder.log();
-      window.clickAt(-300, kBottomRowY);  // Cancel: back to the game mode page
-      ASSERT_TRUE(gameModeShown(window.waitForPicture(gameModeShown, kPatience)));
-    }
+    throughTheNetWizard(window, folder.path, "> Connection test was successful.");
     EXPECT_EQ(folder.log().find("> 127.0.0.1:"), std::string::npos)
         << "the master server's address is not shown";
-    window.clickAt(300, kBottomRowY);  // the configuration
-    ASSERT_TRUE(configurationShown(window.waitForPicture(configurationShown, kPatience)));
-    window.clickAt(300, kBottomRowY);  // the map
-    const Screenshot map = window.waitForPicture(mapShown, kPatience);
-    ASSERT_TRUE(mapShown(map)) << map.name;
-    window.clickAt(128, 64);
-    window.clickAt(300, kBottomRowY);  // Finish
-    const Screenshot back = window.waitForPicture(gameModeShown, kPatience);
-    ASSERT_TRUE(gameModeShown(back)) << back.name;
   }
 
   // From the game mode page with the Internet chosen: its options, then Start.
@@ -191,7 +156,7 @@ struct SecondCopy {
     const std::string start = "echo \"$DISPLAY\" > display && echo $$ > game.pid && exec '" + exe + "'";
     server = std::make_unique<Process>(
         "/bin/sh", std::vector<std::string>{VQ4_OWN_X_SERVER, "1024x768x24", "/bin/sh", "-c", start}, dir,
-        std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log"});
+        std::vector<std::string>{"PLAT_MSGBOX=log", "PLAT_BROWSER=log", kHoldOpening});
   }
   ~SecondCopy() {
     if (gamePid > 0) kill(gamePid, SIGKILL);

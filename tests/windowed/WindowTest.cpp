@@ -6,31 +6,39 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/ResourceList.h"
 #include "engine/core/MemoryImageFile.h"
 #include "game/core/SavedSettings.h"
 #include "support/GameFolder.h"
+#include "support/GameWindow.h"
+#include "support/MenuPictures.h"
+#include "support/Poll.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
+
+namespace {
+
+// The close button of the window titled VQ4Yorn pressed, as soon as there is one.
+bool pressCloseButton() {
+  return pollUntil([] { return std::system((std::string(VQ4_XCLOSE) + " VQ4Yorn").c_str()) == 0; },
+                   kPatienceSeconds, std::chrono::milliseconds(100));
+}
+
+}  // namespace
 
 // Runs under a virtual X server: the real window opens and its close button ends the game.
 TEST(Window, TheCloseButtonEndsTheGameCleanly) {
   GameFolder folder("vq4win", "VQ4YornWindowTest");
   const std::string &dir = folder.path, &exe = folder.exe;
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Entering game loop.", 20)) << game.wait(0.1).err;
-  bool closed = false;
-  for (int attempt = 0; attempt < 50 && !closed; ++attempt) {
-    closed = std::system((std::string(VQ4_XCLOSE) + " VQ4Yorn").c_str()) == 0;
-    if (!closed) waitForFile(dir + "/none", "x", 0.1);
-  }
-  EXPECT_TRUE(closed) << "no window titled VQ4Yorn";
-  ProcessResult r = game.wait(10);
+  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+      << game.wait(0.1).err;
+  EXPECT_TRUE(pressCloseButton()) << "no window titled VQ4Yorn";
+  ProcessResult r = game.wait(kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(readTextFile(dir + "/VQ4Yorn.log").find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);
 }
@@ -61,16 +69,6 @@ uint32_t readLE32(const std::string& s, size_t at) {
          static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
 }
 
-std::string screenshotIn(const std::string& folder, const std::set<std::string>& seen = {}) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::string name = entry.path().filename().string();
-    if (name.rfind("VQ4Yorn ", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".bmp" &&
-        seen.count(name) == 0)
-      return name;
-  }
-  return {};
-}
-
 }  // namespace
 
 // Mouse counts move the game's pointer and key presses reach its key table: past the logo and
@@ -84,28 +82,28 @@ TEST(Window, MouseMovesReachThePointerAndKeysTheKeyTable) {
   writeSettingsFile(dir, [](SavedSettings& s) { s.bFullScreen = false; });
   writeProfilesFile(dir, {"Ann"});                         // a known player: the main menu asks for no name
   ASSERT_EQ(std::system("xdotool mousemove 900 100"), 0);  // away from where the game will put it
-  Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 20)) << game.wait(0.1).err;
+  Process game(exe, {}, dir, {"PLAT_MSGBOX=log", kHoldOpening});
+  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, kPatienceSeconds)) << game.wait(0.1).err;
   std::string geometry = output("xdotool search --name '^VQ4Yorn$' getwindowgeometry --shell");
   int left = valueOf(geometry, "X="), top = valueOf(geometry, "Y=");
   ASSERT_TRUE(left >= 0 && top >= 0) << geometry;
   // Taking the mouse hides the system cursor at the window's centre.
   auto cursorAt = [](int x, int y) {
     std::string at;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      at = output("xdotool getmouselocation");
-      if (valueOf(at, "x:") == x && valueOf(at, "y:") == y) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    pollUntil(
+        [&] {
+          at = output("xdotool getmouselocation");
+          return valueOf(at, "x:") == x && valueOf(at, "y:") == y;
+        },
+        kPatienceSeconds, std::chrono::milliseconds(50));
     return at;
   };
   std::string at = cursorAt(left + 400, top + 300);
   ASSERT_EQ(valueOf(at, "x:"), left + 400) << at << " window at " << left << "," << top;
   // The studio logo and the intro hide the pointer: past them, the main menu shows it.
-  for (int skipped = 0; skipped < 2; ++skipped) {
-    ASSERT_EQ(std::system("xdotool keydown Escape sleep 0.2 keyup Escape"), 0);
-    waitForFile(dir + "/none", "x", 1.5);
-  }
+  GameWindow window(dir);
+  const Screenshot menu = toTheMainMenu(window);
+  ASSERT_TRUE(mainMenuButtonsShown(menu)) << menu.name;
 
   // From the field's centre (400, 300): 450 counts left and 100 down put the pointer at
   // (-50, 200), past the left edge, which is the window's client point (-50, 400).
@@ -114,12 +112,12 @@ TEST(Window, MouseMovesReachThePointerAndKeysTheKeyTable) {
   EXPECT_EQ(valueOf(at, "x:"), left - 50) << at << " window at " << left << "," << top;
   EXPECT_EQ(valueOf(at, "y:"), top + 400) << at;
 
-  // Held for a few frames: the game reads the keys' state once per frame, as a player presses.
   // Escape asks first, and y ends the game.
-  ASSERT_EQ(std::system("xdotool keydown Escape sleep 0.2 keyup Escape"), 0);
-  waitForFile(dir + "/none", "x", 0.5);
-  ASSERT_EQ(std::system("xdotool keydown y sleep 0.2 keyup y"), 0);
-  ProcessResult r = game.wait(10);
+  window.press("Escape");
+  const Screenshot asked = window.waitForPicture(quitConfirmShown);
+  ASSERT_TRUE(quitConfirmShown(asked)) << asked.name;
+  window.press("y");
+  ProcessResult r = game.wait(kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(readTextFile(dir + "/VQ4Yorn.log").find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);
 }
@@ -155,12 +153,8 @@ TEST(Window, F9SavesTheScreenAsABitmap) {
   const std::string &dir = folder.path, &exe = folder.exe;
   // Each pixel one texel, so that the picture can be told texel by texel.
   writeSettingsFile(dir, [](SavedSettings& s) { s.bBilinearFilter = false; });
-  Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 30)) << game.wait(0.1).err;
-  // Fire skips the studio logo; a second on, the intro's wipe has opened on the stars, and for a
-  // few seconds only its small first line stands over them.
-  std::system("xdotool keydown space sleep 0.2 keyup space");
-  waitForFile(dir + "/none", "x", 1.2);
+  Process game(exe, {}, dir, {"PLAT_MSGBOX=log", kHoldOpening});
+  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, kPatienceSeconds)) << game.wait(0.1).err;
 
   std::string archive = VQ4_DATA_ARCHIVE;
   std::string jpeg =
@@ -189,27 +183,12 @@ TEST(Window, F9SavesTheScreenAsABitmap) {
     return stars > 0 ? static_cast<double>(shown) / stars : 0.0;
   };
   double best = 0.0, second = 0.0;
-  std::set<std::string> seen;
-  for (int picture = 0; picture < 3 && best <= 0.85; ++picture) {
-    std::string shot;
-    for (int attempt = 0; attempt < 40 && shot.empty(); ++attempt) {
-      // Held for a few frames: the game reads the keys' state once per frame.
-      std::system("xdotool keydown F9 sleep 0.2 keyup F9");
-      waitForFile(dir + "/none", "x", 0.25);
-      shot = screenshotIn(dir, seen);
-    }
-    ASSERT_FALSE(shot.empty()) << "no screenshot";
-    seen.insert(shot);
-    for (int attempt = 0; attempt < 50 && bmp.size() < 54 + 800 * 600 * 3; ++attempt) {
-      bmp = readTextFile(dir + "/" + shot);
-      waitForFile(dir + "/none", "x", 0.1);
-    }
-    ASSERT_EQ(bmp.size(), 54u + 800u * 600u * 3u);
-    EXPECT_EQ(bmp.substr(0, 2), "BM");
-    EXPECT_EQ(readLE32(bmp, 18), 800u);
-    EXPECT_EQ(readLE32(bmp, 22), 600u);
-    EXPECT_EQ(bmp[28], 24);
+  // The file as it stands, read here byte by byte; the stars matched at the best and the second
+  // best height.
+  auto matched = [&](const Screenshot& s) {
+    bmp = readTextFile(s.name);
     best = second = 0.0;
+    if (bmp.size() != 54u + 800u * 600u * 3u) return false;
     for (int offset = 0; offset < 254; ++offset) {
       const double share = starsShown(offset);
       if (share > best) {
@@ -219,12 +198,24 @@ TEST(Window, F9SavesTheScreenAsABitmap) {
         second = share;
       }
     }
-    bmp.clear();
-  }
-  std::system((std::string(VQ4_XCLOSE) + " VQ4Yorn").c_str());
-  EXPECT_EQ(game.wait(10).exitCode, 0);
-  EXPECT_GT(best, 0.85) << "the stars stand where the tiles put them";
-  EXPECT_LT(second, 0.5) << "at one height only";
+    return best > 0.85 && second < 0.5;
+  };
+  // Fire skips the studio logo; the intro is held on its stars, which stand alone once its wipe
+  // has opened.
+  GameWindow window(dir);
+  const Screenshot logo = window.waitForPicture(logoShown);
+  ASSERT_TRUE(logoShown(logo)) << logo.name;
+  window.press("space");
+  const Screenshot shot = window.waitForPicture(matched);
+  EXPECT_TRUE(pressCloseButton());
+  EXPECT_EQ(game.wait(kPatienceSeconds).exitCode, 0);
+  ASSERT_EQ(bmp.size(), 54u + 800u * 600u * 3u) << shot.name;
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(readLE32(bmp, 18), 800u);
+  EXPECT_EQ(readLE32(bmp, 22), 600u);
+  EXPECT_EQ(bmp[28], 24);
+  EXPECT_GT(best, 0.85) << shot.name << ": the stars stand where the tiles put them";
+  EXPECT_LT(second, 0.5) << shot.name << ": at one height only";
 }
 
 // The real start-up: the log in its order with every resource of the list, the progress bar on
@@ -233,32 +224,36 @@ TEST(Window, TheBarShowsWhileEveryResourceLoadsAndTheCloseButtonSavesEverything)
   GameFolder folder("vq4start", "VQ4YornStartTest");
   const std::string &dir = folder.path, &exe = folder.exe;
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log"});
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", "Global::loadStuff(): Loading resources...", 30))
+  ASSERT_TRUE(
+      waitForFile(dir + "/VQ4Yorn.log", "Global::loadStuff(): Loading resources...", kPatienceSeconds))
       << game.wait(0.1).err;
-  // The loading takes at least one frame per resource, seconds in all: F9 saves one of its frames.
-  std::string shot;
-  for (int attempt = 0; attempt < 20 && shot.empty(); ++attempt) {
-    std::system("xdotool keydown F9 sleep 0.1 keyup F9");
-    shot = screenshotIn(dir);
-  }
-  ASSERT_FALSE(shot.empty()) << "no screenshot";
-  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, 30)) << game.wait(0.1).err;
-  std::string bmp = readTextFile(dir + "/" + shot);
-  ASSERT_EQ(bmp.size(), 54u + 800u * 600u * 3u);
-  // The bar lies across the screen's centre.
-  int lit = 0;
-  for (int y = 280; y < 320; ++y)
-    for (int x = 250; x < 550; ++x)
-      for (int c = 0; c < 3; ++c) lit += bmp[54 + static_cast<size_t>(599 - y) * 2400 + x * 3 + c] != 0;
-  EXPECT_GT(lit, 1000) << shot;
+  // The loading takes at least one frame per resource, seconds in all, each frame with the bar
+  // across the screen's centre: pictures from the start of the loading until one of its frames
+  // shows it. A screenshot's name holds the game's clock, on which the log says when the
+  // loading ended.
+  auto barShown = [](const Screenshot& s) {
+    int lit = 0;
+    for (int y = 280; y < 320; ++y)
+      for (int x = 250; x < 550; ++x)
+        for (int shift : {16, 8, 0}) lit += (s.at(x, y) >> shift & 0xFF) != 0;
+    return lit > 1000;
+  };
+  auto takenAt = [](const Screenshot& s) { return std::atof(s.name.substr(s.name.rfind(' ') + 1).c_str()); };
+  auto loadedAt = [&dir] {
+    const std::string log = readTextFile(dir + "/VQ4Yorn.log"), line = "Global initialization complete at t=";
+    const size_t at = log.find(line);
+    return at == std::string::npos ? std::numeric_limits<double>::infinity()
+                                   : std::atof(log.c_str() + at + line.size());
+  };
+  GameWindow window(dir);
+  const Screenshot loading =
+      window.waitForPicture([&](const Screenshot& s) { return takenAt(s) < loadedAt() && barShown(s); });
+  EXPECT_LT(takenAt(loading), loadedAt()) << loading.name << ": a frame of the loading";
+  EXPECT_TRUE(barShown(loading)) << loading.name;
+  ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, kPatienceSeconds)) << game.wait(0.1).err;
 
-  bool closed = false;
-  for (int attempt = 0; attempt < 50 && !closed; ++attempt) {
-    closed = std::system((std::string(VQ4_XCLOSE) + " VQ4Yorn").c_str()) == 0;
-    if (!closed) waitForFile(dir + "/none", "x", 0.1);
-  }
-  EXPECT_TRUE(closed);
-  ProcessResult r = game.wait(10);
+  EXPECT_TRUE(pressCloseButton());
+  ProcessResult r = game.wait(kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0) << r.err;
 
   std::vector<std::string> lines = {"Application: VQ4Yorn version 3.20",

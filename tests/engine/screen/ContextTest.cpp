@@ -5,6 +5,7 @@
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
 #include "engine/graphics/Camera.h"
+#include "engine/graphics/TimedFade.h"
 #include "engine/input/KivInput.h"
 #include "engine/screen/Context.h"
 #include "support/FakeClock.h"
@@ -36,6 +37,37 @@ TEST(Context, ClockStepIsClampedScaledAndFinishesPastItsDuration) {
   Context endless;
   for (int i = 0; i < 10; ++i) endless.tick(0, 0);
   EXPECT_FALSE(endless.bFinished);
+}
+
+// A held clock: the frame that reaches the time is cut short there, and later frames take no time,
+// for the context and for what it ticks.
+TEST(Context, AHeldClockStopsAtItsTimeAndItsDurationNeverPasses) {
+  FakeClock clock;
+  TestEngine engine;
+  Context held;
+  held.duration = 1.0;
+  held.holdAt = 0.7;
+  auto* child = new TimedFade();
+  held.addLast(child);
+  kiv->timer.previousTime = 0.0;
+  kiv->timer.lastTime = 0.3;
+  struct Step {
+    double time, dt;
+  };
+  for (const Step& expected :
+       {Step{0.3, 0.3}, Step{0.6, 0.3}, Step{0.7, 0.1}, Step{0.7, 0.0}, Step{0.7, 0.0}}) {
+    held.tick(0, 0);
+    EXPECT_DOUBLE_EQ(held.time, expected.time);
+    EXPECT_DOUBLE_EQ(held.dt, expected.dt);
+  }
+  EXPECT_FALSE(held.bFinished);
+  EXPECT_DOUBLE_EQ(child->time, 0.7) << "its contents step with it";
+
+  held.holdAt = -1.0;  // let go: the clock runs on
+  held.tick(0, 0);
+  EXPECT_DOUBLE_EQ(held.time, 1.0);
+  held.tick(0, 0);
+  EXPECT_TRUE(held.bFinished);
 }
 
 TEST(Context, BeforeAndAfterContextsRunAroundItAndItIsCurrentMeanwhile) {

@@ -11,6 +11,7 @@
 #include "game/weapons/Logo.h"
 #include "support/FrontEnd.h"
 #include "support/InputState.h"
+#include "support/ScopedVariable.h"
 
 namespace {
 
@@ -97,4 +98,26 @@ TEST(ContextIntro, FireAClickOrEscapeEndsItAtOnce) {
     again.frame();
     EXPECT_EQ(again.top(), static_cast<Context*>(global->pMainMenu));
   }
+}
+
+// Held by the test setting, the intro stands on its stars before its first line, however long the
+// frames run; Escape ends it as it ends the plain one.
+TEST(ContextIntro, HeldByTheTestSettingItStandsOnItsStarsUntilAKey) {
+  ScopedVariable hold("VQ4_HOLD_OPENING", "1");
+  FrontEnd front;
+  ProfileManager::running->add("Ann");
+  front.top()->bFinished = true;
+  front.frame();
+  auto* intro = dynamic_cast<ContextIntro*>(front.top());
+  ASSERT_NE(intro, nullptr);
+  for (int i = 0; i < 300; ++i) front.frame(0.5);
+  EXPECT_EQ(front.top(), static_cast<Context*>(intro));
+  EXPECT_EQ(intro->firstChild(), nullptr) << "no line, no title, no crawl";
+  EXPECT_EQ(front.stack().pTransition->target, 0.0f) << "the wipe stays open";
+  pressKeys({1});
+  front.frame();
+  releaseInput();
+  front.frame();
+  front.frame();
+  EXPECT_EQ(front.top(), static_cast<Context*>(global->pMainMenu));
 }

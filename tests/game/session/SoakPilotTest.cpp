@@ -15,6 +15,7 @@
 #include "game/session/ContextNetManager.h"
 #include "game/session/SoakPilot.h"
 #include "support/FrontEnd.h"
+#include "support/ScopedVariable.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -48,23 +49,6 @@ std::string lookup(const char* name) {
   auto it = env.find(name);
   return it == env.end() ? std::string() : it->second;
 }
-
-// The process's variable set for the test, and put back after it.
-struct Variable {
-  Variable(const char* name, const char* value) : name(name) {
-    if (const char* v = std::getenv(name)) saved = v, had = true;
-    setenv(name, value, 1);
-  }
-  ~Variable() {
-    if (had)
-      setenv(name, saved.c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  const char* name;
-  std::string saved;
-  bool had = false;
-};
 
 }  // namespace
 
@@ -143,17 +127,17 @@ TEST(SoakPilot, SettingsHaveDefaultsAndABadValueRefusesThemAll) {
 TEST(SoakPilot, OnlyAHeadlessGameWithTheSettingHasAPilot) {
   TestEngine engine;
   {
-    Variable video("PLAT_VIDEO", "null");
+    ScopedVariable video("PLAT_VIDEO", "null");
     EXPECT_EQ(P::fromEnvironment(), nullptr) << "no setting";
-    Variable soak("VQ4_SOAK", "/tmp/vq4-soak-state.txt");
+    ScopedVariable soak("VQ4_SOAK", "/tmp/vq4-soak-state.txt");
     std::unique_ptr<SoakPilot> pilot = P::fromEnvironment();
     ASSERT_NE(pilot, nullptr);
     EXPECT_EQ(pilot->getSettings().dumpPath, "/tmp/vq4-soak-state.txt");
-    Variable minutes("VQ4_SOAK_MINUTES", "soon");
+    ScopedVariable minutes("VQ4_SOAK_MINUTES", "soon");
     EXPECT_EQ(P::fromEnvironment(), nullptr) << "a setting that does not read";
   }
-  Variable video("PLAT_VIDEO", "sdl");
-  Variable soak("VQ4_SOAK", "/tmp/vq4-soak-state.txt");
+  ScopedVariable video("PLAT_VIDEO", "sdl");
+  ScopedVariable soak("VQ4_SOAK", "/tmp/vq4-soak-state.txt");
   EXPECT_EQ(P::fromEnvironment(), nullptr);
 }
 
