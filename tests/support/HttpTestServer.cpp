@@ -79,6 +79,7 @@ HttpTestServer::~HttpTestServer() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
+  changed_.notify_all();
   char c = 0;
   if (write(wakeFds_[1], &c, 1) != 1) std::abort();
   thread_.join();
@@ -104,6 +105,14 @@ std::vector<std::string> HttpTestServer::firstBytes() {
 bool HttpTestServer::waitForClosedConnections(int count, double seconds) {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return closed_ >= count; });
+}
+
+void HttpTestServer::release() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+  }
+  changed_.notify_all();
 }
 
 bool HttpTestServer::waitForRequests(int count, double seconds) {
@@ -180,6 +189,10 @@ void HttpTestServer::handle(int connection) {
       requests_.push_back(request);
     }
     changed_.notify_all();
+    if (answer_.held) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return released_ || stopping_; });
+    }
     if (!answer_.silent && open) {
       std::string reply = "HTTP/1.1 " + std::to_string(answer_.status) + " " + reasonPhrase(answer_.status) +
                           "\r\nContent-Length: " + std::to_string(answer_.body.size()) +

@@ -1,6 +1,7 @@
 // A small HTTP/1.1 server on the loopback address for the tests of the HTTP requests: it serves
 // one connection at a time on a thread of its own, records every request it reads, and gives
-// each the same answer, or none at all (it then waits until the client gives up).
+// each the same answer, or none at all (it then waits until the client gives up), or holds it
+// until the test releases it.
 #pragma once
 
 #include <condition_variable>
@@ -15,6 +16,7 @@ class HttpTestServer {
     int status = 200;
     std::string body;
     bool silent = false;  // reads the request, then never answers
+    bool held = false;    // reads the request, and answers once released
   };
 
   struct Request {
@@ -39,6 +41,9 @@ class HttpTestServer {
   std::vector<std::string> firstBytes();
   // Waits up to the bound for this many requests to have been read.
   bool waitForRequests(int count, double seconds);
+  // A held answer goes out now (and every later one at once): what a client shows while it waits
+  // can be looked at before its answer comes, whatever the machine's speed.
+  void release();
   // Waits up to the bound for this many connections to have been closed by their clients.
   bool waitForClosedConnections(int count, double seconds);
 
@@ -57,6 +62,7 @@ class HttpTestServer {
   std::vector<std::string> firstBytes_;
   int closed_ = 0;
   bool stopping_ = false;
+  bool released_ = false;
   std::thread thread_;
 };
 

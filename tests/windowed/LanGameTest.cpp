@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/SavedSettings.h"
@@ -137,7 +138,8 @@ class LanGame : public testing::Test {
     p.window = p.display.empty() ? std::make_unique<GameWindow>(p.dir)
                                  : std::make_unique<GameWindow>(p.dir, p.display);
     const bool firstRun = !std::filesystem::exists(p.dir + "/VQ4Yorn.pro");
-    for (auto [shown, key] : {std::pair{logoShown, "space"}, std::pair{introShown, "Escape"}}) {
+    using Step = std::pair<bool (*)(const Screenshot&), const char*>;
+    for (auto [shown, key] : {Step{logoShown, "space"}, Step{introShown, "Escape"}}) {
       const Screenshot seen = p.window->waitForPicture(shown, kPatience);
       ASSERT_TRUE(shown(seen)) << p.name << ": " << seen.name;
       p.window->press(key);

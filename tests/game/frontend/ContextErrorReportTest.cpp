@@ -179,7 +179,7 @@ TEST(ContextErrorReport, CancelKeepsTheFilesOnlyWithoutANetwork) {
 }
 
 TEST(ContextErrorReport, TheServerGetsTheFilesByTheirBareNamesAndOnlyThenAreTheyRemoved) {
-  HttpTestServer server({200, "Thank you.\r\nReport 17 filed.\r\n"});
+  HttpTestServer server({200, "Thank you.\r\nReport 17 filed.\r\n", false, true});
   AfterCrash start(true);
   start.useHost(server.url());
   ContextErrorReport* report = start.report();
@@ -189,7 +189,8 @@ TEST(ContextErrorReport, TheServerGetsTheFilesByTheirBareNamesAndOnlyThenAreThey
   Lines sending = kOpening;
   sending.insert(sending.end(),
                  {"Uploading error data (" + std::to_string(total) + " bytes).", "Please wait..."});
-  EXPECT_TRUE(report->sendButton->bDisabled);
+  EXPECT_TRUE(report->sendButton->bDisabled) << "while the server has not answered";
+  server.release();
   ASSERT_TRUE(start.untilEnded());
   Lines done = sending;
   done.insert(done.end(), {"Connected.", "Thank you.", "Report 17 filed.", "Done."});

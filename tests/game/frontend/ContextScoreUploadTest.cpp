@@ -59,7 +59,7 @@ struct Upload {
 };
 
 TEST(ContextScoreUpload, TheServerGetsTheSavedRecordAsTheFileAndASecondNextCloses) {
-  HttpTestServer server({200, "Scores received.\r\nRank 3 world-wide.\r\n"});
+  HttpTestServer server({200, "Scores received.\r\nRank 3 world-wide.\r\n", false, true});
   Upload u(server.url());
   ASSERT_NE(u.screen, nullptr);
   EXPECT_EQ(u.lines(), kOpening);
@@ -70,6 +70,7 @@ TEST(ContextScoreUpload, TheServerGetsTheSavedRecordAsTheFileAndASecondNextClose
   starting.push_back("Starting...");
   EXPECT_EQ(u.lines(), starting);
   EXPECT_TRUE(u.screen->nextButton->bDisabled) << "during the upload";
+  server.release();
   ASSERT_TRUE(u.untilEnded());
   Lines done = starting;
   done.insert(done.end(), {"Connected.", "Scores received.", "Rank 3 world-wide.", "Done."});
