@@ -7,6 +7,7 @@
 
 #include "platform/Backend.h"
 #include "platform/InputEvents.h"
+#include "platform/Places.h"
 #include "platform/Sys.h"
 
 namespace plat {
@@ -14,6 +15,7 @@ namespace plat {
 namespace {
 
 std::string tail;
+std::vector<std::string> arguments;
 Window* theWindow = nullptr;
 bool destroyed = false;
 
@@ -128,6 +130,10 @@ std::string commandTail() {
   return tail;
 }
 
+const std::vector<std::string>& commandArguments() {
+  return arguments;
+}
+
 Window* mainWindow() {
   return theWindow;
 }
@@ -153,10 +159,12 @@ Window* Window::createMain(const std::string& title, bool popup) {
 
 int runApp(AppHandler& handler, int argc, char** argv) {
   tail.clear();
+  arguments.assign(argv + 1, argv + argc);
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
+  places::settleFor(sys::exePath());
   if (!handler.InitInstance()) return 0;
   long idleCount = 0;
   while (!destroyed) {
