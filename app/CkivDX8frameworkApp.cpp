@@ -73,8 +73,9 @@ bool CkivDX8frameworkApp::isAlreadyRunning() {
 void CkivDX8frameworkApp::makeDataFolder() {
   int error = 0;
   if (plat::places::makeDataFolder(&error)) return;
-  std::fprintf(stderr, "CkivDX8frameworkApp::InitInstance(): Cannot make the data folder %s (%s); nothing is saved.\n",
-               getDataPath().c_str(), std::strerror(error));
+  std::fprintf(
+      stderr, "CkivDX8frameworkApp::InitInstance(): Cannot make the data folder %s (%s); nothing is saved.\n",
+      getDataPath().c_str(), std::strerror(error));
 }
 
 bool CkivDX8frameworkApp::isDataFolderInUse() {

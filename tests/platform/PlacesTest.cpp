@@ -1,5 +1,3 @@
-#include "platform/Places.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Places.h"
 #include "platform/Sys.h"
 #include "support/TestEngine.h"
 

@@ -89,7 +89,8 @@ class InstalledGame : public testing::Test {
 TEST_F(InstalledGame, TheDesktopEntryAndTheAppStreamDataPassTheValidators) {
   const std::string checks[] = {
       "desktop-file-validate " + quoted(usr("share/applications/" + std::string(kAppId) + ".desktop")),
-      "appstreamcli validate --no-net " + quoted(usr("share/metainfo/" + std::string(kAppId) + ".metainfo.xml")),
+      "appstreamcli validate --no-net " +
+          quoted(usr("share/metainfo/" + std::string(kAppId) + ".metainfo.xml")),
   };
   for (const std::string& check : checks) {
     const Ran r = run(check);
@@ -137,8 +138,8 @@ TEST_F(InstalledGame, WhatTheMenuAndTheUnitsStartIsInstalled) {
     const std::string path = program[0] == '/' ? root() + program : usr("bin/" + program);
     EXPECT_EQ(access(path.c_str(), X_OK), 0) << c.file << ": " << program;
   }
-  const Ran webhost = run("grep -o -- '--help-page [^ ]*' " +
-                          quoted(usr("lib/systemd/system/vq4yorn-webhost.service")));
+  const Ran webhost =
+      run("grep -o -- '--help-page [^ ]*' " + quoted(usr("lib/systemd/system/vq4yorn-webhost.service")));
   ASSERT_EQ(webhost.code, 0) << webhost.output;
   const std::string page = webhost.output.substr(std::string("--help-page ").size());
   EXPECT_TRUE(fs::exists(root() + page.substr(0, page.find('\n')))) << webhost.output;
@@ -180,8 +181,15 @@ TEST_F(InstalledGame, TheGameStartedFromElsewhereKeepsItsFilesInTheXdgDataFolder
   for (const std::string& folder : {home, work, driverCache}) fs::create_directories(folder);
   // As a player's session starts it: the environment of the test without the game's own settings;
   // in a process namespace of its own, so that no other copy named VQ4Yorn on the machine counts.
-  std::vector<std::string> player = {"-u", "XDG_DATA_HOME", "-u", "U3_APP_DATA_PATH", "-u", "PLAT_VIDEO",
-                                     "HOME=" + home, "XDG_CACHE_HOME=" + driverCache, "PLAT_MSGBOX=log",
+  std::vector<std::string> player = {"-u",
+                                     "XDG_DATA_HOME",
+                                     "-u",
+                                     "U3_APP_DATA_PATH",
+                                     "-u",
+                                     "PLAT_VIDEO",
+                                     "HOME=" + home,
+                                     "XDG_CACHE_HOME=" + driverCache,
+                                     "PLAT_MSGBOX=log",
                                      "PLAT_BROWSER=log"};
   std::vector<std::string> start = player;
   for (const char* a : {"unshare", "--map-root-user", "--pid", "--fork", "--mount-proc"}) start.push_back(a);
