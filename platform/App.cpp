@@ -14,7 +14,6 @@ namespace plat {
 
 namespace {
 
-std::string tail;
 std::vector<std::string> arguments;
 Window* theWindow = nullptr;
 bool destroyed = false;
@@ -127,6 +126,8 @@ void dispatchPending(AppHandler& handler) {
 }  // namespace
 
 std::string commandTail() {
+  std::string tail;
+  for (size_t i = 0; i < arguments.size(); ++i) tail += (i > 0 ? " " : "") + arguments[i];
   return tail;
 }
 
@@ -158,12 +159,7 @@ Window* Window::createMain(const std::string& title, bool popup) {
 }
 
 int runApp(AppHandler& handler, int argc, char** argv) {
-  tail.clear();
   arguments.assign(argv + 1, argv + argc);
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
   places::settleFor(sys::exePath());
   if (!handler.InitInstance()) return 0;
   long idleCount = 0;
