@@ -43,22 +43,6 @@ inline bool soloMenuShown(const Screenshot& s) {
          !buttonAt(s, 0, kBottomRowY, 128);
 }
 
-// A window of the dialogs' frame, width by height at the centre: its purple inside and its edges.
-inline bool dialogShown(const Screenshot& s, int width, int height) {
-  const int left = pixelX(static_cast<float>(-width / 2)), right = pixelX(static_cast<float>(width / 2));
-  const int top = pixelY(static_cast<float>(height / 3)), bottom = pixelY(static_cast<float>(-height / 3));
-  const int edge = (bottom - top) * 3 / 4;
-  const uint32_t inside = s.at(left + 20, pixelY(0));
-  return s.lit(left - 2, top, left + 3, bottom, 40) > edge &&
-         s.lit(right - 3, top, right + 2, bottom, 40) > edge && (inside >> 16 & 0xFF) > 30 &&
-         (inside & 0xFF) > 50 && (inside >> 8 & 0xFF) < (inside >> 16 & 0xFF);
-}
-
-// The name entry over the menu: its window of 640 by 256.
-inline bool nameEntryShown(const Screenshot& s) {
-  return dialogShown(s, 640, 256);
-}
-
 // The heads-up display: its panels in the top left and the bottom left corners.
 inline bool hudShown(const Screenshot& s) {
   return s.lit(0, 0, 250, 28, 40) > 2000 && s.lit(0, 575, 185, 600, 40) > 2000;

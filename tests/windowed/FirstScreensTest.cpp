@@ -66,6 +66,22 @@ std::pair<int, int> centredText(const Screenshot& s, uint32_t rgb, float y, int 
   return c;
 }
 
+// A window of the dialogs' frame, width by height at the centre: its purple inside and its edges.
+bool dialogShown(const Screenshot& s, int width, int height) {
+  const int left = pixelX(static_cast<float>(-width / 2)), right = pixelX(static_cast<float>(width / 2));
+  const int top = pixelY(static_cast<float>(height / 3)), bottom = pixelY(static_cast<float>(-height / 3));
+  const int edge = (bottom - top) * 3 / 4;
+  const uint32_t inside = s.at(left + 20, pixelY(0));
+  return s.lit(left - 2, top, left + 3, bottom, 40) > edge &&
+         s.lit(right - 3, top, right + 2, bottom, 40) > edge && (inside >> 16 & 0xFF) > 30 &&
+         (inside & 0xFF) > 50 && (inside >> 8 & 0xFF) < (inside >> 16 & 0xFF);
+}
+
+// The name entry over the menu: its window of 640 by 256.
+bool nameEntryShown(const Screenshot& s) {
+  return dialogShown(s, 640, 256);
+}
+
 // The profile list: its window of 512 by 384 with Add, Delete and Done beneath the rows.
 bool profilesShown(const Screenshot& s) {
   return dialogShown(s, 512, 384) && s.lit(pixelX(-200), pixelY(-120), pixelX(200), pixelY(-136), 40) > 1000;

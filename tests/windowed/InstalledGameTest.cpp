@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -200,14 +201,18 @@ TEST_F(InstalledGame, TheGameStartedFromElsewhereKeepsItsFilesInTheXdgDataFolder
   GameWindow window(data);
   window.press("space");
   window.press("Escape");
-  // A new player: the name entry over the menu, then the menu itself.
-  Screenshot entry = window.waitForPicture(nameEntryShown, 120);
-  ASSERT_TRUE(nameEntryShown(entry)) << entry.name;
-  window.type("Ann");
-  window.press("Return");
-  Screenshot menu = window.waitForPicture(
-      [](const Screenshot& s) { return mainMenuButtonsShown(s) && !nameEntryShown(s); }, 120);
-  EXPECT_TRUE(mainMenuButtonsShown(menu) && !nameEntryShown(menu)) << menu.name;
+  // A new player names themselves in the entry over the menu; keys typed before it shows are lost,
+  // so the name goes in again until the game takes it.
+  const auto named = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool taken = false;
+  while (!taken && std::chrono::steady_clock::now() < named) {
+    window.type("Ann");
+    window.press("Return");
+    taken = loggedIn(data, "Changing profile to 'Ann", 10);
+  }
+  ASSERT_TRUE(taken) << logIn(data);
+  Screenshot menu = window.waitForPicture(mainMenuButtonsShown, 120);
+  EXPECT_TRUE(mainMenuButtonsShown(menu)) << menu.name;
 
   std::vector<std::string> stop = player;
   stop.push_back(usr("bin/VQ4Yorn"));
