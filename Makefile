@@ -4,6 +4,8 @@
 # make fuzz: the fuzz targets exploring for FUZZ_SECONDS each; what they find is kept under build/fuzz.
 # make serve: the master server and the web host on loopback until Ctrl-C; make play's data folder
 # gets the web host's address.
+# make package: the Debian package and a tarball of the same tree in build/release/packages;
+# make package-check inspects them (fields, contents, lintian).
 # make soak: four copies of the game play a LAN game in network namespaces through loss, partitions,
 # delay and jitter (root only; not part of make test).
 # make test-loaded: the whole make test while a CPU hog keeps every core busy (not part of make test).
@@ -19,7 +21,7 @@ FUZZ_SECONDS ?= 60
 # Memory per input; -reload=0: a run never picks up files that appear in its corpus folder.
 FUZZ_FLAGS := -rss_limit_mb=4096 -malloc_limit_mb=4096 -reload=0
 
-.PHONY: all deps build play serve test check-layers test-release test-asan fuzz-build test-fuzz test-loaded fuzz bench bench-frame soak clean
+.PHONY: all deps build play serve package package-check test check-layers test-release test-asan fuzz-build test-fuzz test-loaded fuzz bench bench-frame soak clean
 
 all: build
 
@@ -38,6 +40,12 @@ play: build
 # The settings of scripts/serve (ports, folders) pass through the environment.
 serve: build
 	@scripts/serve
+
+package: build
+	@cmake --build $(RELEASE) --target package
+
+package-check: package
+	@scripts/package-check $(RELEASE)
 
 test: check-layers test-release test-asan test-fuzz
 

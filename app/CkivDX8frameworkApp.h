@@ -26,6 +26,9 @@ class CkivDX8frameworkApp : public plat::AppHandler {
   // process holds the folder's lock from here to its end. Says so on standard error (there is no
   // log yet).
   static bool isDataFolderInUse();
+  // The installed game's data folder is made at its first start; without it nothing is saved, which
+  // standard error says.
+  static void makeDataFolder();
 
  private:
   CMainFrame frame;

@@ -47,6 +47,7 @@
 #include "game/weapons/SnowFall.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
+#include "platform/Places.h"
 #include "platform/Sys.h"
 
 Global* global = nullptr;
@@ -121,7 +122,7 @@ void Global::init() {
   pResourceNode = new KivBase();
   if (plat::Window* w = plat::mainWindow()) w->show();
 
-  kiv->pFileManager->useWad("VQ4Yorn.dat");
+  kiv->pFileManager->useWad(plat::places::sharedFile("VQ4Yorn.dat"));
   loadStuff();
   buildFonts();
 

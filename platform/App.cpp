@@ -7,13 +7,14 @@
 
 #include "platform/Backend.h"
 #include "platform/InputEvents.h"
+#include "platform/Places.h"
 #include "platform/Sys.h"
 
 namespace plat {
 
 namespace {
 
-std::string tail;
+std::vector<std::string> arguments;
 Window* theWindow = nullptr;
 bool destroyed = false;
 
@@ -125,7 +126,13 @@ void dispatchPending(AppHandler& handler) {
 }  // namespace
 
 std::string commandTail() {
+  std::string tail;
+  for (size_t i = 0; i < arguments.size(); ++i) tail += (i > 0 ? " " : "") + arguments[i];
   return tail;
+}
+
+const std::vector<std::string>& commandArguments() {
+  return arguments;
 }
 
 Window* mainWindow() {
@@ -152,11 +159,8 @@ Window* Window::createMain(const std::string& title, bool popup) {
 }
 
 int runApp(AppHandler& handler, int argc, char** argv) {
-  tail.clear();
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
+  arguments.assign(argv + 1, argv + argc);
+  places::settleFor(sys::exePath());
   if (!handler.InitInstance()) return 0;
   long idleCount = 0;
   while (!destroyed) {

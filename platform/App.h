@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -19,8 +20,9 @@ class AppHandler {
 // Runs the handler's start-up and then the loop until the main window is destroyed.
 int runApp(AppHandler& handler, int argc, char** argv);
 
-// The command line after the program name, arguments joined by blanks.
+// The command line after the program name, arguments joined by blanks; and one by one.
 std::string commandTail();
+const std::vector<std::string>& commandArguments();
 
 class Window {
  public:

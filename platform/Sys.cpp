@@ -27,6 +27,7 @@
 
 #include "platform/App.h"
 #include "platform/Backend.h"
+#include "platform/Places.h"
 
 extern char** environ;
 
@@ -247,10 +248,9 @@ std::string browserUrl(const std::string& urlOrPath) {
   if (path.rfind("./", 0) == 0) path = path.substr(2);
   if (path.empty()) return {};
   if (path[0] != '/') {
-    std::string exe = exePath();
-    size_t slash = exe.find_last_of('/');
-    if (slash == std::string::npos) return {};
-    path = exe.substr(0, slash + 1) + path;
+    const std::string folder = places::documentFolder();
+    if (folder.empty()) return {};
+    path = folder + path;
   }
   return "file://" + path;
 }

@@ -44,8 +44,8 @@ struct MemoryStatus {
 MemoryStatus memoryStatus();  // each count saturated at 0xFFFFFFFF, as a 32-bit process saw it
 
 // What the browser is given for an http, https or file URL, or a path: a relative path is a file
-// beside the executable (the documentation ships with it), given as an absolute file URL. Empty
-// for any other scheme.
+// of the documentation's folder (beside the executable, or the installed share folder), given as
+// an absolute file URL. Empty for any other scheme.
 std::string browserUrl(const std::string& urlOrPath);
 // Opens browserUrl's URL in the user's browser, the opener started without a shell and the URL
 // one argument of it; false when refused or when the opener cannot start. With PLAT_BROWSER=log

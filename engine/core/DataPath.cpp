@@ -1,8 +1,7 @@
 #include "engine/core/DataPath.h"
 
-#include "platform/Sys.h"
+#include "platform/Places.h"
 
 std::string getDataPath() {
-  std::string base = plat::sys::getEnv("U3_APP_DATA_PATH");
-  return base.empty() ? std::string("./") : base + "/";
+  return plat::places::dataFolder();
 }

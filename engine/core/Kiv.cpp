@@ -19,6 +19,7 @@
 #include "platform/App.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
+#include "platform/Places.h"
 #include "platform/Sys.h"
 
 #ifndef VQ4_DEBUG_ACCESS_CODE
@@ -238,8 +239,9 @@ void Kiv::runFrame(Context* root) {
 
   if (pKivInput->isKeyNewlyPressed(67)) {  // F9
     const char* extension = pKivInput->isKeyDown(54) ? "tga" : "bmp";
-    pKivGraphics->saveScreenshot(format("%s %s %.3lf.%s", "VQ4Yorn", plat::sys::localTime("%Y%m%d").c_str(),
-                                        pTimeKeeper->getTime(), extension),
+    pKivGraphics->saveScreenshot(plat::places::outputFolder() + format("%s %s %.3lf.%s", "VQ4Yorn",
+                                                                       plat::sys::localTime("%Y%m%d").c_str(),
+                                                                       pTimeKeeper->getTime(), extension),
                                  root);
   }
   if (pConsole != nullptr) pConsole->render();

@@ -8,13 +8,14 @@
 #include "engine/core/DataPath.h"
 #include "engine/core/Kiv.h"
 #include "platform/Fs.h"
+#include "platform/Places.h"
 #include "platform/Sys.h"
 
 KIV_REGISTER_CLASS(Logger, Logger, Plain, nullptr);
 
 namespace {
 
-// Only a plain file name in the working directory: a configured path cannot send the log elsewhere.
+// Only a plain file name in the log's folder: a configured path cannot send the log elsewhere.
 bool isPlainFileName(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
          name.find("..") == std::string::npos;
@@ -47,7 +48,7 @@ Logger::Logger() {
   std::string computer = plat::sys::computerName();
   std::string user = plat::sys::userName();
   try {
-    file = plat::fs::TextWriter::create(logFilename);
+    file = plat::fs::TextWriter::create(plat::places::outputFolder() + logFilename);
   } catch (const plat::fs::FileException&) {
     return;  // the run goes on without a log
   }
@@ -72,7 +73,7 @@ void Logger::vlog(const char* format, va_list args) {
 
 void Logger::saveCrashLog() {
   file.reset();
-  plat::fs::copyFile(logFilename, getDataPath() + "crash.VQ4Yorn.log");
+  plat::fs::copyFile(plat::places::outputFolder() + logFilename, getDataPath() + "crash.VQ4Yorn.log");
 }
 
 void Logger::noteConfigNotSaved() {

@@ -1,6 +1,8 @@
-// Makes the data set: every member that data/manifest.txt names, packed into the archive, and a
-// contact sheet of the textures.  Usage: vq4data DATA_DIR OUT_DIR
+// Makes the data set: every member that data/manifest.txt names, packed into the archive, a
+// contact sheet of the textures, and the desktop icons at each size given.
+// Usage: vq4data DATA_DIR OUT_DIR [ICON_SIZE...]
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "Audio.h"
 #include "ContactSheet.h"
 #include "Fonts.h"
+#include "Icons.h"
 #include "Images.h"
 #include "Manifest.h"
 #include "Output.h"
@@ -57,8 +60,8 @@ void checkSkinsInside(const ImageSpec& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: vq4data DATA_DIR OUT_DIR\n";
+  if (argc < 3) {
+    std::cerr << "usage: vq4data DATA_DIR OUT_DIR [ICON_SIZE...]\n";
     return 2;
   }
   try {
@@ -127,6 +130,10 @@ int main(int argc, char** argv) {
     for (const auto& spec : manifest.sounds) add(spec.file);
     packArchive((out / "VQ4Yorn.dat").string(), stage.string());
     writeContactSheet((out / "contact-sheet.png").string(), sheet);
+    std::vector<int> iconSizes;
+    for (int i = 3; i < argc; ++i) iconSizes.push_back(std::atoi(argv[i]));
+    fs::remove_all(out / "icons");
+    writeIcons((out / "icons").string(), "vq4yorn", iconSizes);
   } catch (const std::exception& e) {
     std::cerr << "vq4data: " << e.what() << "\n";
     return 1;
