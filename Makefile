@@ -16,6 +16,10 @@ RUN := build/run
 FUZZ := $(CURDIR)/build/fuzz
 FUZZ_TARGETS := packet wad ini image settings profile savegame masterreply masterserver nethost netroleserver netroleclient netplayback webform
 FUZZ_RUNS ?= 30000
+# A hostile server's messages and recordings need more: from their seeds alone, the first fault they
+# held took 1,021,235 runs of the client's target and 405,653 of the playback's.
+FUZZ_RUNS_NETROLECLIENT ?= 1100000
+FUZZ_RUNS_NETPLAYBACK ?= 450000
 FUZZ_SEED ?= 1
 FUZZ_SECONDS ?= 60
 # Memory per input; -reload=0: a run never picks up files that appear in its corpus folder.
@@ -72,19 +76,21 @@ fuzz-build: deps
 	  -DBUILD_TESTING=OFF -DVQ4_PREBUILT_DATA=$(CURDIR)/$(RELEASE)/data >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS)
 
-# Every seed and regression input of tests/fuzz/corpus once, then FUZZ_RUNS runs in all from
-# FUZZ_SEED, each time from an empty working corpus. The same runs every time: the address space is
+# Every seed and regression input of tests/fuzz/corpus once, then FUZZ_RUNS runs in all (more for
+# the client and the playback) from FUZZ_SEED, each time from an empty working corpus. The same runs every time: the address space is
 # not randomised and compared values (addresses among them) do not steer the mutations.
 test-fuzz: fuzz-build
 	@for t in $(FUZZ_TARGETS); do \
+	  case $$t in netroleclient) runs=$(FUZZ_RUNS_NETROLECLIENT);; netplayback) runs=$(FUZZ_RUNS_NETPLAYBACK);; \
+	    *) runs=$(FUZZ_RUNS);; esac; \
 	  rm -rf $(FUZZ)/check/$$t; mkdir -p $(FUZZ)/check/$$t/corpus; \
-	  if ! setarch $$(uname -m) -R $(FUZZ)/tests/fuzz/fuzz_$$t -seed=$(FUZZ_SEED) -runs=$(FUZZ_RUNS) -use_cmp=0 $(FUZZ_FLAGS) \
+	  if ! setarch $$(uname -m) -R $(FUZZ)/tests/fuzz/fuzz_$$t -seed=$(FUZZ_SEED) -runs=$$runs -use_cmp=0 $(FUZZ_FLAGS) \
 	      -artifact_prefix=$(FUZZ)/check/$$t/ $(FUZZ)/check/$$t/corpus $(CURDIR)/tests/fuzz/corpus/$$t \
 	      >$(FUZZ)/check/$$t/log 2>&1; then \
 	    tail -n 60 $(FUZZ)/check/$$t/log; \
 	    echo "fuzz_$$t: FAILED; the input is in $(FUZZ)/check/$$t/"; exit 1; \
 	  fi; \
-	  echo "fuzz_$$t: $$(ls $(CURDIR)/tests/fuzz/corpus/$$t | wc -l) corpus inputs, $(FUZZ_RUNS) runs from seed $(FUZZ_SEED): passed"; \
+	  echo "fuzz_$$t: $$(ls $(CURDIR)/tests/fuzz/corpus/$$t | wc -l) corpus inputs, $$runs runs from seed $(FUZZ_SEED): passed"; \
 	done
 
 # The same verdict on a busy machine: every core kept busy by a worker of stress-ng, at the tests'

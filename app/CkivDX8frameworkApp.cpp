@@ -93,6 +93,7 @@ bool CkivDX8frameworkApp::OnIdle(long) {
   if (global == nullptr) {
     global = new Global();
     global->init();
+    if (global->bClosedWhileLoading) return true;  // the loop handles the close it posted
     Logger::logFrom("CkivDX8frameworkApp::OnIdle", "Entering game loop.");
     soakPilot = SoakPilot::fromEnvironment();
     pauseDump = PauseDump::fromEnvironment();

@@ -124,6 +124,7 @@ void Global::init() {
 
   kiv->pFileManager->useWad(plat::places::sharedFile("VQ4Yorn.dat"));
   loadStuff();
+  if (bClosedWhileLoading) return;  // the close is posted; the teardown skips what was never made
   buildFonts();
 
   plat::sys::crtSrand(plat::clock::tickMs());
@@ -630,17 +631,26 @@ void loadSound(Global* g, const SoundResource& r, bool showProgress) {
 
 void Global::loadStuff(bool showProgress) {
   Logger::logFrom("Global::loadStuff", "Loading resources...");
+  // Loading takes a frame a resource, long before the loop runs: a close asked for meanwhile ends it.
+  auto closed = [this, showProgress] {
+    if (showProgress && !bClosedWhileLoading && plat::closePending()) {
+      Logger::logFrom("Global::loadStuff", "Close requested: loading abandoned.");
+      bClosedWhileLoading = true;
+      kiv->pResourceManager->bLoadedAll = false;
+    }
+    return bClosedWhileLoading;
+  };
   // The bar's own texture first, so that its registration's progress frame can draw it.
   loadTexture(this, kProgressBarTexture, showProgress);
-  for (int i = 0; i < kMusicResourceCount; ++i) {
+  for (int i = 0; i < kMusicResourceCount && !closed(); ++i) {
     const MusicResource& r = kMusicResources[i];
     addResource(r.name, new SoundStream(r.file, r.flags), showProgress);
     if (showProgress && std::strcmp(r.name, "musicMenu") == 0)  // it plays through the rest of the loading
       kiv->pKivAudio->playMusic(static_cast<SoundStream*>(kiv->pResourceManager->find(r.name, true)));
   }
-  for (int i = 0; i < kJingleResourceCount; ++i) loadSound(this, kJingleResources[i], showProgress);
-  for (int i = 0; i < kTextureResourceCount; ++i) loadTexture(this, kTextureResources[i], showProgress);
-  for (int i = 0; i < kSoundResourceCount; ++i) loadSound(this, kSoundResources[i], showProgress);
+  for (int i = 0; i < kJingleResourceCount && !closed(); ++i) loadSound(this, kJingleResources[i], showProgress);
+  for (int i = 0; i < kTextureResourceCount && !closed(); ++i) loadTexture(this, kTextureResources[i], showProgress);
+  for (int i = 0; i < kSoundResourceCount && !closed(); ++i) loadSound(this, kSoundResources[i], showProgress);
 }
 
 void Global::buildFonts(bool showProgress) {

@@ -100,6 +100,8 @@ class Global : public SavedSettings, public GameGlobal {
   SessionManager*& pNetManager;
   std::string exitURL;
   double initEndTime = 0.0;
+  // A close came while the resources loaded: init stopped there and the close is posted.
+  bool bClosedWhileLoading = false;
 
  public:
   struct OptionRow;

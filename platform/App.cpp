@@ -139,6 +139,17 @@ Window* mainWindow() {
   return theWindow;
 }
 
+bool closePending() {
+  bool asked = sys::takeCloseRequest();
+  if (!asked && dynamic_cast<SdlWindow*>(theWindow) != nullptr) {
+    SDL_PumpEvents();
+    SDL_Event e;
+    asked = SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0;
+  }
+  if (asked && theWindow != nullptr) theWindow->postClose();
+  return asked;
+}
+
 Window* Window::createMain(const std::string& title, bool popup) {
   if (theWindow) return theWindow;
   if (videoBackend() == VideoBackend::Sdl) {

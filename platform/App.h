@@ -51,6 +51,11 @@ class Window {
 
 Window* mainWindow();
 
+// For work that holds the loop up (the start-up's loading): whether a close has been asked for (a
+// termination signal, another copy's request, the window closed) since the loop last looked. When
+// one has, the close is posted, and the loop handles it once the work has given up.
+bool closePending();
+
 namespace test {
 // The windowless back end's window state, set at once.
 void setFocused(bool focused);

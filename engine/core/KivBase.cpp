@@ -1,5 +1,8 @@
 #include "engine/core/KivBase.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/RpcCall.h"
@@ -41,6 +44,20 @@ bool RPC_KivBase_remove::isAcceptable(uint32_t) const {
 KivBase::KivBase() {
   KIV_ASSERT_AS(kiv != nullptr, "kiv");
   kiv->objects.append(this);
+}
+
+void KivBase::operator delete(KivBase* object, std::destroying_delete_t) {
+  object->references.clear();
+  object->~KivBase();
+  ::operator delete(object);
+}
+
+void* KivBase::operator new(std::size_t size) {
+  return ::operator new(size);
+}
+
+void KivBase::operator delete(void* memory) {
+  ::operator delete(memory);
 }
 
 KivBase::~KivBase() {
@@ -101,6 +118,10 @@ void KivBase::local_remove(KivBase* child) {
 }
 
 void KivBase::serialize(Packet& packet) {
+  serializeChildren(packet, nullptr);
+}
+
+void KivBase::serializeChildren(Packet& packet, const RuntimeClass* kind) {
   bool hasChildren = pFirst != nullptr;
   packet.doBool(hasChildren);
   if (!hasChildren) return;
@@ -112,14 +133,21 @@ void KivBase::serialize(Packet& packet) {
     packet.doPointer2(none);
     return;
   }
+  // Linked only once the list is known good: half a list left linked would hold objects that the
+  // rest of the read was there to refuse.
+  std::vector<KivBase*> read;
+  std::unordered_set<KivBase*> named;
   KivBase* child = nullptr;
   while (packet.doPointer2(child)) {
-    if (!canAdopt(child)) {
+    if (!canAdopt(child) || (kind != nullptr && !child->getRuntimeClass()->isKindOf(kind)) ||
+        !named.insert(child).second) {
       packet.markFailed();
       return;
     }
-    addLast(child);
+    read.push_back(child);
   }
+  if (packet.hasFailed()) return;
+  for (KivBase* c : read) addLast(c);
 }
 
 namespace {

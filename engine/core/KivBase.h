@@ -3,7 +3,9 @@
 // It ticks and renders its children and deletes those that have marked themselves dead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "engine/core/BasicLink.h"
 #include "engine/core/ObjectReferenceList.h"
@@ -15,6 +17,13 @@ class KivBase : public BasicLink, public ObjectState {
  public:
   KivBase();
   ~KivBase() override;
+  // Every reference to the object is cleared before any of its destructors runs: what it takes
+  // with it (its children, what it holds by reference) can then never reach it and delete it a
+  // second time, whatever links a peer made.
+  static void operator delete(KivBase* object, std::destroying_delete_t);
+  // The allocation that pairs with it, and the release of a construction that threw.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory);
 
   void tick(double time, double frameTime) override;
   virtual void render();
@@ -26,6 +35,10 @@ class KivBase : public BasicLink, public ObjectState {
   virtual void local_add(KivBase* child);
   virtual void local_remove(KivBase* child);
   void serialize(Packet& packet) override;
+  // The children as object references (registered ones only). Read, the list is checked whole
+  // before any child is linked: one that cannot be adopted, is named twice or is not of `kind`
+  // (when given) fails the read and links nothing.
+  void serializeChildren(Packet& packet, const RuntimeClass* kind);
 
   // Remote calls that change a replicated tree on every machine (flags 3).
   void clear();

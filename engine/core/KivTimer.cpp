@@ -5,8 +5,8 @@
 #include "engine/core/TimeKeeper.h"
 
 double KivTimer::clampPeriod(double p) {
-  if (!(p >= 1.0 / 400.0)) return 1.0 / 400.0;
-  return p > 1.0 ? 1.0 : p;
+  if (!(p >= SHORTEST_PERIOD)) return SHORTEST_PERIOD;
+  return p > LONGEST_PERIOD ? LONGEST_PERIOD : p;
 }
 
 void KivTimer::init(double newPeriod) {

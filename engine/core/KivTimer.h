@@ -6,7 +6,11 @@
 
 class KivTimer {
  public:
-  // The period is clamped to 1/400 s .. 1 s, wherever it comes from.
+  // The period is clamped to these, wherever it comes from. Ten frames a second at the least:
+  // start-up takes a frame for each of its resources, and a close request waits for a frame.
+  static constexpr double SHORTEST_PERIOD = 1.0 / 400.0;
+  static constexpr double LONGEST_PERIOD = 0.1;
+
   void init(double newPeriod);
   void wait();
 

@@ -13,12 +13,16 @@ void ObjectReference::set(KivBase* target) {
   if (target != nullptr) target->references.addLast(this);
 }
 
-void ObjectReference::serialize(Packet& packet) {
+void ObjectReference::serialize(Packet& packet, const RuntimeClass* kind) {
   if (packet.isWriting) {
     packet.doPointer2(pTarget);
     return;
   }
   KivBase* target = nullptr;
   packet.doPointer2(target);
+  if (target != nullptr && kind != nullptr && !target->getRuntimeClass()->isKindOf(kind)) {
+    packet.markFailed();
+    target = nullptr;
+  }
   set(target);
 }

@@ -6,6 +6,7 @@
 
 class KivBase;
 class Packet;
+class RuntimeClass;
 
 class ObjectReference : public BasicLink {
  public:
@@ -14,7 +15,9 @@ class ObjectReference : public BasicLink {
   ~ObjectReference() override;
 
   void set(KivBase* target);
-  void serialize(Packet& packet);
+  // Read, a target that is not of `kind` (when given) fails the read and leaves the reference
+  // cleared: what reads it may take it for one.
+  void serialize(Packet& packet, const RuntimeClass* kind = nullptr);
   KivBase* get() const { return pTarget; }
 
   KivBase* pTarget = nullptr;

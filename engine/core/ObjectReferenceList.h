@@ -8,4 +8,6 @@ class ObjectReferenceList : public BasicLink {
  public:
   ObjectReferenceList() = default;
   ~ObjectReferenceList() override;
+  // Clears every reference in it.
+  void clear();
 };

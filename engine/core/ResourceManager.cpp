@@ -20,7 +20,7 @@ ResourceManager::ResourceManager() {
 
 ResourceManager::~ResourceManager() {
   int32_t entries = static_cast<int32_t>(map.size());
-  if (entries != totalLoaded) {
+  if (bLoadedAll && entries != totalLoaded) {
     KIV_LOG("Note! 'totalLoaded' adjusted to match number of loaded resources.");
     totalLoaded = entries;
     Config::writeInt(classRecord.name, "totalLoaded", totalLoaded);

@@ -33,6 +33,8 @@ class ResourceManager : public RuntimeObject {
 
   int32_t progressCount = 0;
   int32_t totalLoaded = 100;
+  // Cleared when the loading stopped part way (a close came): the count it stopped at is no total.
+  bool bLoadedAll = true;
 
  private:
   std::unordered_map<std::string, KivBase*> map;

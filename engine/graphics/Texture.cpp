@@ -42,7 +42,7 @@ Texture::Texture(int32_t w, int32_t h, int32_t format) {
   skins.push_back(quad);
 }
 
-Texture::Texture(const std::string& fileName, uint32_t flags, int32_t format) {
+Texture::Texture(const std::string& fileName, uint32_t flags, int32_t format) : fileName(fileName) {
   subTextures = new KivBase();
   addLast(subTextures);
   KIV_LOG("Loading texture '%s'...", fileName.c_str());
@@ -67,6 +67,12 @@ Texture::Texture(const std::string& fileName, uint32_t flags, int32_t format) {
     loadSkins(fileName + ".ini");
     buildMosaic(image, format);
   }
+}
+
+Skin* Texture::getSkin(int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= skins.size())
+    KIV_ERROR("Texture '%s' has no skin %d (it has %d).", fileName.c_str(), index, getSkinCount());
+  return skins[static_cast<size_t>(index)];
 }
 
 Texture::~Texture() {
@@ -110,6 +116,7 @@ void Texture::loadSkins(const std::string& iniFileName) {
   MemoryIniFile ini(iniFileName);
   int32_t n = ini.sectionCount;
   KIV_LOG("Texture contains %d skins.", n);
+  if (n <= 0) KIV_ERROR("The skin file '%s' describes no skin.", iniFileName.c_str());
   for (int32_t i = 0; i < n; ++i) {
     std::string section = Kiv::format("Skin %d", i);
     int32_t left = ini.getInt(section, "left");
@@ -118,10 +125,11 @@ void Texture::loadSkins(const std::string& iniFileName) {
     int32_t h = ini.getInt(section, "height");
     int32_t adjustX = ini.hasKey(section, "origin_adjust_x") ? ini.getInt(section, "origin_adjust_x") : 0;
     int32_t adjustY = ini.hasKey(section, "origin_adjust_y") ? ini.getInt(section, "origin_adjust_y") : 0;
-    // A rectangle outside the image is cut to it.
-    int32_t right = std::clamp(left + w, 0, requestedWidth), bottom = std::clamp(top + h, 0, requestedHeight);
-    left = std::clamp(left, 0, right);
-    top = std::clamp(top, 0, bottom);
+    // A rectangle outside the image is cut to it; any two numbers of the file add up in 64 bits.
+    const auto cut = [](int64_t v, int32_t most) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, most)); };
+    int32_t right = cut(int64_t{left} + w, requestedWidth), bottom = cut(int64_t{top} + h, requestedHeight);
+    left = cut(left, right);
+    top = cut(top, bottom);
 
     auto* quad = new Quad();
     quad->setTexture(this);

@@ -48,7 +48,8 @@ class Texture : public KivBase {
   plat::gfx::Texture* getDxTexture() const { return dxTexture.get(); }
   bool getHasAlpha() const { return bHasAlpha; }
   int32_t getSkinCount() const { return static_cast<int32_t>(skins.size()); }
-  Skin* getSkin(int32_t index) const { return skins.at(static_cast<size_t>(index)); }
+  // A skin the texture lacks is a fatal data error that names the image.
+  Skin* getSkin(int32_t index) const;
 
   int32_t width = 0;
   int32_t height = 0;
@@ -63,6 +64,7 @@ class Texture : public KivBase {
   int32_t realWidth = 0;
   int32_t realHeight = 0;
   int32_t scaleFactor = 1;
+  std::string fileName;  // the image's; empty for an empty texture
 
  private:
   void buildMosaic(const MemoryImageFile& image, int32_t format);

@@ -20,7 +20,8 @@ class UdpSocket;
 
 class NetConnection : public KivBase {
  public:
-  static constexpr int RECEIVE_BUFFER_SIZE = 262144;
+  // A few MB: a burst of junk between two looks at the socket leaves room for the peers' datagrams.
+  static constexpr int RECEIVE_BUFFER_SIZE = 4 * 1024 * 1024;
   static constexpr int MAX_DATAGRAM = 65536;
 
   // Creates and binds the socket; a failure of any of these calls is fatal.

@@ -168,18 +168,57 @@ void NetHost::sendFragment(Packet& message, Node* node, int offset, int size) {
   node->addSent(std::move(sent));
 }
 
+void NetHost::pollSocket() {
+  if (connection == nullptr) return;
+  for (int32_t n = 0; n < maxDatagramsPerPoll; ++n) {
+    Packet* p = connection->receive();
+    if (p == nullptr) break;
+    takeDatagram(*p);
+    connection->releasePacket(p);
+    dropBrokenNodes();
+  }
+}
+
+void NetHost::takeDatagram(Packet& p) {
+  // Strangers' sequenced datagrams go unread and uncopied; the rest waits for the step, a peer's as
+  // much as it may send and the control datagrams up to a bound of their own.
+  Node* node = nullptr;
+  if (fromMasterServer(p) || isControl(p)) {
+    if (waitingControl >= MAX_WAITING_CONTROL) return;
+    ++waitingControl;
+  } else {
+    if (p.getLength() < 4) return;
+    const uint8_t* b = p.getBuffer();
+    const uint32_t id =
+        static_cast<uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<uint32_t>(b[3]) << 24);
+    node = findNode(id, &p.sourceAddress);
+    if (node == nullptr || node->waiting >= MAX_WAITING_PER_NODE) return;
+    ++node->waiting;
+  }
+  std::unique_ptr<Packet> copy = p.extract(p.getLength());
+  copy->sourceNode = node;
+  inQwaiting.push_back(std::move(copy));
+}
+
 void NetHost::service() {
-  if (connection != nullptr) {
-    while (Packet* p = connection->receive()) {
-      serviceInPacket(*p);
-      connection->releasePacket(p);
-      dropBrokenNodes();
-    }
+  pollSocket();
+  // In the order they came, as if read now.
+  while (!inQwaiting.empty()) {
+    std::unique_ptr<Packet> d = std::move(inQwaiting.front());
+    inQwaiting.pop_front();
+    if (d->sourceNode != nullptr)
+      --d->sourceNode->waiting;
+    else
+      --waitingControl;
+    d->sourceNode = nullptr;
+    serviceInPacket(*d);
+    dropBrokenNodes();
   }
   while (!inQready.empty()) {
     std::unique_ptr<Packet> message = std::move(inQready.front());
     inQready.pop_front();
-    onReceive(*message);
+    // A peer found broken says nothing more.
+    if (message->sourceNode == nullptr || !message->sourceNode->bBroken) onReceive(*message);
   }
   dropBrokenNodes();
   double now = kiv->getTime();
@@ -201,15 +240,23 @@ void NetHost::dropBrokenNodes() {
   }
 }
 
+// The cleared address is no master server: nothing comes from it, and nothing is handed on.
+bool NetHost::fromMasterServer(const Packet& p) const {
+  return p.sourceAddress == settings.masterServer && !(settings.masterServer == NetAddress());
+}
+
+bool NetHost::isControl(const Packet& p) {
+  const uint8_t* b = p.getBuffer();
+  return p.getLength() >= 4 && b[0] == 0xFB && b[1] == 0xFC && b[2] == 0xFD && b[3] == 0xFE;
+}
+
 void NetHost::serviceInPacket(Packet& p) {
-  // The cleared address is no master server: nothing comes from it, and nothing is handed on.
-  if (p.sourceAddress == settings.masterServer && !(settings.masterServer == NetAddress())) {
+  if (fromMasterServer(p)) {
     if (currentSessionManager != nullptr) currentSessionManager->onInGameMasterServerPacket(p);
     return;
   }
   if (p.getLength() < 4) return;
-  const uint8_t* b = p.getBuffer();
-  if (b[0] == 0xFB && b[1] == 0xFC && b[2] == 0xFD && b[3] == 0xFE)
+  if (isControl(p))
     serviceInPacketSpecial(p);
   else
     serviceInPacketNormal(p);
@@ -262,7 +309,7 @@ void NetHost::serviceInPacketNormal(Packet& p) {
     std::unique_ptr<Packet> fragment = p.extract(static_cast<int>(length));
     if (fragment->crc(0, -1) == crc) {
       node->newIncoming(std::move(fragment));
-    } else {
+    } else if (warnings.allow(p.sourceAddress.getIP(), kiv->getTime())) {
       KIV_PRINT("WARNING: received corrupt packet contents (from=%s, sequence=%d)",
                 p.sourceAddress.toString().c_str(), p.sequence);
     }
@@ -292,51 +339,53 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
   switch (type) {
     case CONNECT: {
       if (!isServer) return;
-      KIV_PRINT("New Connect attempt from %s", fromText.c_str());
+      // Whoever sends it, a CONNECT costs a log line an address now and then, never a console line.
+      const bool noted = notes.allow(from.getIP(), kiv->getTime());
+      if (noted) KIV_LOG("New Connect attempt from %s", fromText.c_str());
       if (Node* known = findNodeByAddress(from)) {
-        KIV_LOG("%s already exists", fromText.c_str());
+        if (noted) KIV_LOG("%s already exists", fromText.c_str());
         // A pending node's peer that asks again never had its ACCEPT: it gets it again (the node's
         // life still runs from the first CONNECT).
-        if (!known->bActive) sendAccept(known);
+        if (!known->bActive && answers.allow(from.getIP(), kiv->getTime())) sendAccept(known);
         return;
       }
       if (isFull()) {
-        KIV_LOG("Sending FULL to %s", fromText.c_str());
-        sendRefuse(from, FULL_TEXT);
-        return;
-      }
-      if (pendingCount() >= MAX_PENDING || pendingCountFrom(from) >= MAX_PENDING_PER_ADDRESS) {
-        KIV_LOG("Sending BUSY to %s", fromText.c_str());
-        sendRefuse(from, BUSY_TEXT);
+        if (noted) KIV_LOG("Sending FULL to %s", fromText.c_str());
+        answerRefuse(from, FULL_TEXT);
         return;
       }
       double version = 0.0;
       if (!readPeerGame(p, from, &version)) return;
       if (version + 0.001 < gameVersion) {
-        sendRefuse(from, Kiv::format("You need at least version %s of the game (you have %.2lf).",
-                                     settings.gameVersion.c_str(), version));
+        answerRefuse(from, Kiv::format("You need at least version %s of the game (you have %.2lf).",
+                                       settings.gameVersion.c_str(), version));
         return;
       }
       std::string player;
       p.doCString(player, 16);
       if (p.hasFailed()) return;
-      std::string reason;
-      if (!canAdmit(&reason)) {
-        KIV_LOG("Refusing %s: %s", fromText.c_str(), reason.c_str());
-        sendRefuse(from, reason);
+      if (!makePendingRoom(from)) {
+        if (noted) KIV_LOG("Sending BUSY to %s", fromText.c_str());
+        answerRefuse(from, BUSY_TEXT);
         return;
       }
-      KIV_PRINT("Accepting connection...");
+      std::string reason;
+      if (!canAdmit(&reason)) {
+        if (noted) KIV_LOG("Refusing %s: %s", fromText.c_str(), reason.c_str());
+        answerRefuse(from, reason);
+        return;
+      }
+      // Logged every time: the pending places bound how often that can be.
+      KIV_LOG("Accepting connection...");
       Node* node = createNode(p, printable(player));
       sendAccept(node);
-      KIV_PRINT("Done.");
+      KIV_LOG("Done.");
       // The node joins (onConnect) with its first sequenced datagram: a CONNECT from a forged
       // address never gets that far.
       return;
     }
     case ACCEPT: {
-      if (isServer) return;
-      if (gameType != GAME_LAN && !(from == connectAddress)) return;
+      if (isServer || !answersSearch(from)) return;
       KIV_LOG("%s: Connection acccepted by %s", side(), fromText.c_str());
       if (isFull()) return;
       if (findNodeByAddress(from) != nullptr) {
@@ -361,7 +410,7 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       return;
     }
     case REFUSE: {
-      if (!isServer && gameType != GAME_LAN && !(from == connectAddress)) return;
+      if (!isServer && !answersSearch(from)) return;
       std::string reason;
       p.doCString(reason, -1);
       if (p.hasFailed()) return;
@@ -369,11 +418,14 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       return;
     }
     case DISCONNECT: {
-      KIV_LOG("%s: New DISCONNECT notify from %s", side(), fromText.c_str());
+      // Forged ones, with any id, are dropped without a word.
       if (p.getLength() - p.getPosition() < 4) return;
       uint32_t id = 0;
       doRaw32(p, id);
-      if (Node* node = findNode(id, &from)) removeNode(node, false);
+      Node* node = findNode(id, &from);
+      if (node == nullptr) return;
+      KIV_LOG("%s: New DISCONNECT notify from %s", side(), fromText.c_str());
+      removeNode(node, false);
       return;
     }
   }
@@ -384,11 +436,44 @@ bool NetHost::readPeerGame(Packet& p, const NetAddress& from, double* version) {
   p.doCString(name, 32);
   if (p.hasFailed()) return false;
   if (name != settings.gameName) {
-    sendRefuse(from, "Incompatible game.");
+    if (isServer)
+      answerRefuse(from, "Incompatible game.");
+    else
+      sendRefuse(from, "Incompatible game.");
     return false;
   }
   p.doDoubleAsFloat(*version);
   return !p.hasFailed();
+}
+
+bool NetHost::makePendingRoom(const NetAddress& from) {
+  const int mine = pendingCountFrom(from);
+  if (mine >= MAX_PENDING_PER_ADDRESS) return false;
+  if (pendingCount() < MAX_PENDING) return true;
+  Node* oldest = nullptr;
+  int most = 0;
+  for (const auto& n : nodes) {
+    if (n->bActive) continue;
+    const int held = pendingCountFrom(n->address);
+    if (held > most || (held == most && n->lastReceiveTime < oldest->lastReceiveTime)) {
+      most = held;
+      oldest = n.get();
+    }
+  }
+  // Only a trade that leaves the places shared more evenly than before.
+  if (oldest == nullptr || most < mine + 2) return false;
+  removeNode(oldest, false);
+  return true;
+}
+
+void NetHost::answerRefuse(const NetAddress& to, const std::string& reason) {
+  if (answers.allow(to.getIP(), kiv->getTime())) sendRefuse(to, reason);
+}
+
+bool NetHost::answersSearch(const NetAddress& from) const {
+  if (from == connectAddress) return true;
+  // A LAN game's CONNECT goes to that port of every machine on the network (a broadcast).
+  return gameType == GAME_LAN && from.getPort() == connectAddress.getPort();
 }
 
 Node* NetHost::createNode(Packet& p, const std::string& name) {
@@ -408,9 +493,10 @@ Node* NetHost::createNode(Packet& p, const std::string& name) {
 void NetHost::removeNode(Node* node, bool notify) {
   if (notify) sendDisconnect(node);
   if (node->bActive) onDisconnect(node);
-  inQready.erase(std::remove_if(inQready.begin(), inQready.end(),
+  for (auto* queue : {&inQwaiting, &inQready})
+    queue->erase(std::remove_if(queue->begin(), queue->end(),
                                 [node](const std::unique_ptr<Packet>& m) { return m->sourceNode == node; }),
-                 inQready.end());
+                 queue->end());
   auto it = std::find_if(nodes.begin(), nodes.end(),
                          [node](const std::unique_ptr<Node>& n) { return n.get() == node; });
   if (it != nodes.end()) nodes.erase(it);
@@ -418,6 +504,8 @@ void NetHost::removeNode(Node* node, bool notify) {
 
 void NetHost::removeAllNodes() {
   for (auto& node : nodes) sendDisconnect(node.get());
+  inQwaiting.clear();
+  waitingControl = 0;
   inQready.clear();
   nodes.clear();
 }

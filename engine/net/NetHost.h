@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/KivBase.h"
+#include "engine/net/AddressThrottle.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetSettings.h"
 
@@ -30,9 +31,24 @@ class NetHost : public KivBase {
   // both addresses, and a machine that has just started may take a slow frame or two: that came to
   // more than a second. A client that has its ACCEPT never asks again, so a pending node lives
   // three seconds: forged CONNECTs still cannot hold the places for long.
+  // When every place waits, a CONNECT from an address that holds at least two fewer of them than
+  // another takes the oldest place of the address that holds the most: a few addresses cannot keep
+  // the others out.
   static constexpr int MAX_PENDING = 16;
   static constexpr int MAX_PENDING_PER_ADDRESS = 2;
   static constexpr double PENDING_LIFE = 3.0;
+  // Datagrams taken by one look at the socket; the rest wait in the socket's buffer.
+  static constexpr int MAX_DATAGRAMS_PER_POLL = 4096;
+  // A peer's datagrams waiting for the next network step; more are dropped. An honest peer sends a
+  // few a step, and a whole message of 64 KB is 129.
+  static constexpr int MAX_WAITING_PER_NODE = 1024;
+  // Control datagrams waiting for the next step; more are dropped (a flood of CONNECTs).
+  static constexpr int MAX_WAITING_CONTROL = 1024;
+  // Strangers' CONNECTs: a log line an address every few seconds, an answer an address a second
+  // (a refusal, or a pending node's ACCEPT again), for so many addresses at a time.
+  static constexpr double NOTE_PERIOD = 5.0;
+  static constexpr double ANSWER_PERIOD = 1.0;
+  static constexpr size_t THROTTLED_ADDRESSES = 256;
   static constexpr const char* FULL_TEXT = "Server is full.";
   // What a joining client is told when it may well get in a moment later.
   static constexpr const char* BUSY_TEXT = "Server is busy, try again later.";
@@ -62,6 +78,12 @@ class NetHost : public KivBase {
   void sendMessage(Packet& message, Node* node);
   // To every active node (pending ones get nothing until their first datagram).
   void sendToAll(Packet& message);
+  // Takes what waits on the socket, at most maxDatagramsPerPoll datagrams: a known peer's and the
+  // control datagrams wait for the next step, anything else is dropped unread. The role calls it
+  // every frame, so that a flood finds the socket's buffer emptied often.
+  void pollSocket();
+  // pollSocket(), then the peers' waiting datagrams, every complete message to onReceive, then the
+  // time-outs; once a network step.
   void service();
   // Calls onDisconnect for an active node, never for a pending one.
   void removeNode(Node* node, bool notify);
@@ -92,14 +114,20 @@ class NetHost : public KivBase {
   int32_t gameType;
   int32_t maxNodeCount = 1;
   double nodeTimeout = 5.0;
+  int32_t maxDatagramsPerPoll = MAX_DATAGRAMS_PER_POLL;
   bool isServer;
   NetSettings settings;
   double gameVersion;  // the version text read as a number
-  // Where this client's CONNECTs go; outside LAN games only that address may answer them.
+  // Where this client's CONNECTs go; only that address may answer them, or in a LAN game (where
+  // they go out as a broadcast) a machine that answers from its port.
   NetAddress connectAddress;
 
  protected:
   void serviceInPacket(Packet& datagram);
+  // One datagram from the socket, as pollSocket takes it.
+  void takeDatagram(Packet& datagram);
+  bool fromMasterServer(const Packet& datagram) const;
+  static bool isControl(const Packet& datagram);
   void serviceInPacketNormal(Packet& datagram);
   void serviceInPacketSpecial(Packet& datagram);
   void sendFragment(Packet& message, Node* node, int offset, int size);
@@ -107,11 +135,25 @@ class NetHost : public KivBase {
   // that others filled meanwhile it is refused instead, and dropped.
   void activateNode(Node* node);
   void dropBrokenNodes();
+  // Room for one more pending node from the address (see MAX_PENDING); false when there is none.
+  bool makePendingRoom(const NetAddress& from);
+  // A refusal to a stranger, at most one an address a second.
+  void answerRefuse(const NetAddress& to, const std::string& reason);
+  // Whether a client takes ACCEPT and REFUSE from the address: where its CONNECT went, or, for a
+  // LAN search, a machine that answers from the port searched.
+  bool answersSearch(const NetAddress& from) const;
   const char* side() const { return isServer ? "SERVER" : "CLIENT"; }
 
   std::vector<std::unique_ptr<Node>> nodes;
+  // Datagrams read since the last step, in the order they came; a peer's names its node.
+  std::deque<std::unique_ptr<Packet>> inQwaiting;
+  int32_t waitingControl = 0;
   std::deque<std::unique_ptr<Packet>> inQready;
   std::unique_ptr<Packet> datagram;
+  AddressThrottle notes{NOTE_PERIOD, THROTTLED_ADDRESSES};
+  AddressThrottle answers{ANSWER_PERIOD, THROTTLED_ADDRESSES};
+  // A peer's corrupt fragments: a console warning an address a second.
+  AddressThrottle warnings{ANSWER_PERIOD, THROTTLED_ADDRESSES};
 
  private:
   void startControl(uint32_t type);

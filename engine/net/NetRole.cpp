@@ -6,6 +6,7 @@
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/Logger.h"
 #include "engine/core/ObjectReference.h"
 #include "engine/core/RPC.h"
 #include "engine/core/ResourceManager.h"
@@ -78,6 +79,9 @@ void NetRole::tick(double, double) {
   frameDt = kiv->getFrameTime();
   clock += frameDt;
   stepped = false;
+  // The socket is read every frame and its messages are handled on steps: a burst of datagrams
+  // between two steps must not overflow the socket's buffer and take a player's datagrams with it.
+  if (netPlayback == nullptr) pollSocket();
   // A microsecond of slack: frame times summed in floating point must not push a step a frame late.
   if (clock >= nextStepTime - 1e-6) {
     ++stepCount;
@@ -177,7 +181,10 @@ bool NetRole::processCommand(Packet& message, Command command) {
       KivBase* object = lookupObject(id);
       if (object == nullptr) return false;
       object->serialize(message);
-      if (message.hasFailed()) return false;
+      if (message.hasFailed()) {
+        leaveSourceOf(message, id);
+        return false;
+      }
       object->netPostReplicate();
       return true;
     }
@@ -204,6 +211,18 @@ bool NetRole::processCommand(Packet& message, Command command) {
     }
   }
   return false;
+}
+
+// Copies come only in snapshots, which an honest server writes from its own objects: a copy that
+// fails to read says the server (or the recording) cannot be trusted with the rest of the world.
+void NetRole::leaveSourceOf(const Packet& message, uint32_t id) {
+  if (netPlayback != nullptr) {
+    KIV_LOG("The recording holds a bad copy of object %u: the playback ends.", id);
+    netPlayback->ended = true;
+  } else if (Node* node = message.sourceNode; node != nullptr && !isServer) {
+    KIV_LOG("%s sent a bad copy of object %u: leaving it.", node->address.toString().c_str(), id);
+    node->bBroken = true;
+  }
 }
 
 namespace {

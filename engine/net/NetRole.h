@@ -111,6 +111,8 @@ class NetRole : public NetHost {
   // A class id read from the wire that names a class this role may create by that command.
   const RuntimeClass* receivedClass(uint32_t classId, bool wantCall) const;
   void countCommand(Command command);
+  // After a copy that failed to read: the playback ends, or the client leaves its server.
+  void leaveSourceOf(const Packet& message, uint32_t id);
   void writeCommand(Packet& packet, Command command);
 
   std::unordered_map<int32_t, KivBase*> objectMap;

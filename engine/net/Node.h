@@ -54,6 +54,8 @@ class Node : public KivBase {
   bool bBroken = false;
   // Remote calls taken from this peer in the current network step.
   int32_t callsThisStep = 0;
+  // Its datagrams in the host's queue for the next step.
+  int32_t waiting = 0;
 
  private:
   void insertIncoming(std::unique_ptr<Packet> fragment);

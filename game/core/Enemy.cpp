@@ -91,7 +91,9 @@ Enemy::~Enemy() {
 }
 
 Navigator* Enemy::getNavigator() const {
-  return static_cast<Navigator*>(navigator.get());
+  if (auto* nav = static_cast<Navigator*>(navigator.get())) return nav;
+  if (standIn == nullptr) standIn = std::make_unique<Navigator>();
+  return standIn.get();
 }
 
 int Enemy::levelScaled(int base, int step) {

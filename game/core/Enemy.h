@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/ObjectReference.h"
 #include "game/core/GameObject.h"
@@ -76,6 +77,8 @@ class Enemy : public GameObject {
   void local_setHealth(int32_t value);
   void local_addCarried(KivBase* object);
 
+  // Never null: an enemy that the wire made without its navigator, or whose navigator the wire
+  // deleted (no honest server does either), stands on one of its own that nothing else knows.
   Navigator* getNavigator() const;
   KivBase* getCarried() const { return carried.get(); }
 
@@ -102,4 +105,6 @@ class Enemy : public GameObject {
   void createDrop(int kind);
   void serverTick(double time);
   double randomPause() const;
+
+  mutable std::unique_ptr<Navigator> standIn;
 };

@@ -53,7 +53,7 @@ void GameObject::updateXform() {
 
 void GameObject::serialize(Packet& packet) {
   KivBase::serialize(packet);
-  owner.serialize(packet);
+  owner.serialize(packet, &PlayerInfo::classRecord);
   // Copies: the two-float form clears z in what it writes from.
   Vec3 p = position;
   float angle = rotation.z;
@@ -69,16 +69,8 @@ void GameObject::serialize(Packet& packet) {
     setHeading(h);
   }
   packet.doBool(bDormant);
-  targetAreas.serialize(packet);
-  if (!packet.isWriting && !packet.hasFailed()) {
-    // What the wire linked there must be spheres: they are taken as such everywhere.
-    for (KivBase* c = targetAreas.firstChild(); c != nullptr; c = c->nextSibling()) {
-      if (!c->getRuntimeClass()->isKindOf(&TargetArea::classRecord)) {
-        packet.markFailed();
-        break;
-      }
-    }
-  }
+  // Only spheres: they are taken as such everywhere.
+  targetAreas.serializeChildren(packet, &TargetArea::classRecord);
 }
 
 void GameObject::onStateChange() {

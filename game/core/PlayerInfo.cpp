@@ -483,6 +483,11 @@ void PlayerInfo::local_sendInput(const Vec3& pointer, const Vec3& control, bool 
 }
 
 void PlayerInfo::local_sendChatMessage(const std::string& text) {
+  const double now = kiv->getTime();
+  chatAllowance = std::min(CHAT_BURST, chatAllowance + (now - chatCountedAt) * CHAT_RATE);
+  chatCountedAt = now;
+  if (chatAllowance < 1.0) return;
+  chatAllowance -= 1.0;
   std::string said = NetHost::printable(text);
   KIV_LOG("Chat message: %s", said.c_str());
   KIV_PRINT("%s", said.c_str());

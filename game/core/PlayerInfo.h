@@ -25,6 +25,10 @@ class PlayerInfo : public KivBase {
 
   static constexpr int NAME_LENGTH = 32;
   static constexpr int CHAT_LENGTH = 40;
+  // What a player's chat may cost every machine: a line a second, a few at once; the server drops
+  // the rest.
+  static constexpr double CHAT_RATE = 1.0;
+  static constexpr double CHAT_BURST = 3.0;
   static constexpr int COLOUR_COUNT = 4;
   static constexpr int MAX_MISSILES = 99;
   static constexpr int FOOD_PER_MISSILE = 50;
@@ -99,6 +103,9 @@ class PlayerInfo : public KivBase {
   int32_t extraLifeStep = 0;
   float ping = 0.0f;
   bool outOfGame = false;
+  // On the server: the chat lines the player may still send now, and when that was counted.
+  double chatAllowance = CHAT_BURST;
+  double chatCountedAt = 0.0;
 
   // The input as the server received it.
   Vec3 controlPos;

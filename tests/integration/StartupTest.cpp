@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -191,4 +192,26 @@ TEST(Startup, WithoutASoundDeviceTheGameRunsSilentAfterOneWarning) {
     EXPECT_NE(at, std::string::npos) << line << log;
     if (at == std::string::npos) break;
   }
+}
+
+// A configured frame period of a second once made the start-up take a second for each of its
+// resources, minutes in all, with a termination signal waiting for it to end.
+TEST(Startup, ATerminationSignalEndsTheLoadingAtOnceWhateverTheFramePeriod) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4YornSlowFrames");
+  {
+    std::ofstream cfg(box.dir + "/VQ4Yorn.cfg", std::ios::binary);
+    cfg << "[Kiv]\r\nframeRate=1\r\n[ResourceManager]\r\ntotalLoaded=400\r\n";
+  }
+  Process game(exe, {}, box.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Loading resources...", 20)) << game.wait(0.1).err;
+  ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+  ProcessResult r = game.wait(15);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
+  EXPECT_NE(log.find("Global::loadStuff(): Close requested: loading abandoned.\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Kiv::~Kiv(): Done. Clean exit.\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Entering game loop."), std::string::npos);
+  EXPECT_NE(readTextFile(box.dir + "/VQ4Yorn.cfg").find("totalLoaded=400\r\n"), std::string::npos)
+      << "a count cut short is no total for the next start's bar";
 }

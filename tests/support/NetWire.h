@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Crc32.h"
 #include "engine/core/RpcCall.h"
+#include "engine/net/NetHost.h"
 #include "engine/net/Packet.h"
 
 inline void raw32(Packet& p, uint32_t v) {
@@ -39,4 +41,22 @@ inline std::unique_ptr<Packet> sequencedDatagram(uint32_t from, int32_t sequence
   std::vector<uint8_t> copy = fragment;
   if (!copy.empty()) p.doBytes(copy.data(), static_cast<int>(copy.size()));
   return d;
+}
+
+// A control datagram's opening: the control id and the type; what follows is the caller's.
+inline std::unique_ptr<Packet> controlDatagram(uint32_t type) {
+  auto p = std::make_unique<Packet>(1024);
+  raw32(*p, NetHost::CONTROL_ID);
+  raw32(*p, type);
+  return p;
+}
+
+inline std::unique_ptr<Packet> connectDatagram(const std::string& player = "Ann", double version = 3.2,
+                                               std::string game = "VQ4Yorn") {
+  std::unique_ptr<Packet> p = controlDatagram(NetHost::CONNECT);
+  p->doCString(game, -1);
+  p->doDoubleAsFloat(version);
+  std::string name = player;
+  p->doCString(name, -1);
+  return p;
 }

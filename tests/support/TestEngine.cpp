@@ -58,6 +58,12 @@ std::string readWhole(const std::string& path) {
   return ss.str();
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 std::vector<uint8_t> readBytes(const std::string& path) {
   std::string s = readWhole(path);
   return std::vector<uint8_t>(s.begin(), s.end());

@@ -2,6 +2,7 @@
 // the engine root, and a game-wide object without its start-up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ std::string readWhole(const std::string& path);
 std::vector<uint8_t> readBytes(const std::string& path);
 // Creates or replaces the file with the bytes.
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// How often the part stands in the text (a log, say), without overlaps.
+size_t occurrences(const std::string& text, const std::string& part);
 
 // A temporary folder that is removed with everything in it.
 class TempDir {

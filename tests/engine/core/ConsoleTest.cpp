@@ -184,8 +184,8 @@ TEST(Console, EachCommandDoesWhatItSaysAndAnythingElseIsAnswered) {
   EXPECT_EQ(detail, SavedOptions::kMaxDetailLevel);
   console.executeCommand("detail -4");
   EXPECT_EQ(detail, SavedOptions::kMinDetailLevel);
-  for (auto [line, period] : {std::pair{"fps 0", 1.0 / 400}, {"fps -3", 1.0 / 400}, {"fps 60", 1.0},
-                              {"fps nan", 1.0 / 400}, {"fps 0.5", 0.5}}) {
+  for (auto [line, period] : {std::pair{"fps 0", 1.0 / 400}, {"fps -3", 1.0 / 400}, {"fps 60", KivTimer::LONGEST_PERIOD},
+                              {"fps nan", 1.0 / 400}, {"fps 0.5", KivTimer::LONGEST_PERIOD}, {"fps 0.05", 0.05}}) {
     console.executeCommand(line);
     EXPECT_DOUBLE_EQ(kiv->timer.period, period) << line;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,8 +9,10 @@
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/KivBase.h"
+#include "engine/core/ObjectReference.h"
 #include "engine/net/Packet.h"
 #include "engine/net/Server.h"
+#include "engine/screen/Context.h"
 #include "support/GameData.h"
 #include "support/TestEngine.h"
 #include "support/TestRole.h"
@@ -204,4 +207,118 @@ TEST_F(KivBaseTest, WhatTheWireLinksStaysOneTreeOfBoundedDepth) {
   // A subtree is measured too: the whole chain under a node of its own is one level too deep.
   EXPECT_FALSE(stranger.canAdopt(chain[0].get()));
   for (size_t i = chain.size() - 1; i > 0; --i) chain[i - 1]->BasicLink::remove(chain[i].get());
+}
+
+namespace {
+
+// The children a peer lists, read into a parent of its own: ids as the wire has them (0 ends).
+struct ChildList {
+  ChildList() {
+    byId[1] = &a;
+    byId[2] = &b;
+    byId[3] = &placed;
+    byId[4] = &screenA;
+    byId[5] = &screenB;
+    current = this;
+    Packet::setObjectResolver([](uint32_t id) -> KivBase* {
+      auto it = current->byId.find(id);
+      return it == current->byId.end() ? nullptr : it->second;
+    });
+    elsewhere.addLast(&placed);
+  }
+  ~ChildList() {
+    Packet::setObjectResolver(nullptr);
+    for (KivBase* o : std::initializer_list<KivBase*>{&a, &b, &placed, &screenA, &screenB})
+      if (o->pOwner != nullptr) o->pOwner->remove(o);
+    current = nullptr;
+  }
+  bool read(const std::vector<uint32_t>& ids, const RuntimeClass* kind) {
+    Packet out(64);
+    bool children = true;
+    out.doBool(children);
+    for (uint32_t id : ids) {
+      uint32_t v = id;
+      out.doUInt(v);
+    }
+    uint32_t end = 0;
+    out.doUInt(end);
+    auto in = Packet::forReading(out.getBuffer(), out.getLength());
+    parent.serializeChildren(*in, kind);
+    return !in->hasFailed();
+  }
+  static inline ChildList* current = nullptr;
+  std::map<uint32_t, KivBase*> byId;
+  KivBase parent, elsewhere, a, b, placed;
+  Context screenA, screenB;
+};
+
+// A child that holds its parent by reference, as a player record holds its ship: it tells whether
+// the reference still led somewhere while it died.
+struct Holder : KivBase {
+  ~Holder() override { *sawHeld = held.get() != nullptr; }
+  ObjectReference held;
+  bool* sawHeld = nullptr;
+};
+
+// An object that deletes what it holds by reference from its own destructor, as an enemy does with
+// its navigator.
+struct Keeper : KivBase {
+  ~Keeper() override {
+    KivBase* k = kept.get();
+    kept.set(nullptr);
+    delete k;
+  }
+  ObjectReference kept;
+};
+
+}  // namespace
+
+// Half a list left linked would keep objects that the rest of the read was there to refuse.
+TEST_F(KivBaseTest, AChildListFromTheWireIsLinkedWholeOrNotAtAll) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> ids;
+    bool screensOnly;
+    bool good;
+  };
+  const Case cases[] = {
+      {"every child free", {1, 2}, false, true},
+      {"the last one placed elsewhere", {1, 3}, false, false},
+      {"one named twice", {1, 2, 1}, false, false},
+      {"the last one unknown", {1, 2, 9}, false, false},
+      {"of the class asked", {4, 5}, true, true},
+      {"the last one of another class", {4, 1}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildList list;
+    EXPECT_EQ(list.read(c.ids, c.screensOnly ? &Context::classRecord : nullptr), c.good);
+    EXPECT_EQ(list.parent.getCount(), c.good ? static_cast<int>(c.ids.size()) : 0);
+    EXPECT_EQ(list.placed.pOwner, &list.elsewhere);
+    if (c.good) {
+      EXPECT_EQ(list.parent.firstChild(), list.byId[c.ids[0]]) << "in the order listed";
+    }
+  }
+}
+
+TEST_F(KivBaseTest, WhileAnObjectDiesNothingItTakesWithItCanReachItAgain) {
+  for (bool throughReference : {false, true}) {
+    SCOPED_TRACE(throughReference ? "what it holds by reference" : "its child");
+    auto* dying = new Keeper();
+    auto* holder = new Holder();
+    if (throughReference) {
+      auto* kept = new KivBase();
+      kept->addLast(holder);
+      dying->kept.set(kept);
+    } else {
+      dying->addLast(holder);
+    }
+    holder->held.set(dying);
+    bool sawHeld = true;
+    holder->sawHeld = &sawHeld;
+    ObjectReference outside(dying);
+    delete dying;
+    EXPECT_FALSE(sawHeld) << "it would have deleted its holder a second time";
+    EXPECT_EQ(outside.get(), nullptr);
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Kiv.h"
 #include "engine/core/KivTimer.h"
 #include "engine/core/TimeKeeper.h"
@@ -64,7 +66,9 @@ TEST(KivTimer, PeriodIsClampedToASaneRange) {
   struct Case {
     double in, out;
   };
-  for (Case c : {Case{0.0, 1.0 / 400.0}, Case{-1.0, 1.0 / 400.0}, Case{0.015, 0.015}, Case{10.0, 1.0}}) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (Case c : {Case{0.0, 1.0 / 400.0}, Case{-1.0, 1.0 / 400.0}, Case{nan, 1.0 / 400.0}, Case{0.015, 0.015},
+                 Case{0.1, 0.1}, Case{1.0, 0.1}, Case{10.0, 0.1}}) {
     kiv->timer.init(c.in);
     EXPECT_DOUBLE_EQ(kiv->timer.period, c.out) << c.in;
   }

@@ -2,6 +2,8 @@
 
 #include "engine/core/KivBase.h"
 #include "engine/core/ObjectReference.h"
+#include "engine/net/Packet.h"
+#include "engine/screen/Context.h"
 #include "support/TestEngine.h"
 
 TEST(ObjectReference, TargetDeathClearsEveryReferenceToIt) {
@@ -52,4 +54,33 @@ TEST(ObjectReference, AnObjectHoldingAReferenceToItselfDiesCleanly) {
   EXPECT_EQ(o->references.getCount(), 2);
   delete o;  // its own reference unlinks itself before the list clears the rest
   EXPECT_EQ(outside.get(), nullptr);
+}
+
+TEST(ObjectReference, ATypedReadTakesOnlyATargetOfItsClass) {
+  TestEngine engine;
+  static KivBase* plain = nullptr;
+  static KivBase* screen = nullptr;
+  KivBase p;
+  Context s;
+  plain = &p;
+  screen = &s;
+  Packet::setObjectResolver([](uint32_t id) { return id == 5 ? plain : id == 6 ? screen : nullptr; });
+  struct Case {
+    uint32_t id;
+    const RuntimeClass* kind;
+    KivBase* taken;
+  };
+  for (const Case& c : {Case{6, &Context::classRecord, &s}, Case{5, &Context::classRecord, nullptr},
+                        Case{5, nullptr, &p}, Case{0, &Context::classRecord, nullptr}}) {
+    SCOPED_TRACE(c.id);
+    Packet out(16);
+    uint32_t id = c.id;
+    out.doUInt(id);
+    auto in = Packet::forReading(out.getBuffer(), out.getLength());
+    ObjectReference r(&p);
+    r.serialize(*in, c.kind);
+    EXPECT_EQ(r.get(), c.taken);
+    EXPECT_EQ(in->hasFailed(), c.id != 0 && c.taken == nullptr);
+  }
+  Packet::setObjectResolver(nullptr);
 }

@@ -287,3 +287,53 @@ TEST(Texture, AMosaicDrawsTheImageWithoutSeams) {
         EXPECT_PIXEL(down, x - 100, r, expected) << "seam at y " << seam;
       }
 }
+
+namespace {
+
+void writeText(const char* name, const char* text) {
+  std::FILE* f = std::fopen(name, "wb");
+  std::fputs(text, f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+// Skin files from a damaged archive once added their numbers in 32 bits (undefined past its end).
+TEST(Texture, SkinRectanglesOfAnyNumbersAreCutToTheImage) {
+  TestEngine engine(kExactSizes);
+  struct Case {
+    const char* skin;
+    int left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {"left=2147483647\r\ntop=0\r\nwidth=32\r\nheight=32\r\n", 64, 0, 64, 32},
+      {"left=32\r\ntop=-2147483648\r\nwidth=32\r\nheight=-2147483648\r\n", 32, 0, 64, 0},
+      {"left=10\r\ntop=4\r\nwidth=2147483647\r\nheight=2147483647\r\n", 10, 4, 64, 32},
+      {"left=-2147483648\r\ntop=-2147483648\r\nwidth=2147483647\r\nheight=2147483647\r\n", 0, 0, 0, 0},
+  };
+  writeImage("sheet.tga", 64, 32, [](int, int) { return 0xFFFFFFFFu; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skin);
+    writeText("sheet.tga.ini", (std::string("[Skin 0]\r\n") + c.skin).c_str());
+    Texture t("sheet.tga", 0, 0);
+    ASSERT_EQ(t.getSkinCount(), 1);
+    const auto rect = static_cast<Quad*>(t.getSkin(0))->getRectCoords();
+    EXPECT_EQ(rect.left, c.left);
+    EXPECT_EQ(rect.top, c.top);
+    EXPECT_EQ(rect.right, c.right);
+    EXPECT_EQ(rect.bottom, c.bottom);
+  }
+}
+
+// Once an uncaught exception out of the skins' array, outside the fatal path.
+TEST(Texture, ASkinFileWithoutSkinsAndASkinNotThereAreFatalErrorsThatNameTheFile) {
+  TestEngine engine(kExactSizes);
+  writeImage("bar.tga", 16, 8, [](int, int) { return 0xFFFFFFFFu; });
+  writeText("bar.tga.ini", "left=0\r\ntop=0\r\nwidth=16\r\nheight=8\r\n");
+  EXPECT_NE(fatalMessage([] { Texture t("bar.tga", 0, 0); }).find("The skin file 'bar.tga.ini' describes no skin."),
+            std::string::npos);
+  writeText("bar.tga.ini", "[Skin 0]\r\nleft=0\r\ntop=0\r\nwidth=16\r\nheight=8\r\n");
+  Texture t("bar.tga", 0, 0);
+  EXPECT_NE(fatalMessage([&t] { t.getSkin(1); }).find("Texture 'bar.tga' has no skin 1 (it has 1)."),
+            std::string::npos);
+}

@@ -1,20 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "engine/core/Console.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/core/RuntimeClassManager.h"
 #include "engine/graphics/FontQuad.h"
 #include "engine/graphics/Texture.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/Node.h"
+#include "engine/net/Server.h"
 #include "engine/screen/Context.h"
+#include "game/core/Enemy.h"
+#include "game/core/GameController.h"
 #include "platform/Fs.h"
 #include "support/FakeClock.h"
 #include "support/GameData.h"
+#include "support/GameWorld.h"
 #include "support/GraphicsFixture.h"
 #include "support/Session.h"
 
@@ -193,4 +199,76 @@ TEST(Client, ItsLinesStandInTheBottomRightCornerAndFadeAfterTheirHold) {
   EXPECT_EQ(brightest(at(14.0), 0, 800, 0, 600), 0) << "faded out";
   client.addMessage("Back");
   EXPECT_GT(line(at(14.0), 0, 0), 230) << "a new line brings them back";
+}
+
+namespace {
+
+// What answers a joining game on the LAN: any machine may. This one accepts like a server, then
+// sends a real server's world with an enemy that no honest server sends: a bugle spawned without
+// its construct call (so without its navigator), put into the enemy layer.
+struct HostileHost : NetHost {
+  HostileHost() : NetHost(GAME_LAN, true, NetSettings{}) { setConnection(loopbackConnection(), true); }
+  void onConnect(Node* node) override { joined = node; }
+  Node* joined = nullptr;
+};
+
+void writeCall(Packet& p, const char* name, std::initializer_list<uint32_t> ids) {
+  uint8_t call = 3;
+  p.doBits(call, 2);
+  auto classId = static_cast<uint32_t>(RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName(name))->id);
+  p.doUInt(classId);
+  for (uint32_t id : ids) {
+    uint32_t v = id;
+    p.doUInt(v);
+  }
+}
+
+}  // namespace
+
+TEST(Client, AHostileHostsWorldCannotCrashAJoiningClient) {
+  FakeClock clock;
+  TestEngine engine;
+  loadGameData();
+  kiv->timer.period = Session::FRAME;
+  Packet world(NetRole::MESSAGE_CAPACITY);
+  {
+    Server honest(NetRole::GAME_LOCAL, 4, NetSettings{});
+    honest.start();
+    {
+      OnRole on(honest);
+      holdGame(rootOf(honest));  // no story over the world: it ticks
+    }
+    honest.resetOutgoing();
+    ASSERT_TRUE(honest.writeSnapshot(world));
+    const auto layer = static_cast<uint32_t>(controllerOf(honest)->getLayer(GameController::ENEMY_LAYER)->UID);
+    constexpr uint32_t kBugle = 60000;
+    uint8_t spawnNamed = 1;
+    world.doBits(spawnNamed, 2);
+    auto bugle = static_cast<uint32_t>(RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName("Bugle"))->id);
+    world.doUInt(bugle);
+    uint32_t id = kBugle;
+    world.doUInt(id);
+    writeCall(world, "RPC_KivBase_add", {layer, kBugle});
+  }
+  HostileHost host;
+  Client ann(NetRole::GAME_LAN, Session::playerNamed("Ann"));
+  ann.setConnection(loopbackConnection(), true);
+  ann.start(host.connection->bindAddress);
+  auto frame = [&] {
+    clock.advance(Session::FRAME);
+    kiv->timer.wait();
+    host.service();
+    if (host.joined != nullptr) {
+      host.sendMessage(world, host.joined);
+      host.joined = nullptr;
+    }
+    ann.tick(kiv->getTime(), Session::FRAME);
+  };
+  ASSERT_TRUE(runFramesUntil([&] { return ann.lookupObject(60000) != nullptr; }, 5.0, frame));
+  for (int i = 0; i < 100; ++i) frame();
+  EXPECT_EQ(ann.quitReason, 0);
+  auto* enemy = dynamic_cast<Enemy*>(ann.lookupObject(60000));
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_NE(enemy->pOwner, nullptr) << "it stands in the enemy layer, ticked every frame";
+  EXPECT_NE(enemy->getNavigator(), nullptr);
 }

@@ -52,11 +52,11 @@ uint32_t machine(uint32_t n) {
 
 // A peer that speaks the wire byte by byte.
 struct Peer {
-  explicit Peer(uint32_t ip = machine(0)) {
+  explicit Peer(uint32_t ip = machine(0), uint16_t port = 0) {
     int error = 0;
     socket = plat::net::UdpSocket::open(&error);
     socket->setNonBlocking(true);
-    socket->bind({ip, 0});
+    socket->bind({ip, port});
     plat::net::Endpoint e;
     socket->localEndpoint(&e);
     address = NetAddress::fromEndpoint(e);
@@ -89,20 +89,7 @@ struct Peer {
 using Datagram = std::unique_ptr<Packet>;
 
 Datagram control(uint32_t type) {
-  auto p = std::make_unique<Packet>(1024);
-  raw32(*p, NetHost::CONTROL_ID);
-  raw32(*p, type);
-  return p;
-}
-
-Datagram connectDatagram(const std::string& player = "Ann", double version = 3.2,
-                         std::string game = "VQ4Yorn") {
-  Datagram p = control(NetHost::CONNECT);
-  p->doCString(game, -1);
-  p->doDoubleAsFloat(version);
-  std::string name = player;
-  p->doCString(name, -1);
-  return p;
+  return controlDatagram(type);
 }
 
 Datagram acceptDatagram(uint32_t serverId, uint32_t givenId, double version = 3.2) {
@@ -502,6 +489,10 @@ TEST(NetHostConnect, AFloodOfConnectsLocksNobodyOut) {
     server.service();
     return readControl(p.take(1).at(0));
   };
+  auto pass = [&](double seconds) {
+    fake.advance(seconds);
+    kiv->timer.wait();
+  };
   const std::string busy = "Server is busy, try again later.";
   // A couple at a time from one address.
   std::vector<Peer> flood;
@@ -511,57 +502,67 @@ TEST(NetHostConnect, AFloodOfConnectsLocksNobodyOut) {
   Reply third = ask(flood[2]);
   EXPECT_EQ(third.type, NetHost::REFUSE);
   EXPECT_EQ(third.text, busy);
+  // Every place held by a few addresses, two each.
   for (uint32_t i = 2; i < NetHost::MAX_PENDING; ++i) {
     flood.emplace_back(machine(1 + i / 2));
     EXPECT_EQ(ask(flood.back()).type, NetHost::ACCEPT) << i;
   }
+  pass(0.5);
   Peer player(machine(100));
-  Reply full = ask(player);
-  EXPECT_EQ(full.type, NetHost::REFUSE);
-  EXPECT_EQ(full.text, busy) << "not full: every place waits for a player";
-  fake.advance(NetHost::PENDING_LIFE + 0.1);
-  kiv->timer.wait();
-  server.service();
-  EXPECT_TRUE(server.getNodes().empty()) << "none of them ever sent a datagram";
   Reply accept = ask(player);
-  ASSERT_EQ(accept.type, NetHost::ACCEPT);
+  ASSERT_EQ(accept.type, NetHost::ACCEPT) << "an address that holds none takes the oldest place of one that holds two";
+  EXPECT_EQ(server.getNodes().size(), static_cast<size_t>(NetHost::MAX_PENDING));
+  EXPECT_EQ(server.findNodeByAddress(flood[0].address), nullptr);
+  // The address that lost a place cannot take one back from the others (nor from the player).
+  pass(1.0);
+  flood.emplace_back(machine(1));
+  Reply again = ask(flood.back());
+  EXPECT_EQ(again.type, NetHost::REFUSE);
+  EXPECT_EQ(again.text, busy);
   player.send(sequenced(accept.givenId, 1, 0, {}), server.address());
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
   server.service();
   EXPECT_EQ(server.events, std::vector<std::string>{"connect Ann"});
+  pass(NetHost::PENDING_LIFE);
+  server.service();
+  EXPECT_EQ(server.getNodes().size(), 1u) << "none of the others ever sent a datagram";
 }
 
-TEST(NetHostConnect, AClientTakesAnswersOnlyFromWhereItsConnectWentOutsideLanGames) {
-  for (int32_t type : {NetHost::GAME_LOCAL, NetHost::GAME_LAN}) {
-    SCOPED_TRACE(type);
+TEST(NetHostConnect, AClientTakesAnswersOnlyFromWhereItsConnectWentOrFromTheSearchedPort) {
+  for (bool search : {false, true}) {
+    SCOPED_TRACE(search ? "a LAN search" : "one server");
     TestEngine engine;
-    Host client(false, type);
+    Host client(false, search ? NetHost::GAME_LAN : NetHost::GAME_LOCAL);
     Peer server, stranger;
     client.connect(server.address);
     Reply connect = readControl(server.take(1).at(0));
     EXPECT_EQ(connect.type, NetHost::CONNECT);
-    stranger.send(refuseDatagram("Go away\x07"), client.address());
+    // A LAN search goes to the port on every machine of the network: one of them answers.
+    std::unique_ptr<Peer> elsewhere;
+    Peer* answering = &server;
+    if (search) {
+      elsewhere = std::make_unique<Peer>(machine(2), static_cast<uint16_t>(server.address.getPort()));
+      answering = elsewhere.get();
+    }
+    stranger.send(refuseDatagram("Go away"), client.address());
     stranger.send(acceptDatagram(0xAAAA, 0xBBBB), client.address());
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     client.service();
-    if (type == NetHost::GAME_LAN) {
-      EXPECT_EQ(client.failures, std::vector<std::string>{"Go away "}) << "control characters become spaces";
-      EXPECT_EQ(client.getNodeCount(), 1);
-      continue;
-    }
     EXPECT_TRUE(client.failures.empty());
     EXPECT_EQ(client.getNodeCount(), 0);
-    server.send(acceptDatagram(0x1234, 0x5678, 3.1), client.address());
+    answering->send(refuseDatagram("Go away\x07"), client.address());
+    answering->send(acceptDatagram(0x1234, 0x5678, 3.1), client.address());
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     client.service();
-    EXPECT_EQ(client.failures,
-              std::vector<std::string>{"Server must be at least version 3.20 of the game (it's 3.10)."});
-    server.send(acceptDatagram(0x1234, 0x5678), client.address());
-    server.send(acceptDatagram(0x9999, 0x7777), client.address());
+    EXPECT_EQ(client.failures, (std::vector<std::string>{"Go away ", "Server must be at least version 3.20 of the game (it's 3.10)."}))
+        << "control characters become spaces";
+    answering->send(acceptDatagram(0x1234, 0x5678), client.address());
+    answering->send(acceptDatagram(0x9999, 0x7777), client.address());
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     client.service();
     ASSERT_EQ(client.getNodeCount(), 1);
     EXPECT_EQ(client.only()->nodeUID, 0x1234u) << "a later ACCEPT finds the client full";
+    EXPECT_EQ(client.only()->address, answering->address);
     EXPECT_EQ(client.hostUID, 0x5678u);
     EXPECT_EQ(client.events, std::vector<std::string>{"connect ServerPlayer"});
   }
@@ -709,4 +710,88 @@ TEST(NetHostTraffic, MessagesOfAnySizeArriveWholeAndInOrderOverARoughLink) {
   EXPECT_GT(link.dropped, 50);
   EXPECT_GT(link.duplicated, 20);
   EXPECT_EQ(server.getNodeCount(), 1) << "nobody timed out";
+}
+
+namespace {
+
+int64_t datagramsReceived(const NetConnection& c) {
+  const auto& history = c.getStatsHistory();
+  return int64_t{c.totalStats.packetsIn} + (history.empty() ? 0 : history.back()->packetsIn);
+}
+
+// Looks at the socket until it has taken `count` datagrams in all (in real time, only until they are
+// there); false when they never came.
+bool pollUntilReceived(NetHost& host, int64_t count) {
+  for (int tries = 0; tries < 20000 && datagramsReceived(*host.connection) < count; ++tries) {
+    host.service();
+    if (datagramsReceived(*host.connection) < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return datagramsReceived(*host.connection) >= count;
+}
+
+bool consoleHas(const std::string& part) {
+  for (const std::string& line : kiv->pConsole->getHistory())
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+// A CONNECT flood once wrote two log lines and a console line a datagram and drew a refusal for
+// each; a forged DISCONNECT flood a log line each.
+TEST(NetHostFlood, StrangersCostALogLineNowAndThenAndAnAnswerASecond) {
+  Joined j(1);
+  j.say({});
+  j.serviceAll();
+  ASSERT_EQ(j.server.getNodeCount(), 1) << "the server is full";
+  Peer flooder(machine(7));
+  const std::string from = flooder.address.toString();
+  int64_t expected = datagramsReceived(*j.server.connection);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Datagram bye = control(NetHost::DISCONNECT);
+    raw32(*bye, 0x5EED0000u + static_cast<uint32_t>(round));
+    // In bursts that any socket buffer holds.
+    for (int burst = 0; burst < 20; ++burst) {
+      for (int i = 0; i < 100; ++i) {
+        flooder.send(connectDatagram("F"), j.server.address());
+        flooder.send(bye, j.server.address());
+      }
+      expected += 200;
+      ASSERT_TRUE(pollUntilReceived(j.server, expected));
+    }
+    std::vector<Bytes> answers = flooder.take(1);
+    ASSERT_EQ(answers.size(), 1u) << "one refusal a second";
+    EXPECT_EQ(readControl(answers[0]).text, "Server is full.");
+    const std::string log = j.engine.readFile("VQ4Yorn.log");
+    EXPECT_EQ(occurrences(log, "New Connect attempt from " + from), 1u);
+    EXPECT_EQ(occurrences(log, "Sending FULL to " + from), 1u);
+    EXPECT_EQ(occurrences(log, "DISCONNECT notify"), 0u) << "no node of that id";
+    EXPECT_FALSE(consoleHas("Connect attempt")) << "nothing on the console for strangers";
+    EXPECT_EQ(j.server.getNodeCount(), 1);
+    j.pass(NetHost::NOTE_PERIOD / 2 + 0.1);  // an answer again after a second, a note after a few
+  }
+  // The real goodbye is noted.
+  Datagram bye = control(NetHost::DISCONNECT);
+  raw32(*bye, j.id);
+  j.peer.send(bye, j.server.address());
+  ASSERT_TRUE(pollUntilReceived(j.server, expected + 1));
+  EXPECT_EQ(occurrences(j.engine.readFile("VQ4Yorn.log"), "DISCONNECT notify from " + j.peer.address.toString()),
+            1u);
+  EXPECT_EQ(j.server.getNodeCount(), 0);
+}
+
+TEST(NetHostFlood, ALookAtTheSocketTakesABoundedNumberOfDatagrams) {
+  Joined j(1);
+  j.server.maxDatagramsPerPoll = 50;
+  Peer flooder(machine(7));
+  const int64_t before = datagramsReceived(*j.server.connection);
+  for (int i = 0; i < 120; ++i) flooder.send(sequenced(0x5EED, i + 1, 0, {1}), j.server.address());
+  // Looks until the first datagram has come; the flood lies in the socket's buffer by then.
+  for (int tries = 0; tries < 20000 && datagramsReceived(*j.server.connection) == before; ++tries) {
+    j.server.pollSocket();
+    if (datagramsReceived(*j.server.connection) == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(datagramsReceived(*j.server.connection) - before, 50);
+  ASSERT_TRUE(pollUntilReceived(j.server, before + 120)) << "the rest waited for the next looks";
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Kiv.h"
@@ -15,6 +17,7 @@
 #include "engine/screen/ContextManager.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/RootObject.h"
+#include "platform/Fs.h"
 #include "support/FatalError.h"
 #include "support/GraphicsFixture.h"
 #include "support/Session.h"
@@ -573,6 +576,82 @@ TEST(NetRoleReceive, AFloodOfRequestsIsCutAtTheStepsBound) {
   }
   s.run(0.5);
   EXPECT_EQ(m->asked, NetRole::MAX_CLIENT_CALLS_PER_STEP);
+}
+
+namespace {
+
+// A copy of the object whose list of children names an object nobody has: the read fails.
+void writeBadCopy(Packet& p, uint32_t id) {
+  uint8_t copy = 2;
+  p.doBits(copy, 2);
+  p.doUInt(id);
+  bool children = true;
+  p.doBool(children);
+  uint32_t unknown = 999999;
+  p.doUInt(unknown);
+}
+
+std::string littleEndian(uint64_t v, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+std::string recordOf(double time, const Packet& message) {
+  uint64_t bits;
+  std::memcpy(&bits, &time, 8);
+  return littleEndian(bits, 8) + littleEndian(static_cast<uint32_t>(message.getLength()), 4) +
+         std::string(reinterpret_cast<const char*>(message.getBuffer()), static_cast<size_t>(message.getLength()));
+}
+
+}  // namespace
+
+// Copies come only in snapshots, which an honest server writes of its own objects: one that fails
+// to read says the rest of the world cannot be trusted either.
+TEST(NetRoleReceive, AClientLeavesAServerWhoseCopyFailsToRead) {
+  Session s(6);
+  Client& ann = s.addClient();
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  s.run(0.5);
+  writeBadCopy(s.server->getOutgoing(), 1);
+  ASSERT_TRUE(s.runUntil([&] { return ann.quitReason != 0; }, 2.0));
+  EXPECT_EQ(ann.quitReason, 2);
+  EXPECT_EQ(ann.getNodeCount(), 0);
+  EXPECT_TRUE(s.runUntil([&] { return s.server->getNodeCount() == 0; }, 2.0)) << "it said goodbye";
+  const std::string expected =
+      ann.serverAddress.toString() + " sent a bad copy of object 1: leaving it.";
+  EXPECT_NE(s.engine.readFile("VQ4Yorn.log").find(expected), std::string::npos) << expected;
+}
+
+TEST(NetRoleReceive, ABadCopyEndsAPlaybackAtItsRecord) {
+  FakeClock clock;
+  TestEngine engine;
+  Packet first(64), second(64);
+  for (auto [p, id] : {std::pair<Packet*, uint32_t>{&first, 5}, {&second, 6}}) {
+    uint8_t spawn = 1;
+    p->doBits(spawn, 2);
+    auto classId = static_cast<uint32_t>(Mover::classRecord.id);
+    p->doUInt(classId);
+    p->doUInt(id);
+  }
+  writeBadCopy(first, 5);
+  const std::string header = std::string("VQ4Yorn") + std::string(25, '\0') + "3.20" + std::string(12, '\0') +
+                             littleEndian(77, 4);
+  const std::string path = engine.folder() + "/bad-copy.net";
+  const std::string file = header + recordOf(1.0, first) + recordOf(1.05, second);
+  plat::fs::writeFileAtomic(path, file.data(), file.size());
+  Client playback(NetRole::GAME_PLAYBACK, NetSettings{});
+  playback.startPlayback(path);
+  for (int frame = 0; frame < 20 && playback.quitReason == 0; ++frame) {
+    clock.advance(0.05);
+    kiv->timer.wait();
+    playback.tick(kiv->getTime(), 0.05);
+  }
+  EXPECT_EQ(playback.quitReason, 4);
+  EXPECT_NE(playback.lookupObject(5), nullptr) << "what came before the copy ran";
+  EXPECT_EQ(playback.lookupObject(6), nullptr) << "the recording was not played beyond it";
+  EXPECT_NE(engine.readFile("VQ4Yorn.log").find("The recording holds a bad copy of object 5: the playback ends."),
+            std::string::npos);
 }
 
 TEST(NetRole, QuitReasonTexts) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/Console.h"
 #include "engine/core/Kiv.h"
 #include "engine/graphics/Texture.h"
 #include "engine/input/KivInput.h"
@@ -15,6 +19,8 @@
 #include "support/GameData.h"
 #include "support/GameWorld.h"
 #include "support/GraphicsFixture.h"
+#include "platform/Net.h"
+#include "support/NetWire.h"
 #include "support/Session.h"
 
 namespace {
@@ -257,4 +263,191 @@ TEST(Server, InDebugModeF3ShowsItsWorldAndItsStatisticsGoUnderTheHeadsUpDisplay)
     EXPECT_EQ(server.statsContext, hud);
     EXPECT_EQ(kiv->pCurrentContext, nullptr) << "the context the server found is given back";
   }
+}
+
+namespace {
+
+// A socket on a loopback address of its own that sends what a hostile program would.
+struct Sender {
+  explicit Sender(uint32_t lastByte) {
+    int error = 0;
+    socket = plat::net::UdpSocket::open(&error);
+    socket->setNonBlocking(true);
+    socket->bind({0x0000007Fu + (lastByte << 24), 0});
+  }
+  void send(const Packet& p, const NetAddress& to) { socket->sendTo(p.getBuffer(), p.getLength(), to.endpoint()); }
+  std::unique_ptr<plat::net::UdpSocket> socket;
+};
+
+// A server and its players on loopback, straight, without the relay of the session tests: the
+// server may answer strangers. Frames on the fake clock; between the server's tick and the
+// players' comes what a stranger sends (the first player's steps fall three frames after the
+// server's, as they would between two machines).
+struct Hosted {
+  Hosted() {
+    loadGameData();
+    kiv->timer.period = Session::FRAME;
+    server = std::make_unique<Server>(NetRole::GAME_LOCAL, 4, NetSettings{});
+    server->setConnection(loopbackConnection(), true);
+    server->start();
+    {
+      OnRole on(*server);
+      holdGame(rootOf(*server));
+    }
+    currentNetRole = nullptr;
+  }
+  ~Hosted() {
+    clients.clear();
+    server.reset();
+  }
+  Client& join(const std::string& name) {
+    clients.push_back(std::make_unique<Client>(NetRole::GAME_LOCAL, Session::playerNamed(name)));
+    currentNetRole = nullptr;
+    clients.back()->setConnection(loopbackConnection(), true);
+    clients.back()->start(server->connection->bindAddress);
+    return *clients.back();
+  }
+  void frame() {
+    ++kiv->frames;
+    fake.advance(Session::FRAME);
+    kiv->timer.wait();
+    const double t = kiv->getTime();
+    server->tick(t, kiv->getFrameTime());
+    if (between) between();
+    for (const auto& c : clients) c->tick(t, kiv->getFrameTime());
+  }
+  bool runUntil(const std::function<bool()>& done, double seconds) {
+    return runFramesUntil(done, seconds, [this] { frame(); });
+  }
+  void run(double seconds) {
+    for (double end = kiv->getTime() + seconds; kiv->getTime() < end;) frame();
+  }
+  bool inGame(size_t players) const {
+    return server->getNodeCount() == static_cast<int>(players) &&
+           rootOf(*server)->countPlayers() == static_cast<int>(players) &&
+           std::all_of(clients.begin(), clients.end(),
+                       [](const auto& c) { return c->getNodeCount() == 1 && c->quitReason == 0; });
+  }
+  const NetAddress& address() const { return server->connection->bindAddress; }
+
+  FakeClock fake;
+  TestEngine engine;
+  std::unique_ptr<Server> server;
+  std::vector<std::unique_ptr<Client>> clients;
+  std::function<void()> between;
+};
+
+// A player in play, then seconds of a flood.
+struct Flooded : Hosted {
+  Flooded() {
+    run(3 * Session::FRAME);
+    join("Ann");
+    ok = runUntil([this] { return inGame(1); }, 10.0);
+  }
+  void flood(double seconds, const std::function<void()>& each) {
+    logBefore = engine.readFile("VQ4Yorn.log").size();
+    between = each;
+    run(seconds);
+    between = nullptr;
+  }
+  size_t logGrowth() const { return engine.readFile("VQ4Yorn.log").size() - logBefore; }
+  bool ok = false;
+  size_t logBefore = 0;
+};
+
+constexpr int kPerFrame = 300;  // 30,000 a second: what any socket buffer holds a frame of
+constexpr double kFloodSeconds = 7.0;  // past the five seconds that end a silent player
+
+}  // namespace
+
+TEST(ServerUnderFlood, ConnectsFromAStrangerLeaveThePlayerInAndTheLogShort) {
+  Flooded f;
+  ASSERT_TRUE(f.ok);
+  Sender stranger(50);
+  auto connect = connectDatagram("Stranger");
+  f.flood(kFloodSeconds, [&] {
+    for (int i = 0; i < kPerFrame; ++i) stranger.send(*connect, f.address());
+  });
+  EXPECT_TRUE(f.inGame(1));
+  EXPECT_LT(f.logGrowth(), 16384u);
+  for (const std::string& line : kiv->pConsole->getHistory())
+    EXPECT_EQ(line.find("Connect attempt"), std::string::npos) << line;
+}
+
+TEST(ServerUnderFlood, ForgedGoodbyesLeaveThePlayerInAndTheLogShort) {
+  Flooded f;
+  ASSERT_TRUE(f.ok);
+  Sender stranger(51);
+  uint32_t id = 0x12345678u;
+  f.flood(kFloodSeconds, [&] {
+    for (int i = 0; i < kPerFrame; ++i) {
+      auto bye = controlDatagram(NetHost::DISCONNECT);
+      raw32(*bye, id = id * 1664525u + 1013904223u);
+      stranger.send(*bye, f.address());
+    }
+  });
+  EXPECT_TRUE(f.inGame(1));
+  EXPECT_LT(f.logGrowth(), 16384u);
+}
+
+// Six-byte junk that fills the socket's buffer between two network steps used to take the player's
+// datagrams with it, until the server dropped the player as silent.
+TEST(ServerUnderFlood, TinyJunkLeavesThePlayerIn) {
+  Flooded f;
+  ASSERT_TRUE(f.ok);
+  Sender stranger(52);
+  Packet junk(8);
+  uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
+  junk.doBytes(bytes, 6);
+  f.flood(kFloodSeconds, [&] {
+    for (int i = 0; i < kPerFrame; ++i) stranger.send(junk, f.address());
+  });
+  EXPECT_TRUE(f.inGame(1));
+}
+
+// A player chatting as fast as the server takes calls once made every machine show all of it.
+TEST(ServerUnderFlood, AChattingPlayerIsHeardAboutOnceASecond) {
+  Hosted h;
+  Client& ann = h.join("Ann");
+  Client& bob = h.join("Bob");
+  ASSERT_TRUE(h.runUntil([&] { return h.inGame(2); }, 10.0));
+  h.run(0.5);
+  h.between = [&ann] {
+    OnRole on(ann);
+    // Twelve a frame: sixty a network step, just under the calls a step takes from a client.
+    for (int i = 0; i < 12; ++i) rootOf(ann)->findPlayerInfo(ann.hostUID)->sendChatMessage("spam");
+  };
+  constexpr double kSeconds = 10.0;
+  h.run(kSeconds);
+  h.between = nullptr;
+  h.run(0.5);
+  const size_t heard = occurrences(h.engine.readFile("VQ4Yorn.log"), "Chat message: spam");
+  EXPECT_GE(heard, static_cast<size_t>(kSeconds * PlayerInfo::CHAT_RATE)) << "it is still heard";
+  EXPECT_LE(heard, static_cast<size_t>(PlayerInfo::CHAT_BURST + kSeconds * PlayerInfo::CHAT_RATE + 1));
+  EXPECT_TRUE(hasLine(bob, "Ann: spam"));
+}
+
+// Two CONNECTs from each of a few addresses, again and again from fresh ports, once held every
+// pending place: a player got "Server is busy" until a place came free between two rounds.
+TEST(ServerUnderFlood, PlacesHeldByAFewAddressesLetAPlayerIn) {
+  Hosted h;
+  std::vector<std::unique_ptr<Sender>> squatters;
+  auto connect = connectDatagram("Squat");
+  int frame = 0;
+  // Renewed every tenth of a second, for as long as the player tries.
+  h.between = [&] {
+    if (frame++ % 10 != 0) return;
+    squatters.clear();
+    for (uint32_t address = 0; address < 8; ++address)
+      for (int k = 0; k < NetHost::MAX_PENDING_PER_ADDRESS; ++k) {
+        squatters.push_back(std::make_unique<Sender>(110 + address));
+        squatters.back()->send(*connect, h.address());
+      }
+  };
+  h.run(0.2);
+  ASSERT_EQ(h.server->getNodes().size(), static_cast<size_t>(NetHost::MAX_PENDING));
+  Client& ann = h.join("Ann");
+  EXPECT_TRUE(h.runUntil([&] { return h.inGame(1); }, 2.0));
+  for (const std::string& line : ann.getMessages()) EXPECT_EQ(line.find("busy"), std::string::npos) << line;
+  h.between = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Kiv.h"
+#include "engine/core/RuntimeClassManager.h"
 #include "game/core/Enemy.h"
 #include "game/core/GameController.h"
 #include "game/core/Navigator.h"
@@ -12,6 +13,7 @@
 #include "game/weapons/CollectibleFood.h"
 #include "game/weapons/CollectiblePowerup.h"
 #include "platform/Sys.h"
+#include "support/ClientWorld.h"
 #include "support/ServerWorld.h"
 
 namespace {
@@ -240,4 +242,39 @@ TEST(Enemy, ItsNavigatorEndsItOnTheServerWhenKillWhenDoneRunsOut) {
   EXPECT_EQ(w.server.lookupObject(static_cast<uint32_t>(id)), nullptr);
   EXPECT_EQ(w.server.lookupObject(static_cast<uint32_t>(navId)), nullptr) << "its navigator goes with it";
   EXPECT_EQ(w.gc->waveStats.enemiesKilled, 0) << "leaving is no death";
+}
+
+// A peer may make any kind of enemy without its construct call, or delete its navigator: no honest
+// server does either. Every kind then stands on a navigator of its own, through its ticks, its
+// drawing and its calls.
+TEST(Enemy, EveryKindMadeWithoutItsNavigatorStandsOnOneOfItsOwn) {
+  ClientWorld w;
+  std::vector<Enemy*> made;
+  {
+    OnRole on(w.client);
+    for (const RuntimeClass* c : RuntimeClassManager::getInstance()->classArray) {
+      if (c->factory == nullptr || !c->isKindOf(&Enemy::classRecord)) continue;
+      auto* enemy = dynamic_cast<Enemy*>(c->createInstance());
+      ASSERT_NE(enemy, nullptr) << c->name;
+      w.client.registerObject(enemy, 0);
+      w.clientLayer(GameController::ENEMY_LAYER)->addLast(enemy);
+      made.push_back(enemy);
+    }
+  }
+  ASSERT_GT(made.size(), 20u);
+  w.run(0.5);
+  w.drawClientLayer(GameController::ENEMY_LAYER);
+  OnRole on(w.client);
+  // As inside a call that the server sent.
+  w.client.bExecutesOnServer = w.client.bExecutesOnClient = true;
+  for (Enemy* enemy : made) {
+    SCOPED_TRACE(enemy->getRuntimeClass()->name);
+    Navigator* nav = enemy->getNavigator();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_FALSE(nav->isValidUID()) << "a stand-in that nothing else knows";
+    EXPECT_EQ(enemy->getNavigator(), nav);
+    enemy->attack(Vec3{0.0f, -200.0f, 0.0f}, 0);
+  }
+  w.client.bExecutesOnServer = w.client.bExecutesOnClient = false;
+  w.run(0.5);
 }

@@ -165,20 +165,42 @@ TEST(GameObject, ItsStateRoundTripsWithTheHeadingsDirectionAndItsSpheres) {
   EXPECT_EQ(copy.firstTargetArea(), a);
   copy.targetAreas.BasicLink::remove(a);
 
-  // Whatever the wire links among the spheres must be one.
+  // Whatever the wire links among the spheres must be one; a list with one that is not links none.
   auto* impostor = w.object<GameObject>();
   w.root->BasicLink::remove(impostor);
+  o->targetAreas.addLast(a);
   o->targetAreas.addLast(impostor);
   Packet q(256);
   o->serialize(q);
   o->targetAreas.BasicLink::remove(impostor);
+  o->targetAreas.BasicLink::remove(a);
   auto readBad = Packet::forReading(q.getBuffer(), q.getLength());
   GameObject refused;
   refused.serialize(*readBad);
   EXPECT_TRUE(readBad->hasFailed());
-  refused.targetAreas.BasicLink::remove(impostor);
+  EXPECT_EQ(refused.firstTargetArea(), nullptr);
+  EXPECT_EQ(a->pOwner, nullptr);
+  EXPECT_EQ(impostor->pOwner, nullptr);
   w.root->addLast(impostor);
   o->targetAreas.addLast(a);
+}
+
+// The owner is taken for a player record everywhere: anything else named there fails the read.
+TEST(GameObject, ACopyWhoseOwnerIsNoPlayerRecordIsRefused) {
+  World w;
+  auto* o = w.object<GameObject>();
+  for (bool player : {true, false}) {
+    SCOPED_TRACE(player ? "a player record" : "another object");
+    KivBase* named = player ? static_cast<KivBase*>(w.object<PlayerInfo>()) : w.object<GameObject>();
+    o->owner.set(named);
+    Packet p(256);
+    o->serialize(p);
+    auto read = Packet::forReading(p.getBuffer(), p.getLength());
+    GameObject copy;
+    copy.serialize(*read);
+    EXPECT_EQ(read->hasFailed(), !player);
+    EXPECT_EQ(copy.findOwner(), player ? named : nullptr);
+  }
 }
 
 TEST(GameObject, SoundsPlayOnlyWhereTheRoleIsNotTheServer) {

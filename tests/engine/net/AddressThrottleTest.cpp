@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include "engine/net/AddressThrottle.h"
+
+TEST(AddressThrottle, AnAddressHasOneEventAPeriodAndNewOnesWaitWhileTheBoundIsReached) {
+  AddressThrottle throttle(1.0, 2);
+  struct Step {
+    uint32_t ip;
+    double at;
+    bool allowed;
+    const char* why;
+  };
+  const Step steps[] = {
+      {1, 0.0, true, "a first event"},
+      {1, 0.5, false, "within its period"},
+      {2, 0.5, true, "another address"},
+      {3, 0.6, false, "two addresses are in their periods: the bound"},
+      {1, 1.0, true, "its period is over: another starts"},
+      {3, 1.5, true, "the period of 2 is over, which makes room"},
+      {1, 1.9, false, "within its second period"},
+      {3, 2.4, false, "within its period"},
+      {3, 2.5, true, "its period is over"},
+  };
+  for (const Step& s : steps) EXPECT_EQ(throttle.allow(s.ip, s.at), s.allowed) << s.ip << " at " << s.at << ": " << s.why;
+}
