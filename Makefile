@@ -77,21 +77,26 @@ fuzz-build: deps
 	@cmake --build $(FUZZ) -j $(JOBS)
 
 # Every seed and regression input of tests/fuzz/corpus once, then FUZZ_RUNS runs in all (more for
-# the client and the playback) from FUZZ_SEED, each time from an empty working corpus. The same runs every time: the address space is
-# not randomised and compared values (addresses among them) do not steer the mutations.
+# the client and the playback) from FUZZ_SEED, each time from an empty working corpus. The same
+# runs every time: the address space is not randomised and compared values (addresses among them)
+# do not steer the mutations. Each target is a process of its own, so they run side by side.
+FUZZ_CHECKS := $(addprefix fuzz-check-,$(FUZZ_TARGETS))
+fuzz_runs = $(or $(FUZZ_RUNS_$(shell echo $(1) | tr a-z A-Z)),$(FUZZ_RUNS))
+.PHONY: $(FUZZ_CHECKS)
+
 test-fuzz: fuzz-build
-	@for t in $(FUZZ_TARGETS); do \
-	  case $$t in netroleclient) runs=$(FUZZ_RUNS_NETROLECLIENT);; netplayback) runs=$(FUZZ_RUNS_NETPLAYBACK);; \
-	    *) runs=$(FUZZ_RUNS);; esac; \
-	  rm -rf $(FUZZ)/check/$$t; mkdir -p $(FUZZ)/check/$$t/corpus; \
-	  if ! setarch $$(uname -m) -R $(FUZZ)/tests/fuzz/fuzz_$$t -seed=$(FUZZ_SEED) -runs=$$runs -use_cmp=0 $(FUZZ_FLAGS) \
-	      -artifact_prefix=$(FUZZ)/check/$$t/ $(FUZZ)/check/$$t/corpus $(CURDIR)/tests/fuzz/corpus/$$t \
-	      >$(FUZZ)/check/$$t/log 2>&1; then \
-	    tail -n 60 $(FUZZ)/check/$$t/log; \
-	    echo "fuzz_$$t: FAILED; the input is in $(FUZZ)/check/$$t/"; exit 1; \
-	  fi; \
-	  echo "fuzz_$$t: $$(ls $(CURDIR)/tests/fuzz/corpus/$$t | wc -l) corpus inputs, $$runs runs from seed $(FUZZ_SEED): passed"; \
-	done
+	@$(MAKE) --no-print-directory -j $(JOBS) $(FUZZ_CHECKS)
+
+$(FUZZ_CHECKS): fuzz-check-%:
+	@t=$*; runs=$(call fuzz_runs,$*); \
+	rm -rf $(FUZZ)/check/$$t; mkdir -p $(FUZZ)/check/$$t/corpus; \
+	if ! setarch $$(uname -m) -R $(FUZZ)/tests/fuzz/fuzz_$$t -seed=$(FUZZ_SEED) -runs=$$runs -use_cmp=0 $(FUZZ_FLAGS) \
+	    -artifact_prefix=$(FUZZ)/check/$$t/ $(FUZZ)/check/$$t/corpus $(CURDIR)/tests/fuzz/corpus/$$t \
+	    >$(FUZZ)/check/$$t/log 2>&1; then \
+	  tail -n 60 $(FUZZ)/check/$$t/log; \
+	  echo "fuzz_$$t: FAILED; the input is in $(FUZZ)/check/$$t/"; exit 1; \
+	fi; \
+	echo "fuzz_$$t: $$(ls $(CURDIR)/tests/fuzz/corpus/$$t | wc -l) corpus inputs, $$runs runs from seed $(FUZZ_SEED): passed"
 
 # The same verdict on a busy machine: every core kept busy by a worker of stress-ng, at the tests'
 # own priority; the verdict and the wall time at the end, and the hog stopped whatever the verdict.
