@@ -236,7 +236,7 @@ class GlTarget : public Target {
     glDrawPixels(w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
   }
 
-  void present(Window*, bool fullScreen, bool vsync) override {
+  uint64_t present(Window*, bool fullScreen, bool vsync) override {
     int interval = fullScreen && vsync ? 1 : 0;
     if (interval != swapInterval_) {
       SDL_GL_SetSwapInterval(interval);
@@ -247,7 +247,7 @@ class GlTarget : public Target {
     const bool windowSized = dw == width && dh == height;
     if (direct_ && windowSized) {
       SDL_GL_SwapWindow(window_);
-      return;
+      return 0;
     }
     if (direct_) leaveWindow();
     Rect dest = fullScreen ? letterbox(width, height, dw, dh) : Rect{0, 0, dw, dh};
@@ -260,6 +260,7 @@ class GlTarget : public Target {
     // From the next frame on a window of the back buffer's size is drawn into directly. Only a
     // presented target becomes the window's: another target never draws over what it shows.
     direct_ = windowSized && windowHolds8Bits_;
+    return static_cast<uint64_t>(dest.width()) * static_cast<uint64_t>(dest.height());
   }
 
   void draw(const DrawState& s, const Vertex* vertices, size_t count) override {

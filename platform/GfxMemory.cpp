@@ -123,11 +123,12 @@ class MemoryTarget : public Target {
     for (int32_t y = r.top; y < r.bottom; ++y, argb += r.width())
       std::copy(argb, argb + r.width(), pixels.begin() + static_cast<ptrdiff_t>(y) * width + r.left);
   }
-  void present(Window*, bool, bool) override {
+  uint64_t present(Window*, bool, bool) override {
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(presentedFrom_));
     presentedFrom_ = pending_.size();
     pendingVertices_ = 0;
     for (const Command& c : pending_) pendingVertices_ += c.vertices.size();
+    return 0;
   }
 
   void draw(const DrawState& s, const Vertex* vertices, size_t count) override {
