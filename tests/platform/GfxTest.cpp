@@ -266,6 +266,34 @@ TEST(Gfx, ADrawThatShowsNothingIsDroppedAndThePixelsDrawnAreCounted) {
   EXPECT_EQ(b.pixel(40, 16), 0x00000000u);
 }
 
+// A texture may change, or go, while draws that read it wait to be rasterised: each draw shows
+// the texels it was drawn with.
+TEST(Gfx, AWaitingDrawKeepsTheTexelsItWasDrawnWith) {
+  Bench b;
+  auto texture = makeTexture(b, opaqueTexels);
+  b.device->setTexture(0, texture.get());
+  b.device->beginScene();
+  placeTexels(b.quad.get(), 4, 4, 0xFFFFFFFF);
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->flush();
+  const gfx::Rect corner{0, 0, 1, 1};
+  texture->fill(&corner, 0xFF0000FF);
+  placeTexels(b.quad.get(), 20, 4, 0xFFFFFFFF);
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->endScene();
+  auto other = makeTexture(b, oneTranslucentTexel);
+  b.device->setTexture(0, other.get());
+  b.device->beginScene();
+  placeTexels(b.quad.get(), 36, 4, 0xFFFFFFFF);
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->endScene();
+  b.device->setTexture(0, nullptr);
+  other.reset();
+  EXPECT_EQ(b.pixel(4, 4), opaqueTexels(0, 0) & 0x00FFFFFF);
+  EXPECT_EQ(b.pixel(20, 4), 0x000000FFu);
+  EXPECT_EQ(b.pixel(36 + 1, 4 + 2), opaqueTexels(1, 2) & 0x00FFFFFF);
+}
+
 TEST(Gfx, TexturesAreMadeAtPowersOfTwoWithinTheLimitAndInAFormatTheDeviceHas) {
   Bench b;
   struct Case {
