@@ -656,7 +656,8 @@ void Direct3D::evictManagedTextures() {}
 
 struct Device::Pending {
   detail::DrawState state;
-  detail::DrawState original;  // the batch's states before any was dropped: its draws share them
+  detail::DrawState original;  // the states of its first draw before any was left out
+  bool oneOriginal = true;     // every draw of the batch came with those states
   double fragments = 0.0;
   std::vector<Vertex> vertices;
   std::vector<Vertex> incoming;  // the draw being added, before it joins the batch
@@ -1010,7 +1011,7 @@ Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int3
   if (join && !p.state.sameAs(s)) {
     // Draws that joined before their states were reduced still join, with only the reductions
     // they share, unless that gives a large part of them its costlier states back.
-    join = p.original.sameAs(original);
+    join = p.oneOriginal && p.original.sameAs(original);
     if (join) {
       detail::DrawState common = sharedReductions(p.state, s, original);
       join = (common.sameAs(p.state) || p.fragments < kLargeDraw) &&
@@ -1023,10 +1024,12 @@ Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int3
   }
   if (join) {
     detail::widen(&p.state.bounds, s.bounds);
+    p.oneOriginal = p.oneOriginal && p.original.sameAs(original);
   } else {
     flush();
     p.state = s;
     p.original = original;
+    p.oneOriginal = true;
     p.fragments = 0.0;
     p.active = true;
   }

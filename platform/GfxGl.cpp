@@ -206,13 +206,7 @@ class GlTarget : public Target {
       widen(&changed_, r);
     }
     bindTarget();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(r.left, height - r.bottom, r.width(), r.height());
-    glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
-                 static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
-                 static_cast<float>(argb >> 24) / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    clearRect(r, height, argb);
   }
 
   void read(const Rect& r, uint32_t* argb) override {
@@ -279,7 +273,7 @@ class GlTarget : public Target {
     glViewport(0, 0, dw, dh);
     if (whole) clearOutside(dest, dw, dh);
     // Pixels that sample only the cleared colour show that colour: a clear gives them.
-    fillWindow(part, dh, clearColour_);
+    clearRect(part, dh, clearColour_);
     const Rect picture = intersection(pictureOf(drawn_, dest), part);
     const bool scaled = dest.width() != width || dest.height() != height;
     if (picture.width() > 0 && picture.height() > 0) drawPicture(dest, picture, dh, scaled);
@@ -439,9 +433,10 @@ class GlTarget : public Target {
     return 0;
   }
 
-  static void fillWindow(const Rect& r, int dh, uint32_t argb) {
+  // Clears the rectangle (rows from the top) of the bound target of the height to the colour.
+  static void clearRect(const Rect& r, int targetHeight, uint32_t argb) {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(r.left, dh - r.bottom, r.width(), r.height());
+    glScissor(r.left, targetHeight - r.bottom, r.width(), r.height());
     glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
                  static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
                  static_cast<float>(argb >> 24) / 255.0f);

@@ -245,6 +245,28 @@ TEST(Gfx, SmallDrawsThatDifferOnlyInWhatWasLeftOutStillShareABatch) {
   EXPECT_EQ((b.pixel(20 + 3, 4 + 5) >> 16) & 0xFF, red);
 }
 
+// Draws that came with different states and share a batch because nothing of the difference shows
+// keep their own states when a later draw joins: an unblended translucent draw stays unblended.
+TEST(Gfx, ADrawThatJoinedWithOtherStatesKeepsItsOwnWhenTheBatchGrows) {
+  Bench b;
+  b.device->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::SrcAlpha);
+  b.device->setRenderState(gfx::RenderState::DestBlend, gfx::blend::InvSrcAlpha);
+  b.device->beginScene();
+  b.device->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+  placeRect(b.quad.get(), 0, 0, 8, 8, 0xFF00FF00);  // opaque: its blending goes
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->setRenderState(gfx::RenderState::AlphaBlendEnable, 0);
+  placeRect(b.quad.get(), 16, 0, 8, 8, 0x80FF0000);  // written as it is, not blended
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+  placeRect(b.quad.get(), 32, 0, 8, 8, 0x800000FF);  // blended over black
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->endScene();
+  EXPECT_EQ(b.pixel(4, 4), 0x0000FF00u);
+  EXPECT_EQ(b.pixel(20, 4), 0x00FF0000u);
+  EXPECT_EQ(b.pixel(36, 4), 0x00000080u);
+}
+
 // A draw that reaches no pixel goes nowhere and keeps the draws around it together; the pixels
 // counted are those the draws cover.
 TEST(Gfx, ADrawThatShowsNothingIsDroppedAndThePixelsDrawnAreCounted) {
