@@ -130,8 +130,8 @@ bench: build
 	@SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" $(RELEASE)/bench/vq4_startup_bench
 	@$(MAKE) --no-print-directory bench-frame
 
-# Whole frames on Mesa's software renderer beside a bare OpenGL loop: the back buffer shown 1:1 on
-# an 800x600 screen, then scaled to fit a 1024x768 one.
+# Whole frames on Mesa's software renderer beside a bare OpenGL loop and each screen's pixels drawn
+# plainly: the back buffer shown 1:1 on an 800x600 screen, then scaled to fit a 1024x768 one.
 bench-frame: build
 	@LIBGL_ALWAYS_SOFTWARE=1 tests/scripts/own-x-server.sh 800x600x24 $(RELEASE)/bench/vq4_frame_bench
 	@LIBGL_ALWAYS_SOFTWARE=1 tests/scripts/own-x-server.sh 1024x768x24 $(RELEASE)/bench/vq4_frame_bench

@@ -1,11 +1,15 @@
 // The processor's cost of whole frames on the real clock in a real window, as a player's machine
 // pays it: the game's own frame loop (input, tick, draw, present, the paced wait) for a few
-// screens, beside a bare loop that only clears and swaps an OpenGL window at the same pacing.
+// screens, beside a bare loop that only clears and swaps an OpenGL window at the same pacing, and
+// beside a floor for each screen: the same loop drawing as many pixels as that screen drew (its
+// present included), as full-window quads of one texture, blended, one draw each, in OpenGL's own
+// defaults otherwise (linear filtering, the texture modulated by white).
 // Meant for an X server without a GPU (Xvfb with Mesa's software renderer): there the driver draws
 // every pixel on the processor, so its threads count. Each case runs in a process of its own and
 // measures itself: the processor time of all its threads per second of play, after a warm-up.
-//   vq4_frame_bench [seconds]          every case, one line each, with the ratio to the bare loop
-//   vq4_frame_bench --case NAME SECS   one case (what the first form runs)
+//   vq4_frame_bench [seconds [rounds]]         every case, one line each, with both ratios
+//   vq4_frame_bench --case NAME SECS [PIXELS]  one case (what the first form runs); the floor
+//                                              draws PIXELS a frame
 // A timing program, not a test: figures are printed, never asserted.
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -83,17 +87,56 @@ struct Meter {
   int frames = 0;
 };
 
-// The reference: an OpenGL window of the desktop's size that is cleared and swapped, nothing else.
-int runBareLoop(double seconds) {
+// The references: an OpenGL window of the desktop's size that is cleared, drawn into `pixels` a
+// frame and swapped, nothing else; the bare loop draws nothing.
+int runReferenceLoop(double seconds, double pixels) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_DisplayMode desktop;
   SDL_GetDesktopDisplayMode(0, &desktop);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_Window* window = SDL_CreateWindow("bare loop", 0, 0, desktop.w, desktop.h,
+  SDL_Window* window = SDL_CreateWindow("reference loop", 0, 0, desktop.w, desktop.h,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
   if (context == nullptr) return 1;
   SDL_GL_SetSwapInterval(0);
+  const int w = desktop.w, h = desktop.h;
+
+  // A translucent pattern, one texel a pixel.
+  constexpr int kSide = 256;
+  std::vector<uint32_t> texels(kSide * kSide);
+  for (int i = 0; i < kSide * kSide; ++i)
+    texels[i] =
+        (0x80u + static_cast<uint32_t>((i * 7) & 0x7F)) << 24 | static_cast<uint32_t>(i * 2654435761u >> 8);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+               texels.data());
+  // The magnification default; the minification default needs mipmaps, which the texture lacks.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, w, h, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  // Whole windows, then a band of the window's width for the rest.
+  const double screen = static_cast<double>(w) * h;
+  const int whole = static_cast<int>(pixels / screen);
+  const float band = static_cast<float>((pixels - whole * screen) / w);
+  auto quad = [](float bottom, float right) {
+    const float u = right / kSide, v = bottom / kSide;
+    const GLfloat xy[] = {0, 0, right, 0, 0, bottom, right, bottom};
+    const GLfloat uv[] = {0, 0, u, 0, 0, v, u, v};
+    glVertexPointer(2, GL_FLOAT, 0, xy);
+    glTexCoordPointer(2, GL_FLOAT, 0, uv);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  };
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+
   Meter meter(seconds);
   double last = now();
   for (;;) {
@@ -102,12 +145,15 @@ int runBareLoop(double seconds) {
     }
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    for (int i = 0; i < whole; ++i) quad(static_cast<float>(h), static_cast<float>(w));
+    if (band > 0.0f) quad(band, static_cast<float>(w));
     SDL_GL_SwapWindow(window);
     if (!meter.frame()) break;
     double wait = last + kBarePeriod - now();
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     last = now();
   }
+  glDeleteTextures(1, &texture);
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
   SDL_Quit();
@@ -178,8 +224,11 @@ class BenchApp : public CkivDX8frameworkApp {
     const auto& stats = kiv->pKivGraphics->dxDevice->stats();
     const double n = frames_ - 1, ms = 1000.0 / frames_;
     char line[200];
-    std::snprintf(line, sizeof line, "%6.2f %6.2f %6.2f %6.2f %7.0f %8.0f", ticked_ * ms, drawn_ * ms,
-                  presented_ * ms, waited_ * ms, static_cast<double>(stats.draws - statsAtStart_.draws) / n,
+    std::snprintf(line, sizeof line, "%9.0f %6.2f %6.2f %6.2f %6.2f %7.0f %7.0f %8.0f",
+                  static_cast<double>(stats.fragments - statsAtStart_.fragments) / n, ticked_ * ms,
+                  drawn_ * ms, presented_ * ms, waited_ * ms,
+                  static_cast<double>(stats.draws - statsAtStart_.draws) / n,
+                  static_cast<double>(stats.batches - statsAtStart_.batches) / n,
                   static_cast<double>(stats.vertices - statsAtStart_.vertices) / n);
     return line;
   }
@@ -212,7 +261,7 @@ int runGame(const std::string& name, double seconds, char* argv0) {
 }
 
 // Runs one case in a child process and reads its "cores fps" line.
-bool runCase(const char* self, const char* name, double seconds, double* cores, double* fps,
+bool runCase(const char* self, const char* name, double seconds, double pixels, double* cores, double* fps,
              std::string* inside) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return false;
@@ -220,8 +269,8 @@ bool runCase(const char* self, const char* name, double seconds, double* cores, 
   if (pid == 0) {
     dup2(pipeFds[1], STDOUT_FILENO);
     close(pipeFds[0]);
-    std::string secs = std::to_string(seconds);
-    execl(self, self, "--case", name, secs.c_str(), static_cast<char*>(nullptr));
+    std::string secs = std::to_string(seconds), px = std::to_string(pixels);
+    execl(self, self, "--case", name, secs.c_str(), px.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFds[1]);
@@ -248,7 +297,9 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--case") == 0) {
     std::string name = argv[2];
     double seconds = std::atof(argv[3]);
-    return name == "bare" ? runBareLoop(seconds) : runGame(name, seconds, argv[0]);
+    if (name == "bare") return runReferenceLoop(seconds, 0.0);
+    if (name == "floor") return runReferenceLoop(seconds, argc > 4 ? std::atof(argv[4]) : 0.0);
+    return runGame(name, seconds, argv[0]);
   }
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
@@ -263,44 +314,55 @@ int main(int argc, char** argv) {
   struct Case {
     const char* name;
     const char* title;
-    std::vector<double> cores, fps;
+    std::vector<double> cores, fps, floorCores;
     std::vector<std::string> inside;
   };
-  std::vector<Case> cases = {{"bare", "bare SDL2 + OpenGL loop", {}, {}, {}},
-                             {"empty", "game: empty screen", {}, {}, {}},
-                             {"menu", "game: main menu (stars, snow, logo)", {}, {}, {}},
-                             {"wave", "game: solo wave with the HUD", {}, {}, {}}};
-  // Rounds interleave the cases, so a change in the machine's load reaches all of them alike.
+  std::vector<Case> cases = {{"bare", "bare SDL2 + OpenGL loop", {}, {}, {}, {}},
+                             {"empty", "game: empty screen", {}, {}, {}, {}},
+                             {"menu", "game: main menu (stars, snow, logo)", {}, {}, {}, {}},
+                             {"wave", "game: solo wave with the HUD", {}, {}, {}, {}}};
+  // Rounds interleave the cases, so a change in the machine's load reaches all of them alike; each
+  // screen's floor runs right after it with the pixels it drew.
   for (int round = 0; round < rounds; ++round)
     for (Case& c : cases) {
       double cores = 0.0, fps = 0.0;
       std::string inside;
-      if (!runCase(argv[0], c.name, seconds, &cores, &fps, &inside)) continue;
+      if (!runCase(argv[0], c.name, seconds, 0.0, &cores, &fps, &inside)) continue;
+      double floorCores = 0.0;
+      if (c.name != std::string("bare")) {
+        double floorFps = 0.0;
+        std::string ignored;
+        const double pixels = std::atof(inside.c_str());
+        if (!runCase(argv[0], "floor", seconds, pixels, &floorCores, &floorFps, &ignored)) continue;
+      }
       // As they come: a start-up on a loaded machine takes long, and a cut-short run keeps these.
-      std::printf("  round %d: %-35s %6.3f %6.1f   %s\n", round + 1, c.title, cores, fps, inside.c_str());
+      std::printf("  round %d: %-35s %6.3f %6.1f %6.3f   %s\n", round + 1, c.title, cores, fps, floorCores,
+                  inside.c_str());
       std::fflush(stdout);
       c.cores.push_back(cores);
       c.fps.push_back(fps);
+      c.floorCores.push_back(floorCores);
       c.inside.push_back(inside);
     }
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
-  std::printf("%-35s %6s %6s %6s   %s\n", "case", "cores", "fps", "ratio",
-              "per frame, main thread (ms): tick draw present wait; draws vertices");
+  std::printf("%-35s %6s %6s %6s %6s %6s   %s\n", "case", "cores", "fps", "/bare", "floor", "/floor",
+              "per frame: pixels; main thread (ms): tick draw present wait; draws batches vertices");
   const double bare = median(cases[0].cores);
   for (const Case& c : cases) {
     if (c.cores.empty()) {
       std::printf("%-35s failed\n", c.title);
       continue;
     }
-    const double cores = median(c.cores);
+    const double cores = median(c.cores), floorCores = median(c.floorCores);
     size_t at = 0;  // the round that gave the median, for its breakdown
     for (size_t i = 0; i < c.cores.size(); ++i)
       if (c.cores[i] == cores) at = i;
-    std::printf("%-35s %6.3f %6.1f %6.2f   %s\n", c.title, cores, median(c.fps),
-                bare > 0 ? cores / bare : 0.0, c.inside[at].c_str());
+    std::printf("%-35s %6.3f %6.1f %6.2f %6.3f %6.2f   %s\n", c.title, cores, median(c.fps),
+                bare > 0 ? cores / bare : 0.0, floorCores, floorCores > 0 ? cores / floorCores : 0.0,
+                c.inside[at].c_str());
   }
   return 0;
 }

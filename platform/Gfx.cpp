@@ -1,12 +1,14 @@
 #include "platform/Gfx.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/App.h"
 #include "platform/Backend.h"
 #include "platform/GfxBackend.h"
+#include "platform/GfxShape.h"
 
 namespace plat::gfx {
 
@@ -14,6 +16,7 @@ namespace {
 
 std::vector<DisplayMode> modesForTests;
 std::vector<DeviceKind> failingKindsForTests;
+bool statesReduced = true;
 Display* theDisplay = nullptr;
 
 constexpr uint32_t kTextureBudget = 64u << 20;
@@ -162,6 +165,9 @@ void setFailingDeviceKinds(const std::vector<DeviceKind>& kinds) {
 }
 Display* currentDisplay() {
   return theDisplay;
+}
+void setStatesReduced(bool reduced) {
+  statesReduced = reduced;
 }
 }  // namespace test
 
@@ -450,7 +456,8 @@ Result Surface::flip(bool noVSync) {
   Surface* back = display_->backBuffer_;
   if (back == nullptr || !back->target_) return kErrInvalidParams;
   if (display_->device_ != nullptr) display_->device_->flush();
-  back->target_->present(w, true, !noVSync);
+  const uint64_t drawn = back->target_->present(w, true, !noVSync);
+  if (display_->device_ != nullptr) display_->device_->stats_.fragments += drawn;
   return kOk;
 }
 
@@ -458,7 +465,8 @@ Result Surface::blitToWindow(Surface* source, Window* window) {
   if (epoch_ != display_->epoch_) return kErrSurfaceLost;
   if (source == nullptr || !source->target_) return kErrInvalidParams;
   if (display_->device_ != nullptr) display_->device_->flush();
-  source->target_->present(window, false, false);
+  const uint64_t drawn = source->target_->present(window, false, false);
+  if (display_->device_ != nullptr) display_->device_->stats_.fragments += drawn;
   return kOk;
 }
 
@@ -515,6 +523,32 @@ Result Texture::lock(SurfaceDesc* out) {
 void Texture::changed(const Rect& rect) {
   if (display_->device_ != nullptr) display_->device_->flush();
   if (!lost_ && rect.width() > 0 && rect.height() > 0) store_->upload(*this, rect);
+  // New texels keep an opaque texture opaque only if they are; after a partial change of one that
+  // is not, only a scan of the whole would tell, and "not opaque" is never wrong to draw with.
+  if (rect.left <= 0 && rect.top <= 0 && rect.right >= width_ && rect.bottom >= height_)
+    opaque_ = -1;
+  else if (opaque_ == 1 && !opaqueInside(rect))
+    opaque_ = 0;
+}
+
+bool Texture::opaqueInside(const Rect& rect) const {
+  const PixelFormat pf = pixelFormatOf(format_);
+  if (pf.aMask == 0) return true;
+  const size_t bytes = pf.bitCount / 8;
+  for (int32_t y = std::max(rect.top, 0); y < std::min(rect.bottom, height_); ++y) {
+    const uint8_t* row = &pixels_[static_cast<size_t>(y) * pitch_];
+    for (int32_t x = std::max(rect.left, 0); x < std::min(rect.right, width_); ++x) {
+      uint32_t raw = 0;
+      std::memcpy(&raw, row + static_cast<size_t>(x) * bytes, bytes);
+      if ((raw & pf.aMask) != pf.aMask) return false;
+    }
+  }
+  return true;
+}
+
+bool Texture::isOpaque() const {
+  if (opaque_ < 0) opaque_ = opaqueInside({0, 0, width_, height_}) ? 1 : 0;
+  return opaque_ == 1;
 }
 
 Result Texture::unlock() {
@@ -622,7 +656,11 @@ void Direct3D::evictManagedTextures() {}
 
 struct Device::Pending {
   detail::DrawState state;
+  detail::DrawState original;  // the states of its first draw before any was left out
+  bool oneOriginal = true;     // every draw of the batch came with those states
+  double fragments = 0.0;
   std::vector<Vertex> vertices;
+  std::vector<Vertex> incoming;  // the draw being added, before it joins the batch
   bool active = false;
 };
 
@@ -802,6 +840,69 @@ uint32_t channelValue(const StageTerms& t, uint32_t diffuse, uint32_t factor) {
   return 255;
 }
 
+// Whether an alpha test passes every alpha from 1 to 255: it can reject alpha 0 at most.
+bool passesAllButZero(uint32_t func, uint32_t ref) {
+  switch (func) {
+    case cmp::Always:
+      return true;
+    case cmp::GreaterEqual:
+      return ref <= 1;
+    case cmp::Greater:
+    case cmp::NotEqual:
+      return ref == 0;
+    case cmp::LessEqual:
+      return ref >= 255;
+    default:
+      return false;
+  }
+}
+
+// Whether alpha 255 passes.
+bool passesOpaque(uint32_t func, uint32_t ref) {
+  switch (func) {
+    case cmp::Never:
+    case cmp::Less:
+      return false;
+    case cmp::Equal:
+    case cmp::LessEqual:
+      return ref == 255;
+    case cmp::Greater:
+    case cmp::NotEqual:
+      return ref != 255;
+    default:
+      return true;
+  }
+}
+
+// Drops what cannot change a draw's pixels: the blending and the alpha test of an opaque draw; an
+// alpha test that rejects nothing but alpha 0, which source-over blending leaves unchanged anyway;
+// the filtering of a texture met texel for pixel, centre on centre.
+void reduceStates(detail::DrawState* s, const detail::DrawShape& shape) {
+  const bool opaque = shape.opaqueVertices && (!s->alphaFromTexture || s->texture->isOpaque());
+  const bool sourceOver = s->srcBlend == blend::SrcAlpha && s->destBlend == blend::InvSrcAlpha;
+  const bool replaces = s->srcBlend == blend::One && s->destBlend == blend::Zero;
+  if (s->blend && (replaces || (opaque && sourceOver))) s->blend = false;
+  if (s->alphaTest && (opaque ? passesOpaque(s->alphaFunc, s->alphaRef)
+                              : s->blend && sourceOver && passesAllButZero(s->alphaFunc, s->alphaRef)))
+    s->alphaTest = false;
+  if (s->texture != nullptr && shape.texelsOnPixels) s->magFilter = s->minFilter = filter::Point;
+}
+
+// Pixels a part of a batch may draw with states costlier than its own before the batch splits.
+constexpr double kLargeDraw = 16384.0;
+
+// The states that draw both `a` and `b` as they would be drawn alone: a reduction they do not
+// share goes back to the original state, which draws the same pixels.
+detail::DrawState sharedReductions(const detail::DrawState& a, const detail::DrawState& b,
+                                   const detail::DrawState& original) {
+  detail::DrawState common = a;
+  if (a.blend != b.blend) common.blend = original.blend;
+  if (a.alphaTest != b.alphaTest) common.alphaTest = original.alphaTest;
+  if (a.magFilter != b.magFilter) common.magFilter = original.magFilter;
+  if (a.minFilter != b.minFilter) common.minFilter = original.minFilter;
+  return common;
+}
+
 }  // namespace
 
 Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int32_t start, int32_t count,
@@ -842,15 +943,11 @@ Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int3
   s.view = view_;
   s.projection = projection_;
   s.viewport = viewport_;
-  if (!pending_->active || !pending_->state.sameAs(s) || pending_->vertices.size() > (1u << 16)) {
-    flush();
-    pending_->state = s;
-    pending_->active = true;
-  }
 
   const uint32_t factor = rs(RenderState::TextureFactor);
   const Vertex* src = buffer->vertices_.data() + start;
-  std::vector<Vertex>& out = pending_->vertices;
+  std::vector<Vertex>& out = pending_->incoming;
+  out.clear();
   auto emit = [&](int32_t i) {
     Vertex v = src[i];
     if (!worldIsIdentity_) {
@@ -898,7 +995,46 @@ Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int3
     default:
       return kErrInvalidParams;
   }
+
+  const detail::DrawShape shape = detail::DrawShape::measure(
+      out.data(), out.size(), s.lines, math::multiply(view_, projection_), viewport_,
+      s.texture != nullptr ? s.texture->width() : 0, s.texture != nullptr ? s.texture->height() : 0);
   stats_.vertices += static_cast<uint64_t>(count);
+  // Nothing of it reaches a pixel: it changes nothing, and the draws around it may still join.
+  if (shape.bounds.width() <= 0 || shape.bounds.height() <= 0) return kOk;
+  s.bounds = shape.bounds;
+  const detail::DrawState original = s;
+  if (statesReduced) reduceStates(&s, shape);
+  stats_.fragments += static_cast<uint64_t>(std::llround(shape.fragments));
+  Pending& p = *pending_;
+  bool join = p.active && p.vertices.size() <= (1u << 16);
+  if (join && !p.state.sameAs(s)) {
+    // Draws that joined before their states were reduced still join, with only the reductions
+    // they share, unless that gives a large part of them its costlier states back.
+    join = p.oneOriginal && p.original.sameAs(original);
+    if (join) {
+      detail::DrawState common = sharedReductions(p.state, s, original);
+      join = (common.sameAs(p.state) || p.fragments < kLargeDraw) &&
+             (common.sameAs(s) || shape.fragments < kLargeDraw);
+      if (join) {
+        common.bounds = p.state.bounds;
+        p.state = common;
+      }
+    }
+  }
+  if (join) {
+    detail::widen(&p.state.bounds, s.bounds);
+    p.oneOriginal = p.oneOriginal && p.original.sameAs(original);
+  } else {
+    flush();
+    p.state = s;
+    p.original = original;
+    p.oneOriginal = true;
+    p.fragments = 0.0;
+    p.active = true;
+  }
+  p.fragments += shape.fragments;
+  p.vertices.insert(p.vertices.end(), out.begin(), out.end());
   return kOk;
 }
 

@@ -36,6 +36,7 @@ struct Rect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   int32_t width() const { return right - left; }
   int32_t height() const { return bottom - top; }
+  bool operator==(const Rect&) const = default;
 };
 
 struct DisplayMode {
@@ -369,6 +370,8 @@ class Texture {
   const uint8_t* pixels() const { return pixels_.data(); }
   int32_t pitch() const { return pitch_; }
   bool isLost() const { return lost_; }
+  // Every texel's alpha is full: always so in a format without alpha.
+  bool isOpaque() const;
   detail::TextureStore* store() const { return store_.get(); }
 
  private:
@@ -378,6 +381,7 @@ class Texture {
   Texture(Display* display, int32_t width, int32_t height, SurfaceFormat format);
   // The memory copy changed inside the rectangle: the device's copy follows.
   void changed(const Rect& rect);
+  bool opaqueInside(const Rect& rect) const;
 
   Display* display_;
   int32_t width_, height_;
@@ -387,6 +391,7 @@ class Texture {
   std::unique_ptr<detail::TextureStore> store_;
   bool locked_ = false;
   bool lost_ = false;
+  mutable int8_t opaque_ = -1;  // not known yet, no, yes
   Texture* prevLive_ = nullptr;
   Texture* nextLive_ = nullptr;
 };
@@ -454,6 +459,7 @@ class Device {
   // What the device did since it was made: for tests and the benchmark.
   struct Stats {
     uint64_t draws = 0, batches = 0, vertices = 0, clears = 0, scenes = 0;
+    uint64_t fragments = 0;  // pixels drawn, the present's picture included
   };
   const Stats& stats() const { return stats_; }
 
@@ -462,6 +468,7 @@ class Device {
 
  private:
   friend class Direct3D;
+  friend class Surface;
   friend Result createTexture(Device*, uint32_t, int32_t*, int32_t*, SurfaceFormat*,
                               std::unique_ptr<Texture>*);
   Device(Display* display, DeviceKind kind, Surface* target);
@@ -570,6 +577,8 @@ void setDisplayModes(const std::vector<DisplayMode>& modes);
 void setFailingDeviceKinds(const std::vector<DeviceKind>& kinds);
 // The display that exists now, if any.
 Display* currentDisplay();
+// false: every draw keeps the states it was given, even those that cannot change its pixels.
+void setStatesReduced(bool reduced);
 }  // namespace test
 
 }  // namespace plat::gfx

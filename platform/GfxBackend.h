@@ -27,6 +27,7 @@ struct DrawState {
   bool dither = false;
   math::Mat4 view, projection;
   Viewport viewport;
+  Rect bounds;  // where the batch may draw; not a state: merged draws widen it
 
   bool sameAs(const DrawState& o) const;
 };
@@ -41,8 +42,9 @@ class Target {
   // The rectangle's pixels as 32-bit ARGB words, rows from its top; the rectangle lies inside.
   virtual void read(const Rect& rect, uint32_t* argb) = 0;
   virtual void write(const Rect& rect, const uint32_t* argb) = 0;
-  // Shows the target in the window: scaled to fit and letterboxed in full screen.
-  virtual void present(Window* window, bool fullScreen, bool vsync) = 0;
+  // Shows the target in the window: scaled to fit and letterboxed in full screen. Returns the
+  // pixels it drew to do so (none when the window already holds the picture).
+  virtual uint64_t present(Window* window, bool fullScreen, bool vsync) = 0;
 
   const int32_t width, height;
 };

@@ -13,12 +13,15 @@
 #include <link.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/App.h"
 #include "platform/GfxBackend.h"
+#include "platform/GfxPartCopy.h"
+#include "platform/GfxShape.h"
 
 namespace plat::gfx::detail {
 
@@ -165,7 +168,8 @@ class GlTextureStore : public TextureStore {
 
 class GlTarget : public Target {
  public:
-  GlTarget(int32_t w, int32_t h, SDL_Window* window) : Target(w, h), window_(window) {
+  GlTarget(int32_t w, int32_t h, SDL_Window* window) : Target(w, h), window_(window), copyPart_(window) {
+    SDL_AddEventWatch(&GlTarget::watch, this);
     glGenTextures(1, &colour_);
     glBindTexture(GL_TEXTURE_2D, colour_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
@@ -186,20 +190,23 @@ class GlTarget : public Target {
     windowHolds8Bits_ = r >= 8 && g >= 8 && b >= 8 && gl.windowPos2i != nullptr;
   }
   ~GlTarget() override {
+    SDL_DelEventWatch(&GlTarget::watch, this);
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.deleteFramebuffers(1, &fbo_);
     glDeleteTextures(1, &colour_);
   }
 
   void clear(const Rect& r, uint32_t argb) override {
+    if (r.left <= 0 && r.top <= 0 && r.right >= width && r.bottom >= height) {
+      if (argb != clearColour_ || drawn_.width() > 0) changed_ = {0, 0, width, height};
+      clearColour_ = argb;
+      drawn_ = {};
+    } else if (argb != clearColour_) {
+      widen(&drawn_, r);
+      widen(&changed_, r);
+    }
     bindTarget();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(r.left, height - r.bottom, r.width(), r.height());
-    glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
-                 static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
-                 static_cast<float>(argb >> 24) / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    clearRect(r, height, argb);
   }
 
   void read(const Rect& r, uint32_t* argb) override {
@@ -214,6 +221,8 @@ class GlTarget : public Target {
   }
 
   void write(const Rect& r, const uint32_t* argb) override {
+    widen(&drawn_, r);
+    widen(&changed_, r);
     const int32_t w = r.width(), h = r.height();
     std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
     for (int32_t y = 0; y < h; ++y)
@@ -236,7 +245,7 @@ class GlTarget : public Target {
     glDrawPixels(w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
   }
 
-  void present(Window*, bool fullScreen, bool vsync) override {
+  uint64_t present(Window*, bool fullScreen, bool vsync) override {
     int interval = fullScreen && vsync ? 1 : 0;
     if (interval != swapInterval_) {
       SDL_GL_SetSwapInterval(interval);
@@ -247,22 +256,45 @@ class GlTarget : public Target {
     const bool windowSized = dw == width && dh == height;
     if (direct_ && windowSized) {
       SDL_GL_SwapWindow(window_);
-      return;
+      changed_ = {};
+      return 0;
     }
     if (direct_) leaveWindow();
-    Rect dest = fullScreen ? letterbox(width, height, dw, dh) : Rect{0, 0, dw, dh};
+    const Rect dest = fullScreen ? letterbox(width, height, dw, dh) : Rect{0, 0, dw, dh};
+    // While the window still shows the last picture only what changed since needs showing again.
+    const bool whole = !copyPart_.available() || exposures_ != exposuresShown_ || !(dest == shownDest_);
+    // The driver takes a new window size at the first draw after a swap: a window of another size
+    // than at the last picture gets a swap first, of what it shows already.
+    if (!(dest == shownDest_)) SDL_GL_SwapWindow(window_);
+    const Rect part = whole ? dest : pictureOf(changed_, dest);
+    changed_ = {};
+    if (part.width() <= 0 || part.height() <= 0) return 0;
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, dw, dh);
-    clearOutside(dest, dw, dh);
-    bool scaled = dest.width() != width || dest.height() != height;
-    drawPicture(dest, dh, scaled);
-    SDL_GL_SwapWindow(window_);
+    if (whole) clearOutside(dest, dw, dh);
+    // Pixels that sample only the cleared colour show that colour: a clear gives them.
+    clearRect(part, dh, clearColour_);
+    const Rect picture = intersection(pictureOf(drawn_, dest), part);
+    const bool scaled = dest.width() != width || dest.height() != height;
+    if (picture.width() > 0 && picture.height() > 0) drawPicture(dest, picture, dh, scaled);
+    if (whole)
+      SDL_GL_SwapWindow(window_);
+    else
+      copyPart_.copy(part.left, dh - part.bottom, part.width(), part.height());
+    shownDest_ = dest;
+    exposuresShown_ = exposures_;
     // From the next frame on a window of the back buffer's size is drawn into directly. Only a
     // presented target becomes the window's: another target never draws over what it shows.
     direct_ = windowSized && windowHolds8Bits_;
+    if (direct_) ++exposures_;
+    return picture.width() > 0 && picture.height() > 0
+               ? static_cast<uint64_t>(picture.width()) * static_cast<uint64_t>(picture.height())
+               : 0;
   }
 
   void draw(const DrawState& s, const Vertex* vertices, size_t count) override {
+    widen(&drawn_, s.bounds);
+    widen(&changed_, s.bounds);
     bindTarget();
     const Viewport& vp = s.viewport;
     glViewport(vp.x, height - (vp.y + vp.height), vp.width, vp.height);
@@ -371,9 +403,52 @@ class GlTarget : public Target {
     direct_ = false;
   }
 
-  // The picture as one textured quad over the destination: the software driver's scaled blit costs
-  // several times the sampling it needs.
-  void drawPicture(const Rect& dest, int dh, bool scaled) {
+  // Where in the destination the picture shows more than the cleared colour: the drawn pixels
+  // with the one-pixel reach of the scaling filter each side, in the destination's pixels.
+  Rect pictureOf(const Rect& drawn, const Rect& dest) const {
+    if (drawn.width() <= 0 || drawn.height() <= 0) return {};
+    const double sx = static_cast<double>(dest.width()) / width,
+                 sy = static_cast<double>(dest.height()) / height;
+    auto at = [](double v, int32_t lo, int32_t hi) {
+      return static_cast<int32_t>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+    };
+    return {at(dest.left + std::floor((drawn.left - 1) * sx), dest.left, dest.right),
+            at(dest.top + std::floor((drawn.top - 1) * sy), dest.top, dest.bottom),
+            at(dest.left + std::ceil((drawn.right + 1) * sx), dest.left, dest.right),
+            at(dest.top + std::ceil((drawn.bottom + 1) * sy), dest.top, dest.bottom)};
+  }
+
+  static Rect intersection(const Rect& a, const Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+  }
+
+  // Anything that may have spoilt what the window shows.
+  static int watch(void* self, SDL_Event* e) {
+    auto* t = static_cast<GlTarget*>(self);
+    if (e->type == SDL_WINDOWEVENT && e->window.windowID == SDL_GetWindowID(t->window_) &&
+        e->window.event != SDL_WINDOWEVENT_MOVED && e->window.event != SDL_WINDOWEVENT_ENTER &&
+        e->window.event != SDL_WINDOWEVENT_LEAVE)
+      ++t->exposures_;
+    return 0;
+  }
+
+  // Clears the rectangle (rows from the top) of the bound target of the height to the colour.
+  static void clearRect(const Rect& r, int targetHeight, uint32_t argb) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, targetHeight - r.bottom, r.width(), r.height());
+    glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
+                 static_cast<float>(argb >> 24) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  // The picture as one textured quad over the destination, drawn only inside `part`: the software
+  // driver's scaled blit costs several times the sampling it needs.
+  void drawPicture(const Rect& dest, const Rect& part, int dh, bool scaled) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(part.left, dh - part.bottom, part.width(), part.height());
     glViewport(dest.left, dh - dest.bottom, dest.width(), dest.height());
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -401,6 +476,7 @@ class GlTarget : public Target {
     glTexCoord2f(1, 1);
     glVertex2f(1, 1);
     glEnd();
+    glDisable(GL_SCISSOR_TEST);
   }
 
   // The bars around a letterboxed picture, black; what the picture covers is drawn over anyway.
@@ -422,6 +498,13 @@ class GlTarget : public Target {
   SDL_Window* window_;
   GLuint fbo_ = 0, colour_ = 0;
   bool direct_ = false;  // drawing into the window's own back buffer
+  // Outside `drawn_` the target holds the colour of its last full clear; `changed_` has changed
+  // since the last present.
+  uint32_t clearColour_ = 0xFF000000;
+  Rect drawn_, changed_;
+  PartCopy copyPart_;
+  uint32_t exposures_ = 0, exposuresShown_ = ~0u;  // the window's disturbances, and at the last picture
+  Rect shownDest_;
   bool windowHolds8Bits_ = false;
   int swapInterval_ = -1;
   std::vector<Vertex> scratch_;

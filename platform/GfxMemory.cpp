@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "platform/GfxBackend.h"
 
@@ -14,17 +15,25 @@ namespace plat::gfx::detail {
 namespace {
 
 class MemoryBackend;
-void resolveDeferredDraws(MemoryBackend* backend);
+
+// A texture's texels as 0xAARRGGBB, rows from the top. Draws waiting to be rasterised hold the
+// texels they were drawn with, so a texture may change (or go) without rasterising them first.
+struct Texels {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> argb;
+};
 
 class MemoryTextureStore : public TextureStore {
  public:
-  MemoryTextureStore(const Texture& t, MemoryBackend* backend)
-      : argb(static_cast<size_t>(t.width()) * t.height(), 0), backend_(backend) {}
-  // Draws still waiting to be rasterised read these texels: they go first.
-  ~MemoryTextureStore() override { resolveDeferredDraws(backend_); }
-  void lose() override { resolveDeferredDraws(backend_); }
+  explicit MemoryTextureStore(const Texture& t) : texels_(std::make_shared<Texels>()) {
+    texels_->width = t.width();
+    texels_->height = t.height();
+    texels_->argb.assign(static_cast<size_t>(t.width()) * t.height(), 0);
+  }
   void upload(const Texture& t, const Rect& r) override {
-    resolveDeferredDraws(backend_);
+    // A waiting draw keeps the texels it was given.
+    if (texels_.use_count() > 1) texels_ = std::make_shared<Texels>(*texels_);
+    std::vector<uint32_t>& argb = texels_->argb;
     PixelFormat pf = pixelFormatOf(t.format());
     const PixelCodec codec(pf);
     size_t bytes = pf.bitCount / 8;
@@ -42,10 +51,10 @@ class MemoryTextureStore : public TextureStore {
       }
     }
   }
-  std::vector<uint32_t> argb;
+  std::shared_ptr<const Texels> texels() const { return texels_; }
 
  private:
-  MemoryBackend* backend_;
+  std::shared_ptr<Texels> texels_;
 };
 
 // A vertex on its way to the screen: clip-space position, then the attributes to interpolate.
@@ -87,8 +96,8 @@ struct ScreenVertex {
   float attr[6];  // u, v, r, g, b, a, each divided by w
 };
 
-// Draws wait in a list until something reads the pixels (a lock, a screenshot, a texture about
-// to change), so that a frame nobody looks at costs no rasterising; a full clear drops them, and
+// Draws wait in a list until something reads the pixels (a lock, a screenshot), so that a frame
+// nobody looks at costs no rasterising, however its textures change meanwhile; a full clear drops them, and
 // so does the presenting of a later frame: after a flip nobody may count on an older picture
 // beneath (nor can one on the real device), and a screen that covers itself without clearing
 // leaves no pile of frames to rasterise at the next read.
@@ -105,7 +114,7 @@ class MemoryTarget : public Target {
       presentedFrom_ = 0;
     }
     if (!pending_.empty()) {
-      pending_.push_back({true, c, argb, {}, {}});
+      pending_.push_back({true, c, argb, {}, {}, {}});
       return;
     }
     fill(c, argb);
@@ -123,15 +132,18 @@ class MemoryTarget : public Target {
     for (int32_t y = r.top; y < r.bottom; ++y, argb += r.width())
       std::copy(argb, argb + r.width(), pixels.begin() + static_cast<ptrdiff_t>(y) * width + r.left);
   }
-  void present(Window*, bool, bool) override {
+  uint64_t present(Window*, bool, bool) override {
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(presentedFrom_));
     presentedFrom_ = pending_.size();
     pendingVertices_ = 0;
     for (const Command& c : pending_) pendingVertices_ += c.vertices.size();
+    return 0;
   }
 
   void draw(const DrawState& s, const Vertex* vertices, size_t count) override {
-    pending_.push_back({false, {}, 0, s, std::vector<Vertex>(vertices, vertices + count)});
+    std::shared_ptr<const Texels> texels;
+    if (s.texture != nullptr) texels = static_cast<const MemoryTextureStore*>(s.texture->store())->texels();
+    pending_.push_back({false, {}, 0, s, std::vector<Vertex>(vertices, vertices + count), std::move(texels)});
     pendingVertices_ += count;
     if (pendingVertices_ > kMaxPendingVertices) resolve();
   }
@@ -141,7 +153,7 @@ class MemoryTarget : public Target {
       if (c.isClear)
         fill(c.rect, c.argb);
       else
-        rasterise(c.state, c.vertices.data(), c.vertices.size());
+        rasterise(c.state, c.texels.get(), c.vertices.data(), c.vertices.size());
     }
     pending_.clear();
     pendingVertices_ = 0;
@@ -155,8 +167,9 @@ class MemoryTarget : public Target {
     bool isClear;
     Rect rect;
     uint32_t argb;
-    DrawState state;
+    DrawState state;  // its texture may be gone: the texels stand in for it
     std::vector<Vertex> vertices;
+    std::shared_ptr<const Texels> texels;
   };
   static constexpr size_t kMaxPendingVertices = 1u << 20;
 
@@ -166,9 +179,9 @@ class MemoryTarget : public Target {
                 &pixels[static_cast<size_t>(y) * width + c.right], argb);
   }
 
-  void rasterise(const DrawState& s, const Vertex* vertices, size_t count) {
+  void rasterise(const DrawState& s, const Texels* texels, const Vertex* vertices, size_t count) {
     state_ = &s;
-    store_ = s.texture != nullptr ? static_cast<MemoryTextureStore*>(s.texture->store()) : nullptr;
+    texels_ = texels;
     mvp_ = math::multiply(s.view, s.projection);
     if (s.lines) {
       for (size_t i = 0; i + 1 < count; i += 2) drawLine(toClip(vertices[i]), toClip(vertices[i + 1]));
@@ -303,10 +316,9 @@ class MemoryTarget : public Target {
   // Whether a texel covers more than a pixel: the triangle's texel area against its pixel area.
   bool isMagnified(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
                    int64_t area) const {
-    if (store_ == nullptr) return true;
+    if (texels_ == nullptr) return true;
     auto uv = [](const ScreenVertex& s, int i) { return s.attr[i] / s.invW; };
-    float tw = static_cast<float>(state_->texture->width()),
-          th = static_cast<float>(state_->texture->height());
+    float tw = static_cast<float>(texels_->width), th = static_cast<float>(texels_->height);
     float du1 = (uv(v1, 0) - uv(v0, 0)) * tw, dv1 = (uv(v1, 1) - uv(v0, 1)) * th;
     float du2 = (uv(v2, 0) - uv(v0, 0)) * tw, dv2 = (uv(v2, 1) - uv(v0, 1)) * th;
     float texels = std::fabs(du1 * dv2 - du2 * dv1);
@@ -316,8 +328,7 @@ class MemoryTarget : public Target {
 
   // Texture sizes are powers of two, so wrapping is a mask.
   uint32_t texel(int32_t tx, int32_t ty) const {
-    const Texture& t = *state_->texture;
-    const int32_t w = t.width(), h = t.height();
+    const int32_t w = texels_->width, h = texels_->height;
     bool outside = false;
     auto wrapAxis = [&outside](int32_t c, int32_t size, uint32_t mode) {
       switch (mode) {
@@ -336,12 +347,11 @@ class MemoryTarget : public Target {
     };
     int32_t x = wrapAxis(tx, w, state_->addressU), y = wrapAxis(ty, h, state_->addressV);
     if (outside) return 0;
-    return store_->argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    return texels_->argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
   }
 
   uint32_t sample(float u, float v, uint32_t filterMode) const {
-    const float tw = static_cast<float>(state_->texture->width()),
-                th = static_cast<float>(state_->texture->height());
+    const float tw = static_cast<float>(texels_->width), th = static_cast<float>(texels_->height);
     if (filterMode != filter::Linear)
       return texel(static_cast<int32_t>(std::floor(u * tw)), static_cast<int32_t>(std::floor(v * th)));
     float x = u * tw - 0.5f, y = v * th - 0.5f;
@@ -443,7 +453,7 @@ class MemoryTarget : public Target {
 
   void shade(int32_t x, int32_t y, const float* attr, uint32_t filterMode) {
     uint32_t r = toByte(attr[2]), g = toByte(attr[3]), b = toByte(attr[4]), a = toByte(attr[5]);
-    if (store_ != nullptr) {
+    if (texels_ != nullptr) {
       uint32_t t = sample(attr[0], attr[1], filterMode);
       if (state_->colourFromTexture) {
         r = mul8(r, (t >> 16) & 0xFF);
@@ -489,7 +499,7 @@ class MemoryTarget : public Target {
   }
 
   const DrawState* state_ = nullptr;
-  MemoryTextureStore* store_ = nullptr;
+  const Texels* texels_ = nullptr;
   math::Mat4 mvp_;
   MemoryBackend* backend_;
   std::vector<Command> pending_;
@@ -503,7 +513,7 @@ class MemoryBackend : public Backend {
     return std::make_unique<MemoryTarget>(w, h, this);
   }
   std::unique_ptr<TextureStore> createTextureStore(const Texture& t) override {
-    return std::make_unique<MemoryTextureStore>(t, this);
+    return std::make_unique<MemoryTextureStore>(t);
   }
   std::vector<DisplayMode> modes() override { return {{1024, 768, 32}}; }
   void describe(std::string* description, std::string* driver) override {
@@ -536,10 +546,6 @@ MemoryTarget::MemoryTarget(int32_t w, int32_t h, MemoryBackend* backend)
 MemoryTarget::~MemoryTarget() {
   auto& t = backend_->targets;
   t.erase(std::remove(t.begin(), t.end(), this), t.end());
-}
-
-void resolveDeferredDraws(MemoryBackend* backend) {
-  for (MemoryTarget* t : backend->targets) t->resolve();
 }
 
 }  // namespace

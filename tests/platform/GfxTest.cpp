@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/Gfx.h"
 #include "platform/GfxBackend.h"
@@ -97,12 +99,221 @@ TEST(Gfx, DrawsThatShareEveryStateGoOutAsOneBatchAndKeepTheirOrder) {
   EXPECT_EQ(b.pixel(20, 16), 0x00FF0000u);  // moved by its own world transform
   EXPECT_EQ(b.pixel(40, 16), 0x0000FF00u);
   EXPECT_EQ(b.pixel(56, 16), 0x00000000u);
+  b.setQuad(-1, -0.5f, 0x80FF0000);  // translucent, blended over what is there: the blend shows
+  b.device->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::SrcAlpha);
+  b.device->setRenderState(gfx::RenderState::DestBlend, gfx::blend::InvSrcAlpha);
   b.device->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
   b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
   b.device->setRenderState(gfx::RenderState::AlphaBlendEnable, 0);
   b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
   b.device->flush();
   EXPECT_EQ(b.device->stats().batches, 3u);  // a state change starts a new one
+}
+
+namespace {
+
+// A texture of 8 x 8 texels, each given by `texel` (0xAARRGGBB), for the bench's device.
+std::unique_ptr<gfx::Texture> makeTexture(Bench& b, uint32_t (*texel)(int x, int y)) {
+  int32_t w = 8, h = 8;
+  gfx::SurfaceFormat f = gfx::kFormatA8R8G8B8;
+  std::unique_ptr<gfx::Texture> t;
+  EXPECT_EQ(gfx::createTexture(b.device.get(), 0, &w, &h, &f, &t), plat::kOk);
+  gfx::SurfaceDesc d;
+  EXPECT_EQ(t->lock(&d), plat::kOk);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) static_cast<uint32_t*>(d.surface)[y * (d.pitch / 4) + x] = texel(x, y);
+  t->unlock();
+  return t;
+}
+
+// A quad over the w x h pixels from (x, y) on (their whole squares when x and y are whole), the
+// texture stretched over it.
+void placeRect(gfx::VertexBuffer* quad, float x, float y, float w, float h, uint32_t colour) {
+  auto cx = [](float px) { return (px - 0.5f) / 32.0f - 1.0f; };
+  auto cy = [](float py) { return 1.0f - (py - 0.5f) / 16.0f; };
+  gfx::Vertex* v = nullptr;
+  quad->lock(true, &v);
+  v[0] = {cx(x), cy(y), 0.5f, colour, 0, 0};
+  v[1] = {cx(x + w), cy(y), 0.5f, colour, 1, 0};
+  v[2] = {cx(x), cy(y + h), 0.5f, colour, 0, 1};
+  v[3] = {cx(x + w), cy(y + h), 0.5f, colour, 1, 1};
+  quad->unlock();
+}
+
+// The texture's 8 x 8 texels from (x, y) on, texel centres on pixel centres when x and y are whole.
+void placeTexels(gfx::VertexBuffer* quad, float x, float y, uint32_t colour) {
+  placeRect(quad, x, y, 8, 8, colour);
+}
+
+uint32_t opaqueTexels(int x, int y) {
+  return 0xFF000000u | static_cast<uint32_t>(x * 30) << 16 | static_cast<uint32_t>(y * 30);
+}
+uint32_t oneTranslucentTexel(int x, int y) {
+  return x == 3 && y == 3 ? 0x80FFFFFFu : opaqueTexels(x, y);
+}
+
+}  // namespace
+
+// A state is left out of a draw only where it cannot change the draw's pixels: then two draws
+// that differ in it alone go out as one batch. Each case draws twice, the state on, then off.
+TEST(Gfx, AStateThatCannotChangeADrawsPixelsDoesNotSplitItsBatch) {
+  struct Case {
+    const char* what;
+    uint32_t (*texels)(int, int);  // null: no texture
+    uint32_t colour;
+    gfx::RenderState state;  // what changes between the two draws (the render state or the filter)
+    uint32_t on, off;
+    float x, y;  // where the texture goes
+    uint64_t batches;
+  };
+  constexpr auto Blend = gfx::RenderState::AlphaBlendEnable, Test = gfx::RenderState::AlphaTestEnable;
+  constexpr auto Filter = gfx::RenderState::Count_;  // stands for the stage's filters
+  const Case cases[] = {
+      {"blending an opaque colour", nullptr, 0xFFFF0000, Blend, 1, 0, 0, 0, 1},
+      {"blending a translucent colour", nullptr, 0x80FF0000, Blend, 1, 0, 0, 0, 2},
+      {"blending an opaque texture", opaqueTexels, 0xFFFFFFFF, Blend, 1, 0, 4, 4, 1},
+      {"blending a texture with one translucent texel", oneTranslucentTexel, 0xFFFFFFFF, Blend, 1, 0, 4, 4,
+       2},
+      {"blending an opaque texture under a translucent colour", opaqueTexels, 0x80FFFFFF, Blend, 1, 0, 4, 4,
+       2},
+      {"an alpha test that every opaque pixel passes", opaqueTexels, 0xFFFFFFFF, Test, 1, 0, 4, 4, 1},
+      {"an alpha test that rejects only what blending leaves alone", oneTranslucentTexel, 0xFFFFFFFF, Test, 1,
+       0, 4, 4, 1},
+      {"filtering texels met one for one", opaqueTexels, 0xFFFFFFFF, Filter, gfx::filter::Linear,
+       gfx::filter::Point, 4, 4, 1},
+      {"filtering texels met one for one, mirrored", opaqueTexels, 0xFFFFFFFF, Filter, gfx::filter::Linear,
+       gfx::filter::Point, 12, 4, 1},
+      {"filtering texels half a pixel off", opaqueTexels, 0xFFFFFFFF, Filter, gfx::filter::Linear,
+       gfx::filter::Point, 4.5f, 4, 2},
+  };
+  for (const Case& c : cases) {
+    Bench b;
+    std::unique_ptr<gfx::Texture> texture;
+    if (c.texels != nullptr) texture = makeTexture(b, c.texels);
+    b.device->setTexture(0, texture.get());
+    b.device->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+    b.device->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::SrcAlpha);
+    b.device->setRenderState(gfx::RenderState::DestBlend, gfx::blend::InvSrcAlpha);
+    b.device->setRenderState(gfx::RenderState::AlphaFunc, gfx::cmp::GreaterEqual);
+    b.device->setRenderState(gfx::RenderState::AlphaRef, 1);
+    b.device->setTextureStageState(0, gfx::StageState::AlphaOp, gfx::top::Modulate);
+    b.device->setTextureStageState(0, gfx::StageState::AlphaArg2, gfx::ta::Diffuse);
+    placeTexels(b.quad.get(), c.x, c.y, c.colour);
+    if (std::string(c.what).find("mirrored") != std::string::npos) {
+      // The same texels right to left: the quad's corners swap sides.
+      gfx::Vertex* v = nullptr;
+      b.quad->lock(true, &v);
+      std::swap(v[0].u, v[1].u);
+      std::swap(v[2].u, v[3].u);
+      b.quad->unlock();
+    }
+    b.device->beginScene();
+    for (uint32_t value : {c.on, c.off}) {
+      if (c.state == Filter) {
+        b.device->setTextureStageState(0, gfx::StageState::MagFilter, value);
+        b.device->setTextureStageState(0, gfx::StageState::MinFilter, value);
+      } else {
+        b.device->setRenderState(c.state, value);
+      }
+      b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+    }
+    b.device->endScene();
+    EXPECT_EQ(b.device->stats().batches, c.batches) << c.what;
+  }
+}
+
+// Draws that went out together before their states were reduced still do, with the reductions
+// they share: a texture met one for one beside the same texture half a pixel off, each drawn as
+// it would be alone.
+TEST(Gfx, SmallDrawsThatDifferOnlyInWhatWasLeftOutStillShareABatch) {
+  Bench b;
+  auto texture = makeTexture(b, opaqueTexels);
+  b.device->setTexture(0, texture.get());
+  b.device->setTextureStageState(0, gfx::StageState::MagFilter, gfx::filter::Linear);
+  b.device->setTextureStageState(0, gfx::StageState::MinFilter, gfx::filter::Linear);
+  b.device->beginScene();
+  placeTexels(b.quad.get(), 4, 4, 0xFFFFFFFF);
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  placeTexels(b.quad.get(), 20.5f, 4, 0xFFFFFFFF);
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->endScene();
+  EXPECT_EQ(b.device->stats().batches, 1u);
+  EXPECT_EQ(b.pixel(4 + 3, 4 + 5), opaqueTexels(3, 5) & 0x00FFFFFF) << "exactly the texel";
+  // Half a pixel off, a pixel takes half of each of two texels side by side.
+  const uint32_t left = opaqueTexels(2, 5), right = opaqueTexels(3, 5);
+  const uint32_t red = (((left >> 16) & 0xFF) + ((right >> 16) & 0xFF) + 1) / 2;
+  EXPECT_EQ((b.pixel(20 + 3, 4 + 5) >> 16) & 0xFF, red);
+}
+
+// Draws that came with different states and share a batch because nothing of the difference shows
+// keep their own states when a later draw joins: an unblended translucent draw stays unblended.
+TEST(Gfx, ADrawThatJoinedWithOtherStatesKeepsItsOwnWhenTheBatchGrows) {
+  Bench b;
+  b.device->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::SrcAlpha);
+  b.device->setRenderState(gfx::RenderState::DestBlend, gfx::blend::InvSrcAlpha);
+  b.device->beginScene();
+  b.device->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+  placeRect(b.quad.get(), 0, 0, 8, 8, 0xFF00FF00);  // opaque: its blending goes
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->setRenderState(gfx::RenderState::AlphaBlendEnable, 0);
+  placeRect(b.quad.get(), 16, 0, 8, 8, 0x80FF0000);  // written as it is, not blended
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+  placeRect(b.quad.get(), 32, 0, 8, 8, 0x800000FF);  // blended over black
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->endScene();
+  EXPECT_EQ(b.pixel(4, 4), 0x0000FF00u);
+  EXPECT_EQ(b.pixel(20, 4), 0x00FF0000u);
+  EXPECT_EQ(b.pixel(36, 4), 0x00000080u);
+}
+
+// A draw that reaches no pixel goes nowhere and keeps the draws around it together; the pixels
+// counted are those the draws cover.
+TEST(Gfx, ADrawThatShowsNothingIsDroppedAndThePixelsDrawnAreCounted) {
+  Bench b;
+  b.device->beginScene();
+  placeRect(b.quad.get(), 0, 0, 16, 32, 0xFFFF0000);
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  placeRect(b.quad.get(), 64, 0, 16, 32, 0xFFFF0000);  // right of the screen
+  b.device->setRenderState(gfx::RenderState::AlphaTestEnable, 1);
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->setRenderState(gfx::RenderState::AlphaTestEnable, 0);
+  placeRect(b.quad.get(), 56, 0, 16, 32, 0xFF00FF00);  // half of it on the screen
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->endScene();
+  EXPECT_EQ(b.device->stats().draws, 3u);
+  EXPECT_EQ(b.device->stats().batches, 1u);
+  EXPECT_EQ(b.device->stats().fragments, 16u * 32u + 8u * 32u);
+  EXPECT_EQ(b.pixel(60, 16), 0x0000FF00u);
+  EXPECT_EQ(b.pixel(40, 16), 0x00000000u);
+}
+
+// A texture may change, or go, while draws that read it wait to be rasterised: each draw shows
+// the texels it was drawn with.
+TEST(Gfx, AWaitingDrawKeepsTheTexelsItWasDrawnWith) {
+  Bench b;
+  auto texture = makeTexture(b, opaqueTexels);
+  b.device->setTexture(0, texture.get());
+  b.device->beginScene();
+  placeTexels(b.quad.get(), 4, 4, 0xFFFFFFFF);
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->flush();
+  const gfx::Rect corner{0, 0, 1, 1};
+  texture->fill(&corner, 0xFF0000FF);
+  placeTexels(b.quad.get(), 20, 4, 0xFFFFFFFF);
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->endScene();
+  auto other = makeTexture(b, oneTranslucentTexel);
+  b.device->setTexture(0, other.get());
+  b.device->beginScene();
+  placeTexels(b.quad.get(), 36, 4, 0xFFFFFFFF);
+  b.device->drawPrimitiveVB(gfx::prim::TriangleStrip, b.quad.get(), 0, 4, 0);
+  b.device->endScene();
+  b.device->setTexture(0, nullptr);
+  other.reset();
+  EXPECT_EQ(b.pixel(4, 4), opaqueTexels(0, 0) & 0x00FFFFFF);
+  EXPECT_EQ(b.pixel(20, 4), 0x000000FFu);
+  EXPECT_EQ(b.pixel(36 + 1, 4 + 2), opaqueTexels(1, 2) & 0x00FFFFFF);
 }
 
 TEST(Gfx, TexturesAreMadeAtPowersOfTwoWithinTheLimitAndInAFormatTheDeviceHas) {

@@ -139,3 +139,56 @@ TEST(GlPresent, AWindowOfAnotherSizeShowsTheFramesScaledFromTheFirstAfterTheChan
     EXPECT_EQ(shownPixel(600, 400), 0x000000u) << frame;
   }
 }
+
+// Scaled, only what changed since the last present is drawn into the window again; the window
+// still shows every frame whole.
+TEST(GlPresent, AScaledWindowShowsEachFrameWholeWhileOnlyWhatChangedIsDrawnAgain) {
+  TestEngine engine(kWindowedConfig);
+  resizeWindow(400, 300);
+  drawFrame(0xFF0000FF, {0, 0, 200, 200}, 0xFFFF0000);
+  kiv->pKivGraphics->present();
+  EXPECT_EQ(shownPixel(50, 50), 0xFF0000u);
+  EXPECT_EQ(shownPixel(300, 200), 0x0000FFu);
+  const gfx::Rect box{600, 400, 640, 440};
+  device()->clear(1, &box, gfx::clearFlags::Target, 0xFF00FF00, 1.0f, 0);
+  const uint64_t before = device()->stats().fragments;
+  kiv->pKivGraphics->present();
+  EXPECT_LT(device()->stats().fragments - before, 40u * 40u) << "the box alone, scaled, with its edge";
+  EXPECT_EQ(shownPixel(310, 210), 0x00FF00u);
+  EXPECT_EQ(shownPixel(50, 50), 0xFF0000u);
+  EXPECT_EQ(shownPixel(200, 150), 0x0000FFu);
+  // Nothing changed: nothing is drawn, and the window keeps the picture.
+  const uint64_t still = device()->stats().fragments;
+  kiv->pKivGraphics->present();
+  EXPECT_EQ(device()->stats().fragments, still);
+  EXPECT_EQ(shownPixel(310, 210), 0x00FF00u);
+  EXPECT_EQ(shownPixel(50, 50), 0xFF0000u);
+}
+
+// Whatever spoils the window (another window over it, a window manager) comes as a window event:
+// the next present shows the whole picture again, changed or not.
+TEST(GlPresent, AWindowSpoiltFromOutsideShowsTheWholePictureAgain) {
+  TestEngine engine(kWindowedConfig);
+  resizeWindow(400, 300);
+  drawFrame(0xFF0000FF, {0, 0, 200, 200}, 0xFFFF0000);
+  kiv->pKivGraphics->present();
+  kiv->pKivGraphics->present();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow(), &info) && info.subsystem == SDL_SYSWM_X11);
+  Display* x = info.info.x11.display;
+  GC gc = XCreateGC(x, info.info.x11.window, 0, nullptr);
+  XSetForeground(x, gc, 0xFFFF00);
+  XFillRectangle(x, info.info.x11.window, gc, 0, 0, 400, 300);
+  XFreeGC(x, gc);
+  XSync(x, False);
+  ASSERT_EQ(shownPixel(50, 50), 0xFFFF00u);
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(sdlWindow());
+  SDL_PushEvent(&exposed);
+  kiv->pKivGraphics->present();
+  EXPECT_EQ(shownPixel(50, 50), 0xFF0000u);
+  EXPECT_EQ(shownPixel(300, 200), 0x0000FFu);
+}

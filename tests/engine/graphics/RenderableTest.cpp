@@ -183,3 +183,66 @@ TEST_F(RenderableTest, ARotatedQuadIsDrawnTurnedAboutItsOrigin) {
   EXPECT_PIXEL(p, column(9), row(0), 0xFF000000u);  // no longer 64 wide
   EXPECT_PIXEL(p, column(0), row(33), 0xFF000000u);
 }
+
+// The device leaves out of a draw the states that cannot change its pixels: the filtering of
+// texels met one for one, the blending and the alpha test of an opaque draw, an alpha test that
+// rejects nothing blending would not leave unchanged. Every pixel is the same as with every state
+// kept, on each device; the sprites go over a pattern, so that blending shows.
+TEST_F(RenderableTest, SpritesDrawTheSamePixelsWithTheStatesThatCannotChangeThemLeftOut) {
+  auto noise = [](int x, int y) {
+    uint32_t h = static_cast<uint32_t>(x * 73856093 ^ y * 19349663) * 2654435761u;
+    return h >> 8;
+  };
+  auto pattern = loadTexture("pattern.tga", 64, 64, [&](int x, int y) { return 0xFF000000u | noise(x, y); });
+  auto opaque = loadTexture("opaque.tga", 32, 32, [&](int x, int y) { return 0xFF000000u | noise(y, x); });
+  auto translucent = loadTexture("translucent.tga", 32, 32,
+                                 [&](int x, int y) { return noise(y, x + 1) << 24 | noise(x + 7, y); });
+  auto cutOut = loadTexture("cutout.tga", 32, 32, [&](int x, int y) {
+    return ((x / 4 + y / 4) % 2 != 0 ? 0xFF000000u : 0u) | (noise(x, y + 3) & 0xFFFFFF);
+  });
+  struct Case {
+    const char* what;
+    Texture* texture;
+    float x, y, scale, angle;
+    uint32_t colour, alphaRef;
+  };
+  const Case cases[] = {
+      {"opaque, texel for pixel", opaque.get(), 0, 0, 1, 0, 0xFFFFFFFF, 1},
+      {"translucent, texel for pixel", translucent.get(), 0, 0, 1, 0, 0xFFFFFFFF, 1},
+      {"cut out, texel for pixel", cutOut.get(), 0, 0, 1, 0, 0xFFFFFFFF, 1},
+      {"translucent, half a pixel off", translucent.get(), 0.5f, 0, 1, 0, 0xFFFFFFFF, 1},
+      {"translucent, a quarter and three quarters off", translucent.get(), 0.25f, 0.75f, 1, 0, 0xFFFFFFFF, 1},
+      {"opaque under a translucent colour", opaque.get(), 0, 0, 1, 0, 0x80FFFFFF, 1},
+      {"opaque under a colour", opaque.get(), 0, 0, 1, 0, 0xFFFF8040, 1},
+      {"translucent, scaled", translucent.get(), 0, 0, 1.5f, 0, 0xFFFFFFFF, 1},
+      {"opaque, scaled down", opaque.get(), 0, 0, 0.75f, 0, 0xFFFFFFFF, 1},
+      {"translucent, turned", translucent.get(), 0, 0, 1, 0.3f, 0xFFFFFFFF, 1},
+      {"opaque, mirrored", opaque.get(), 0, 0, -1, 0, 0xFFFFFFFF, 1},
+      {"translucent under an alpha test at half", translucent.get(), 0, 0, 1, 0, 0xFFFFFFFF, 128},
+      {"cut out under an alpha test at half", cutOut.get(), 0.5f, 0, 1, 0, 0xC0FFFFFF, 128},
+  };
+  gfx::Device* device = kiv->pKivGraphics->dxDevice.get();
+  for (const Case& c : cases) {
+    Picture pictures[2];
+    for (bool reduced : {true, false}) {
+      plat::gfx::test::setStatesReduced(reduced);
+      Context scene;
+      addSprite(scene, pattern->getSkin(0), 0, 0);
+      Renderable* sprite = addSprite(scene, c.texture->getSkin(0), c.x, c.y, c.colour);
+      sprite->setScale(c.scale, std::fabs(c.scale), 1);
+      sprite->setAngle(c.angle);
+      device->setRenderState(gfx::RenderState::AlphaRef, c.alphaRef);
+      drawFrame(scene, 0xFF204060);
+      device->setRenderState(gfx::RenderState::AlphaRef, 1);
+      pictures[reduced ? 0 : 1] = readBackBuffer();
+      scene.deleteChildren();
+    }
+    plat::gfx::test::setStatesReduced(true);
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < pictures[0].pixels.size(); ++i)
+      if (pictures[0].pixels[i] != pictures[1].pixels[i] && differing++ == 0) first = i;
+    EXPECT_EQ(differing, 0u) << c.what << ": first at (" << first % 800 << ", " << first / 800 << "), "
+                             << Colour{pictures[0].pixels[first]} << " against "
+                             << Colour{pictures[1].pixels[first]};
+  }
+}
