@@ -190,7 +190,7 @@ TEST_F(RenderableTest, ARotatedQuadIsDrawnTurnedAboutItsOrigin) {
 // kept, on each device; the sprites go over a pattern, so that blending shows.
 TEST_F(RenderableTest, SpritesDrawTheSamePixelsWithTheStatesThatCannotChangeThemLeftOut) {
   auto noise = [](int x, int y) {
-    uint32_t h = static_cast<uint32_t>(x * 73856093 ^ y * 19349663) * 2654435761u;
+    uint32_t h = (static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u) * 2654435761u;
     return h >> 8;
   };
   auto pattern = loadTexture("pattern.tga", 64, 64, [&](int x, int y) { return 0xFF000000u | noise(x, y); });
