@@ -165,6 +165,16 @@ int heightUpTo(const BasicLink* node, int limit) {
 
 }  // namespace
 
+void KivBase::leaveIfBelow(const KivBase* holder) {
+  if (holder == nullptr) return;
+  for (const BasicLink* n = pOwner; n != nullptr; n = n->pOwner) {
+    if (n == holder) {
+      pOwner->remove(this);
+      return;
+    }
+  }
+}
+
 bool KivBase::canAdopt(const KivBase* child) const {
   if (child == nullptr || child->pOwner != nullptr) return false;
   int depth = 0;

@@ -58,6 +58,9 @@ class KivBase : public BasicLink, public ObjectState {
   // Whether the child can be linked here: it is in no list, is neither this object nor one of its
   // ancestors, and the tree gets no deeper than MAX_DEPTH. What the wire links is checked so.
   bool canAdopt(const KivBase* child) const;
+  // Before deleting an object it holds by reference: if this object sits below it (the wire can
+  // put it there), it leaves its list, or that deletion would delete it a second time.
+  void leaveIfBelow(const KivBase* holder);
   static constexpr int MAX_DEPTH = 256;
 
   KivBase* firstChild() const { return static_cast<KivBase*>(pFirst); }

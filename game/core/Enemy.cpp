@@ -86,7 +86,9 @@ Enemy::~Enemy() {
   for (ObjectReference* owned : {&carried, &navigator}) {
     KivBase* object = owned->get();
     owned->set(nullptr);
-    if (object != nullptr) RootObject::deleteObject(object);
+    if (object == nullptr) continue;
+    leaveIfBelow(object);
+    RootObject::deleteObject(object);
   }
 }
 

@@ -53,6 +53,7 @@ Navigator::~Navigator() {
   KivBase* done = pDoneList.get();
   pDoneList.set(nullptr);
   if (done == nullptr) return;
+  leaveIfBelow(done);
   NetRole* role = currentNetRole;
   if (role != nullptr && done->isValidUID())
     role->destroyObject(done);
