@@ -113,7 +113,6 @@ struct StreamData {
   OggVorbis_File vf{};
   std::mutex decodeMutex;  // the decoder, held while decoding and while seeking
   std::mutex ringMutex;
-  std::condition_variable ringChanged;
   std::vector<float> ring;
   size_t capacity = 0, readAt = 0, count = 0;  // frames
   bool ended = false;                          // the decoder is at the end and does not loop
@@ -136,6 +135,38 @@ struct Channel {
   double frac = 0;
   bool primed = false, nextValid = false, last = false;
 };
+
+// One chunk into the ring when there is room; true when it decoded something.
+bool fillRing(StreamData& s, std::vector<float>& chunk) {
+  if (!s.wanted.load()) return false;
+  std::lock_guard<std::mutex> decoding(s.decodeMutex);
+  if (s.freed) return false;
+  size_t room;
+  {
+    std::lock_guard<std::mutex> ring(s.ringMutex);
+    if (s.ended) return false;
+    room = s.capacity - s.count;
+  }
+  if (room < kDecodeChunk) return false;
+  chunk.resize(static_cast<size_t>(kDecodeChunk) * s.channels);
+  long n = decode(&s.vf, s.channels, chunk.data(), kDecodeChunk);
+  bool atEnd = n <= 0;
+  if (atEnd && (s.flags & kSampleLoop) && n == 0 && ov_pcm_seek(&s.vf, 0) == 0) {
+    n = decode(&s.vf, s.channels, chunk.data(), kDecodeChunk);  // the loop goes on without a gap
+    atEnd = n <= 0;
+  }
+  {
+    std::lock_guard<std::mutex> ring(s.ringMutex);
+    for (long i = 0; i < n; ++i) {
+      size_t at = (s.readAt + s.count) % s.capacity;
+      std::memcpy(&s.ring[at * s.channels], &chunk[static_cast<size_t>(i) * s.channels],
+                  sizeof(float) * s.channels);
+      ++s.count;
+    }
+    if (atEnd) s.ended = true;
+  }
+  return true;
+}
 
 class StreamThread {
  public:
@@ -171,44 +202,11 @@ class StreamThread {
       std::vector<std::shared_ptr<StreamData>> work = streams_;
       lock.unlock();
       bool busy = false;
-      for (auto& s : work) busy = fill(*s, chunk) || busy;
+      for (auto& s : work) busy = fillRing(*s, chunk) || busy;
       work.clear();
       lock.lock();
       if (!busy && !quit_) wake_.wait_for(lock, std::chrono::milliseconds(10));
     }
-  }
-
-  // One chunk into the ring when there is room; true when it decoded something.
-  static bool fill(StreamData& s, std::vector<float>& chunk) {
-    if (!s.wanted.load()) return false;
-    std::lock_guard<std::mutex> decoding(s.decodeMutex);
-    if (s.freed) return false;
-    size_t room;
-    {
-      std::lock_guard<std::mutex> ring(s.ringMutex);
-      if (s.ended) return false;
-      room = s.capacity - s.count;
-    }
-    if (room < kDecodeChunk) return false;
-    chunk.resize(static_cast<size_t>(kDecodeChunk) * s.channels);
-    long n = decode(&s.vf, s.channels, chunk.data(), kDecodeChunk);
-    bool atEnd = n <= 0;
-    if (atEnd && (s.flags & kSampleLoop) && n == 0 && ov_pcm_seek(&s.vf, 0) == 0) {
-      n = decode(&s.vf, s.channels, chunk.data(), kDecodeChunk);  // the loop goes on without a gap
-      atEnd = n <= 0;
-    }
-    {
-      std::lock_guard<std::mutex> ring(s.ringMutex);
-      for (long i = 0; i < n; ++i) {
-        size_t at = (s.readAt + s.count) % s.capacity;
-        std::memcpy(&s.ring[at * s.channels], &chunk[static_cast<size_t>(i) * s.channels],
-                    sizeof(float) * s.channels);
-        ++s.count;
-      }
-      if (atEnd) s.ended = true;
-    }
-    s.ringChanged.notify_all();
-    return true;
   }
 
   std::mutex m_;
@@ -288,13 +286,16 @@ void finish(Channel& ch) {
 
 enum class Pop { kGot, kEnd, kEmpty };
 
-// The next frame of a stream's ring. The null device waits for the stream thread, so that its
-// result never depends on how fast that thread runs; the real device plays on without it.
-Pop popFrame(StreamData& s, float* frame, bool wait) {
+// The next frame of a stream's ring. The null device decodes on the mix's own thread, so that
+// neither its result nor the work done for it depends on another thread's pace; the real device
+// plays on without the stream thread when that falls behind.
+Pop popFrame(StreamData& s, float* frame, bool decodeHere) {
   std::unique_lock<std::mutex> lock(s.ringMutex);
-  if (s.count == 0 && !s.ended && wait) {
-    streamThread.wake();
-    s.ringChanged.wait(lock, [&s] { return s.count > 0 || s.ended || !s.wanted.load(); });
+  if (s.count == 0 && !s.ended && decodeHere) {
+    lock.unlock();
+    static std::vector<float> chunk;  // the mix runs under the mixer's lock: one at a time
+    fillRing(s, chunk);
+    lock.lock();
   }
   if (s.count == 0) return s.ended ? Pop::kEnd : Pop::kEmpty;
   for (int c = 0; c < s.channels; ++c) frame[c] = s.ring[s.readAt * s.channels + c];
@@ -305,7 +306,7 @@ Pop popFrame(StreamData& s, float* frame, bool wait) {
 }
 
 // The channel's next source frame (left, right) into `out`; false when it has none this turn.
-bool sourceFrame(Channel& ch, double stepSize, bool wait, float* out) {
+bool sourceFrame(Channel& ch, double stepSize, bool decodeHere, float* out) {
   if (ch.sample) {
     const SampleData& d = *ch.sample;
     auto idx = static_cast<uint32_t>(ch.pos);
@@ -332,7 +333,7 @@ bool sourceFrame(Channel& ch, double stepSize, bool wait, float* out) {
   }
   StreamData& s = *ch.stream;
   if (!ch.primed) {
-    Pop r = popFrame(s, ch.cur, wait);
+    Pop r = popFrame(s, ch.cur, decodeHere);
     if (r == Pop::kEnd) finish(ch);
     if (r != Pop::kGot) return false;
     ch.primed = true;
@@ -340,7 +341,7 @@ bool sourceFrame(Channel& ch, double stepSize, bool wait, float* out) {
     ch.frac = 0;
   }
   if (!ch.nextValid && !ch.last) {
-    Pop r = popFrame(s, ch.next, wait);
+    Pop r = popFrame(s, ch.next, decodeHere);
     if (r == Pop::kEmpty) return false;
     ch.last = r == Pop::kEnd;
     ch.nextValid = r == Pop::kGot;
@@ -355,7 +356,7 @@ bool sourceFrame(Channel& ch, double stepSize, bool wait, float* out) {
       break;
     }
     std::memcpy(ch.cur, ch.next, sizeof ch.cur);
-    Pop r = popFrame(s, ch.next, wait);
+    Pop r = popFrame(s, ch.next, decodeHere);
     ch.last = r == Pop::kEnd;
     ch.nextValid = r == Pop::kGot;
     if (r == Pop::kEmpty) break;
@@ -364,7 +365,7 @@ bool sourceFrame(Channel& ch, double stepSize, bool wait, float* out) {
 }
 
 // Adds `frames` frames of every playing channel to `out` (interleaved stereo, cleared first).
-void mixLocked(float* out, uint32_t frames, bool wait) {
+void mixLocked(float* out, uint32_t frames, bool decodeHere) {
   std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
   if (mixer.paused) return;
   bool consumedStream = false;
@@ -376,7 +377,7 @@ void mixLocked(float* out, uint32_t frames, bool wait) {
       double left = v * (ch.pan > 0 ? 1.0 - ch.pan / 100.0 : 1.0);
       double right = v * (ch.pan < 0 ? 1.0 + ch.pan / 100.0 : 1.0);
       float frame[2];
-      if (sourceFrame(ch, ch.freq / mixer.frequency, wait, frame)) {
+      if (sourceFrame(ch, ch.freq / mixer.frequency, decodeHere, frame)) {
         out[i * 2] += static_cast<float>(frame[0] * left);
         out[i * 2 + 1] += static_cast<float>(frame[1] * right);
       }
@@ -413,7 +414,6 @@ void freeStreamLocked(const std::shared_ptr<StreamData>& s) {
     if (!s->freed) ov_clear(&s->vf);
     s->freed = true;
   }
-  s->ringChanged.notify_all();
 }
 
 // Rewinds a stream and empties its ring; its channel must not be playing meanwhile.
@@ -692,7 +692,9 @@ Handle streamCreate(const void* data, uint32_t length, uint32_t flags) {
   Channel& ch = mixer.channels[h];
   ch.stream = s;
   ch.freq = s->freq;
-  streamThread.add(s);
+  // Only the real device mixes as time passes; the null one decodes as it mixes, and nothing
+  // plays from the silent one.
+  if (mixer.output == Output::kSdl) streamThread.add(s);
   ok();
   return h;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -30,6 +32,11 @@ class AudioTest : public testing::Test {
   }
 
   static bool playing(Handle channel) { return audio::channelIsActive(channel) == Active::kPlaying; }
+
+  static long threads() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                         std::filesystem::directory_iterator());
+  }
 
   AudioEngine engine;
 };
@@ -120,6 +127,20 @@ TEST_F(AudioTest, AStreamLoopsWithoutAGapAndPlaysOnWhileNoFrameRuns) {
   std::vector<float> mix = audio::test::advance(frames);
   EXPECT_LT(worstDifference(mix, loop, 0, frames, 1, 1.0, 1.0, true), 1e-6);
   EXPECT_TRUE(playing(stream));
+  audio::streamFree(stream);
+}
+
+// What the null device mixes is decoded on the mixing thread itself: no other thread runs the
+// player's code meanwhile, so a run under test does the same work every time.
+TEST_F(AudioTest, TheNullDeviceDecodesAStreamWithoutAThreadOfItsOwn) {
+  Decoded pop = decodeOgg("sfx/pop.ogg");
+  MemoryFile bytes("sfx/pop.ogg");
+  const long before = threads();
+  Handle stream = audio::streamCreate(bytes.pData.get(), bytes.size, 0);
+  audio::channelPlay(stream, true);
+  std::vector<float> mix = audio::test::advance(200);
+  EXPECT_LT(worstDifference(mix, pop, 0, 200, 1, 1.0, 1.0, false), 1e-6);
+  EXPECT_EQ(threads(), before);
   audio::streamFree(stream);
 }
 
