@@ -163,13 +163,20 @@ int heightUpTo(const BasicLink* node, int limit) {
   return height;
 }
 
+// What a node hangs from: its owner, or for a list held as a member, its holder.
+const BasicLink* above(const BasicLink* node) {
+  if (node->pOwner != nullptr) return node->pOwner;
+  const auto* list = dynamic_cast<const KivBase*>(node);
+  return list != nullptr ? list->heldBy : nullptr;
+}
+
 }  // namespace
 
 void KivBase::leaveIfBelow(const KivBase* holder) {
   if (holder == nullptr) return;
-  for (const BasicLink* n = pOwner; n != nullptr; n = n->pOwner) {
+  for (const BasicLink* n = above(this); n != nullptr; n = above(n)) {
     if (n == holder) {
-      pOwner->remove(this);
+      if (pOwner != nullptr) pOwner->remove(this);
       return;
     }
   }
@@ -178,7 +185,7 @@ void KivBase::leaveIfBelow(const KivBase* holder) {
 bool KivBase::canAdopt(const KivBase* child) const {
   if (child == nullptr || child->pOwner != nullptr) return false;
   int depth = 0;
-  for (const BasicLink* n = this; n != nullptr; n = n->pOwner) {
+  for (const BasicLink* n = this; n != nullptr; n = above(n)) {
     if (n == child) return false;
     ++depth;
   }

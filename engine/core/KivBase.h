@@ -56,7 +56,8 @@ class KivBase : public BasicLink, public ObjectState {
   void deleteChildren();
   bool isValidUID() const { return UID > 0; }
   // Whether the child can be linked here: it is in no list, is neither this object nor one of its
-  // ancestors, and the tree gets no deeper than MAX_DEPTH. What the wire links is checked so.
+  // ancestors, and the tree gets no deeper than MAX_DEPTH. What the wire links is checked so. A
+  // list held as a member counts as part of its holder: its holder is among its ancestors.
   bool canAdopt(const KivBase* child) const;
   // Before deleting an object it holds by reference: if this object sits below it (the wire can
   // put it there), it leaves its list, or that deletion would delete it a second time.
@@ -69,6 +70,9 @@ class KivBase : public BasicLink, public ObjectState {
   bool bVisible = true;
   bool bSkipVisibility = false;
   int32_t UID = -1;
+  // For a list that an object holds as a member (its hit areas, its path's segments): that object,
+  // which deletes the list and all under it when it goes.
+  KivBase* heldBy = nullptr;
   ObjectReferenceList references;
   KivBase* pPrevObject = nullptr;
   KivBase* pNextObject = nullptr;

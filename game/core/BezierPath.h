@@ -10,7 +10,7 @@ class BezierSegment;
 
 class BezierPath : public KivBase {
  public:
-  BezierPath() = default;
+  BezierPath() { segments.heldBy = this; }
 
   // The first point waits for the second; every later one appends a segment.
   void addPoint(const plat::math::Vec3& point, const plat::math::Vec3& tangent);

@@ -28,7 +28,9 @@ KIV_REGISTER_RPC(RPC_GameObject_onCrashInto);
 
 using plat::math::Vec3;
 
-GameObject::GameObject() = default;
+GameObject::GameObject() {
+  targetAreas.heldBy = this;
+}
 
 // The owner goes first, then the spheres with their node, then the drawable part.
 GameObject::~GameObject() {

@@ -209,6 +209,23 @@ TEST_F(KivBaseTest, WhatTheWireLinksStaysOneTreeOfBoundedDepth) {
   for (size_t i = chain.size() - 1; i > 0; --i) chain[i - 1]->BasicLink::remove(chain[i].get());
 }
 
+// An object's hit areas hang in a list it holds as a member, outside the tree: the wire must not
+// put the object under one of them, where it would hold itself and never be deleted, or be deleted
+// twice once one of them goes.
+TEST_F(KivBaseTest, AListHeldAsAMemberCountsAsPartOfItsHolder) {
+  KivBase holder, list, area, navigator, other;
+  list.heldBy = &holder;
+  list.addLast(&area);
+  EXPECT_FALSE(area.canAdopt(&holder)) << "under its own list's child";
+  EXPECT_FALSE(list.canAdopt(&holder)) << "under its own list";
+  EXPECT_TRUE(area.canAdopt(&other));
+  ASSERT_TRUE(area.canAdopt(&navigator));
+  area.addLast(&navigator);
+  navigator.leaveIfBelow(&holder);
+  EXPECT_EQ(navigator.pOwner, nullptr) << "below the holder through its list";
+  list.BasicLink::remove(&area);
+}
+
 namespace {
 
 // The children a peer lists, read into a parent of its own: ids as the wire has them (0 ends).
