@@ -126,3 +126,15 @@ std::string readTextFile(const std::string& path) {
 bool waitForFile(const std::string& path, const std::string& containing, double timeoutSeconds) {
   return pollUntil([&] { return readTextFile(path).find(containing) != std::string::npos; }, timeoutSeconds);
 }
+
+ShellRun runShell(const std::string& command) {
+  ShellRun r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
+  const int status = pclose(pipe);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}

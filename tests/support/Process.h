@@ -41,4 +41,11 @@ std::string copyExecutable(const std::string& folder, const std::string& name);
 // reach the build's folder (a checkout in a private home or temporary folder).
 void copyDataArchive(const std::string& folder);
 std::string readTextFile(const std::string& path);
+
+// A shell command's exit code (-1 when it did not exit) and what it printed on its standard output.
+struct ShellRun {
+  int code = -1;
+  std::string output;
+};
+ShellRun runShell(const std::string& command);
 bool waitForFile(const std::string& path, const std::string& containing, double timeoutSeconds);

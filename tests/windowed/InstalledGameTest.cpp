@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,21 +27,8 @@ namespace {
 constexpr const char* kAppId = "example.vq4yorn.VQ4Yorn";
 
 // A command's exit code and what it printed on both streams.
-struct Ran {
-  int code = -1;
-  std::string output;
-};
-
-Ran run(const std::string& command) {
-  Ran r;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-  const int status = pclose(pipe);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+ShellRun run(const std::string& command) {
+  return runShell(command + " 2>&1");
 }
 
 std::string quoted(const std::string& s) {
@@ -68,7 +54,7 @@ class InstalledGame : public testing::Test {
   // One install for all the tests, made as a packager makes it.
   static void SetUpTestSuite() {
     stage = std::make_unique<GameFolder>("vq4stage");
-    const Ran install = run("DESTDIR=" + quoted(stage->path + "/root") + " " + quoted(VQ4_CMAKE) +
+    const ShellRun install = run("DESTDIR=" + quoted(stage->path + "/root") + " " + quoted(VQ4_CMAKE) +
                             " --install " + quoted(VQ4_BUILD_DIR) + " --prefix /usr");
     installed = install.code == 0;
     installLog = install.output;
@@ -94,7 +80,7 @@ TEST_F(InstalledGame, TheDesktopEntryAndTheAppStreamDataPassTheValidators) {
           quoted(usr("share/metainfo/" + std::string(kAppId) + ".metainfo.xml")),
   };
   for (const std::string& check : checks) {
-    const Ran r = run(check);
+    const ShellRun r = run(check);
     EXPECT_EQ(r.code, 0) << check << "\n" << r.output;
   }
 }
@@ -139,7 +125,7 @@ TEST_F(InstalledGame, WhatTheMenuAndTheUnitsStartIsInstalled) {
     const std::string path = program[0] == '/' ? root() + program : usr("bin/" + program);
     EXPECT_EQ(access(path.c_str(), X_OK), 0) << c.file << ": " << program;
   }
-  const Ran webhost =
+  const ShellRun webhost =
       run("grep -o -- '--help-page [^ ]*' " + quoted(usr("lib/systemd/system/vq4yorn-webhost.service")));
   ASSERT_EQ(webhost.code, 0) << webhost.output;
   const std::string page = webhost.output.substr(std::string("--help-page ").size());
@@ -156,10 +142,10 @@ TEST_F(InstalledGame, EachManualPageNamesEveryOptionOfItsProgram) {
                {"vq4yorn-webhost", "man8/vq4yorn-webhost.8.gz"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
-    const Ran help = run(quoted(usr(std::string("bin/") + c.program)) + " --help");
+    const ShellRun help = run(quoted(usr(std::string("bin/") + c.program)) + " --help");
     EXPECT_EQ(help.code, 0) << help.output;
     // troff writes a minus as "\-".
-    const Ran page = run("zcat " + quoted(usr(std::string("share/man/") + c.page)) + " | sed 's/\\\\-/-/g'");
+    const ShellRun page = run("zcat " + quoted(usr(std::string("share/man/") + c.page)) + " | sed 's/\\\\-/-/g'");
     ASSERT_EQ(page.code, 0) << page.output;
     std::istringstream words(help.output);
     std::string word;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,17 +44,6 @@ TEST(Window, TheCloseButtonEndsTheGameCleanly) {
 
 namespace {
 
-// What a command prints on its standard output.
-std::string output(const std::string& command) {
-  std::string text;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p) != nullptr) text += buf;
-    pclose(p);
-  }
-  return text;
-}
-
 // The number after "key:" (as in "x:512 y:384") or "key=" (as in "X=112"); -1 when absent.
 int valueOf(const std::string& text, const std::string& key) {
   size_t at = text.find(key);
@@ -84,7 +72,7 @@ TEST(Window, MouseMovesReachThePointerAndKeysTheKeyTable) {
   ASSERT_EQ(std::system("xdotool mousemove 900 100"), 0);  // away from where the game will put it
   Process game(exe, {}, dir, {"PLAT_MSGBOX=log", kHoldOpening});
   ASSERT_TRUE(waitForFile(dir + "/VQ4Yorn.log", kSelfTestDone, kPatienceSeconds)) << game.wait(0.1).err;
-  std::string geometry = output("xdotool search --name '^VQ4Yorn$' getwindowgeometry --shell");
+  std::string geometry = runShell("xdotool search --name '^VQ4Yorn$' getwindowgeometry --shell").output;
   int left = valueOf(geometry, "X="), top = valueOf(geometry, "Y=");
   ASSERT_TRUE(left >= 0 && top >= 0) << geometry;
   // Taking the mouse hides the system cursor at the window's centre.
@@ -92,7 +80,7 @@ TEST(Window, MouseMovesReachThePointerAndKeysTheKeyTable) {
     std::string at;
     pollUntil(
         [&] {
-          at = output("xdotool getmouselocation");
+          at = runShell("xdotool getmouselocation").output;
           return valueOf(at, "x:") == x && valueOf(at, "y:") == y;
         },
         kPatienceSeconds, std::chrono::milliseconds(50));
