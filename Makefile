@@ -78,8 +78,12 @@ fuzz-build: deps
 
 # Every seed and regression input of tests/fuzz/corpus once, then FUZZ_RUNS runs in all (more for
 # the client and the playback) from FUZZ_SEED, each time from an empty working corpus. The same
-# runs every time: the address space is not randomised and compared values (addresses among them)
-# do not steer the mutations. Each target is a process of its own, so they run side by side.
+# runs every time, however busy the machine: the address space is not randomised, compared values
+# (addresses among them) do not steer the mutations, and the targets' clocks, dates and random
+# sources are fixed. -detect_leaks=0: the per-input leak check runs an input a second time when
+# more was allocated than freed during it, a count that is not the same on every run on a busy
+# machine; a leak still fails the run at its exit. Each target is a process of its own, so they
+# run side by side.
 FUZZ_CHECKS := $(addprefix fuzz-check-,$(FUZZ_TARGETS))
 fuzz_runs = $(or $(FUZZ_RUNS_$(shell echo $(1) | tr a-z A-Z)),$(FUZZ_RUNS))
 .PHONY: $(FUZZ_CHECKS)
@@ -90,11 +94,11 @@ test-fuzz: fuzz-build
 $(FUZZ_CHECKS): fuzz-check-%:
 	@t=$*; runs=$(call fuzz_runs,$*); \
 	rm -rf $(FUZZ)/check/$$t; mkdir -p $(FUZZ)/check/$$t/corpus; \
-	if ! setarch $$(uname -m) -R $(FUZZ)/tests/fuzz/fuzz_$$t -seed=$(FUZZ_SEED) -runs=$$runs -use_cmp=0 $(FUZZ_FLAGS) \
+	if ! setarch $$(uname -m) -R $(FUZZ)/tests/fuzz/fuzz_$$t -seed=$(FUZZ_SEED) -runs=$$runs -use_cmp=0 -detect_leaks=0 $(FUZZ_FLAGS) \
 	    -artifact_prefix=$(FUZZ)/check/$$t/ $(FUZZ)/check/$$t/corpus $(CURDIR)/tests/fuzz/corpus/$$t \
 	    >$(FUZZ)/check/$$t/log 2>&1; then \
 	  tail -n 60 $(FUZZ)/check/$$t/log; \
-	  echo "fuzz_$$t: FAILED; the input is in $(FUZZ)/check/$$t/"; exit 1; \
+	  echo "fuzz_$$t: FAILED; its log and the failing input (none for a leak found at exit) are in $(FUZZ)/check/$$t/"; exit 1; \
 	fi; \
 	echo "fuzz_$$t: $$(ls $(CURDIR)/tests/fuzz/corpus/$$t | wc -l) corpus inputs, $$runs runs from seed $(FUZZ_SEED): passed"
 

@@ -79,6 +79,8 @@ void onTerminationSignal(int) {
 
 uint32_t crtState = 1;
 int64_t fixedCrtTime = 0;
+bool testRandom = false;  // a fixed sequence in place of the kernel's source
+uint64_t testRandomState = 0;
 
 // An exited process that its parent has not reaped yet (Z) or that is being removed (X) still has its
 // /proc entry, but it runs no more. The state follows the command name, which may hold ")" itself.
@@ -312,6 +314,13 @@ void setCrtTimeForTests(int64_t seconds) {
 }
 
 uint32_t secureRandom32() {
+  if (testRandom) {
+    // splitmix64
+    uint64_t z = (testRandomState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<uint32_t>(z ^ (z >> 31));
+  }
   uint32_t value = 0;
   auto* p = reinterpret_cast<uint8_t*>(&value);
   size_t done = 0;
@@ -327,6 +336,11 @@ uint32_t secureRandom32() {
     done += static_cast<size_t>(n);
   }
   return value;
+}
+
+void setSecureRandomSeedForTests(uint64_t seed) {
+  testRandom = seed != 0;
+  testRandomState = seed;
 }
 
 std::string from1252ToUtf8(const std::string& text) {

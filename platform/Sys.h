@@ -69,6 +69,9 @@ void setCrtTimeForTests(int64_t seconds);
 
 // 32 bits from the operating system's random source, for ids that a peer must not guess.
 uint32_t secureRandom32();
+// A run that must repeat exactly (a fuzz target) takes a fixed sequence from the seed instead; 0
+// gives the random source back.
+void setSecureRandomSeedForTests(uint64_t seed);
 
 std::string from1252ToUtf8(const std::string& text);
 

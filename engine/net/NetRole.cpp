@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <unordered_set>
+#include <vector>
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
@@ -56,14 +56,17 @@ NetRole::~NetRole() {
 // The tree goes with the role, and so do replicated objects that were never linked into it. Their
 // ids are taken first, so that no deletion asks for a role.
 void NetRole::deleteTree() {
-  std::unordered_set<KivBase*> tops;
+  std::vector<KivBase*> tops;
   for (const auto& entry : objectMap) {
     BasicLink* top = entry.second;
     while (top->pOwner != nullptr) top = top->pOwner;
     auto* object = dynamic_cast<KivBase*>(top);
     if (top != this && object != nullptr && lookupObject(static_cast<uint32_t>(object->UID)) == object)
-      tops.insert(object);
+      tops.push_back(object);
   }
+  // In id order, the same on every run: an order taken from addresses would not be.
+  std::sort(tops.begin(), tops.end(), [](const KivBase* a, const KivBase* b) { return a->UID < b->UID; });
+  tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
   // Weak references: a destructor may take another loose object with it.
   std::vector<std::unique_ptr<ObjectReference>> loose;
   for (KivBase* top : tops) loose.push_back(std::make_unique<ObjectReference>(top));

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "engine/core/RuntimeClassManager.h"
+#include "platform/Sys.h"
+#include "support/FakeClock.h"
 #include "support/GameData.h"
 #include "support/TestEngine.h"
 
@@ -12,6 +14,12 @@ void startFuzzEngine() {
   setenv("PLAT_MSGBOX", "log", 1);
   setenv("PLAT_AUDIO", "null", 1);
   RuntimeClassManager::getInstance()->sortClasses();
+  // Time stands still unless the target moves it: what the code under test does with the clock
+  // (timeouts, rate limits) must not depend on how fast this machine runs the inputs. The date and
+  // the random source are fixed too, so that a run repeats on every machine.
+  static FakeClock clock;
+  plat::sys::setCrtTimeForTests(1767225600);  // 2026-01-01
+  plat::sys::setSecureRandomSeedForTests(1);
   static TestEngine engine;  // removes its folder when the fuzzer exits
   loadGameData();
   ErrorManager::setTestHook([](const std::string& message) { throw FatalError(message); });

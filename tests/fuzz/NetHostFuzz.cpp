@@ -7,6 +7,7 @@
 #include "engine/net/Node.h"
 #include "engine/net/Packet.h"
 #include "fuzz/FuzzEngine.h"
+#include "platform/Sys.h"
 #include "support/NetWire.h"
 #include "support/TestEngine.h"
 
@@ -107,6 +108,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  plat::sys::setSecureRandomSeedForTests(1);  // every input draws the same node ids
   bool server = (data[0] & 1) == 0;
   FuzzHost host((data[0] & 2) ? NetHost::GAME_LAN : NetHost::GAME_LOCAL, server);
   host.connectAddress = sender(0);
