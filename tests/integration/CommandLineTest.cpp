@@ -14,8 +14,9 @@ namespace {
 // The program in the folder with no display and no back end chosen, its standard output read; a
 // run that does not end within the time is killed and fails.
 ShellRun runIn(const std::string& folder, const std::string& command) {
-  return runShell("cd '" + folder + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u PLAT_VIDEO U3_APP_DATA_PATH='" +
-                  folder + "/data' timeout -s KILL 60 " + command + " 2>/dev/null");
+  return runShell("cd '" + folder +
+                  "' && env -u DISPLAY -u WAYLAND_DISPLAY -u PLAT_VIDEO U3_APP_DATA_PATH='" + folder +
+                  "/data' timeout -s KILL 60 " + command + " 2>/dev/null");
 }
 
 }  // namespace

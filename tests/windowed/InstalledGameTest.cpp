@@ -55,7 +55,7 @@ class InstalledGame : public testing::Test {
   static void SetUpTestSuite() {
     stage = std::make_unique<GameFolder>("vq4stage");
     const ShellRun install = run("DESTDIR=" + quoted(stage->path + "/root") + " " + quoted(VQ4_CMAKE) +
-                            " --install " + quoted(VQ4_BUILD_DIR) + " --prefix /usr");
+                                 " --install " + quoted(VQ4_BUILD_DIR) + " --prefix /usr");
     installed = install.code == 0;
     installLog = install.output;
   }
@@ -145,7 +145,8 @@ TEST_F(InstalledGame, EachManualPageNamesEveryOptionOfItsProgram) {
     const ShellRun help = run(quoted(usr(std::string("bin/") + c.program)) + " --help");
     EXPECT_EQ(help.code, 0) << help.output;
     // troff writes a minus as "\-".
-    const ShellRun page = run("zcat " + quoted(usr(std::string("share/man/") + c.page)) + " | sed 's/\\\\-/-/g'");
+    const ShellRun page =
+        run("zcat " + quoted(usr(std::string("share/man/") + c.page)) + " | sed 's/\\\\-/-/g'");
     ASSERT_EQ(page.code, 0) << page.output;
     std::istringstream words(help.output);
     std::string word;
