@@ -8,12 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Config.h"
 #include "engine/core/ErrorManager.h"
-#include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
-#include "engine/core/RuntimeClassManager.h"
 #include "platform/Sys.h"
+#include "tools/common/ServiceLog.h"
 #include "tools/webhost/WebHost.h"
 #include "tools/webhost/WebServer.h"
 
@@ -46,7 +44,7 @@ int removeCrash(WebHost& host, int64_t number) {
   return removed ? 0 : 1;
 }
 
-int serve(WebHost& host, const WebHost::Options& options) {
+int serve(WebHost& host, const WebHost::Options& options, ServiceLog& log) {
   WebServer server(host);
   const int port = server.bind(options.bindAddress, options.port);
   if (port < 0) {
@@ -64,8 +62,10 @@ int serve(WebHost& host, const WebHost::Options& options) {
   }
   KIV_LOG("Listening on %s (the connection test names %s).", where.c_str(), options.masterServer.c_str());
   std::fprintf(stderr, "webhost: listening on http://%s\n", where.c_str());
-  while (!plat::sys::takeCloseRequest() && server.isRunning())
+  while (!plat::sys::takeCloseRequest() && server.isRunning()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    log.flushIfDue();
+  }
   plat::sys::stopListeningForCloseRequests();
   server.stop();
   KIV_LOG("Stopped.");
@@ -96,23 +96,18 @@ int main(int argc, char** argv) {
       result = options.listCrashes ? listCrashes(host) : removeCrash(host, options.removeCrash);
       return result;
     }
-    // No window, no sound and no message boxes: a fatal error goes to the log and standard error.
-    setenv("PLAT_VIDEO", "null", 1);
-    setenv("PLAT_MSGBOX", "log", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Config::writeText("Logger", "logFilename", "webhost.log");
-    RuntimeClassManager::getInstance()->sortClasses();
-    new Kiv();
-    {
+    ServiceLog log("webhost.log");
+    try {
       WebHost host(options, ".");
-      result = serve(host, options);
+      result = serve(host, options, log);
+    } catch (const Database::Error& e) {
+      KIV_LOG("Database error: %s", e.what());
+      std::fprintf(stderr, "webhost: %s\n", e.what());
+      result = 1;
     }
   } catch (const Database::Error& e) {
-    KIV_LOG("Database error: %s", e.what());
     std::fprintf(stderr, "webhost: %s\n", e.what());
     result = 1;
   }
-  delete kiv;
-  kiv = nullptr;
   return result;
 }
