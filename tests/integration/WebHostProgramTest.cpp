@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ ProcessResult runInFolder(const std::string& folder, const std::vector<std::stri
   std::vector<std::string> all = {"-c", "exec \"$0\" \"$@\" >&2", VQ4_WEBHOST};
   all.insert(all.end(), args.begin(), args.end());
   return Process("/bin/sh", all, folder).wait(60);
+}
+
+// A service's log holds its own lines, each under its time: nothing of the game's engine starting.
+void expectServiceLog(const std::string& text) {
+  const std::regex line("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}Z [^ ]+\\(\\): .*");
+  std::istringstream lines(text);
+  for (std::string l; std::getline(lines, l);) EXPECT_TRUE(std::regex_match(l, line)) << l;
+  EXPECT_EQ(text.find("Kiv::"), std::string::npos) << text;
 }
 
 }  // namespace
@@ -88,7 +97,8 @@ TEST(WebHostProgram, ServesOnLoopbackListsWhatItKeptAndEndsOnSigterm) {
   const std::string all = readTextFile(log);
   EXPECT_NE(all.find("POST /vq4/crashreport.php from 127.0.0.1: 200"), std::string::npos) << all;
   EXPECT_NE(all.find("Stopped."), std::string::npos) << all;
-  EXPECT_NE(all.find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos) << all;
+  expectServiceLog(all);
+  EXPECT_FALSE(std::filesystem::exists(box.path + "/VQ4Yorn.cfg")) << "a service writes no game settings";
 }
 
 TEST(WebHostProgram, AWrongCommandLineShowsTheUsage) {
@@ -169,7 +179,9 @@ TEST(Serve, StartsBothServicesPointsThePlayFolderAtThemAndStopsBothOnCtrlC) {
          {services.masterFolder + "/masterserver.log", services.webFolder + "/webhost.log"}) {
       const std::string text = readTextFile(log);
       EXPECT_NE(text.find("Stopped."), std::string::npos) << log << "\n" << text;
-      EXPECT_NE(text.find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos) << log;
+      expectServiceLog(text);
     }
+    for (const std::string& folder : {services.masterFolder, services.webFolder})
+      EXPECT_FALSE(std::filesystem::exists(folder + "/VQ4Yorn.cfg")) << folder;
   }
 }

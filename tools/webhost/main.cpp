@@ -12,12 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Config.h"
 #include "engine/core/ErrorManager.h"
-#include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
-#include "engine/core/RuntimeClassManager.h"
 #include "platform/Sys.h"
+#include "tools/common/ServiceLog.h"
 #include "tools/webhost/WebHost.h"
 #include "tools/webhost/WebServer.h"
 
@@ -89,7 +87,7 @@ void fitConnectionsToOpenFiles(WebHost::Options& options) {
   options.maxConnections = static_cast<int>(room);
 }
 
-int serve(WebHost& host, const WebHost::Options& options) {
+int serve(WebHost& host, const WebHost::Options& options, ServiceLog& log) {
   WebServer server(host);
   const int port = server.bind(options.bindAddress, options.port);
   if (port < 0) {
@@ -107,8 +105,10 @@ int serve(WebHost& host, const WebHost::Options& options) {
   }
   KIV_LOG("Listening on %s (the connection test names %s).", where.c_str(), options.masterServer.c_str());
   std::fprintf(stderr, "webhost: listening on http://%s\n", where.c_str());
-  while (!plat::sys::takeCloseRequest() && server.isRunning())
+  while (!plat::sys::takeCloseRequest() && server.isRunning()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    log.flushIfDue();
+  }
   plat::sys::stopListeningForCloseRequests();
   server.stop();
   KIV_LOG("Stopped.");
@@ -140,26 +140,14 @@ int main(int argc, char** argv) {
     }
   }
 
-  int result = 0;
+  ServiceLog log("webhost.log");
+  fitConnectionsToOpenFiles(options);
   try {
-    // No window, no sound and no message boxes: a fatal error goes to the log and standard error.
-    setenv("PLAT_VIDEO", "null", 1);
-    setenv("PLAT_MSGBOX", "log", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Config::writeText("Logger", "logFilename", "webhost.log");
-    RuntimeClassManager::getInstance()->sortClasses();
-    new Kiv();
-    fitConnectionsToOpenFiles(options);
-    {
-      WebHost host(options, ".");
-      result = serve(host, options);
-    }
+    WebHost host(options, ".");
+    return serve(host, options, log);
   } catch (const std::runtime_error& e) {  // the database's, or the crash folder's
     KIV_LOG("Cannot serve: %s", e.what());
     std::fprintf(stderr, "webhost: %s\n", e.what());
-    result = 1;
+    return 1;
   }
-  delete kiv;
-  kiv = nullptr;
-  return result;
 }
