@@ -5,6 +5,7 @@
 // all up to a row cap are kept.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ class ScoreTable {
   Added add(const SavedSettings& record, int64_t now, int allowance);
   // The best `limit` entries: highest score first, the earlier game first among equal scores.
   std::vector<Row> best(int limit);
-  int64_t count() const { return rowCount; }
+  int64_t count() const { return rowCount.load(); }
 
  private:
   // What went: the entries below the best of their names, then the lowest past the row cap.
@@ -63,5 +64,5 @@ class ScoreTable {
 
   Database& database;
   Limits limits;
-  int64_t rowCount = 0;  // kept here: COUNT(*) reads the whole table
+  std::atomic<int64_t> rowCount{0};  // kept here: COUNT(*) reads the whole table
 };

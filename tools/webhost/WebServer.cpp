@@ -56,7 +56,7 @@ std::string addressText(const sockaddr* address) {
 
 bool isLoopback(const std::string& address) {
   uint32_t ip = 0;
-  return (plat::net::parseDottedQuad(address, &ip) && (ip >> 24) == 127) || address == "::1";
+  return (plat::net::parseDottedQuad(address, &ip) && (ntohl(ip) >> 24) == 127) || address == "::1";
 }
 
 // An address as X-Forwarded-For gives it: the last of its list, the one the proxy saw.
