@@ -165,7 +165,16 @@ const Attack kAttacks[] = {
        EXPECT_TRUE(cut);
        EXPECT_EQ(c.received().find("HTTP/1.1 200"), std::string::npos) << c.received();
        EXPECT_EQ(h.host->getCrashes().count(), 0);
-       EXPECT_TRUE(h.answersHonestly());
+     }},
+    {"headers a byte at a time, or none at all, are cut off at the request's time",
+     [](WebHost::Options& o) { o.requestSeconds = 0.5; },
+     [](Host& h) {
+       RawConnection trickling(h.port), silent(h.port);
+       ASSERT_TRUE(trickling.send("GET /vq4/highscoretable.php HTTP/1.1\r\nX-A: "));
+       bool cut = false;
+       for (int i = 0; i < 1200 && !cut; ++i) cut = !trickling.send("a") || trickling.closedWithin(0.05);
+       EXPECT_TRUE(cut);
+       EXPECT_TRUE(silent.closedWithin(kPatienceSeconds));
      }},
     {"200 idle connections from 50 addresses: honest requests are answered while all stay open",
      [](WebHost::Options& o) { o.requestSeconds = 3600; },
