@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/Console.h"
@@ -17,6 +16,7 @@
 #include "support/FakeClock.h"
 #include "support/LossyLink.h"
 #include "support/NetWire.h"
+#include "support/Poll.h"
 #include "support/Session.h"
 #include "support/TestEngine.h"
 
@@ -28,12 +28,27 @@ Bytes bytesOf(const Packet& p) {
   return Bytes(p.getBuffer(), p.getBuffer() + p.getLength());
 }
 
+int64_t datagramsReceived(const NetConnection& c) {
+  const auto& history = c.getStatsHistory();
+  return int64_t{c.totalStats.packetsIn} + (history.empty() ? 0 : history.back()->packetsIn);
+}
+
 // A host that notes what it is told.
 struct Host : NetHost {
   Host(bool server, int32_t type = GAME_LOCAL, const NetSettings& s = Session::playerNamed("Ann"))
       : NetHost(type, server, s) {
     setConnection(loopbackConnection(), true);
   }
+  // Once every datagram the test's peers sent it has reached its socket: a network step.
+  void serviceArrived() {
+    EXPECT_TRUE(pollUntil([this] {
+      pollSocket();
+      return datagramsReceived(*connection) >= sentHere;
+    })) << datagramsReceived(*connection)
+        << " of " << sentHere << " datagrams came";
+    service();
+  }
+  int64_t sentHere = 0;  // datagrams the test's peers sent to it
   void onConnect(Node* n) override { events.push_back("connect " + n->name); }
   void onDisconnect(Node* n) override { events.push_back("disconnect " + n->name); }
   void onReceive(Packet& m) override { received.push_back(bytesOf(m)); }
@@ -61,13 +76,14 @@ struct Peer {
     socket->localEndpoint(&e);
     address = NetAddress::fromEndpoint(e);
   }
-  void send(const std::unique_ptr<Packet>& p, const NetAddress& to) {
-    socket->sendTo(p->getBuffer(), p->getLength(), to.endpoint());
+  void send(const std::unique_ptr<Packet>& p, Host& to) {
+    ASSERT_EQ(socket->sendTo(p->getBuffer(), p->getLength(), to.address().endpoint()), 0);
+    ++to.sentHere;
   }
   // The datagrams that have come, waiting (in real time, only until they are there) for `count`.
   std::vector<Bytes> take(size_t count) {
     std::vector<Bytes> got;
-    for (int tries = 0; tries < 2000; ++tries) {
+    pollUntil([&] {
       for (;;) {
         uint8_t buffer[65536];
         plat::net::Endpoint from;
@@ -77,9 +93,8 @@ struct Peer {
           break;
         got.emplace_back(buffer, buffer + size);
       }
-      if (got.size() >= count) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+      return got.size() >= count;
+    });
     return got;
   }
   std::unique_ptr<plat::net::UdpSocket> socket;
@@ -154,19 +169,15 @@ struct Joined {
   explicit Joined(int maxNodes = 4) {
     server.maxNodeCount = maxNodes;
     server.hostUID = 0x11223344u;
-    peer.send(connectDatagram(), server.address());
+    peer.send(connectDatagram(), server);
     serviceAll();
     Reply accept = readControl(peer.take(1).at(0));
     EXPECT_EQ(accept.type, NetHost::ACCEPT);
     id = accept.givenId;
   }
-  void serviceAll() {
-    // What the peer sent is on the socket before the host looks.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server.service();
-  }
+  void serviceAll() { server.serviceArrived(); }
   void say(const Bytes& fragment, bool more = false) {
-    peer.send(sequenced(id, ++sequence, 0, fragment, more), server.address());
+    peer.send(sequenced(id, ++sequence, 0, fragment, more), server);
   }
   void pass(double seconds) {
     fake.advance(seconds);
@@ -218,20 +229,20 @@ TEST(NetHostReceive, FragmentsMakeTheirMessageInOrderWhateverTheirArrival) {
   j.serviceAll();
   uint32_t id = j.id;
   // A message in two fragments, the second sent first.
-  j.peer.send(sequenced(id, 3, 0, {3, 3}), j.server.address());
+  j.peer.send(sequenced(id, 3, 0, {3, 3}), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.received.size(), 1u);
   EXPECT_EQ(j.server.only()->inQarrived.size(), 1u);
   EXPECT_EQ(j.server.connection->getStats()->outOfOrder, 0) << "the first held datagram is at the tail";
-  j.peer.send(sequenced(id, 2, 0, {2}, true), j.server.address());
+  j.peer.send(sequenced(id, 2, 0, {2}, true), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.connection->getStats()->outOfOrder, 1) << "2 went before 3";
   ASSERT_EQ(j.server.received.size(), 2u);
   EXPECT_EQ(j.server.received[1], (Bytes{2, 3, 3}));
   EXPECT_EQ(j.server.only()->sequenceIn, 3);
-  j.peer.send(sequenced(id, 5, 0, {5}), j.server.address());
-  j.peer.send(sequenced(id, 4, 0, {4}, true), j.server.address());
-  j.peer.send(sequenced(id, 5, 0, {5}), j.server.address());
+  j.peer.send(sequenced(id, 5, 0, {5}), j.server);
+  j.peer.send(sequenced(id, 4, 0, {4}, true), j.server);
+  j.peer.send(sequenced(id, 5, 0, {5}), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.received.back(), (Bytes{4, 5}));
   EXPECT_EQ(j.server.connection->getStats()->outOfOrder, 2) << "4 went before 5";
@@ -241,10 +252,10 @@ TEST(NetHostReceive, AnOldDuplicateGoesBeforeItsAckIsRead) {
   Joined j;
   Packet empty(0);
   for (int i = 0; i < 3; ++i) j.server.sendMessage(empty, j.server.only());
-  j.peer.send(sequenced(j.id, 1, 1, {}), j.server.address());
+  j.peer.send(sequenced(j.id, 1, 1, {}), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.only()->ackFromPeer, 1);
-  j.peer.send(sequenced(j.id, 1, 3, {}), j.server.address());
+  j.peer.send(sequenced(j.id, 1, 3, {}), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.only()->ackFromPeer, 1);
   EXPECT_EQ(j.server.only()->outQunacked.size(), 2u);
@@ -257,12 +268,12 @@ TEST(NetHostReceive, AResendRequestIsAnsweredOnlyWhenTheDatagramIsOlderThanThePi
   Packet empty(0);
   j.server.sendMessage(empty, j.server.only());
   j.peer.take(1);
-  j.peer.send(sequenced(j.id, ++j.sequence, 0, {}, false, 1), j.server.address());
+  j.peer.send(sequenced(j.id, ++j.sequence, 0, {}, false, 1), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.connection->getStats()->resendRequests, 1);
   EXPECT_EQ(j.server.connection->getStats()->resends, 0);
   j.pass(0.3);  // past 1.1 x the first ping of 0.25 s
-  j.peer.send(sequenced(j.id, ++j.sequence, 0, {}, false, 1), j.server.address());
+  j.peer.send(sequenced(j.id, ++j.sequence, 0, {}, false, 1), j.server);
   j.serviceAll();
   std::vector<Bytes> again = j.peer.take(1);
   ASSERT_EQ(again.size(), 1u);
@@ -272,7 +283,7 @@ TEST(NetHostReceive, AResendRequestIsAnsweredOnlyWhenTheDatagramIsOlderThanThePi
 
 TEST(NetHostReceive, ACorruptFragmentIsReportedAndLeftToBeAskedForAgain) {
   Joined j;
-  j.peer.send(sequenced(j.id, 1, 0, {7, 7}, false, 0, true), j.server.address());
+  j.peer.send(sequenced(j.id, 1, 0, {7, 7}, false, 0, true), j.server);
   j.serviceAll();
   EXPECT_TRUE(j.server.received.empty());
   const std::string& line = kiv->pConsole->getHistory().back();
@@ -301,9 +312,8 @@ TEST(NetHostConnect, RefusalsCarryTheirReasons) {
     TestEngine engine;
     Host server(true);
     Peer peer;
-    peer.send(connectDatagram("Ann", c.version, c.game), server.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server.service();
+    peer.send(connectDatagram("Ann", c.version, c.game), server);
+    server.serviceArrived();
     Reply r = readControl(peer.take(1).at(0));
     EXPECT_EQ(r.type, c.reason.empty() ? NetHost::ACCEPT : NetHost::REFUSE);
     EXPECT_EQ(r.text, c.reason.empty() ? "VQ4Yorn" : c.reason);
@@ -320,16 +330,14 @@ TEST(NetHostConnect, NamesAreMadeUniqueAndAFullServerSaysSo) {
   const char* names[] = {"Ann", "Ann", "", "Bob"};
   std::vector<uint32_t> ids;
   for (size_t i = 0; i < 4; ++i) {
-    peers[i].send(connectDatagram(names[i]), server.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server.service();
+    peers[i].send(connectDatagram(names[i]), server);
+    server.serviceArrived();
     Reply r = readControl(peers[i].take(1).at(0));
     ids.push_back(r.givenId);
     if (i < 3) {
       ASSERT_EQ(r.type, NetHost::ACCEPT);
-      peers[i].send(sequenced(r.givenId, 1, 0, {}), server.address());
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      server.service();
+      peers[i].send(sequenced(r.givenId, 1, 0, {}), server);
+      server.serviceArrived();
     } else {
       EXPECT_EQ(r.type, NetHost::REFUSE);
       EXPECT_EQ(r.text, "Server is full.");
@@ -337,9 +345,8 @@ TEST(NetHostConnect, NamesAreMadeUniqueAndAFullServerSaysSo) {
   }
   EXPECT_EQ(server.events, (std::vector<std::string>{"connect Ann", "connect Ann-1", "connect Anonymous"}));
   EXPECT_NE(ids[0], ids[1]);
-  peers[0].send(connectDatagram("Ann"), server.address());
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  server.service();
+  peers[0].send(connectDatagram("Ann"), server);
+  server.serviceArrived();
   EXPECT_TRUE(peers[0].take(0).empty()) << "a node with that address exists: no answer";
 }
 
@@ -355,7 +362,7 @@ TEST(NetHostConnect, APendingNodeJoinsWithItsFirstDatagramOrGoesWithoutAWord) {
   EXPECT_TRUE(j.peer.take(0).empty()) << "nothing goes to a pending node";
   // Another socket that knows the id is not the peer.
   Peer other;
-  other.send(sequenced(j.id, 1, 0, {}), j.server.address());
+  other.send(sequenced(j.id, 1, 0, {}), j.server);
   j.serviceAll();
   EXPECT_TRUE(j.server.events.empty());
   j.pass(6.0);
@@ -378,7 +385,7 @@ TEST(NetHostConnect, APendingNodeJoinsWithItsFirstSequencedDatagram) {
 TEST(NetHostConnect, APeerWhoseAcceptWasLostHearsItAgainAtItsNextConnect) {
   Joined j(1);
   j.pass(1.0);
-  j.peer.send(connectDatagram(), j.server.address());
+  j.peer.send(connectDatagram(), j.server);
   j.serviceAll();
   Reply again = readControl(j.peer.take(1).at(0));
   EXPECT_EQ(again.type, NetHost::ACCEPT);
@@ -387,7 +394,7 @@ TEST(NetHostConnect, APeerWhoseAcceptWasLostHearsItAgainAtItsNextConnect) {
   j.pass(NetHost::PENDING_LIFE - 0.9);
   j.server.service();
   EXPECT_TRUE(j.server.getNodes().empty()) << "the life runs from the first CONNECT";
-  j.peer.send(connectDatagram(), j.server.address());
+  j.peer.send(connectDatagram(), j.server);
   j.serviceAll();
   Reply fresh = readControl(j.peer.take(1).at(0));
   ASSERT_EQ(fresh.type, NetHost::ACCEPT);
@@ -395,7 +402,7 @@ TEST(NetHostConnect, APeerWhoseAcceptWasLostHearsItAgainAtItsNextConnect) {
   j.say({});
   j.serviceAll();
   EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
-  j.peer.send(connectDatagram(), j.server.address());
+  j.peer.send(connectDatagram(), j.server);
   j.serviceAll();
   EXPECT_TRUE(j.peer.take(0).empty()) << "a joined peer's late CONNECT gets no answer";
 }
@@ -405,9 +412,8 @@ TEST(NetHostConnect, PendingNodesAreBounded) {
   Host server(true);
   std::vector<Peer> peers;
   for (uint32_t i = 0; i <= NetHost::MAX_PENDING; ++i) peers.emplace_back(machine(1 + i));
-  for (Peer& p : peers) p.send(connectDatagram(), server.address());
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  server.service();
+  for (Peer& p : peers) p.send(connectDatagram(), server);
+  server.serviceArrived();
   int refused = 0;
   for (Peer& p : peers) {
     Reply r = readControl(p.take(1).at(0));
@@ -428,18 +434,16 @@ TEST(NetHostConnect, JoinsThatOverlapNeverTakeMoreThanTheMaximum) {
     server.maxNodeCount = most;
     std::vector<Peer> peers;
     for (int i = 0; i <= most; ++i) peers.emplace_back(machine(1 + static_cast<uint32_t>(i)));
-    for (Peer& p : peers) p.send(connectDatagram("P"), server.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    server.service();
+    for (Peer& p : peers) p.send(connectDatagram("P"), server);
+    server.serviceArrived();
     std::vector<uint32_t> ids;
     for (Peer& p : peers) {
       Reply r = readControl(p.take(1).at(0));
       ASSERT_EQ(r.type, NetHost::ACCEPT) << "pending nodes do not count towards full";
       ids.push_back(r.givenId);
     }
-    for (size_t i = 0; i < peers.size(); ++i) peers[i].send(sequenced(ids[i], 1, 0, {}), server.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    server.service();
+    for (size_t i = 0; i < peers.size(); ++i) peers[i].send(sequenced(ids[i], 1, 0, {}), server);
+    server.serviceArrived();
     EXPECT_EQ(server.getNodeCount(), most);
     EXPECT_EQ(server.events.size(), static_cast<size_t>(most));
     EXPECT_EQ(server.getNodes().size(), static_cast<size_t>(most)) << "the one too many is dropped";
@@ -470,7 +474,7 @@ TEST(NetHostConnect, APendingNodeOutlivesASlowFirstContactAndNoMore) {
     }
     EXPECT_TRUE(j.server.getNodes().empty());
     EXPECT_TRUE(j.server.events.empty()) << "a pending node never reaches the disconnect path";
-    j.peer.send(connectDatagram(), j.server.address());
+    j.peer.send(connectDatagram(), j.server);
     j.serviceAll();
     EXPECT_EQ(readControl(j.peer.take(1).at(0)).type, NetHost::ACCEPT) << "asked again, accepted afresh";
   }
@@ -484,9 +488,8 @@ TEST(NetHostConnect, AFloodOfConnectsLocksNobodyOut) {
   Host server(true);
   server.maxNodeCount = 4;
   auto ask = [&](Peer& p) {
-    p.send(connectDatagram(), server.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server.service();
+    p.send(connectDatagram(), server);
+    server.serviceArrived();
     return readControl(p.take(1).at(0));
   };
   auto pass = [&](double seconds) {
@@ -510,7 +513,8 @@ TEST(NetHostConnect, AFloodOfConnectsLocksNobodyOut) {
   pass(0.5);
   Peer player(machine(100));
   Reply accept = ask(player);
-  ASSERT_EQ(accept.type, NetHost::ACCEPT) << "an address that holds none takes the oldest place of one that holds two";
+  ASSERT_EQ(accept.type, NetHost::ACCEPT)
+      << "an address that holds none takes the oldest place of one that holds two";
   EXPECT_EQ(server.getNodes().size(), static_cast<size_t>(NetHost::MAX_PENDING));
   EXPECT_EQ(server.findNodeByAddress(flood[0].address), nullptr);
   // The address that lost a place cannot take one back from the others (nor from the player).
@@ -519,9 +523,8 @@ TEST(NetHostConnect, AFloodOfConnectsLocksNobodyOut) {
   Reply again = ask(flood.back());
   EXPECT_EQ(again.type, NetHost::REFUSE);
   EXPECT_EQ(again.text, busy);
-  player.send(sequenced(accept.givenId, 1, 0, {}), server.address());
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  server.service();
+  player.send(sequenced(accept.givenId, 1, 0, {}), server);
+  server.serviceArrived();
   EXPECT_EQ(server.events, std::vector<std::string>{"connect Ann"});
   pass(NetHost::PENDING_LIFE);
   server.service();
@@ -544,22 +547,21 @@ TEST(NetHostConnect, AClientTakesAnswersOnlyFromWhereItsConnectWentOrFromTheSear
       elsewhere = std::make_unique<Peer>(machine(2), static_cast<uint16_t>(server.address.getPort()));
       answering = elsewhere.get();
     }
-    stranger.send(refuseDatagram("Go away"), client.address());
-    stranger.send(acceptDatagram(0xAAAA, 0xBBBB), client.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    client.service();
+    stranger.send(refuseDatagram("Go away"), client);
+    stranger.send(acceptDatagram(0xAAAA, 0xBBBB), client);
+    client.serviceArrived();
     EXPECT_TRUE(client.failures.empty());
     EXPECT_EQ(client.getNodeCount(), 0);
-    answering->send(refuseDatagram("Go away\x07"), client.address());
-    answering->send(acceptDatagram(0x1234, 0x5678, 3.1), client.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    client.service();
-    EXPECT_EQ(client.failures, (std::vector<std::string>{"Go away ", "Server must be at least version 3.20 of the game (it's 3.10)."}))
+    answering->send(refuseDatagram("Go away\x07"), client);
+    answering->send(acceptDatagram(0x1234, 0x5678, 3.1), client);
+    client.serviceArrived();
+    EXPECT_EQ(client.failures,
+              (std::vector<std::string>{"Go away ",
+                                        "Server must be at least version 3.20 of the game (it's 3.10)."}))
         << "control characters become spaces";
-    answering->send(acceptDatagram(0x1234, 0x5678), client.address());
-    answering->send(acceptDatagram(0x9999, 0x7777), client.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    client.service();
+    answering->send(acceptDatagram(0x1234, 0x5678), client);
+    answering->send(acceptDatagram(0x9999, 0x7777), client);
+    client.serviceArrived();
     ASSERT_EQ(client.getNodeCount(), 1);
     EXPECT_EQ(client.only()->nodeUID, 0x1234u) << "a later ACCEPT finds the client full";
     EXPECT_EQ(client.only()->address, answering->address);
@@ -575,10 +577,10 @@ TEST(NetHostConnect, DisconnectRemovesTheNodeOfThatIdAndAddressOnly) {
   Peer other;
   Datagram bye = control(NetHost::DISCONNECT);
   raw32(*bye, j.id);
-  other.send(bye, j.server.address());
+  other.send(bye, j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.getNodeCount(), 1);
-  j.peer.send(bye, j.server.address());
+  j.peer.send(bye, j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.getNodeCount(), 0);
   EXPECT_EQ(j.server.events, (std::vector<std::string>{"connect Ann", "disconnect Ann"}));
@@ -605,13 +607,11 @@ TEST(NetHostConnect, TeardownSaysGoodbyeToEveryNodeWithoutCallbacks) {
   std::vector<std::string>* events;
   {
     auto server = std::make_unique<Host>(true);
-    peer.send(connectDatagram(), server->address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server->service();
+    peer.send(connectDatagram(), *server);
+    server->serviceArrived();
     Reply accept = readControl(peer.take(1).at(0));
-    peer.send(sequenced(accept.givenId, 1, 0, {}), server->address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server->service();
+    peer.send(sequenced(accept.givenId, 1, 0, {}), *server);
+    server->serviceArrived();
     events = &server->events;
     EXPECT_EQ(*events, std::vector<std::string>{"connect Ann"});
     server->removeAllNodes();
@@ -625,9 +625,9 @@ TEST(NetHostLimits, APeerThatBreaksALimitIsDroppedOrIgnored) {
     Joined j;
     j.say({});
     j.serviceAll();
-    j.peer.send(sequenced(j.id, 1 + Node::WINDOW + 1, 0, {}), j.server.address());
+    j.peer.send(sequenced(j.id, 1 + Node::WINDOW + 1, 0, {}), j.server);
     Bytes big(Node::MAX_FRAGMENT + 1, 1);
-    j.peer.send(sequenced(j.id, 2, 0, big), j.server.address());
+    j.peer.send(sequenced(j.id, 2, 0, big), j.server);
     j.serviceAll();
     EXPECT_TRUE(j.server.only()->inQarrived.empty()) << "too far ahead";
     EXPECT_EQ(j.server.received.size(), 1u) << "a data block above 512 bytes is not taken";
@@ -714,19 +714,13 @@ TEST(NetHostTraffic, MessagesOfAnySizeArriveWholeAndInOrderOverARoughLink) {
 
 namespace {
 
-int64_t datagramsReceived(const NetConnection& c) {
-  const auto& history = c.getStatsHistory();
-  return int64_t{c.totalStats.packetsIn} + (history.empty() ? 0 : history.back()->packetsIn);
-}
-
-// Looks at the socket until it has taken `count` datagrams in all (in real time, only until they are
+// Services the host until it has taken `count` datagrams in all (in real time, only until they are
 // there); false when they never came.
 bool pollUntilReceived(NetHost& host, int64_t count) {
-  for (int tries = 0; tries < 20000 && datagramsReceived(*host.connection) < count; ++tries) {
+  return pollUntil([&] {
     host.service();
-    if (datagramsReceived(*host.connection) < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return datagramsReceived(*host.connection) >= count;
+    return datagramsReceived(*host.connection) >= count;
+  });
 }
 
 bool consoleHas(const std::string& part) {
@@ -754,8 +748,8 @@ TEST(NetHostFlood, StrangersCostALogLineNowAndThenAndAnAnswerASecond) {
     // In bursts that any socket buffer holds.
     for (int burst = 0; burst < 20; ++burst) {
       for (int i = 0; i < 100; ++i) {
-        flooder.send(connectDatagram("F"), j.server.address());
-        flooder.send(bye, j.server.address());
+        flooder.send(connectDatagram("F"), j.server);
+        flooder.send(bye, j.server);
       }
       expected += 200;
       ASSERT_TRUE(pollUntilReceived(j.server, expected));
@@ -774,10 +768,11 @@ TEST(NetHostFlood, StrangersCostALogLineNowAndThenAndAnAnswerASecond) {
   // The real goodbye is noted.
   Datagram bye = control(NetHost::DISCONNECT);
   raw32(*bye, j.id);
-  j.peer.send(bye, j.server.address());
+  j.peer.send(bye, j.server);
   ASSERT_TRUE(pollUntilReceived(j.server, expected + 1));
-  EXPECT_EQ(occurrences(j.engine.readFile("VQ4Yorn.log"), "DISCONNECT notify from " + j.peer.address.toString()),
-            1u);
+  EXPECT_EQ(
+      occurrences(j.engine.readFile("VQ4Yorn.log"), "DISCONNECT notify from " + j.peer.address.toString()),
+      1u);
   EXPECT_EQ(j.server.getNodeCount(), 0);
 }
 
@@ -786,12 +781,16 @@ TEST(NetHostFlood, ALookAtTheSocketTakesABoundedNumberOfDatagrams) {
   j.server.maxDatagramsPerPoll = 50;
   Peer flooder(machine(7));
   const int64_t before = datagramsReceived(*j.server.connection);
-  for (int i = 0; i < 120; ++i) flooder.send(sequenced(0x5EED, i + 1, 0, {1}), j.server.address());
-  // Looks until the first datagram has come; the flood lies in the socket's buffer by then.
-  for (int tries = 0; tries < 20000 && datagramsReceived(*j.server.connection) == before; ++tries) {
+  for (int i = 0; i < 120; ++i) flooder.send(sequenced(0x5EED, i + 1, 0, {1}), j.server);
+  // However the flood reaches the socket, no look takes more than the bound, so it takes three.
+  std::vector<int64_t> looks;
+  ASSERT_TRUE(pollUntil([&] {
+    const int64_t had = datagramsReceived(*j.server.connection);
     j.server.pollSocket();
-    if (datagramsReceived(*j.server.connection) == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_EQ(datagramsReceived(*j.server.connection) - before, 50);
-  ASSERT_TRUE(pollUntilReceived(j.server, before + 120)) << "the rest waited for the next looks";
+    if (datagramsReceived(*j.server.connection) > had)
+      looks.push_back(datagramsReceived(*j.server.connection) - had);
+    return datagramsReceived(*j.server.connection) - before >= 120;
+  }));
+  EXPECT_GE(looks.size(), 3u);
+  EXPECT_LE(*std::max_element(looks.begin(), looks.end()), 50);
 }
