@@ -77,8 +77,11 @@ struct Peer {
     address = NetAddress::fromEndpoint(e);
   }
   void send(const std::unique_ptr<Packet>& p, Host& to) {
-    ASSERT_EQ(socket->sendTo(p->getBuffer(), p->getLength(), to.address().endpoint()), 0);
+    sendTo(p, to.address());
     ++to.sentHere;
+  }
+  void sendTo(const std::unique_ptr<Packet>& p, const NetAddress& to) {
+    ASSERT_EQ(socket->sendTo(p->getBuffer(), p->getLength(), to.endpoint()), 0);
   }
   // The datagrams that have come, waiting (in real time, only until they are there) for `count`.
   std::vector<Bytes> take(size_t count) {
@@ -92,6 +95,7 @@ struct Peer {
             plat::net::UdpSocket::Received::Datagram)
           break;
         got.emplace_back(buffer, buffer + size);
+        lastSender = NetAddress::fromEndpoint(from);
       }
       return got.size() >= count;
     });
@@ -99,6 +103,7 @@ struct Peer {
   }
   std::unique_ptr<plat::net::UdpSocket> socket;
   NetAddress address;
+  NetAddress lastSender;  // of the last datagram taken
 };
 
 using Datagram = std::unique_ptr<Packet>;
@@ -793,4 +798,188 @@ TEST(NetHostFlood, ALookAtTheSocketTakesABoundedNumberOfDatagrams) {
   }));
   EXPECT_GE(looks.size(), 3u);
   EXPECT_LE(*std::max_element(looks.begin(), looks.end()), 50);
+}
+
+// A round of CONNECTs goes to every address it names; one that cannot be sent to (port 0 is refused
+// by the system) is logged once however often it is tried, and stops none of the others.
+TEST(NetHostConnect, ARoundOfConnectsReachesEveryAddressAndAFailedSendIsLoggedOnce) {
+  TestEngine engine;
+  Host client(false, NetHost::GAME_LAN);
+  Peer a, b;
+  const NetAddress nowhere(machine(0), 0);
+  for (int round = 0; round < 3; ++round) client.connect(nowhere, {a.address, b.address});
+  client.connect(a.address, {nowhere});
+  EXPECT_EQ(client.connectAddress, a.address) << "answers are taken from the first address's side";
+  EXPECT_EQ(a.take(4).size(), 4u);
+  EXPECT_EQ(b.take(3).size(), 3u);
+  for (const Bytes& d : a.take(0)) EXPECT_EQ(readControl(d).type, NetHost::CONNECT);
+  const std::string log = engine.readFile("VQ4Yorn.log");
+  EXPECT_EQ(occurrences(log, "WARNING: sendto() failed with error EINVAL."), 1u) << log;
+  EXPECT_EQ(occurrences(log, "No CONNECT reaches " + nowhere.toString()), 1u) << log;
+}
+
+// In a LAN game a peer is answered by the interface where it was heard, from the address it sent
+// to; elsewhere the routing table chooses (on loopback: 127.0.0.1, whichever 127.x it was sent to).
+TEST(NetHostConnect, ALanServerAnswersFromTheAddressItWasReachedAt) {
+  for (int32_t type : {NetHost::GAME_LAN, NetHost::GAME_LOCAL}) {
+    SCOPED_TRACE(type);
+    TestEngine engine;
+    Host server(true, type);
+    server.setConnection(new NetConnection(NetAddress(0u, 0)), true);  // every address of the machine
+    const int port = server.address().getPort();
+    const NetAddress reached(machine(2), port);  // 127.0.0.3
+    const NetAddress answeredFrom = type == NetHost::GAME_LAN ? reached : NetAddress(machine(0), port);
+    Peer peer(machine(1));
+    peer.sendTo(connectDatagram(), reached);
+    ++server.sentHere;
+    server.serviceArrived();
+    EXPECT_EQ(readControl(peer.take(1).at(0)).type, NetHost::ACCEPT);
+    EXPECT_EQ(peer.lastSender, answeredFrom);
+    // The node's traffic leaves the same way.
+    ASSERT_EQ(server.getNodes().size(), 1u);
+    Packet empty(0);
+    server.getNodes()[0]->bActive = true;
+    server.sendMessage(empty, server.getNodes()[0].get());
+    ASSERT_EQ(peer.take(1).size(), 1u);
+    EXPECT_EQ(peer.lastSender, answeredFrom);
+  }
+}
+
+namespace {
+
+size_t logLines(const TestEngine& engine) {
+  return occurrences(engine.readFile("VQ4Yorn.log"), "\n");
+}
+
+// A LAN game of a real server and one real joined client through the link: the server sees the
+// client on 127.0.0.2, the client the server on 127.0.0.1.
+struct LanGame {
+  Session s{7, {}, 4, false, NetHost::GAME_LAN};
+  Client& ann = s.addClient();
+
+  LanGame() {
+    EXPECT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  }
+  Node* atServer() const { return s.server->getNodes().at(0).get(); }
+  Node* atClient() const { return ann.getNodes().at(0).get(); }
+  // Frames until the role's socket has had `count` datagrams more than `before` besides what the
+  // link forwarded it meanwhile.
+  bool framesUntilTaken(NetRole& role, int64_t before, int64_t forwardedBefore, int64_t count) {
+    return pollUntil([&] {
+      s.frame();
+      return datagramsReceived(*role.connection) >= before + count + (forwardedTo(role) - forwardedBefore);
+    });
+  }
+  int64_t forwardedTo(const NetRole& role) const {
+    return &role == s.server.get() ? s.link->forwardedToServer
+                                   : s.link->forwarded - s.link->forwardedToServer;
+  }
+};
+
+Datagram refuseOrDisconnect(uint32_t type, uint32_t id) {
+  if (type == NetHost::REFUSE) return refuseDatagram("Go away");
+  Datagram bye = control(NetHost::DISCONNECT);
+  raw32(*bye, id);
+  return bye;
+}
+
+}  // namespace
+
+// Forged refusals and goodbyes by the hundred, to a server and to a joined client: from a stranger,
+// from a peer's own address with a wrong id (past the link, as that peer would send it), from the
+// peer's machine on another port, and to the client from another machine that sends from the port
+// its server answers from. The game goes on, and the log hears nothing of them.
+TEST(NetHostHostile, ForgedRefusalsAndGoodbyesChangeNothingAndCostNoLogLines) {
+  enum From { STRANGER, PEER_ITSELF, PEER_MACHINE_OTHER_PORT, OTHER_MACHINE_PEER_PORT };
+  struct Case {
+    const char* what;
+    bool toServer;
+    uint32_t type;
+    From from;
+    bool rightId;
+  };
+  const Case cases[] = {
+      {"REFUSE from a stranger to the server", true, NetHost::REFUSE, STRANGER, false},
+      {"REFUSE from the client's machine on another port", true, NetHost::REFUSE, PEER_MACHINE_OTHER_PORT,
+       false},
+      {"DISCONNECT with the client's id from a stranger", true, NetHost::DISCONNECT, STRANGER, true},
+      {"DISCONNECT with a wrong id from the client's address", true, NetHost::DISCONNECT, PEER_ITSELF, false},
+      {"DISCONNECT with the client's id from its machine on another port", true, NetHost::DISCONNECT,
+       PEER_MACHINE_OTHER_PORT, true},
+      {"REFUSE from a stranger to the client", false, NetHost::REFUSE, STRANGER, false},
+      {"REFUSE from another machine on the server's port", false, NetHost::REFUSE, OTHER_MACHINE_PEER_PORT,
+       false},
+      {"REFUSE from the server's address on another port", false, NetHost::REFUSE, PEER_MACHINE_OTHER_PORT,
+       false},
+      {"DISCONNECT with the server's id from a stranger", false, NetHost::DISCONNECT, STRANGER, true},
+      {"DISCONNECT with a wrong id from the server's address", false, NetHost::DISCONNECT, PEER_ITSELF,
+       false},
+      {"DISCONNECT with the server's id from its address on another port", false, NetHost::DISCONNECT,
+       PEER_MACHINE_OTHER_PORT, true},
+  };
+  constexpr int kForged = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LanGame g;
+    NetRole& target = c.toServer ? static_cast<NetRole&>(*g.s.server) : g.ann;
+    const Node* peer = c.toServer ? g.atServer() : g.atClient();  // the target's node of the other side
+    const NetAddress targetAt = target.connection->bindAddress;
+    const uint32_t id = c.rightId ? peer->nodeUID : peer->nodeUID ^ 0x5A5A5A5Au;
+    Datagram forged = refuseOrDisconnect(c.type, id);
+    const Bytes bytes = bytesOf(*forged);
+    std::unique_ptr<Peer> sender;
+    if (c.from == STRANGER) sender = std::make_unique<Peer>(machine(9));
+    if (c.from == PEER_MACHINE_OTHER_PORT) sender = std::make_unique<Peer>(machine(c.toServer ? 1 : 0));
+    if (c.from == OTHER_MACHINE_PEER_PORT)
+      sender = std::make_unique<Peer>(machine(6), static_cast<uint16_t>(peer->address.getPort()));
+
+    const size_t linesBefore = logLines(g.s.engine);
+    const int64_t before = datagramsReceived(*target.connection), forwarded = g.forwardedTo(target);
+    for (int i = 0; i < kForged; ++i) {
+      if (sender != nullptr)
+        sender->sendTo(forged, targetAt);
+      else if (c.toServer)
+        g.s.link->sendAsClient(0, bytes);
+      else
+        g.s.link->sendAsServer(0, bytes);
+    }
+    ASSERT_TRUE(g.framesUntilTaken(target, before, forwarded, kForged));
+    const int64_t clientHad = datagramsReceived(*g.ann.connection);
+    g.s.run(1.0);
+    EXPECT_TRUE(g.s.allConnected()) << "the game goes on";
+    EXPECT_EQ(g.ann.quitReason, 0);
+    EXPECT_GT(datagramsReceived(*g.ann.connection), clientHad + 10) << "the server's steps still come";
+    EXPECT_EQ(g.s.server->getNodes().size(), 1u);
+    for (const std::string& line : g.ann.getMessages()) EXPECT_EQ(line.find("Go away"), std::string::npos);
+    EXPECT_EQ(logLines(g.s.engine), linesBefore) << g.s.engine.readFile("VQ4Yorn.log");
+  }
+}
+
+// The REFUSE of a peer a host holds is taken: a client that refuses its server's ACCEPT (another
+// game) leaves the server, as with a DISCONNECT; a joined client shows its own server's reason, as
+// many times a round allows.
+TEST(NetHostHostile, AHeldPeersRefusalIsTaken) {
+  {
+    LanGame g;
+    g.s.link->sendAsClient(0, bytesOf(*refuseDatagram("Incompatible game.")));
+    const NetAddress client = g.atServer()->address;
+    ASSERT_TRUE(g.s.runUntil([&] { return g.s.server->getNodes().empty(); }, 1.0));
+    EXPECT_EQ(occurrences(g.s.engine.readFile("VQ4Yorn.log"),
+                          "SERVER: " + client.toString() + " refused: Incompatible game."),
+              1u);
+    g.s.run(1.0);
+    EXPECT_TRUE(g.s.server->getNodes().empty()) << "its datagrams are a stranger's now";
+  }
+  {
+    LanGame g;
+    const int64_t before = datagramsReceived(*g.ann.connection), forwarded = g.forwardedTo(g.ann);
+    for (int i = 0; i < 50; ++i) g.s.link->sendAsServer(0, bytesOf(*refuseDatagram("Go away")));
+    ASSERT_TRUE(g.framesUntilTaken(g.ann, before, forwarded, 50));
+    g.s.run(0.2);  // a network step handles them
+    const auto& lines = g.ann.getMessages();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Go away"),
+              std::min<std::ptrdiff_t>(NetHost::REFUSALS_PER_ROUND, Client::MESSAGE_LINES));
+    EXPECT_EQ(occurrences(g.s.engine.readFile("VQ4Yorn.log"), "CLIENT failure: Go away"),
+              static_cast<size_t>(NetHost::REFUSALS_PER_ROUND));
+  }
 }
