@@ -15,6 +15,10 @@ class FontQuad;
 
 class MessageViewer : public KivBase {
  public:
+  // The longest text a peer may send for a line (a refusal, a system message): it fits the width
+  // of the screen with room for what the line puts before it.
+  static constexpr int LINE_LENGTH = 80;
+
   // Ten lines in the medium font (none on a machine without fonts: nothing is drawn).
   MessageViewer();
   ~MessageViewer() override;
