@@ -12,6 +12,7 @@
 #include "engine/audio/KivAudio.h"
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundStream.h"
+#include "engine/core/GameVersion.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/graphics/Camera.h"
@@ -343,7 +344,7 @@ TEST_F(ContextNetManagerTest, ARefusingLanServerIsShownAndItsPortCannotBeServedO
   const int port = serverSocket->bindAddress.getPort();
   ContextNetManager::lanAddress = NetAddress(LOOPBACK_BROADCAST, port);
   NetSettings newer = ContextNetManager::roleSettings();
-  newer.gameVersion = "9.00";
+  newer.gameVersion = newer.oldestPeerVersion = "9.00";
   Server other(NetRole::GAME_LAN, 4, newer);
   other.setConnection(serverSocket, true);
   other.start();
@@ -351,7 +352,9 @@ TEST_F(ContextNetManagerTest, ARefusingLanServerIsShownAndItsPortCannotBeServedO
 
   open(ContextNetManager::MODE_LAN);
   ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::STOPPED); }, 6.0));
-  const std::string refusal = "CLIENT failure: You need at least version 9.00 of the game (you have 3.20).";
+  const std::string refusal =
+      std::string("CLIENT failure: You need at least version 9.00 of the game (you have ") + GAME_VERSION +
+      ").";
   Lines l = lines();
   EXPECT_GE(std::count(l.begin(), l.end(), refusal), 4) << "the client asks once a second";
   EXPECT_EQ(Lines(l.end() - 3, l.end()),
