@@ -153,6 +153,12 @@ MASTER_SERVER ?= $(RELEASE)/tools/masterserver
 bench-master-attacks: build
 	@$(RELEASE)/bench/vq4_master_attacks --server $(MASTER_SERVER)
 
+# The web host program under load on loopback: the score page alone and while 8 senders upload new
+# entries (their quota lifted, so that each upload adds rows), then its memory after 100,000 requests.
+.PHONY: bench-web
+bench-web: build
+	@$(RELEASE)/bench/vq4_web_load --server $(RELEASE)/tools/webhost -- --scores-per-hour 1000000000
+
 # One line per run; SOAK_MINUTES, SOAK_RUNS and the other settings at the top of scripts/soak.
 soak: build
 	@scripts/soak

@@ -1,6 +1,7 @@
 #include "platform/Fs.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
+
+#include "platform/Clock.h"
 
 namespace plat::fs {
 
@@ -95,25 +100,77 @@ uint64_t File::length() const {
   return fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
-std::unique_ptr<TextWriter> TextWriter::create(const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (f == nullptr) throw FileException::fromErrno(errno, name);
-  return std::unique_ptr<TextWriter>(new TextWriter(f));
+namespace {
+
+// A child of fork() would write the parent's waiting lines a second time, through the file
+// position they share: they go before it forks.
+std::mutex writersMutex;
+std::set<TextWriter*> writers;
+
+void flushBeforeFork() {
+  std::lock_guard<std::mutex> lock(writersMutex);
+  for (TextWriter* w : writers) w->flush();
+}
+
+}  // namespace
+
+std::unique_ptr<TextWriter> TextWriter::create(const std::string& name, Open open, LineEnds ends) {
+  const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (open == Open::Append ? O_APPEND : O_TRUNC);
+  const int fd = ::open(name.c_str(), mode, 0644);
+  if (fd < 0) throw FileException::fromErrno(errno, name);
+  static std::once_flag registered;
+  std::call_once(registered, [] { pthread_atfork(flushBeforeFork, nullptr, nullptr); });
+  std::unique_ptr<TextWriter> writer(new TextWriter(fd, ends));
+  std::lock_guard<std::mutex> lock(writersMutex);
+  writers.insert(writer.get());
+  return writer;
 }
 
 TextWriter::~TextWriter() {
-  std::fclose(f_);
+  {
+    std::lock_guard<std::mutex> lock(writersMutex);
+    writers.erase(this);
+  }
+  flush();
+  ::close(fd_);
 }
 
 void TextWriter::write(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
+  if (ends_ == LineEnds::Lf) {
+    pending_ += text;
+  } else {
+    for (char c : text) {
+      if (c == '\n') pending_ += '\r';
+      pending_ += c;
+    }
   }
-  std::fwrite(out.data(), 1, out.size(), f_);
-  std::fflush(f_);
+  if (pending_.size() >= BUFFER_BYTES) {
+    flush();
+    return;
+  }
+  flushIfDue();
+}
+
+void TextWriter::flushIfDue() {
+  if (pending_.empty()) return;
+  const int64_t now = clock::perfCounter();
+  if (flushed_ &&
+      static_cast<double>(now - lastFlush_) < FLUSH_SECONDS * static_cast<double>(clock::perfFrequency()))
+    return;
+  flush();
+}
+
+void TextWriter::flush() {
+  lastFlush_ = clock::perfCounter();
+  flushed_ = true;
+  size_t done = 0;
+  while (done < pending_.size()) {
+    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a failed write is not reported: the log is lost, the run goes on
+    done += static_cast<size_t>(n);
+  }
+  pending_.clear();
 }
 
 bool copyFile(const std::string& from, const std::string& to) {

@@ -47,17 +47,36 @@ class File {
   std::string path_;
 };
 
-// A text file that writes every "\n" as "\r\n" and flushes after every write, so that a log
-// survives an abrupt end of the process.
+// A text log: writes go through a buffer that reaches the file at most a few times a second
+// (FLUSH_SECONDS after the last time it did, or when BUFFER_BYTES wait), so that a flood of lines
+// costs few system calls; flush() sends the rest at once, as the destructor does. "\n" is written
+// as "\r\n" unless the file is opened with plain line ends.
 class TextWriter {
  public:
-  static std::unique_ptr<TextWriter> create(const std::string& name);  // throws FileException
+  static constexpr double FLUSH_SECONDS = 0.25;
+  static constexpr size_t BUFFER_BYTES = 64 * 1024;
+  enum class Open { Truncate, Append };
+  enum class LineEnds { Crlf, Lf };
+  // Throws FileException.
+  static std::unique_ptr<TextWriter> create(const std::string& name, Open open = Open::Truncate,
+                                            LineEnds ends = LineEnds::Crlf);
   ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
   void write(const std::string& text);
+  // Sends what waits when FLUSH_SECONDS have passed since the last flush; the owner's loop calls
+  // it so that a last line does not wait for the next one.
+  void flushIfDue();
+  void flush();
 
  private:
-  explicit TextWriter(std::FILE* f) : f_(f) {}
-  std::FILE* f_;
+  TextWriter(int fd, LineEnds ends) : fd_(fd), ends_(ends) {}
+  int fd_;
+  LineEnds ends_;
+  std::string pending_;
+  int64_t lastFlush_ = 0;
+  bool flushed_ = false;
 };
 
 bool copyFile(const std::string& from, const std::string& to);    // replaces `to`

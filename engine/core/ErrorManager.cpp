@@ -38,9 +38,12 @@ void ErrorManager::error(const char* format, ...) {
   // A fatal error raised while the crash evidence is being taken skips straight to the report.
   if (++fatalDepth == 1 && kiv != nullptr) kiv->saveCrashScreenshot();
 
+  // On disk before the box, which may wait for a player who never comes.
   Logger::logFrom("ErrorManager::error", "%s", message.c_str());
+  Logger::flushNow();
   plat::sys::messageBox(plat::mainWindow(), message, "Error", plat::sys::Icon::Error);
   Logger::logFrom("ErrorManager::error", "Forced exit.");
+  Logger::flushNow();
   if (kiv != nullptr && kiv->pLogger != nullptr) kiv->pLogger->saveCrashLog();
   plat::sys::terminate(-1);
 }
@@ -86,9 +89,14 @@ std::string functionName(const char* pretty) {
 std::string sourceName(const char* file) {
   // The folder a source was kept in when the texts were fixed; the first match wins.
   static const std::pair<const char*, const char*> kFolders[] = {
-      {"engine/core/RPC", "game"},    {"engine/core/RpcCall", "game"}, {"engine/core/RuntimeClass", "game"},
-      {"engine/net/", "game"},        {"engine/screen/", "game"},      {"game/frontend/Language", "language"},
-      {"engine/", "engine"},          {"game/", "game"},
+      {"engine/core/RPC", "game"},
+      {"engine/core/RpcCall", "game"},
+      {"engine/core/RuntimeClass", "game"},
+      {"engine/net/", "game"},
+      {"engine/screen/", "game"},
+      {"game/frontend/Language", "language"},
+      {"engine/", "engine"},
+      {"game/", "game"},
   };
   std::string path(file);
   // An object that a compiler cache made from a path relative to its build folder.

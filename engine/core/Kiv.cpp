@@ -208,6 +208,7 @@ void Kiv::clearFrameCounters() {
 }
 
 void Kiv::runFrame(Context* root) {
+  pLogger->flushIfDue();
   if (!bActive) {
     waitForFocus();
     return;

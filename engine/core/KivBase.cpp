@@ -41,9 +41,9 @@ bool RPC_KivBase_remove::isAcceptable(uint32_t) const {
   return child != nullptr && child->pOwner == target;
 }
 
+// A program without the engine (a service and its datagrams) keeps no list of live objects.
 KivBase::KivBase() {
-  KIV_ASSERT_AS(kiv != nullptr, "kiv");
-  kiv->objects.append(this);
+  if (kiv != nullptr) kiv->objects.append(this);
 }
 
 void KivBase::operator delete(KivBase* object, std::destroying_delete_t) {

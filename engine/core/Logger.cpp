@@ -24,6 +24,8 @@ bool isPlainFileName(const std::string& name) {
 
 // The files of the program itself, which the log must never overwrite, and anything named after them
 // (savegames "VQ4Yorn.pro.W...", temporary files). Loose files are found without regard to case.
+LogSink* installedSink = nullptr;
+
 bool isOwnFileName(const std::string& name) {
   static const char* const kOwn[] = {"VQ4Yorn.dat",       "VQ4Yorn.cfg",      "VQ4Yorn.hst",
                                      "VQ4Yorn.pro",       "VQ4Yorn.lck",      "crash.VQ4Yorn.log",
@@ -72,6 +74,22 @@ void Logger::vlog(const char* format, va_list args) {
   file->write(Kiv::vformat(format, args) + "\n");
 }
 
+void Logger::flushIfDue() {
+  if (file) file->flushIfDue();
+}
+
+void Logger::installSink(LogSink* sink) {
+  installedSink = sink;
+}
+
+void Logger::flushNow() {
+  if (kiv != nullptr && kiv->pLogger != nullptr) {
+    if (kiv->pLogger->file) kiv->pLogger->file->flush();
+  } else if (installedSink != nullptr) {
+    installedSink->flush();
+  }
+}
+
 void Logger::saveCrashLog() {
   file.reset();
   plat::fs::copyFile(plat::places::outputFolder() + logFilename, getDataPath() + "crash.VQ4Yorn.log");
@@ -95,10 +113,14 @@ void Logger::logConfigNotSaved() {
 }
 
 void Logger::logFrom(const std::string& function, const char* format, ...) {
-  if (kiv == nullptr || kiv->pLogger == nullptr) return;
+  const bool toEngine = kiv != nullptr && kiv->pLogger != nullptr;
+  if (!toEngine && installedSink == nullptr) return;
   va_list args;
   va_start(args, format);
   std::string message = Kiv::vformat(format, args);
   va_end(args);
-  kiv->pLogger->log("%s(): %s", function.c_str(), message.c_str());
+  if (toEngine)
+    kiv->pLogger->log("%s(): %s", function.c_str(), message.c_str());
+  else
+    installedSink->write(function + "(): " + message);
 }

@@ -1,5 +1,6 @@
-// The run's text log: one line per message, flushed at once so that it is complete up to the
-// last line when the process ends abruptly; the source of the crash log.
+// The run's text log: one line per message, through a buffer that reaches the file a few times a
+// second and at once on the fatal path and at exit; the source of the crash log. A program without
+// the engine (the services) logs through a sink of its own instead.
 #pragma once
 
 #include <cstdarg>
@@ -11,6 +12,14 @@
 namespace plat::fs {
 class TextWriter;
 }
+
+// Where the lines of a program without the engine go. One is installed at a time.
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void write(const std::string& line) = 0;  // one line, without its end
+  virtual void flush() = 0;
+};
 
 class Logger : public RuntimeObject {
   KIV_DECLARE_CLASS()
@@ -25,6 +34,13 @@ class Logger : public RuntimeObject {
   void saveCrashLog();
 
   const std::string& getFileName() const { return logFilename; }
+  // The frame calls it, so that the last lines of a quiet spell reach the file soon.
+  void flushIfDue();
+
+  // Lines go to the sink when there is no engine; null removes it.
+  static void installSink(LogSink* sink);
+  // What waits in the engine's log or the sink reaches its file now (the fatal path, tests).
+  static void flushNow();
 
   // Once per log: the configuration file could not be read or written, so this run's settings are
   // not saved. Through the engine's logger when there is one.

@@ -21,6 +21,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/GameVersion.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/Logger.h"
 #include "engine/core/MemoryIniFile.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RuntimeClass.h"
@@ -140,6 +141,7 @@ TEST(Global, StartUpShowsTheWindowLoadsEveryResourceAndBuildsTheScreenStack) {
   EXPECT_FLOAT_EQ(gloves->origin.x, 0.0f);
   EXPECT_FLOAT_EQ(gloves->origin.y, 0.0f);
   EXPECT_NE(dynamic_cast<SkinMosaic*>(static_cast<Skin*>(rm->find("logo:0", true))), nullptr);
+  Logger::flushNow();
   std::string log = readWhole(dir.path() + "/VQ4Yorn.log");
   size_t loading = log.find("Global::loadStuff(): Loading resources...\r\n");
   EXPECT_NE(log.find(Kiv::format("Global::init2(): Global initialization complete at t=%.3lf sec.\r\n",

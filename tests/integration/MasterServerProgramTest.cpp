@@ -12,10 +12,12 @@
 #include <memory>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/MasterWire.h"
+#include "support/Poll.h"
 #include "support/Process.h"
 
 namespace {
@@ -176,7 +178,51 @@ TEST(MasterServerProgram, RegistersMatchesAndForgetsPlayersOverUdp) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::string all = readTextFile(log);
   EXPECT_NE(all.find("Unregistered 127.0.0.1:" + std::to_string(gone.port) + "."), std::string::npos) << all;
-  EXPECT_NE(all.find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos);
+}
+
+// The program is a service, not the game: its log holds its own lines, each with its time, and
+// a second start adds to it; it writes no game settings and says nothing of sound or screens.
+TEST(MasterServerProgram, ItsLogIsItsOwnAndARestartAddsToIt) {
+  Sandbox box;
+  const std::string log = box.dir + "/masterserver.log";
+  auto listened = [&] {
+    const std::string text = readTextFile(log);
+    int n = 0;
+    for (size_t at = text.find("Listening on 127.0.0.1:"); at != std::string::npos;
+         at = text.find("Listening on", at + 1))
+      ++n;
+    return n;
+  };
+  std::string errors;
+  for (int run = 0; run < 2; ++run) {
+    Process server(VQ4_MASTERSERVER, {"--port", "0", "--bind", "127.0.0.1"}, box.dir);
+    ASSERT_TRUE(pollUntil([&] { return listened() == run + 1; })) << server.wait(0.1).err;
+    kill(server.pid(), SIGTERM);
+    ProcessResult r = server.wait(30);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    errors += r.err;
+  }
+  const std::string all = readTextFile(log);
+  const std::regex line(
+      "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}Z [A-Za-z:]+\\(\\): .*");
+  std::istringstream lines(all);
+  std::vector<std::string> seen;
+  for (std::string l; std::getline(lines, l);) seen.push_back(l);
+  ASSERT_FALSE(seen.empty());
+  for (const std::string& l : seen) EXPECT_TRUE(std::regex_match(l, line)) << l;
+  EXPECT_NE(seen[0].find("MasterSocket::MasterSocket(): Binding to address: 127.0.0.1:0."), std::string::npos)
+      << all;
+  const size_t firstStop = all.find("main(): Stopped.");
+  EXPECT_LT(all.find("Listening on"), firstStop);
+  EXPECT_LT(firstStop, all.rfind("Listening on")) << "the second run's lines follow the first's";
+  EXPECT_NE(all.rfind("main(): Stopped."), firstStop);
+  EXPECT_FALSE(std::filesystem::exists(box.dir + "/VQ4Yorn.cfg"));
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(box.dir), std::filesystem::directory_iterator()), 1)
+      << "only its log";
+  std::istringstream errorLines(errors);
+  for (std::string l; std::getline(errorLines, l);)
+    EXPECT_EQ(l.rfind("masterserver: listening on 127.0.0.1:", 0), 0u) << l;
 }
 
 TEST(MasterServerProgram, AWrongCommandLineShowsTheUsage) {

@@ -1,18 +1,19 @@
 // The web host program and `make serve` as a host meets them: their own processes on loopback
 // ports that the system assigns, spoken to over HTTP.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/GameFolder.h"
 #include "support/Process.h"
+#include "support/RawHttp.h"
 #include "support/Services.h"
 
 namespace {
@@ -25,12 +26,9 @@ int numberAfter(const std::string& path, const std::string& pattern) {
 }
 
 std::string netTest(int port) {
-  httplib::Client client("127.0.0.1", port);
-  client.set_read_timeout(60, 0);
-  httplib::Result r = client.Post(
-      "/vq4/nettest.php",
-      httplib::MultipartFormDataItems{{"gameName", "VQ4Yorn", "", ""}, {"gameVersion", "3.20", "", ""}});
-  return r && r->status == 200 ? r->body : "";
+  const HttpReply r =
+      postForm(port, "/vq4/nettest.php", {{"gameName", "", "VQ4Yorn"}, {"gameVersion", "", "3.20"}});
+  return r.status == 200 ? r.body : "";
 }
 
 // The program in the folder with its standard output on its standard error, which the test reads.
@@ -38,6 +36,14 @@ ProcessResult runInFolder(const std::string& folder, const std::vector<std::stri
   std::vector<std::string> all = {"-c", "exec \"$0\" \"$@\" >&2", VQ4_WEBHOST};
   all.insert(all.end(), args.begin(), args.end());
   return Process("/bin/sh", all, folder).wait(60);
+}
+
+// A service's log holds its own lines, each under its time: nothing of the game's engine starting.
+void expectServiceLog(const std::string& text) {
+  const std::regex line("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}Z [^ ]+\\(\\): .*");
+  std::istringstream lines(text);
+  for (std::string l; std::getline(lines, l);) EXPECT_TRUE(std::regex_match(l, line)) << l;
+  EXPECT_EQ(text.find("Kiv::"), std::string::npos) << text;
 }
 
 }  // namespace
@@ -51,19 +57,17 @@ TEST(WebHostProgram, ServesOnLoopbackListsWhatItKeptAndEndsOnSigterm) {
   ASSERT_GT(port, 0);
   EXPECT_EQ(netTest(port), "127.0.0.1:23999");
 
-  httplib::Client client("127.0.0.1", port);
-  client.set_read_timeout(60, 0);
-  httplib::Result sent = client.Post(
-      "/vq4/crashreport.php", httplib::MultipartFormDataItems{{"crashLog", "Fatal.\r\n", "crash.VQ4Yorn.log",
-                                                               "application/octet-stream"}});
-  ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->status, 200) << sent->body;
+  const std::string crashLog = "Application: VQ4Yorn version 3.20\r\nFatal.\r\n";
+  const HttpReply sent =
+      postForm(port, "/vq4/crashreport.php", {{"crashLog", "crash.VQ4Yorn.log", crashLog}});
+  EXPECT_EQ(sent.status, 200) << sent.raw;
 
   // The maintainer's listing beside the running host, which keeps its log.
   ProcessResult listing = runInFolder(box.path, {"--list-crashes"});
   EXPECT_EQ(listing.exitCode, 0) << listing.err;
   EXPECT_TRUE(std::regex_search(
-      listing.err, std::regex("1  [0-9-]+ [0-9:]+ UTC\n    crashLog +8 bytes  \\./crashes/1\\.log\n")))
+      listing.err, std::regex("1  [0-9-]+ [0-9:]+ UTC\n    crashLog +" + std::to_string(crashLog.size()) +
+                              " bytes  \\./crashes/1\\.log\n")))
       << listing.err;
   EXPECT_NE(listing.err.find("1 crash reports."), std::string::npos) << listing.err;
   EXPECT_NE(readTextFile(log).find("Listening on"), std::string::npos) << "the host's log stays";
@@ -73,13 +77,28 @@ TEST(WebHostProgram, ServesOnLoopbackListsWhatItKeptAndEndsOnSigterm) {
   EXPECT_FALSE(std::filesystem::exists(box.path + "/crashes/1.log"));
   EXPECT_EQ(runInFolder(box.path, {"--remove-crash", "1"}).exitCode, 1);
 
+  // In bulk: by the day received, then all.
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(postForm(port, "/vq4/crashreport.php", {{"crashLog", "crash.VQ4Yorn.log", crashLog}}).status,
+              200);
+  ProcessResult before = runInFolder(box.path, {"--remove-crashes-before", "2000-01-01"});
+  EXPECT_EQ(before.exitCode, 0) << before.err;
+  EXPECT_NE(before.err.find("Removed 0 crash reports received before 2000-01-01 00:00:00 UTC."),
+            std::string::npos)
+      << before.err;
+  ProcessResult removedAll = runInFolder(box.path, {"--remove-all-crashes"});
+  EXPECT_EQ(removedAll.exitCode, 0) << removedAll.err;
+  EXPECT_NE(removedAll.err.find("Removed 2 crash reports."), std::string::npos) << removedAll.err;
+  EXPECT_TRUE(std::filesystem::is_empty(box.path + "/crashes"));
+
   kill(host.pid(), SIGTERM);
   ProcessResult r = host.wait(60);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string all = readTextFile(log);
   EXPECT_NE(all.find("POST /vq4/crashreport.php from 127.0.0.1: 200"), std::string::npos) << all;
   EXPECT_NE(all.find("Stopped."), std::string::npos) << all;
-  EXPECT_NE(all.find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos) << all;
+  expectServiceLog(all);
+  EXPECT_FALSE(std::filesystem::exists(box.path + "/VQ4Yorn.cfg")) << "a service writes no game settings";
 }
 
 TEST(WebHostProgram, AWrongCommandLineShowsTheUsage) {
@@ -90,6 +109,12 @@ TEST(WebHostProgram, AWrongCommandLineShowsTheUsage) {
            {{"--port", "65536"}, "bad value for --port: 65536"},
            {{"--request-seconds", "0"}, "bad value for --request-seconds: 0"},
            {{"--bind"}, "--bind needs a value"},
+           {{"--remove-crashes-before", "2024-02-30"}, "bad value for --remove-crashes-before: 2024-02-30"},
+           {{"--remove-crashes-before", "2024-1-05"}, "bad value for --remove-crashes-before: 2024-1-05"},
+           {{"--per-address", "0"}, "bad value for --per-address: 0"},
+           {{"--list-crashes", "--remove-crash", "1"},
+            "--list-crashes and --remove-crash cannot be given together"},
+           {{"--remove-all-crashes", "--remove-all-crashes"}, "--remove-all-crashes cannot be given twice"},
            {{"--verbose"}, "unknown argument --verbose"}}) {
     SCOPED_TRACE(reason);
     ProcessResult r = Process(VQ4_WEBHOST, args, box.path).wait(30);
@@ -98,6 +123,22 @@ TEST(WebHostProgram, AWrongCommandLineShowsTheUsage) {
     EXPECT_NE(r.err.find("Usage: webhost [options]"), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(box.path + "/webhost.log"));
+}
+
+// The maintainer's options in a folder that holds no web host: said so, and nothing made there.
+TEST(WebHostProgram, AMaintenanceTaskInAnotherFolderSaysThereIsNoDatabaseAndMakesNone) {
+  for (const std::vector<std::string>& task :
+       std::vector<std::vector<std::string>>{{"--list-crashes"},
+                                             {"--remove-crash", "1"},
+                                             {"--remove-crashes-before", "2024-01-01"},
+                                             {"--remove-all-crashes"}}) {
+    SCOPED_TRACE(task[0]);
+    GameFolder box("vq4webhost");
+    ProcessResult r = runInFolder(box.path, task);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("webhost: there is no webhost.db in this folder"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(box.path)) << "it made files";
+  }
 }
 
 // make serve: both services on ports the system assigns, the web host naming the master server,
@@ -138,7 +179,9 @@ TEST(Serve, StartsBothServicesPointsThePlayFolderAtThemAndStopsBothOnCtrlC) {
          {services.masterFolder + "/masterserver.log", services.webFolder + "/webhost.log"}) {
       const std::string text = readTextFile(log);
       EXPECT_NE(text.find("Stopped."), std::string::npos) << log << "\n" << text;
-      EXPECT_NE(text.find("Kiv::~Kiv(): Done. Clean exit."), std::string::npos) << log;
+      expectServiceLog(text);
     }
+    for (const std::string& folder : {services.masterFolder, services.webFolder})
+      EXPECT_FALSE(std::filesystem::exists(folder + "/VQ4Yorn.cfg")) << folder;
   }
 }

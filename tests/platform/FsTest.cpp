@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/Fs.h"
+#include "support/FakeClock.h"
 #include "support/OtherUser.h"
 #include "support/TestEngine.h"
 
@@ -201,3 +202,44 @@ TEST(Fs, AProcessLockHoldsUntilItsProcessEnds) {
 }
 
 }  // namespace
+
+// A flood of lines costs few writes: what comes within FLUSH_SECONDS of the last flush waits in
+// the buffer until the clock, the owner's loop, a flush or the end sends it.
+TEST(TextWriter, LinesWaitForTheirTimeThenReachTheFileTogether) {
+  TempDir dir;
+  FakeClock clock;
+  const std::string path = dir.path() + "/w.log";
+  {
+    auto w = plat::fs::TextWriter::create(path);
+    w->write("one\n");
+    EXPECT_EQ(readWhole(path), "one\r\n") << "the first line after a quiet spell goes at once";
+    w->write("two\n");
+    w->flushIfDue();
+    EXPECT_EQ(readWhole(path), "one\r\n") << "too soon";
+    clock.advance(plat::fs::TextWriter::FLUSH_SECONDS);
+    w->flushIfDue();
+    EXPECT_EQ(readWhole(path), "one\r\ntwo\r\n");
+    w->write("three\n");
+    w->write(std::string(plat::fs::TextWriter::BUFFER_BYTES, 'x'));
+    EXPECT_EQ(readWhole(path).size(), 10 + 7 + plat::fs::TextWriter::BUFFER_BYTES)
+        << "a full buffer goes at once";
+    w->write("four\n");
+    w->flush();
+    EXPECT_EQ(readWhole(path).substr(readWhole(path).size() - 6), "four\r\n");
+    w->write("five\n");
+  }
+  const std::string all = readWhole(path);
+  EXPECT_EQ(all.substr(all.size() - 6), "five\r\n") << "the end sends the rest";
+}
+
+TEST(TextWriter, AppendsWithPlainLineEndsOrStartsAfresh) {
+  TempDir dir;
+  const std::string path = dir.path() + "/w.log";
+  using plat::fs::TextWriter;
+  TextWriter::create(path)->write("old\n");
+  TextWriter::create(path, TextWriter::Open::Append, TextWriter::LineEnds::Lf)->write("a\nb\n");
+  EXPECT_EQ(readWhole(path), "old\r\na\nb\n");
+  TextWriter::create(path)->write("new\n");
+  EXPECT_EQ(readWhole(path), "new\r\n");
+  EXPECT_THROW(TextWriter::create(dir.path() + "/no/such/folder/w.log"), plat::fs::FileException);
+}

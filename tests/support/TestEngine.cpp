@@ -10,6 +10,7 @@
 
 #include "app/Global.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/Logger.h"
 
 TempDir::TempDir() {
   char tmpl[] = "/tmp/vq4test.XXXXXX";
@@ -75,5 +76,6 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::string TestEngine::readFile(const std::string& name) const {
+  Logger::flushNow();  // the log among them holds every line so far
   return readWhole(dir + "/" + name);
 }

@@ -303,7 +303,9 @@ TEST_F(RealServices, ACrashReportIsKeptAndListed) {
   startServices(folder.path);
   if (HasFatalFailure()) return;
   writeSettingsFile(folder.path, [](SavedSettings& s) { s.bNetworkConfigured = true; });
-  const std::string log = "Fatal error: the last run ended here.\r\n", shot("\xff\xd8\xff\xe0shot", 8);
+  // A log as the game writes it, its first line the game's own.
+  const std::string log = "Application: VQ4Yorn version 3.20\r\nFatal error: the last run ended here.\r\n";
+  const std::string shot("\xff\xd8\xff\xe0shot", 8);
   std::ofstream(folder.path + "/crash.VQ4Yorn.log", std::ios::binary) << log;
   std::ofstream(folder.path + "/crash.VQ4Yorn.jpg", std::ios::binary) << shot;
 

@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Config.h"
 #include "engine/core/ErrorManager.h"
-#include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
-#include "engine/core/RuntimeClassManager.h"
 #include "engine/net/Packet.h"
 #include "platform/Clock.h"
 #include "platform/Net.h"
 #include "platform/Sys.h"
+#include "tools/common/ServiceLog.h"
 #include "tools/masterserver/MasterServer.h"
 #include "tools/masterserver/MasterSocket.h"
 
@@ -44,12 +42,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // No window and no message boxes: a fatal error goes to the log and standard error.
-  setenv("PLAT_VIDEO", "null", 1);
-  setenv("PLAT_MSGBOX", "log", 1);
-  Config::writeText("Logger", "logFilename", "masterserver.log");
-  RuntimeClassManager::getInstance()->sortClasses();
-  new Kiv();
+  ServiceLog log("masterserver.log");
   {
     uint32_t ip = 0;
     plat::net::parseDottedQuad(options.bindAddress, &ip);
@@ -69,11 +62,10 @@ int main(int argc, char** argv) {
       int waitMs = static_cast<int>(std::clamp(untilSilence, 0.0, static_cast<double>(kLongestWaitMs)));
       socket.wait(waitMs);
       server.serve(socket, secondsNow());
+      log.flushIfDue();
     }
     plat::sys::stopListeningForCloseRequests();
     KIV_LOG("Stopped.");
   }
-  delete kiv;
-  kiv = nullptr;
   return 0;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-void removeAll(const std::vector<std::string>& paths) {
+void removeFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) plat::fs::removeFile(path);
 }
 
@@ -31,7 +31,7 @@ std::string CrashStore::suffixOf(const std::string& field) {
 CrashStore::CrashStore(Database& database, std::string folderPath, int maxReports)
     : database(database), folder(std::move(folderPath)), maxReports(maxReports) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    throw Database::Error("cannot make the folder " + folder + ": " + std::strerror(errno));
+    throw Error("cannot make the folder " + folder + ": " + std::strerror(errno));
   database.execute(
       "CREATE TABLE IF NOT EXISTS crash_reports ("
       " number INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -45,7 +45,7 @@ CrashStore::CrashStore(Database& database, std::string folderPath, int maxReport
 
 CrashStore::Result CrashStore::keep(const std::vector<std::pair<std::string, std::string>>& files,
                                     int64_t now, int64_t* number, std::string* error) {
-  if (count() >= maxReports) return Result::FULL;
+  if (full()) return Result::FULL;
   std::vector<std::string> written;
   try {
     Database::Transaction transaction(database);
@@ -60,7 +60,7 @@ CrashStore::Result CrashStore::keep(const std::vector<std::pair<std::string, std
       int err = 0;
       if (!plat::fs::writeFileAtomic(path, bytes.data(), bytes.size(), &err)) {
         *error = "cannot write " + path + ": " + std::strerror(err);
-        removeAll(written);
+        removeFiles(written);
         return Result::FAILED;
       }
       written.push_back(path);
@@ -69,26 +69,41 @@ CrashStore::Result CrashStore::keep(const std::vector<std::pair<std::string, std
     }
     transaction.commit();
   } catch (const Database::Error&) {
-    removeAll(written);
+    removeFiles(written);
     throw;
   }
   return Result::KEPT;
 }
 
 bool CrashStore::remove(int64_t number) {
+  return removeWhere([number](const Report& r) { return r.number == number; }) > 0;
+}
+
+int64_t CrashStore::removeBefore(int64_t time) {
+  return removeWhere([time](const Report& r) { return r.received < time; });
+}
+
+// The index first: a file whose line is gone is never listed.
+int64_t CrashStore::removeWhere(const std::function<bool(const Report&)>& chosen) {
+  std::vector<int64_t> numbers;
   std::vector<std::string> paths;
-  for (const Report& r : list())
-    if (r.number == number)
-      for (const StoredFile& f : r.files) paths.push_back(f.path);
+  for (const Report& r : list()) {
+    if (!chosen(r)) continue;
+    numbers.push_back(r.number);
+    for (const StoredFile& f : r.files) paths.push_back(f.path);
+  }
   Database::Transaction transaction(database);
   Database::Statement files(database, "DELETE FROM crash_files WHERE report = ?1");
-  files.bind(1, number).step();
   Database::Statement report(database, "DELETE FROM crash_reports WHERE number = ?1");
-  report.bind(1, number).step();
-  const bool found = database.changes() > 0;
+  for (int64_t number : numbers) {
+    files.reset();
+    files.bind(1, number).step();
+    report.reset();
+    report.bind(1, number).step();
+  }
   transaction.commit();
-  removeAll(paths);
-  return found;
+  removeFiles(paths);
+  return static_cast<int64_t>(numbers.size());
 }
 
 std::vector<CrashStore::Report> CrashStore::list() {

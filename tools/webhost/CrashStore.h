@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,11 @@ class CrashStore {
 
   enum class Result { KEPT, FULL, FAILED };
 
+  // The folder cannot be made.
+  struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+
   // The folder is made when missing (only its owner may read it: logs can name people and places).
   CrashStore(Database& database, std::string folder, int maxReports);
 
@@ -43,11 +50,17 @@ class CrashStore {
               std::string* error);
   // The report's files and its line in the index; false when there is no such report.
   bool remove(int64_t number);
+  // Every report received before the time (seconds since 1970); how many went.
+  int64_t removeBefore(int64_t time);
+  int64_t removeAll() { return removeBefore(INT64_MAX); }
   std::vector<Report> list();
   int64_t count();
+  bool full() { return count() >= maxReports; }
   const std::string& getFolder() const { return folder; }
 
  private:
+  int64_t removeWhere(const std::function<bool(const Report&)>& chosen);
+
   Database& database;
   std::string folder;
   int maxReports;

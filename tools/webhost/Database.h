@@ -53,8 +53,10 @@ class Database {
     bool done = false;
   };
 
-  // Opens the file, made when missing; ":memory:" is a database of this process alone.
-  explicit Database(const std::string& path);
+  enum class Open { CREATE, EXISTING };
+  // Opens the file, made when missing unless EXISTING; ":memory:" is a database of this process
+  // alone.
+  explicit Database(const std::string& path, Open open = Open::CREATE);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

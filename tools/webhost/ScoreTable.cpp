@@ -1,10 +1,10 @@
 #include "tools/webhost/ScoreTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/net/NetHost.h"
 #include "game/core/ProfileManager.h"
-#include "game/core/SavedSettings.h"
 #include "game/frontend/MenuCountry.h"
 #include "platform/Sys.h"
 #include "tools/webhost/Database.h"
@@ -24,7 +24,13 @@ std::string nameOf(const SavedSettings::HighScoreEntry& e) {
 
 }  // namespace
 
-ScoreTable::ScoreTable(Database& database) : database(database) {
+bool ScoreTable::possible(const SavedSettings::HighScoreEntry& e, int64_t now) {
+  const std::string name = NetHost::printable(std::string(e.name, strnlen(e.name, sizeof e.name)));
+  return e.score >= 0 && e.score <= MAX_SCORE && e.level >= 0 && e.level <= MAX_LEVEL &&
+         name.find_first_not_of(' ') != std::string::npos && int64_t{e.time} <= now + CLOCK_SLACK_SECONDS;
+}
+
+ScoreTable::ScoreTable(Database& database, Limits limits) : database(database), limits(limits) {
   database.execute(
       "CREATE TABLE IF NOT EXISTS scores ("
       " id INTEGER PRIMARY KEY,"
@@ -37,12 +43,15 @@ ScoreTable::ScoreTable(Database& database) : database(database) {
       " played INTEGER NOT NULL,"
       " uploaded INTEGER NOT NULL,"
       " verification TEXT NOT NULL UNIQUE);"
-      "CREATE INDEX IF NOT EXISTS scores_best ON scores (score DESC, played);");
+      "CREATE INDEX IF NOT EXISTS scores_best ON scores (score DESC, played);"
+      "CREATE INDEX IF NOT EXISTS scores_of_name ON scores (name, score DESC, played);");
+  rowCount = database.number("SELECT COUNT(*) FROM scores");
 }
 
-ScoreTable::Added ScoreTable::add(const SavedSettings& record, int64_t now) {
+ScoreTable::Added ScoreTable::add(const SavedSettings& record, int64_t now, int allowance) {
   const MenuCountry::Country& country = MenuCountry::at(record.countryIndex);
   Added result;
+  std::vector<std::string> names;
   Database::Transaction transaction(database);
   Database::Statement insert(
       database,
@@ -53,8 +62,13 @@ ScoreTable::Added ScoreTable::add(const SavedSettings& record, int64_t now) {
       ++result.unverified;
       continue;
     }
+    if (!possible(e, now)) {
+      ++result.impossible;
+      continue;
+    }
+    const std::string name = nameOf(e);
     insert.reset();
-    insert.bind(1, nameOf(e))
+    insert.bind(1, name)
         .bind(2, std::string(country.code))
         .bind(3, std::string(country.name))
         .bind(4, int64_t{e.score})
@@ -64,13 +78,42 @@ ScoreTable::Added ScoreTable::add(const SavedSettings& record, int64_t now) {
         .bind(8, now)
         .bind(9, std::string(reinterpret_cast<const char*>(e.verification), sizeof e.verification));
     insert.step();
-    if (database.changes() > 0)
+    if (database.changes() > 0) {
       ++result.added;
-    else
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    } else {
       ++result.known;
+    }
   }
+  if (result.added > allowance) {
+    result.overRate = true;
+    return result;  // the transaction is undone
+  }
+  const int64_t pruned = prune(names, result.added);
   transaction.commit();
+  rowCount += result.added - pruned;
   return result;
+}
+
+int64_t ScoreTable::prune(const std::vector<std::string>& names, int added) {
+  int64_t removed = 0;
+  Database::Statement ofName(database,
+                             "DELETE FROM scores WHERE id IN (SELECT id FROM scores WHERE name = ?1"
+                             " ORDER BY score DESC, played, id LIMIT -1 OFFSET ?2)");
+  for (const std::string& name : names) {
+    ofName.reset();
+    ofName.bind(1, name).bind(2, int64_t{limits.bestPerName}).step();
+    removed += database.changes();
+  }
+  const int64_t over = rowCount + added - removed - limits.maxRows;
+  if (over > 0) {
+    Database::Statement lowest(database,
+                               "DELETE FROM scores WHERE id IN (SELECT id FROM scores"
+                               " ORDER BY score, played DESC, id DESC LIMIT ?1)");
+    lowest.bind(1, over).step();
+    removed += database.changes();
+  }
+  return removed;
 }
 
 std::vector<ScoreTable::Row> ScoreTable::best(int limit) {
@@ -78,9 +121,9 @@ std::vector<ScoreTable::Row> ScoreTable::best(int limit) {
                             "SELECT name, country_code, country, score, level, difficulty, played, uploaded"
                             " FROM scores ORDER BY score DESC, played, id LIMIT ?1");
   query.bind(1, int64_t{limit});
-  std::vector<Row> rows;
+  std::vector<Row> out;
   while (query.step()) {
-    Row& r = rows.emplace_back();
+    Row& r = out.emplace_back();
     r.name = query.text(0);
     r.countryCode = query.text(1);
     r.country = query.text(2);
@@ -90,9 +133,5 @@ std::vector<ScoreTable::Row> ScoreTable::best(int limit) {
     r.played = query.integer(6);
     r.uploaded = query.integer(7);
   }
-  return rows;
-}
-
-int64_t ScoreTable::count() {
-  return database.number("SELECT COUNT(*) FROM scores");
+  return out;
 }

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "tools/webhost/HttpStatus.h"
 
-constexpr int kBadRequest = 400;
-constexpr int kTooLarge = 413;
+namespace {
 
 // A sender's name as a refusal quotes it: printable ASCII, cut short.
 std::string quoted(const std::string& name) {
@@ -45,13 +44,14 @@ void WebForm::refuse(int httpStatus, const std::string& text) {
 bool WebForm::beginPart(const std::string& name, const std::string& fileName) {
   if (refused()) return false;
   if (name.size() > MAX_NAME || fileName.size() > MAX_NAME)
-    return fail(kBadRequest, "A part's name is too long.");
+    return fail(http_status::BAD_REQUEST, "A part's name is too long.");
   const Rule* rule = ruleFor(name);
-  if (rule == nullptr) return fail(kBadRequest, "The form has no field " + quoted(name) + ".");
-  if (find(name) != nullptr) return fail(kBadRequest, "The field " + quoted(name) + " came twice.");
+  if (rule == nullptr) return fail(http_status::BAD_REQUEST, "The form has no field " + quoted(name) + ".");
+  if (find(name) != nullptr)
+    return fail(http_status::BAD_REQUEST, "The field " + quoted(name) + " came twice.");
   const bool file = !fileName.empty();
   if (file != rule->file)
-    return fail(kBadRequest,
+    return fail(http_status::BAD_REQUEST,
                 "The field " + quoted(name) + (rule->file ? " must be a file." : " must be text."));
   Field& field = fields.emplace_back();
   field.name = name;
@@ -62,11 +62,11 @@ bool WebForm::beginPart(const std::string& name, const std::string& fileName) {
 
 bool WebForm::addData(const char* data, size_t size) {
   if (refused()) return false;
-  if (current == nullptr || fields.empty()) return fail(kBadRequest, "Data outside a part.");
+  if (current == nullptr || fields.empty()) return fail(http_status::BAD_REQUEST, "Data outside a part.");
   std::string& held = fields.back().data;
   if (size > current->maxBytes - held.size())
-    return fail(kTooLarge, "The field " + quoted(current->name) + " is larger than " +
-                               std::to_string(current->maxBytes) + " bytes.");
+    return fail(http_status::TOO_LARGE, "The field " + quoted(current->name) + " is larger than " +
+                                            std::to_string(current->maxBytes) + " bytes.");
   held.append(data, size);
   return true;
 }
@@ -74,10 +74,10 @@ bool WebForm::addData(const char* data, size_t size) {
 bool WebForm::finish() {
   if (refused()) return false;
   current = nullptr;
-  if (fields.empty()) return fail(kBadRequest, "The form is empty.");
+  if (fields.empty()) return fail(http_status::BAD_REQUEST, "The form is empty.");
   for (const Rule& r : rules)
     if (r.required && find(r.name) == nullptr)
-      return fail(kBadRequest, "The field " + quoted(r.name) + " is missing.");
+      return fail(http_status::BAD_REQUEST, "The field " + quoted(r.name) + " is missing.");
   complete = true;
   return true;
 }

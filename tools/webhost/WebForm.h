@@ -1,4 +1,4 @@
-// One form post as it arrives, part by part from the HTTP library's multipart reader: only the
+// One form post as it arrives, part by part from the multipart reader: only the
 // fields its path takes, each at most once, of its kind (text or file) and within its size. The
 // first part it cannot take ends the reading with the refusal's status and text.
 #pragma once

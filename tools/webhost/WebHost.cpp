@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "engine/core/ErrorManager.h"
@@ -16,11 +17,12 @@
 #include "platform/Fs.h"
 #include "platform/Net.h"
 #include "platform/Sys.h"
+#include "tools/webhost/HttpStatus.h"
 #include "tools/webhost/ScorePage.h"
 
 namespace {
 
-constexpr int kOk = 200, kBadRequest = 400, kNotFound = 404, kInternalError = 500, kUnavailable = 503;
+using namespace http_status;
 // What a form's part headers and boundaries may add to its fields.
 constexpr size_t kRoomPerPart = 1024;
 // The longest text field a connection test sends: the product token or the version text.
@@ -32,22 +34,27 @@ const char kUsage[] =
     "The web host of VQ4Yorn: the connection test of the network wizard, the score and crash\n"
     "report uploads, the world-wide score table and the online help, in plain HTTP (put it behind a\n"
     "TLS reverse proxy for the Internet). Run it in a folder of its own: it keeps its log\n"
-    "(webhost.log), its settings file (VQ4Yorn.cfg), its database (webhost.db: the scores and the\n"
-    "index of the crash reports) and the crash reports' files (crashes/) there. It ends on SIGINT\n"
-    "or SIGTERM.\n"
+    "(webhost.log, appended to, each line with its time), its database (webhost.db: the scores and\n"
+    "the index of the crash reports) and the crash reports' files (crashes/) there. It ends on\n"
+    "SIGINT or SIGTERM.\n"
     "\n"
     "  POST /vq4/nettest.php          gameName VQ4Yorn and a gameVersion: answers the master server\n"
     "  POST /vq4/highscoreupload.php  HSTfile, the 908-byte settings record as the game writes it:\n"
     "                                 every entry of its table that carries the verification of a\n"
-    "                                 game without cheats joins the world-wide table once (an entry\n"
-    "                                 is known by its verification, which covers its name, score,\n"
-    "                                 level, difficulty and time), so a table sent again adds nothing\n"
-    "  POST /vq4/crashreport.php      crashLog, crashScreenshot, crashNetTraffic (at least one, each\n"
-    "                                 at most 8 MiB): kept as crashes/<number>.log, .jpg and .net\n"
+    "                                 game without cheats and holds what a game makes (a score from\n"
+    "                                 0, a level of the schedule, a name, a time not after the\n"
+    "                                 upload's) joins the world-wide table once (an entry is known by\n"
+    "                                 its verification, which covers its name, score, level,\n"
+    "                                 difficulty and time), so a table sent again adds nothing\n"
+    "  POST /vq4/crashreport.php      crashLog (a log of the game), crashScreenshot, crashNetTraffic\n"
+    "                                 (at least one, none empty, each at most 8 MiB): kept as\n"
+    "                                 crashes/<number>.log, .jpg and .net\n"
     "  GET  /vq4/highscoretable.php   the world-wide table, best scores first\n"
     "  GET  /vq4/onlinehelp.php       the help page\n"
     "A malformed form, a field that the path does not take or an upload that is not what the game\n"
-    "sends is refused with a 4xx status; the connection gets the time it needs, up to a bound.\n"
+    "sends is refused with a 4xx status. A sender is known by its address (by X-Forwarded-For when\n"
+    "the request comes from this machine, as through a reverse proxy); a sender past its quota is\n"
+    "refused with 429, and a full crash store with 503, before the body is read.\n"
     "\n"
     "Options:\n"
     "  --port N                TCP port to listen on (default 23080; 0: one the system chooses)\n"
@@ -56,10 +63,23 @@ const char kUsage[] =
     "                          reach it (default 127.0.0.1:23005)\n"
     "  --help-page FILE        the online help page (default readme.htm beside this program)\n"
     "  --max-crash-reports N   crash reports kept at most; more are refused (default 200)\n"
+    "  --crashes-per-hour N    crash reports taken from one sender in an hour (default 4)\n"
     "  --table-rows N          entries the score table shows (default 100)\n"
-    "  --request-seconds S     the longest a request may take to arrive (default 60)\n"
-    "  --list-crashes          lists the crash reports kept in this folder, then ends\n"
+    "  --scores-per-hour N     new score entries taken from one sender in an hour (default 30)\n"
+    "  --best-per-name N       entries of one name kept in the table, the best (default 10)\n"
+    "  --max-scores N          entries kept in the table in all, the best (default 100000)\n"
+    "  --request-seconds S     the longest a request may take, from its connection to its end\n"
+    "                          (default 60)\n"
+    "  --max-connections N     connections open at once (default 512)\n"
+    "  --per-address N         connections open at once from one address (default 16; behind a\n"
+    "                          reverse proxy on this machine, at least the proxy's own)\n"
+    "\n"
+    "Maintenance (one at a time, on the database of this folder, beside a running host too):\n"
+    "  --list-crashes          lists the crash reports kept, then ends\n"
     "  --remove-crash N        removes crash report N and its files, then ends\n"
+    "  --remove-crashes-before YYYY-MM-DD\n"
+    "                          removes the crash reports received before that day (UTC)\n"
+    "  --remove-all-crashes    removes every crash report\n"
     "  --help                  this text\n";
 
 bool readInteger(const std::string& text, int64_t low, int64_t high, int64_t* value) {
@@ -81,15 +101,35 @@ bool readSeconds(const std::string& text, double* value) {
   return true;
 }
 
+// A day as YYYY-MM-DD: its start, UTC.
+bool readDate(const std::string& text, int64_t* value) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  int64_t year = 0, month = 0, day = 0;
+  if (!readInteger(text.substr(0, 4), 1970, 9999, &year) || !readInteger(text.substr(5, 2), 1, 12, &month) ||
+      !readInteger(text.substr(8, 2), 1, 31, &day))
+    return false;
+  std::tm tm{};
+  tm.tm_year = static_cast<int>(year - 1900);
+  tm.tm_mon = static_cast<int>(month - 1);
+  tm.tm_mday = static_cast<int>(day);
+  const std::time_t t = timegm(&tm);
+  // A day the month does not have (02-30) comes back as another.
+  if (tm.tm_mday != day || tm.tm_mon != month - 1) return false;
+  *value = static_cast<int64_t>(t);
+  return true;
+}
+
 std::string defaultHelpPage() {
   return (std::filesystem::path(plat::sys::exePath()).parent_path() / "readme.htm").string();
 }
 
-WebHost::Reply text(int status, const std::string& body) {
-  WebHost::Reply r;
-  r.status = status;
-  r.body = body;
-  return r;
+WebHost::Reply text(int status, std::string body) {
+  return WebHost::Reply::text(status, std::move(body));
+}
+
+bool startsWithGameLog(const std::string& log) {
+  const std::string first = log.substr(0, log.find('\n'));
+  return first.find(WebHost::GAME_LOG_START) != std::string::npos;
 }
 
 // A version text as the game sends it: digits with at most one point between them.
@@ -111,14 +151,26 @@ const char* WebHost::usage() {
 bool WebHost::parseOptions(const std::vector<std::string>& args, Options* options, std::string* error,
                            bool* help) {
   *help = false;
+  std::string task;  // the maintainer's option given, which is the only one
+  auto setTask = [&](const std::string& name, Task t) {
+    if (!task.empty()) {
+      *error = task == name ? name + " cannot be given twice"
+                            : task + " and " + name + " cannot be given together";
+      return false;
+    }
+    task = name;
+    options->task = t;
+    return true;
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
     if (name == "--help" || name == "-h") {
       *help = true;
       continue;
     }
-    if (name == "--list-crashes") {
-      options->listCrashes = true;
+    if (name == "--list-crashes" || name == "--remove-all-crashes") {
+      if (!setTask(name, name == "--list-crashes" ? Task::LIST_CRASHES : Task::REMOVE_ALL_CRASHES))
+        return false;
       continue;
     }
     static const char* const kWithValue[] = {"--port",
@@ -126,9 +178,16 @@ bool WebHost::parseOptions(const std::vector<std::string>& args, Options* option
                                              "--master",
                                              "--help-page",
                                              "--max-crash-reports",
+                                             "--crashes-per-hour",
                                              "--table-rows",
+                                             "--scores-per-hour",
+                                             "--best-per-name",
+                                             "--max-scores",
                                              "--request-seconds",
-                                             "--remove-crash"};
+                                             "--max-connections",
+                                             "--per-address",
+                                             "--remove-crash",
+                                             "--remove-crashes-before"};
     if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue)) {
       *error = "unknown argument " + name;
       return false;
@@ -140,9 +199,24 @@ bool WebHost::parseOptions(const std::vector<std::string>& args, Options* option
     const std::string& value = args[++i];
     int64_t n = 0;
     bool ok = true;
-    if (name == "--port") {
-      ok = readInteger(value, 0, 65535, &n);
-      options->port = static_cast<int>(n);
+    // The counts of the table below: each option, its range and its field.
+    const struct {
+      const char* name;
+      int64_t low, high;
+      int* field;
+    } kCounts[] = {{"--port", 0, 65535, &options->port},
+                   {"--max-crash-reports", 1, 1000000, &options->maxCrashReports},
+                   {"--crashes-per-hour", 1, 1000000, &options->crashesPerHour},
+                   {"--table-rows", 1, 10000, &options->tableRows},
+                   {"--scores-per-hour", 1, 1000000000, &options->scoresPerHour},
+                   {"--best-per-name", 1, 1000000, &options->bestPerName},
+                   {"--max-connections", 1, 1000000, &options->maxConnections},
+                   {"--per-address", 1, 1000000, &options->perAddress}};
+    const auto count =
+        std::find_if(std::begin(kCounts), std::end(kCounts), [&](const auto& c) { return name == c.name; });
+    if (count != std::end(kCounts)) {
+      ok = readInteger(value, count->low, count->high, &n);
+      *count->field = static_cast<int>(n);
     } else if (name == "--bind") {
       uint32_t ip;
       ok = plat::net::parseDottedQuad(value, &ip);
@@ -154,16 +228,16 @@ bool WebHost::parseOptions(const std::vector<std::string>& args, Options* option
     } else if (name == "--help-page") {
       ok = !value.empty();
       options->helpPage = value;
-    } else if (name == "--max-crash-reports") {
-      ok = readInteger(value, 1, 1000000, &n);
-      options->maxCrashReports = static_cast<int>(n);
-    } else if (name == "--table-rows") {
-      ok = readInteger(value, 1, 10000, &n);
-      options->tableRows = static_cast<int>(n);
+    } else if (name == "--max-scores") {
+      ok = readInteger(value, 1, 1000000000, &options->maxScores);
     } else if (name == "--request-seconds") {
       ok = readSeconds(value, &options->requestSeconds);
-    } else {
+    } else if (name == "--remove-crash") {
       ok = readInteger(value, 1, INT64_MAX, &options->removeCrash);
+      if (ok && !setTask(name, Task::REMOVE_CRASH)) return false;
+    } else {
+      ok = readDate(value, &options->removeBefore);
+      if (ok && !setTask(name, Task::REMOVE_CRASHES_BEFORE)) return false;
     }
     if (!ok) {
       *error = "bad value for " + name + ": " + value;
@@ -202,17 +276,29 @@ size_t WebHost::maxBodyBytes(const std::string& path) {
   return rules.empty() ? 0 : total;
 }
 
-size_t WebHost::largestBody() {
-  size_t largest = 0;
-  for (const Route& r : routes()) largest = std::max(largest, maxBodyBytes(r.path));
-  return largest;
+const WebHost::Route* WebHost::routeOf(const std::string& path) {
+  for (const Route& r : routes())
+    if (path == r.path) return &r;
+  return nullptr;
+}
+
+WebHost::Reply WebHost::Reply::text(int status, std::string body) {
+  Reply r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
 }
 
 WebHost::WebHost(const Options& opts, const std::string& folder, const std::string& databasePath)
     : options(opts),
       database(databasePath.empty() ? folder + "/" + DATABASE_FILE : databasePath),
-      scores(database),
-      crashes(database, folder + "/" + CRASH_FOLDER, opts.maxCrashReports) {
+      scores(database, {opts.bestPerName, opts.maxScores}),
+      crashes(database, folder + "/" + CRASH_FOLDER, opts.maxCrashReports),
+      crashQuota(opts.crashesPerHour),
+      scoreQuota(opts.scoresPerHour) {
+  // The page is read while an upload commits; a commit waits for no disk (a power cut may lose the
+  // last ones, never the file).
+  database.execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
   if (options.helpPage.empty()) options.helpPage = defaultHelpPage();
   std::vector<uint8_t> page;
   if (plat::fs::readWholeFile(options.helpPage, &page))
@@ -221,15 +307,36 @@ WebHost::WebHost(const Options& opts, const std::string& folder, const std::stri
     KIV_LOG("Warning: no help page at %s.", options.helpPage.c_str());
 }
 
-void WebHost::logRequest(const std::string& line) {
+void WebHost::log(const std::string& line) {
   std::lock_guard<std::mutex> lock(mutex);
   KIV_LOG("%s", line.c_str());
+}
+
+std::optional<WebHost::Reply> WebHost::admit(const std::string& path, const std::string& from, int64_t now) {
+  if (path != HTTPfile::PATH_CRASH_REPORT) return std::nullopt;
+  std::lock_guard<std::mutex> lock(mutex);
+  try {
+    if (crashes.full()) {
+      KIV_LOG("Crash report from %s refused: the store holds %d reports.", from.c_str(),
+              options.maxCrashReports);
+      return text(UNAVAILABLE, "The error reports are full. Please try again later.");
+    }
+  } catch (const Database::Error& e) {
+    KIV_LOG("Database error on %s: %s", path.c_str(), e.what());
+    return text(INTERNAL_ERROR, "The server could not keep this. Please try again later.");
+  }
+  if (!crashQuota.take(from, now)) {
+    KIV_LOG("Crash report from %s refused: %d an hour from one sender.", from.c_str(),
+            options.crashesPerHour);
+    return text(TOO_MANY, "Too many error reports from here. Please try again later.");
+  }
+  return std::nullopt;
 }
 
 WebHost::Reply WebHost::answerForm(const std::string& path, const WebForm& form, const std::string& from,
                                    int64_t now) {
   if (!form.isComplete())
-    return text(form.refused() ? form.refusalStatus() : kBadRequest, form.refusalText());
+    return text(form.refused() ? form.refusalStatus() : BAD_REQUEST, form.refusalText());
   std::lock_guard<std::mutex> lock(mutex);
   try {
     if (path == HTTPfile::PATH_NETTEST) return netTest(form);
@@ -237,9 +344,9 @@ WebHost::Reply WebHost::answerForm(const std::string& path, const WebForm& form,
     if (path == HTTPfile::PATH_CRASH_REPORT) return crashReport(form, from, now);
   } catch (const Database::Error& e) {
     KIV_LOG("Database error on %s: %s", path.c_str(), e.what());
-    return text(kInternalError, "The server could not keep this. Please try again later.");
+    return text(INTERNAL_ERROR, "The server could not keep this. Please try again later.");
   }
-  return text(kNotFound, "Not found.");
+  return text(NOT_FOUND, "Not found.");
 }
 
 WebHost::Reply WebHost::answerPage(const std::string& path) {
@@ -251,7 +358,7 @@ WebHost::Reply WebHost::answerPage(const std::string& path) {
       r.body = ScorePage::render(scores.best(options.tableRows), scores.count());
     } catch (const Database::Error& e) {
       KIV_LOG("Database error on %s: %s", path.c_str(), e.what());
-      return text(kInternalError, "The table cannot be read now. Please try again later.");
+      return text(INTERNAL_ERROR, "The table cannot be read now. Please try again later.");
     }
     return r;
   }
@@ -259,25 +366,25 @@ WebHost::Reply WebHost::answerPage(const std::string& path) {
     r.body = helpText;
     return r;
   }
-  return text(kNotFound, "Not found.");
+  return text(NOT_FOUND, "Not found.");
 }
 
 WebHost::Reply WebHost::netTest(const WebForm& form) {
   const WebForm::Field* name = form.find("gameName");
   const WebForm::Field* version = form.find("gameVersion");
-  if (name == nullptr || version == nullptr) return text(kBadRequest, "This is not a connection test.");
-  if (name->data != SavedSettings::PRODUCT_TOKEN) return text(kBadRequest, "Unknown game.");
-  if (!versionLike(version->data)) return text(kBadRequest, "Unknown version.");
+  if (name == nullptr || version == nullptr) return text(BAD_REQUEST, "This is not a connection test.");
+  if (name->data != SavedSettings::PRODUCT_TOKEN) return text(BAD_REQUEST, "Unknown game.");
+  if (!versionLike(version->data)) return text(BAD_REQUEST, "Unknown version.");
   // The whole reply is the address: the game reads it as it stands.
-  return text(kOk, options.masterServer);
+  return text(OK, options.masterServer);
 }
 
 WebHost::Reply WebHost::scoreUpload(const WebForm& form, const std::string& from, int64_t now) {
   const WebForm::Field* file = form.find("HSTfile");
-  if (file == nullptr) return text(kBadRequest, "This is not a score upload.");
+  if (file == nullptr) return text(BAD_REQUEST, "This is not a score upload.");
   const std::string& bytes = file->data;
   if (bytes.size() != SavedSettings::SIZE)
-    return text(kBadRequest,
+    return text(BAD_REQUEST,
                 Kiv::format("A high-score file holds %d bytes.", static_cast<int>(SavedSettings::SIZE)));
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const SavedSettings record(data, bytes.size());
@@ -285,33 +392,46 @@ WebHost::Reply WebHost::scoreUpload(const WebForm& form, const std::string& from
   // record that it reads as it stands is one the game wrote.
   const auto image = record.toBytes();
   if (std::memcmp(image.data(), data, image.size()) != 0)
-    return text(kBadRequest, "This is not a high-score file of this game.");
-  const ScoreTable::Added added = scores.add(record, now);
-  KIV_LOG("Scores from %s: %d new, %d known, %d not verified.", from.c_str(), added.added, added.known,
-          added.unverified);
+    return text(BAD_REQUEST, "This is not a high-score file of this game.");
+  const ScoreTable::Added added = scores.add(record, now, scoreQuota.left(from, now));
+  if (added.overRate) {
+    KIV_LOG("Scores from %s refused: %d new, past %d an hour from one sender.", from.c_str(), added.added,
+            options.scoresPerHour);
+    return text(TOO_MANY, "Too many new scores from here. Please try again later.");
+  }
+  scoreQuota.take(from, now, added.added);
+  KIV_LOG("Scores from %s: %d new, %d known, %d not verified, %d impossible.", from.c_str(), added.added,
+          added.known, added.unverified, added.impossible);
   std::string reply =
       Kiv::format("%d new in the world-wide table, %d there already.", added.added, added.known);
   if (added.unverified > 0) reply += Kiv::format("\r\n%d left out (not verified).", added.unverified);
-  return text(kOk, reply);
+  if (added.impossible > 0)
+    reply += Kiv::format("\r\n%d left out (not what a game makes).", added.impossible);
+  return text(OK, reply);
 }
 
 WebHost::Reply WebHost::crashReport(const WebForm& form, const std::string& from, int64_t now) {
   std::vector<std::pair<std::string, std::string>> files;
-  for (const WebForm::Field& f : form.getFields()) files.emplace_back(f.name, f.data);
+  for (const WebForm::Field& f : form.getFields()) {
+    if (f.data.empty()) return text(BAD_REQUEST, "The file " + f.name + " is empty.");
+    if (f.name == "crashLog" && !startsWithGameLog(f.data))
+      return text(BAD_REQUEST, "The crashLog is not a log of this game.");
+    files.emplace_back(f.name, f.data);
+  }
   int64_t number = 0;
   std::string error;
   switch (crashes.keep(files, now, &number, &error)) {
     case CrashStore::Result::KEPT:
       KIV_LOG("Crash report %lld from %s: %d files.", static_cast<long long>(number), from.c_str(),
               static_cast<int>(files.size()));
-      return text(kOk, Kiv::format("Thank you! Your report is number %lld.", static_cast<long long>(number)));
+      return text(OK, Kiv::format("Thank you! Your report is number %lld.", static_cast<long long>(number)));
     case CrashStore::Result::FULL:
       KIV_LOG("Crash report from %s refused: the store holds %d reports.", from.c_str(),
               options.maxCrashReports);
-      return text(kUnavailable, "The error reports are full. Please try again later.");
+      return text(UNAVAILABLE, "The error reports are full. Please try again later.");
     case CrashStore::Result::FAILED:
       break;
   }
   KIV_LOG("Crash report from %s not kept: %s", from.c_str(), error.c_str());
-  return text(kInternalError, "The server could not keep this. Please try again later.");
+  return text(INTERNAL_ERROR, "The server could not keep this. Please try again later.");
 }

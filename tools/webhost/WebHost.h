@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/webhost/AddressQuota.h"
 #include "tools/webhost/CrashStore.h"
 #include "tools/webhost/Database.h"
 #include "tools/webhost/ScoreTable.h"
@@ -16,6 +18,9 @@
 
 class WebHost {
  public:
+  // What the program does: serve, or one task of the maintainer's on the folder's database.
+  enum class Task { SERVE, LIST_CRASHES, REMOVE_CRASH, REMOVE_CRASHES_BEFORE, REMOVE_ALL_CRASHES };
+
   struct Options {
     std::string bindAddress = "127.0.0.1";
     int port = 23080;
@@ -23,9 +28,16 @@ class WebHost {
     std::string helpPage;                          // empty: "readme.htm" beside the program
     int maxCrashReports = 200;
     int tableRows = 100;
-    double requestSeconds = 60.0;  // the longest a request may take to arrive
-    bool listCrashes = false;
-    int64_t removeCrash = 0;  // a report to remove, 0 for none
+    double requestSeconds = 60.0;  // the longest a request may take, from its connection on
+    int maxConnections = 512;      // open at once, in all
+    int perAddress = 16;           // open at once from one address
+    int crashesPerHour = 4;        // crash reports from one sender
+    int scoresPerHour = 30;        // new score entries from one sender
+    int bestPerName = 10;          // entries of one name kept in the table
+    int64_t maxScores = 100000;    // entries kept in all
+    Task task = Task::SERVE;
+    int64_t removeCrash = 0;   // REMOVE_CRASH: the report
+    int64_t removeBefore = 0;  // REMOVE_CRASHES_BEFORE: seconds since 1970 (a day's start, UTC)
   };
   // The command line without the program's name. False with the reason in *error; --help sets *help.
   static bool parseOptions(const std::vector<std::string>& args, Options* options, std::string* error,
@@ -36,6 +48,8 @@ class WebHost {
   static constexpr const char* PATH_ONLINE_HELP = "/vq4/onlinehelp.php";
   static constexpr const char* DATABASE_FILE = "webhost.db";
   static constexpr const char* CRASH_FOLDER = "crashes";
+  // The first line of every log of the game, and so of a crash report's log.
+  static constexpr const char* GAME_LOG_START = "Application: VQ4Yorn version ";
 
   // A path the host answers: a form post, or a page to get.
   struct Route {
@@ -43,27 +57,33 @@ class WebHost {
     bool form;
   };
   static const std::vector<Route>& routes();
+  // The route of a path, or null.
+  static const Route* routeOf(const std::string& path);
   // The fields a form path takes; empty for a page.
   static std::vector<WebForm::Rule> formRules(const std::string& path);
   // The largest body a form path takes: its fields and room for the parts' headers.
   static size_t maxBodyBytes(const std::string& path);
-  static size_t largestBody();
 
   struct Reply {
     int status = 200;
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
+    // A reply of plain text: an answer or a refusal.
+    static Reply text(int status, std::string body);
   };
 
   // The database and the crash files in the folder (made when missing); the database elsewhere
   // when named (":memory:" for one of this process alone).
   WebHost(const Options& options, const std::string& folder, const std::string& databasePath = "");
 
-  // A form read whole and taken by its rules; `from` names the sender in the log.
+  // A form post refused before its body is read (a full store, a sender past its quota), or none.
+  // `from` names the sender, in the log and for its quotas.
+  std::optional<Reply> admit(const std::string& path, const std::string& from, int64_t now);
+  // A form read whole and taken by its rules.
   Reply answerForm(const std::string& path, const WebForm& form, const std::string& from, int64_t now);
   Reply answerPage(const std::string& path);
-  // One line of the log for a request, from whichever thread served it.
-  void logRequest(const std::string& line);
+  // One line of the log.
+  void log(const std::string& line);
 
   ScoreTable& getScores() { return scores; }
   CrashStore& getCrashes() { return crashes; }
@@ -76,9 +96,10 @@ class WebHost {
 
   Options options;
   std::string helpText;  // empty when the page could not be read
-  // Requests run on the server's threads; the database, the files and the log take one at a time.
+  // The server answers on one thread; a test looks at the tables from its own.
   std::mutex mutex;
   Database database;
   ScoreTable scores;
   CrashStore crashes;
+  AddressQuota crashQuota, scoreQuota;
 };

@@ -1,19 +1,21 @@
 // The web host program: reads its options, then either serves on its TCP port until it is asked to
 // end (SIGINT, SIGTERM) or does the one maintenance task it was given and ends.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/core/Config.h"
 #include "engine/core/ErrorManager.h"
-#include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
-#include "engine/core/RuntimeClassManager.h"
 #include "platform/Sys.h"
+#include "tools/common/ServiceLog.h"
 #include "tools/webhost/WebHost.h"
 #include "tools/webhost/WebServer.h"
 
@@ -27,8 +29,8 @@ std::string timeText(int64_t seconds) {
   return text;
 }
 
-int listCrashes(WebHost& host) {
-  const std::vector<CrashStore::Report> reports = host.getCrashes().list();
+int listCrashes(CrashStore& crashes) {
+  const std::vector<CrashStore::Report> reports = crashes.list();
   for (const CrashStore::Report& r : reports) {
     std::printf("%lld  %s\n", static_cast<long long>(r.number), timeText(r.received).c_str());
     for (const CrashStore::StoredFile& f : r.files)
@@ -39,14 +41,53 @@ int listCrashes(WebHost& host) {
   return 0;
 }
 
-int removeCrash(WebHost& host, int64_t number) {
-  const bool removed = host.getCrashes().remove(number);
-  std::printf(removed ? "Removed crash report %lld.\n" : "There is no crash report %lld.\n",
-              static_cast<long long>(number));
-  return removed ? 0 : 1;
+// A task of the maintainer's on the folder's database, beside a running host too: no log of its
+// own, which would be the host's, and no database made where there is none.
+int maintain(const WebHost::Options& options) {
+  const std::string path = std::string("./") + WebHost::DATABASE_FILE;
+  if (!std::filesystem::exists(path)) {
+    std::fprintf(stderr, "webhost: there is no %s in this folder: it is not a web host's folder.\n",
+                 WebHost::DATABASE_FILE);
+    return 1;
+  }
+  Database database(path, Database::Open::EXISTING);
+  CrashStore crashes(database, std::string("./") + WebHost::CRASH_FOLDER, options.maxCrashReports);
+  switch (options.task) {
+    case WebHost::Task::LIST_CRASHES:
+      return listCrashes(crashes);
+    case WebHost::Task::REMOVE_CRASH: {
+      const auto n = static_cast<long long>(options.removeCrash);
+      const bool removed = crashes.remove(options.removeCrash);
+      std::printf(removed ? "Removed crash report %lld.\n" : "There is no crash report %lld.\n", n);
+      return removed ? 0 : 1;
+    }
+    case WebHost::Task::REMOVE_CRASHES_BEFORE:
+      std::printf("Removed %lld crash reports received before %s.\n",
+                  static_cast<long long>(crashes.removeBefore(options.removeBefore)),
+                  timeText(options.removeBefore).c_str());
+      return 0;
+    case WebHost::Task::REMOVE_ALL_CRASHES:
+      std::printf("Removed %lld crash reports.\n", static_cast<long long>(crashes.removeAll()));
+      return 0;
+    case WebHost::Task::SERVE:
+      break;
+  }
+  return 2;
 }
 
-int serve(WebHost& host, const WebHost::Options& options) {
+// Every connection holds a file; the database, the log and the listening socket need some more.
+void fitConnectionsToOpenFiles(WebHost::Options& options) {
+  constexpr rlim_t kOwnFiles = 64;
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return;
+  const rlim_t room = files.rlim_cur > kOwnFiles ? files.rlim_cur - kOwnFiles : 1;
+  if (static_cast<rlim_t>(options.maxConnections) <= room) return;
+  KIV_LOG("Connections at once: %d, not %d: the process may open %llu files.", static_cast<int>(room),
+          options.maxConnections, static_cast<unsigned long long>(files.rlim_cur));
+  options.maxConnections = static_cast<int>(room);
+}
+
+int serve(WebHost& host, const WebHost::Options& options, ServiceLog& log) {
   WebServer server(host);
   const int port = server.bind(options.bindAddress, options.port);
   if (port < 0) {
@@ -64,8 +105,10 @@ int serve(WebHost& host, const WebHost::Options& options) {
   }
   KIV_LOG("Listening on %s (the connection test names %s).", where.c_str(), options.masterServer.c_str());
   std::fprintf(stderr, "webhost: listening on http://%s\n", where.c_str());
-  while (!plat::sys::takeCloseRequest() && server.isRunning())
+  while (!plat::sys::takeCloseRequest() && server.isRunning()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    log.flushIfDue();
+  }
   plat::sys::stopListeningForCloseRequests();
   server.stop();
   KIV_LOG("Stopped.");
@@ -88,31 +131,23 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  int result = 0;
-  try {
-    if (options.listCrashes || options.removeCrash > 0) {
-      // Beside a running host: no log of its own, which would replace the host's.
-      WebHost host(options, ".");
-      result = options.listCrashes ? listCrashes(host) : removeCrash(host, options.removeCrash);
-      return result;
+  if (options.task != WebHost::Task::SERVE) {
+    try {
+      return maintain(options);
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "webhost: %s\n", e.what());
+      return 1;
     }
-    // No window, no sound and no message boxes: a fatal error goes to the log and standard error.
-    setenv("PLAT_VIDEO", "null", 1);
-    setenv("PLAT_MSGBOX", "log", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Config::writeText("Logger", "logFilename", "webhost.log");
-    RuntimeClassManager::getInstance()->sortClasses();
-    new Kiv();
-    {
-      WebHost host(options, ".");
-      result = serve(host, options);
-    }
-  } catch (const Database::Error& e) {
-    KIV_LOG("Database error: %s", e.what());
-    std::fprintf(stderr, "webhost: %s\n", e.what());
-    result = 1;
   }
-  delete kiv;
-  kiv = nullptr;
-  return result;
+
+  ServiceLog log("webhost.log");
+  fitConnectionsToOpenFiles(options);
+  try {
+    WebHost host(options, ".");
+    return serve(host, options, log);
+  } catch (const std::runtime_error& e) {  // the database's, or the crash folder's
+    KIV_LOG("Cannot serve: %s", e.what());
+    std::fprintf(stderr, "webhost: %s\n", e.what());
+    return 1;
+  }
 }

@@ -5,10 +5,12 @@
 #include <fstream>
 
 #include "engine/core/Config.h"
+#include "engine/core/ErrorManager.h"
 #include "engine/core/GameVersion.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "platform/Ini.h"
+#include "support/FakeClock.h"
 #include "support/TestEngine.h"
 
 TEST(Logger, OpensWithItsThreeLinesAndWritesCrLfLines) {
@@ -94,4 +96,29 @@ TEST(Logger, CrashLogIsACopyInTheDataFolderAndEndsLogging) {
   EXPECT_NE(log.find("before\r\n"), std::string::npos);
   EXPECT_EQ(log.find("after"), std::string::npos);
   setenv("U3_APP_DATA_PATH", engine.folder().c_str(), 1);
+}
+
+// A line waits in the buffer between frames, but one logged just before a fatal error is in the
+// file when the process has ended.
+TEST(Logger, TheLineBeforeAFatalErrorIsInTheFile) {
+  TestEngine engine;
+  EXPECT_EXIT(
+      {
+        FakeClock clock;
+        Logger::flushNow();  // the next line comes too soon after it to go by itself
+        Logger::logFrom("Game::last", "the line before the end");
+        std::_Exit(readWhole(engine.folder() + "/VQ4Yorn.log").find("Game::last") == std::string::npos ? 3
+                                                                                                       : 4);
+      },
+      testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(
+      {
+        FakeClock clock;
+        Logger::flushNow();  // the next line comes too soon after it to go by itself
+        Logger::logFrom("Game::last", "the line before the end");
+        KIV_ERROR("Out of %s.", "luck");
+      },
+      testing::ExitedWithCode(255), "Out of luck\\.");
+  const std::string all = readWhole(engine.folder() + "/VQ4Yorn.log");
+  EXPECT_NE(all.find("Game::last(): the line before the end\r\n"), std::string::npos) << all;
 }

@@ -1,16 +1,11 @@
 // The web host as the game and a browser meet it: its server on a loopback port of its own, spoken
 // to over HTTP, with the database and the crash files in the test's folder.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,6 +18,7 @@
 #include "game/frontend/ContextErrorReport.h"
 #include "game/frontend/MenuCountry.h"
 #include "support/HighScores.h"
+#include "support/RawHttp.h"
 #include "support/TestEngine.h"
 #include "tools/webhost/WebHost.h"
 #include "tools/webhost/WebServer.h"
@@ -35,21 +31,15 @@ const std::string kBoundary = HTTPfile::BOUNDARY;
 const std::string kMultipart = "multipart/form-data; boundary=" + kBoundary;
 const char* const kMaster = "10.0.0.1:23005";
 
-struct Part {
-  std::string name, fileName, data;
-};
+using Part = FormPart;
 
-// A form post laid out as the game lays it out.
 std::string formBody(const std::vector<Part>& parts) {
-  std::string body;
-  for (const Part& p : parts) {
-    body += "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + p.name + "\"";
-    if (!p.fileName.empty())
-      body += "; filename=\"" + p.fileName + "\"\r\nContent-Type: application/octet-stream";
-    body += "\r\n\r\n" + p.data;
-  }
-  return body + "\r\n--" + kBoundary + "--\r\n";
+  return ::formBody(parts, kBoundary);
 }
+
+// A crash log as the game writes it: its first line is the game's.
+const std::string kCrashLog =
+    std::string(WebHost::GAME_LOG_START) + "3.20\r\nError: the last run ended here.\r\n";
 
 int countryPosition(const char* code) {
   for (int i = 0; i < MenuCountry::COUNT; ++i)
@@ -100,14 +90,8 @@ class WebHostTest : public testing::Test {
     if (server) server->stop();
   }
 
-  httplib::Client client() {
-    httplib::Client c("127.0.0.1", port);
-    c.set_read_timeout(60, 0);
-    c.set_write_timeout(60, 0);
-    return c;
-  }
-  httplib::Result post(const std::string& path, const std::vector<Part>& parts) {
-    return client().Post(path.c_str(), formBody(parts), kMultipart.c_str());
+  HttpReply post(const std::string& path, const std::vector<Part>& parts) {
+    return postForm(port, path, parts);
   }
 
   std::string crashFolder() const { return engine.folder() + "/crashes"; }
@@ -188,7 +172,19 @@ std::vector<RequestCase> requestCases() {
        formBody(scoreForm(wrongRange)), 400, "This is not a high-score file of this game."},
       // The closing line alone, as the game's service sends a form without fields.
       {"an empty crash report", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart, formBody({}), 400,
-       "The form is malformed."},
+       "The form is empty."},
+      {"an empty crash file", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart,
+       formBody({{"crashLog", "crash.VQ4Yorn.log", kCrashLog}, {"crashScreenshot", "crash.VQ4Yorn.jpg", ""}}),
+       400, "The file crashScreenshot is empty."},
+      {"a crash log that is no log of the game", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart,
+       formBody({{"crashLog", "crash.VQ4Yorn.log", "Error: the last run ended here.\r\n" + kCrashLog}}), 400,
+       "The crashLog is not a log of this game."},
+      {"a form without its length", "POST", HTTPfile::PATH_NETTEST,
+       kMultipart + "\r\nTransfer-Encoding: chunked", "0\r\n\r\n", 411,
+       "A form post needs its Content-Length."},
+      {"a boundary past its bound", "POST", HTTPfile::PATH_NETTEST,
+       "multipart/form-data; boundary=" + std::string(71, 'b'), formBody(netTestForm()), 400,
+       "The form's boundary is malformed."},
       {"a crash file the report does not take", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart,
        formBody({{"crashDump", "core", "x"}}), 400, "The form has no field \"crashDump\"."},
       {"a crash log past its bound", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart,
@@ -202,25 +198,21 @@ std::vector<RequestCase> requestCases() {
 TEST_F(WebHostTest, EachPathAnswersItsFormAndRefusesWhatTheGameNeverSends) {
   writeBytes(engine.folder() + "/help.htm",
              {'<', 'h', '1', '>', 'H', 'e', 'l', 'p', '<', '/', 'h', '1', '>'});
-  start();
+  WebHost::Options options;
+  options.crashesPerHour = 100;  // the crash quota has its own test
+  start(options);
   for (const RequestCase& c : requestCases()) {
     SCOPED_TRACE(c.what);
-    httplib::Request request;
-    request.method = c.method;
-    request.path = c.path;
-    if (!c.contentType.empty()) request.set_header("Content-Type", c.contentType);
-    request.body = c.body;
-    httplib::Client http = client();
-    httplib::Response response;
-    httplib::Error error = httplib::Error::Success;
-    ASSERT_TRUE(http.send(request, response, error)) << httplib::to_string(error);
-    EXPECT_EQ(response.status, c.status) << response.body;
+    std::vector<std::string> headers;
+    if (!c.contentType.empty()) headers.push_back("Content-Type: " + c.contentType);
+    const HttpReply response = httpRequest(port, c.method, c.path, headers, c.body);
+    EXPECT_EQ(response.status, c.status) << response.raw;
     if (c.status == 200 && std::string(c.method) == "GET") {
       EXPECT_NE(response.body.find(c.reply), std::string::npos) << response.body;
     } else {
       EXPECT_EQ(response.body, c.reply);
     }
-    EXPECT_EQ(response.get_header_value("Allow"), c.allow);
+    EXPECT_EQ(response.header("Allow"), c.allow);
   }
   // Nothing refused left a trace.
   EXPECT_EQ(host->getScores().count(), 0);
@@ -230,23 +222,20 @@ TEST_F(WebHostTest, EachPathAnswersItsFormAndRefusesWhatTheGameNeverSends) {
 
 TEST_F(WebHostTest, VerifiedEntriesJoinTheTableOnceWithTheirNamesAndCountry) {
   start();
-  httplib::Result first = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob()));
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->status, 200);
-  EXPECT_EQ(first->body, "2 new in the world-wide table, 0 there already.\r\n8 left out (not verified).");
+  const HttpReply first = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob()));
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, "2 new in the world-wide table, 0 there already.\r\n8 left out (not verified).");
 
   // The same table again adds nothing; a game played since adds its entry alone.
-  httplib::Result again = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob()));
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->body, "0 new in the world-wide table, 2 there already.\r\n8 left out (not verified).");
+  const HttpReply again = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob()));
+  EXPECT_EQ(again.body, "0 new in the world-wide table, 2 there already.\r\n8 left out (not verified).");
   Record later;
   later.settings.countryIndex = countryPosition("NO");
   setHighScore(later.settings, 0, "Ann", 250000, 121, 2, 1700000000);
   setHighScore(later.settings, 1, "Ann", 180000, 60, 2, 1700009000);
   setHighScore(later.settings, 2, "Bob", 120000, 40, 1, 1700000100);
-  httplib::Result more = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(later.bytes()));
-  ASSERT_TRUE(more);
-  EXPECT_EQ(more->body, "1 new in the world-wide table, 2 there already.\r\n7 left out (not verified).");
+  const HttpReply more = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(later.bytes()));
+  EXPECT_EQ(more.body, "1 new in the world-wide table, 2 there already.\r\n7 left out (not verified).");
 
   const std::vector<ScoreTable::Row> rows = host->getScores().best(10);
   ASSERT_EQ(rows.size(), 3u);
@@ -277,9 +266,8 @@ TEST_F(WebHostTest, AnEntryWhoseFieldsWereChangedAfterItsVerificationIsLeftOut) 
   setHighScore(r.settings, 0, "Ann", 250000, 121, 2, 1700000000);
   setHighScore(r.settings, 1, "Bob", 120000, 40, 1, 1700000100);
   r.settings.highScores[1].score = 990000;  // edited after the game
-  httplib::Result reply = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(r.bytes()));
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->body, "1 new in the world-wide table, 0 there already.\r\n9 left out (not verified).");
+  const HttpReply reply = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(r.bytes()));
+  EXPECT_EQ(reply.body, "1 new in the world-wide table, 0 there already.\r\n9 left out (not verified).");
   ASSERT_EQ(host->getScores().count(), 1);
   EXPECT_EQ(host->getScores().best(10)[0].name, "Ann");
 }
@@ -290,14 +278,12 @@ TEST_F(WebHostTest, TheTablePageShowsEveryNameAsTextBestScoresFirst) {
   setHighScore(r.settings, 0, "<script>Eve", 300000, 90, 1, 1700000000);
   setHighScore(r.settings, 1, "Zo\xEB & \"Al\"", 200000, 121, 0, 1700000100);
   setHighScore(r.settings, 2, "'\x01<b>", 100000, 12, 2, 1700000200);
-  ASSERT_TRUE(post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(r.bytes())));
-  httplib::Result page = client().Get(WebHost::PATH_SCORE_TABLE);
-  ASSERT_TRUE(page);
-  EXPECT_EQ(page->status, 200);
-  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
-  EXPECT_EQ(page->get_header_value("Content-Security-Policy"),
-            "default-src 'none'; style-src 'unsafe-inline'");
-  const std::string& html = page->body;
+  ASSERT_EQ(post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(r.bytes())).status, 200);
+  const HttpReply page = httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.header("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page.header("Content-Security-Policy"), "default-src 'none'; style-src 'unsafe-inline'");
+  const std::string& html = page.body;
   EXPECT_EQ(html.find("<script"), std::string::npos) << html;
   EXPECT_EQ(html.find("<b>"), std::string::npos) << html;
   const char* const cells[] = {"<td>&lt;script&gt;Eve</td>",
@@ -316,12 +302,12 @@ TEST_F(WebHostTest, TheTablePageShowsEveryNameAsTextBestScoresFirst) {
 
 TEST_F(WebHostTest, ACrashReportIsKeptUnderTheHostsOwnNamesAndListed) {
   start();
-  const std::string log = "Error: the last run ended here.\r\n", shot("\xff\xd8\xff\xe0shot", 8);
-  httplib::Result reply = post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "../../../etc/passwd", log},
+  const std::string& log = kCrashLog;
+  const std::string shot("\xff\xd8\xff\xe0shot", 8);
+  const HttpReply reply = post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "../../../etc/passwd", log},
                                                              {"crashScreenshot", "/tmp/x;rm -rf.jpg", shot}});
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->status, 200);
-  EXPECT_EQ(reply->body, "Thank you! Your report is number 1.");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "Thank you! Your report is number 1.");
   EXPECT_EQ(crashFiles(), (std::set<std::string>{"1.log", "1.jpg"}));
   EXPECT_EQ(readWhole(crashFolder() + "/1.log"), log);
   EXPECT_EQ(readWhole(crashFolder() + "/1.jpg"), shot);
@@ -341,8 +327,7 @@ TEST_F(WebHostTest, TheStoreRefusesReportsPastItsCountUntilOneIsRemoved) {
   options.maxCrashReports = 2;
   start(options);
   auto send = [&](const std::string& text) {
-    httplib::Result r = post(HTTPfile::PATH_CRASH_REPORT, {{"crashNetTraffic", "crash.VQ4Yorn.net", text}});
-    return r ? r->status : -1;
+    return post(HTTPfile::PATH_CRASH_REPORT, {{"crashNetTraffic", "crash.VQ4Yorn.net", text}}).status;
   };
   EXPECT_EQ(send("one"), 200);
   EXPECT_EQ(send("two"), 200);
@@ -355,39 +340,52 @@ TEST_F(WebHostTest, TheStoreRefusesReportsPastItsCountUntilOneIsRemoved) {
   EXPECT_EQ(readWhole(crashFolder() + "/3.net"), "four");
 }
 
-TEST_F(WebHostTest, ARequestThatTakesTooLongIsRefused) {
+TEST_F(WebHostTest, EachSenderSendsAFewCrashReportsAnHourAndOtherPathsAreNeverHeldBack) {
   WebHost::Options options;
-  options.requestSeconds = 0.5;
+  options.crashesPerHour = 2;
   start(options);
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  const std::string head =
-      "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"crashLog\"; filename=\"l\"\r\n\r\n";
-  const std::string request = std::string("POST ") + HTTPfile::PATH_CRASH_REPORT +
-                              " HTTP/1.1\r\nHost: x\r\nContent-Type: " + kMultipart +
-                              "\r\nContent-Length: 1000000\r\n\r\n" + head;
-  ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-  // A byte now and then, each well within the stall bound, never the whole body: only the bound on
-  // the request's time ends it.
-  std::string reply;
-  const auto end = Clock::now() + std::chrono::seconds(60);
-  while (reply.find("\r\n\r\n") == std::string::npos && Clock::now() < end) {
-    send(fd, "x", 1, MSG_NOSIGNAL);
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) == 1) {
-      char buffer[4096];
-      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      reply.append(buffer, static_cast<size_t>(n));
+  const struct {
+    const char* from;
+    int64_t at;
+    const char* path;
+    int refused;  // 0: admitted
+  } steps[] = {
+      {"198.51.100.1", 1000, HTTPfile::PATH_CRASH_REPORT, 0},
+      {"198.51.100.1", 1001, HTTPfile::PATH_CRASH_REPORT, 0},
+      {"198.51.100.1", 1002, HTTPfile::PATH_CRASH_REPORT, 429},
+      {"198.51.100.1", 1003, HTTPfile::PATH_HIGHSCORE_UPLOAD, 0},
+      {"198.51.100.1", 1004, HTTPfile::PATH_NETTEST, 0},
+      {"198.51.100.2", 1005, HTTPfile::PATH_CRASH_REPORT, 0},
+      {"198.51.100.1", 1000 + 1799, HTTPfile::PATH_CRASH_REPORT, 429},
+      {"198.51.100.1", 1000 + 1801, HTTPfile::PATH_CRASH_REPORT, 0},  // half an hour: one more
+      {"198.51.100.1", 1000 + 1802, HTTPfile::PATH_CRASH_REPORT, 429},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::string(s.from) + " at " + std::to_string(s.at));
+    const std::optional<WebHost::Reply> refusal = host->admit(s.path, s.from, s.at);
+    EXPECT_EQ(refusal ? refusal->status : 0, s.refused);
+    if (refusal) {
+      EXPECT_EQ(refusal->body, "Too many error reports from here. Please try again later.");
     }
   }
-  close(fd);
-  EXPECT_EQ(reply.rfind("HTTP/1.1 408", 0), 0u) << reply;
-  EXPECT_EQ(host->getCrashes().count(), 0);
+}
+
+TEST_F(WebHostTest, ASenderPastItsNewScoresAnHourIsRefusedAndAddsNothing) {
+  WebHost::Options options;
+  options.scoresPerHour = 2;
+  start(options);
+  EXPECT_EQ(post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob())).status, 200);
+  Record later;
+  setHighScore(later.settings, 0, "Ann", 180000, 60, 2, 1700009000);
+  const HttpReply refused = post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(later.bytes()));
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.body, "Too many new scores from here. Please try again later.");
+  EXPECT_EQ(host->getScores().count(), 2);
+  // A table sent again is no new score; another sender has its own hour.
+  EXPECT_EQ(post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob())).status, 200);
+  EXPECT_EQ(postForm(port, HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(later.bytes()), "127.0.0.2").status,
+            200);
+  EXPECT_EQ(host->getScores().count(), 3);
 }
 
 // The game's own requests, made by its HTTP service as the screens make them.
@@ -416,7 +414,7 @@ TEST_F(WebHostTest, TheGamesOwnPostsAreAnswered) {
       run(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob())),
       std::make_pair(int{HTTPfile::STATUS_SUCCEEDED},
                      Lines{"2 new in the world-wide table, 0 there already.", "8 left out (not verified)."}));
-  EXPECT_EQ(run(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "./crash.VQ4Yorn.log", "log"}}),
+  EXPECT_EQ(run(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "./crash.VQ4Yorn.log", kCrashLog}}),
             std::make_pair(int{HTTPfile::STATUS_SUCCEEDED}, Lines{"Thank you! Your report is number 1."}));
   EXPECT_EQ(run(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", std::string(10, '\0')},
                                               {"crashLog", "crash.VQ4Yorn.log", "again"}}),

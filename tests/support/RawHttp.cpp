@@ -1,0 +1,145 @@
+#include "support/RawHttp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+const char kBoundary[] = "---------------------------7d33992b80330";
+
+HttpReply parse(const std::string& raw) {
+  HttpReply r;
+  r.raw = raw;
+  const size_t headEnd = raw.find("\r\n\r\n");
+  if (raw.rfind("HTTP/1.", 0) != 0 || raw.size() < 12) return r;
+  r.status = std::atoi(raw.substr(9, 3).c_str());
+  const std::string head = raw.substr(0, headEnd);
+  for (size_t at = head.find("\r\n"); at != std::string::npos;) {
+    const size_t next = head.find("\r\n", at + 2);
+    const std::string line =
+        head.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      std::string value = line.substr(colon + 1);
+      while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+      r.headers.emplace_back(line.substr(0, colon), value);
+    }
+    at = next;
+  }
+  if (headEnd != std::string::npos) r.body = raw.substr(headEnd + 4);
+  const std::string length = r.header("Content-Length");
+  if (!length.empty() && r.body.size() > std::strtoul(length.c_str(), nullptr, 10))
+    r.body.resize(std::strtoul(length.c_str(), nullptr, 10));
+  return r;
+}
+
+}  // namespace
+
+std::string HttpReply::header(const std::string& name) const {
+  for (const auto& [key, value] : headers)
+    if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+  return {};
+}
+
+std::string formBody(const std::vector<FormPart>& parts, const std::string& boundary) {
+  std::string body;
+  for (const FormPart& p : parts) {
+    body += "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + p.name + "\"";
+    if (!p.fileName.empty())
+      body += "; filename=\"" + p.fileName + "\"\r\nContent-Type: application/octet-stream";
+    body += "\r\n\r\n" + p.data;
+  }
+  return body + "\r\n--" + boundary + "--\r\n";
+}
+
+RawConnection::RawConnection(int port, const std::string& from) {
+  fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    fd = -1;
+  }
+}
+
+RawConnection::~RawConnection() {
+  if (fd >= 0) close(fd);
+}
+
+bool RawConnection::send(const std::string& bytes) {
+  size_t sent = 0;
+  while (fd >= 0 && !ended && sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return fd >= 0 && sent == bytes.size();
+}
+
+bool RawConnection::readSome(int milliseconds) {
+  if (fd < 0 || ended) return false;
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, milliseconds) != 1) return false;
+  char buffer[65536];
+  const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+  if (n <= 0) {
+    ended = true;
+    return false;
+  }
+  in.append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+void RawConnection::readAvailable() {
+  while (readSome(0)) {
+  }
+}
+
+bool RawConnection::closedWithin(double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!ended && fd >= 0 && std::chrono::steady_clock::now() < end) readSome(50);
+  return ended;
+}
+
+HttpReply RawConnection::reply(double seconds) {
+  closedWithin(seconds);
+  return parse(in);
+}
+
+HttpReply httpRequest(int port, const std::string& method, const std::string& path,
+                      const std::vector<std::string>& headers, const std::string& body,
+                      const std::string& from) {
+  std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  bool sized = false;
+  for (const std::string& h : headers) {
+    request += h + "\r\n";
+    sized = sized || h.find("Transfer-Encoding:") != std::string::npos || h.rfind("Content-Length:", 0) == 0;
+  }
+  if (!sized && (!body.empty() || method == "POST" || method == "PUT"))
+    request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  request += "\r\n" + body;
+  RawConnection c(port, from);
+  c.send(request);
+  return c.reply();
+}
+
+HttpReply postForm(int port, const std::string& path, const std::vector<FormPart>& parts,
+                   const std::string& from) {
+  return httpRequest(port, "POST", path,
+                     {std::string("Content-Type: multipart/form-data; boundary=") + kBoundary},
+                     formBody(parts, kBoundary), from);
+}

@@ -1,0 +1,306 @@
+// The web host's HTTP layer as a hostile party meets it: raw bytes on loopback connections, from
+// one address or many, against a live server of its own with the database and the crash files in
+// the test's folder. Each case is an attack that once held the host (or a valid upload that it
+// once refused) and what must hold now.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/net/HTTPfile.h"
+#include "game/core/SavedSettings.h"
+#include "support/HighScores.h"
+#include "support/Poll.h"
+#include "support/RawHttp.h"
+#include "support/TestEngine.h"
+#include "tools/webhost/WebHost.h"
+#include "tools/webhost/WebServer.h"
+
+namespace {
+
+const std::string kBoundary = HTTPfile::BOUNDARY;
+const std::string kFormType = "Content-Type: multipart/form-data; boundary=" + kBoundary;
+const char* const kMaster = "10.0.0.1:23005";
+
+std::string netTestBody() {
+  return formBody({{"gameName", "", "VQ4Yorn"}, {"gameVersion", "", "3.20"}}, kBoundary);
+}
+
+std::string scoreBody() {
+  SavedSettings s(nullptr, 0);
+  setHighScore(s, 0, "Ann", 250000, 121, 2, 1700000000);
+  const auto image = s.toBytes();
+  return formBody({{"HSTfile", "VQ4Yorn.hst", std::string(image.begin(), image.end())}}, kBoundary);
+}
+
+// A request's head: its line and headers up to the blank line.
+std::string head(const std::string& method, const std::string& path,
+                 const std::vector<std::string>& headers) {
+  std::string h = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  for (const std::string& line : headers) h += line + "\r\n";
+  return h + "\r\n";
+}
+
+int64_t residentBytes() {
+  long pages = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+class Host {
+ public:
+  explicit Host(WebHost::Options options) {
+    options.masterServer = kMaster;
+    options.helpPage = engine.folder() + "/none.htm";
+    host = std::make_unique<WebHost>(options, engine.folder());
+    server = std::make_unique<WebServer>(*host);
+    port = server->bind("127.0.0.1", 0);
+    started = port > 0 && server->start();
+  }
+  ~Host() { server->stop(); }
+
+  // An honest connection test from its own address: the master server's address comes back.
+  bool answersHonestly(const std::string& from = "127.0.0.9") {
+    const HttpReply r = httpRequest(port, "POST", HTTPfile::PATH_NETTEST, {kFormType}, netTestBody(), from);
+    return r.status == 200 && r.body == kMaster;
+  }
+
+  // A small crash report as the game sends it; the status.
+  int sendsACrashReport(const std::string& from = "127.0.0.1") {
+    const std::string log = std::string(WebHost::GAME_LOG_START) + "3.20\r\n";
+    return postForm(port, HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", log}}, from).status;
+  }
+
+  TestEngine engine;
+  std::unique_ptr<WebHost> host;
+  std::unique_ptr<WebServer> server;
+  int port = 0;
+  bool started = false;
+};
+
+// Connections that each send a byte of their request's header now and then, never ending it, on
+// threads of their own until the object goes; `open` tells whether all are still connected.
+class Tricklers {
+ public:
+  Tricklers(int port, int count, const std::string& from) {
+    for (int i = 0; i < count; ++i) connections.push_back(std::make_unique<RawConnection>(port, from));
+    for (auto& c : connections) c->send(head("POST", HTTPfile::PATH_CRASH_REPORT, {}).substr(0, 40));
+    thread = std::thread([this] {
+      while (!done) {
+        for (auto& c : connections) alive = c->send("x") && alive;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+  }
+  ~Tricklers() {
+    done = true;
+    thread.join();
+  }
+  bool open() const { return alive; }
+
+ private:
+  std::vector<std::unique_ptr<RawConnection>> connections;
+  std::atomic<bool> done{false}, alive{true};
+  std::thread thread;
+};
+
+// The head of a crash report of the largest size, without its body: the reply that comes all the same.
+HttpReply crashReportHead(int port) {
+  RawConnection c(port);
+  c.send(head("POST", HTTPfile::PATH_CRASH_REPORT, {kFormType, "Content-Length: 25000000"}));
+  return c.reply();
+}
+
+struct Attack {
+  const char* what;
+  std::function<void(WebHost::Options&)> options;
+  std::function<void(Host&)> run;
+};
+
+const Attack kAttacks[] = {
+    {"100,000 header lines: the connection is refused and the memory stays bounded", nullptr,
+     [](Host& h) {
+       const int64_t before = residentBytes();
+       RawConnection c(h.port);
+       ASSERT_TRUE(c.send("GET /vq4/highscoretable.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+       int sent = 0;
+       while (sent < 100000 && c.send("X-Pad-" + std::to_string(sent) + ": " + std::string(50, 'v') + "\r\n"))
+         ++sent;
+       EXPECT_LT(sent, 100000) << "the host read every line";
+       const HttpReply r = c.reply();
+       EXPECT_TRUE(r.status == 0 || r.status == 431) << r.raw;
+       EXPECT_LT(residentBytes() - before, int64_t{64} << 20);
+       EXPECT_TRUE(h.answersHonestly());
+     }},
+    {"8 connections trickling their headers: an honest request is answered while all stay open",
+     [](WebHost::Options& o) { o.requestSeconds = 3600; },
+     [](Host& h) {
+       Tricklers tricklers(h.port, 8, "127.0.0.2");
+       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= 8; }));
+       EXPECT_TRUE(h.answersHonestly());
+       EXPECT_TRUE(tricklers.open());
+     }},
+    {"a part header a byte at a time is cut off at the request's time",
+     [](WebHost::Options& o) { o.requestSeconds = 0.5; },
+     [](Host& h) {
+       RawConnection c(h.port);
+       ASSERT_TRUE(c.send(head("POST", HTTPfile::PATH_CRASH_REPORT, {kFormType, "Content-Length: 1000000"})));
+       const std::string part =
+           "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"crashLog\"; ";
+       // A byte every 50 ms for up to a minute: only the request's time can end it.
+       bool cut = false;
+       for (int i = 0; i < 1200 && !cut; ++i)
+         cut = !c.send(part.substr(i % part.size(), 1)) || c.closedWithin(0.05);
+       EXPECT_TRUE(cut);
+       EXPECT_EQ(c.received().find("HTTP/1.1 200"), std::string::npos) << c.received();
+       EXPECT_EQ(h.host->getCrashes().count(), 0);
+     }},
+    {"headers a byte at a time, or none at all, are cut off at the request's time",
+     [](WebHost::Options& o) { o.requestSeconds = 0.5; },
+     [](Host& h) {
+       RawConnection trickling(h.port), silent(h.port);
+       ASSERT_TRUE(trickling.send("GET /vq4/highscoretable.php HTTP/1.1\r\nX-A: "));
+       bool cut = false;
+       for (int i = 0; i < 1200 && !cut; ++i) cut = !trickling.send("a") || trickling.closedWithin(0.05);
+       EXPECT_TRUE(cut);
+       EXPECT_TRUE(silent.closedWithin(kPatienceSeconds));
+     }},
+    {"200 idle connections from 50 addresses: honest requests are answered while all stay open",
+     [](WebHost::Options& o) { o.requestSeconds = 3600; },
+     [](Host& h) {
+       std::vector<std::unique_ptr<RawConnection>> idle;
+       for (int i = 0; i < 200; ++i)
+         idle.push_back(std::make_unique<RawConnection>(h.port, "127.0.1." + std::to_string(1 + i % 50)));
+       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= 200; }));
+       for (int i = 0; i < 10; ++i) EXPECT_TRUE(h.answersHonestly());
+       int open = 0;
+       for (auto& c : idle) open += c->closedWithin(0) ? 0 : 1;
+       EXPECT_EQ(open, 200);
+     }},
+    {"one address past its connections: the next is closed at once, others are served",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.perAddress = 4;
+     },
+     [](Host& h) {
+       std::vector<std::unique_ptr<RawConnection>> held;
+       for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawConnection>(h.port, "127.0.0.3"));
+       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= 4; }));
+       RawConnection fifth(h.port, "127.0.0.3");
+       EXPECT_TRUE(fifth.closedWithin(kPatienceSeconds));
+       EXPECT_TRUE(h.answersHonestly("127.0.0.4"));
+     }},
+    {"a Range of the score page: the page once, whole", nullptr,
+     [](Host& h) {
+       std::string ranges = "Range: bytes=0-";
+       while (ranges.size() < 8000) ranges += ",0-";
+       const HttpReply whole = httpRequest(h.port, "GET", WebHost::PATH_SCORE_TABLE);
+       const HttpReply ranged = httpRequest(h.port, "GET", WebHost::PATH_SCORE_TABLE, {ranges});
+       EXPECT_EQ(ranged.status, 200);
+       EXPECT_EQ(ranged.body, whole.body);
+       EXPECT_EQ(ranged.header("Content-Range"), "");
+       EXPECT_LT(ranged.raw.size(), whole.raw.size() + 1000);
+     }},
+    {"a valid upload in 1-byte writes is taken", nullptr,
+     [](Host& h) {
+       const std::string body = scoreBody();
+       const std::string request = head("POST", HTTPfile::PATH_HIGHSCORE_UPLOAD,
+                                        {kFormType, "Content-Length: " + std::to_string(body.size())}) +
+                                   body;
+       RawConnection c(h.port);
+       // Each byte a segment of its own.
+       for (size_t i = 0; i < request.size(); ++i) {
+         ASSERT_TRUE(c.send(request.substr(i, 1))) << i;
+         std::this_thread::sleep_for(std::chrono::microseconds(200));
+       }
+       const HttpReply r = c.reply();
+       EXPECT_EQ(r.status, 200) << r.raw;
+       EXPECT_EQ(r.body, "1 new in the world-wide table, 0 there already.\r\n9 left out (not verified).");
+     }},
+    {"a header block of each length from 4,070 to 4,100 bytes is taken", nullptr,
+     [](Host& h) {
+       const std::string body = netTestBody();
+       const std::vector<std::string> fixed = {kFormType, "Content-Length: " + std::to_string(body.size())};
+       const size_t bare =
+           head("POST", HTTPfile::PATH_NETTEST, fixed).size() + std::string("X-Pad: \r\n").size();
+       for (size_t length = 4070; length <= 4100; ++length) {
+         SCOPED_TRACE(length);
+         std::vector<std::string> headers = fixed;
+         headers.push_back("X-Pad: " + std::string(length - bare, 'p'));
+         const std::string request = head("POST", HTTPfile::PATH_NETTEST, headers);
+         ASSERT_EQ(request.size(), length);
+         RawConnection c(h.port);
+         ASSERT_TRUE(c.send(request + body));
+         const HttpReply r = c.reply();
+         EXPECT_EQ(r.status, 200) << r.raw;
+         EXPECT_EQ(r.body, kMaster);
+       }
+     }},
+    {"a 2,000-character boundary is refused before any of the body", nullptr,
+     [](Host& h) {
+       RawConnection c(h.port);
+       ASSERT_TRUE(c.send(head("POST", HTTPfile::PATH_CRASH_REPORT,
+                               {"Content-Type: multipart/form-data; boundary=" + std::string(2000, 'b'),
+                                "Content-Length: 25000000"})));
+       const HttpReply r = c.reply();
+       EXPECT_EQ(r.status, 400) << r.raw;
+       EXPECT_EQ(r.body, "The form's boundary is malformed.");
+     }},
+    {"a full crash store answers 503 before the body", [](WebHost::Options& o) { o.maxCrashReports = 1; },
+     [](Host& h) {
+       ASSERT_EQ(h.sendsACrashReport(), 200);
+       const HttpReply r = crashReportHead(h.port);
+       EXPECT_EQ(r.status, 503) << r.raw;
+       EXPECT_EQ(r.body, "The error reports are full. Please try again later.");
+     }},
+    {"a sender past its crash reports gets 429 before the body",
+     [](WebHost::Options& o) { o.crashesPerHour = 1; },
+     [](Host& h) {
+       ASSERT_EQ(h.sendsACrashReport(), 200);
+       EXPECT_EQ(crashReportHead(h.port).status, 429);
+       // Another sender is still taken.
+       EXPECT_EQ(h.sendsACrashReport("127.0.0.5"), 200);
+     }},
+    {"a sender behind a proxy on this machine is known by the last address of X-Forwarded-For",
+     [](WebHost::Options& o) { o.crashesPerHour = 1; },
+     [](Host& h) {
+       const std::string log = std::string(WebHost::GAME_LOG_START) + "3.20\r\n";
+       const std::string body = formBody({{"crashLog", "crash.VQ4Yorn.log", log}}, kBoundary);
+       auto via = [&](const std::string& forwarded) {
+         return httpRequest(h.port, "POST", HTTPfile::PATH_CRASH_REPORT,
+                            {kFormType, "X-Forwarded-For: " + forwarded}, body)
+             .status;
+       };
+       EXPECT_EQ(via("203.0.113.7"), 200);
+       EXPECT_EQ(via("198.51.100.1, 203.0.113.8"), 200);
+       EXPECT_EQ(via("203.0.113.8"), 429);
+       EXPECT_EQ(via("2001:db8::1"), 200);
+       // What is no address leaves the sender the proxy itself.
+       EXPECT_EQ(via("<script>"), 200);
+       EXPECT_EQ(via("nonsense"), 429);
+     }},
+};
+
+TEST(WebServer, HoldsAgainstEachAttackAndAnswersAnHonestGameThroughout) {
+  for (const Attack& a : kAttacks) {
+    SCOPED_TRACE(a.what);
+    WebHost::Options options;
+    if (a.options) a.options(options);
+    Host h(options);
+    ASSERT_TRUE(h.started);
+    a.run(h);
+  }
+}
+
+}  // namespace

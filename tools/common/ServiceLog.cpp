@@ -1,0 +1,57 @@
+#include "tools/common/ServiceLog.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/Backend.h"
+#include "platform/Fs.h"
+
+ServiceLog::ServiceLog(const std::string& path) {
+  plat::markDisplayUnavailable();
+  try {
+    file = plat::fs::TextWriter::create(path, plat::fs::TextWriter::Open::Append,
+                                        plat::fs::TextWriter::LineEnds::Lf);
+  } catch (const plat::fs::FileException& e) {
+    std::fprintf(stderr, "%s Cannot open the log: %s Lines go to standard error.\n", timeText().c_str(),
+                 e.what());
+  }
+  Logger::installSink(this);
+}
+
+ServiceLog::~ServiceLog() {
+  Logger::installSink(nullptr);
+}
+
+std::string ServiceLog::timeText() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char text[40];
+  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
+  std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(ms));
+  return text;
+}
+
+void ServiceLog::write(const std::string& line) {
+  const std::string stamped = timeText() + " " + line + "\n";
+  std::lock_guard<std::mutex> lock(mutex);
+  if (file)
+    file->write(stamped);
+  else
+    std::fputs(stamped.c_str(), stderr);
+}
+
+void ServiceLog::flushIfDue() {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (file) file->flushIfDue();
+}
+
+void ServiceLog::flush() {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (file) file->flush();
+  std::fflush(stderr);
+}
