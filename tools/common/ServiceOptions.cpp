@@ -56,11 +56,19 @@ bool ServiceOptions::readBytes(const std::string& text, uint64_t low, uint64_t h
 
 void ServiceOptions::add(const std::string& name, bool takesValue,
                          std::function<bool(const std::string&)> take) {
+  other(name, takesValue,
+        [take = std::move(take)](const std::string& value, std::string*) { return take(value); });
+}
+
+void ServiceOptions::other(const std::string& name, bool takesValue, Reader take) {
   options.push_back({name, takesValue, std::move(take)});
 }
 
 void ServiceOptions::flag(const std::string& name, bool* target) {
-  add(name, false, [target](const std::string&) { return *target = true; });
+  add(name, false, [target](const std::string&) {
+    *target = true;
+    return true;
+  });
 }
 
 void ServiceOptions::integer(const std::string& name, int64_t low, int64_t high, int64_t* target) {
@@ -143,8 +151,9 @@ ServiceOptions::Outcome ServiceOptions::read(const std::vector<std::string>& arg
       }
       value = args[++i];
     }
-    if (!option->take(value)) {
-      *error = "bad value for " + name + ": " + value;
+    std::string reason;
+    if (!option->take(value, &reason)) {
+      *error = reason.empty() ? "bad value for " + name + ": " + value : reason;
       return Outcome::REFUSED;
     }
     seen.insert(name);

@@ -1,7 +1,8 @@
 // The command line of a service: each option is named with the kind of value it takes and where
 // that goes, then the arguments are read against them. Values are read whole and strictly: a
-// number is plain decimal digits (a fraction where the kind takes one), with no blanks, sign,
-// exponent or hexadecimal form, and within its range. --help (or -h) asks for the usage text.
+// number is plain decimal digits (a fraction where the kind takes one, a minus where its range goes
+// below 0), with no blanks, plus sign, exponent or hexadecimal form, and within its range. --help
+// (or -h) asks for the usage text.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,11 @@ class ServiceOptions {
   void endpoint(const std::string& name, std::string* target);
   // A file or folder: any text but the empty one.
   void path(const std::string& name, std::string* target);
+  // Any other kind (a date, an option that rules out another): `take` reads the value, empty for an
+  // option without one, and refuses it with false, saying why in *error or leaving the reason
+  // "bad value for" the option.
+  using Reader = std::function<bool(const std::string& value, std::string* error)>;
+  void other(const std::string& name, bool takesValue, Reader take);
 
   // Every argument: names it knows, each with its value when the kind takes one. A refusal says
   // why in *error; the targets of options read before it may have changed.
@@ -46,8 +52,9 @@ class ServiceOptions {
   struct Option {
     std::string name;
     bool takesValue;
-    std::function<bool(const std::string&)> take;  // false: a bad value
+    Reader take;
   };
+  // A kind whose only reason to refuse is a bad value.
   void add(const std::string& name, bool takesValue, std::function<bool(const std::string&)> take);
 
   std::vector<Option> options;

@@ -111,6 +111,57 @@ TEST(ServiceOptionsTest, TakesEachKindOfValueWholeAndRefusesTheRest) {
   }
 }
 
+// What the kinds above do not cover, as the web host's maintenance tasks: a date, and options that
+// rule each other out.
+TEST(ServiceOptionsTest, OtherKindsReadTheirValueAndSayWhyTheyRefuse) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;  // empty: taken
+    std::string task, day;
+  } cases[] = {
+      {{"--list"}, "", "--list", ""},
+      {{"--remove-before", "2026-12-24"}, "", "--remove-before", "2026-12-24"},
+      {{"--remove-before", "2026-12-24", "--list"},
+       "--remove-before and --list cannot be given together",
+       "",
+       ""},
+      {{"--list", "--list"}, "--list cannot be given twice", "", ""},
+      {{"--remove-before", "24.12.2026"}, "bad value for --remove-before: 24.12.2026", "", ""},
+      {{"--remove-before"}, "--remove-before needs a value", "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    ServiceOptions options;
+    std::string task, day;
+    auto setTask = [&task](const std::string& name, std::string* error) {
+      if (!task.empty())
+        *error = task == name ? name + " cannot be given twice"
+                              : task + " and " + name + " cannot be given together";
+      if (!task.empty()) return false;
+      task = name;
+      return true;
+    };
+    options.other("--list", false,
+                  [&](const std::string&, std::string* error) { return setTask("--list", error); });
+    options.other("--remove-before", true, [&](const std::string& value, std::string* error) {
+      int64_t year = 0;
+      if (value.size() != 10 || !ServiceOptions::readInteger(value.substr(0, 4), 1970, 9999, &year))
+        return false;
+      day = value;
+      return setTask("--remove-before", error);
+    });
+    std::string error;
+    ServiceOptions::Outcome outcome = options.read(c.args, &error);
+    EXPECT_EQ(outcome, c.error.empty() ? ServiceOptions::Outcome::RUN : ServiceOptions::Outcome::REFUSED);
+    EXPECT_EQ(error, c.error);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(task, c.task);
+    EXPECT_EQ(day, c.day);
+  }
+}
+
 TEST(ServiceOptionsTest, HelpIsAskedForAndWhatWasGivenIsKnown) {
   for (const char* help : {"--help", "-h"}) {
     SCOPED_TRACE(help);
