@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -213,7 +214,8 @@ TEST_F(SavedSettingsTest, ScoresVerifiedByAnEarlierVersionStayVerified) {
   auto entry = [](Bytes& file, int i, const char* name, int score, int level, int difficulty, uint32_t time,
                   const std::string& verification) {
     size_t e = 88 + 64 * static_cast<size_t>(i);
-    put(file, e, 0, 16);
+    std::fill(file.begin() + static_cast<std::ptrdiff_t>(e),
+              file.begin() + static_cast<std::ptrdiff_t>(e + 16), 0);
     putText(file, e, name);
     put(file, e + 16, static_cast<uint32_t>(score), 4);
     put(file, e + 20, static_cast<uint32_t>(level), 4);
