@@ -7,12 +7,15 @@
 // Meant for an X server without a GPU (Xvfb with Mesa's software renderer): there the driver draws
 // every pixel on the processor, so its threads count. Each case runs in a process of its own and
 // measures itself: the processor time of all its threads per second of play, after a warm-up.
+// The game's cases also count their calls into OpenGL (bench/GlCallCount, preloaded into them): a
+// figure per frame that the machine's load leaves as it is.
 //   vq4_frame_bench [seconds [rounds]]         every case, one line each, with both ratios
 //   vq4_frame_bench --case NAME SECS [PIXELS]  one case (what the first form runs); the floor
 //                                              draws PIXELS a frame
 // A timing program, not a test: figures are printed, never asserted.
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,9 +39,9 @@
 #include "game/core/GameController.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/RootObject.h"
-#include "game/frontend/ContextOverlay.h"
 #include "game/frontend/ContextAutoConfigure.h"
 #include "game/frontend/ContextMainMenu.h"
+#include "game/frontend/ContextOverlay.h"
 #include "game/frontend/ContextProfileName.h"
 #include "game/session/ContextNetManager.h"
 #include "platform/App.h"
@@ -53,6 +56,12 @@ double now() {
 }
 
 // Processor seconds of every thread of this process.
+// The GL calls of this process so far, when the counting library is loaded; 0 without it.
+uint64_t glCalls() {
+  static auto* count = reinterpret_cast<uint64_t (*)()>(dlsym(RTLD_DEFAULT, "vq4GlCalls"));
+  return count != nullptr ? count() : 0;
+}
+
 double cpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -205,7 +214,10 @@ class BenchApp : public CkivDX8frameworkApp {
       presented_ += kiv->timePresented - kiv->timeBeforePresent;
       waited_ += kiv->timeWaited - kiv->timePresented;
       ++frames_;
-      if (frames_ == 1) statsAtStart_ = kiv->pKivGraphics->dxDevice->stats();
+      if (frames_ == 1) {
+        statsAtStart_ = kiv->pKivGraphics->dxDevice->stats();
+        glCallsAtStart_ = glCalls();
+      }
     }
     if (!meter_.frame(inside())) {
       if (plat::Window* w = plat::mainWindow()) w->postClose();
@@ -224,12 +236,13 @@ class BenchApp : public CkivDX8frameworkApp {
     const auto& stats = kiv->pKivGraphics->dxDevice->stats();
     const double n = frames_ - 1, ms = 1000.0 / frames_;
     char line[200];
-    std::snprintf(line, sizeof line, "%9.0f %6.2f %6.2f %6.2f %6.2f %7.0f %7.0f %8.0f",
+    std::snprintf(line, sizeof line, "%9.0f %6.2f %6.2f %6.2f %6.2f %7.0f %7.0f %8.0f %8.0f",
                   static_cast<double>(stats.fragments - statsAtStart_.fragments) / n, ticked_ * ms,
                   drawn_ * ms, presented_ * ms, waited_ * ms,
                   static_cast<double>(stats.draws - statsAtStart_.draws) / n,
                   static_cast<double>(stats.batches - statsAtStart_.batches) / n,
-                  static_cast<double>(stats.vertices - statsAtStart_.vertices) / n);
+                  static_cast<double>(stats.vertices - statsAtStart_.vertices) / n,
+                  static_cast<double>(glCalls() - glCallsAtStart_) / n);
     return line;
   }
 
@@ -241,6 +254,7 @@ class BenchApp : public CkivDX8frameworkApp {
   double ticked_ = 0.0, drawn_ = 0.0, presented_ = 0.0, waited_ = 0.0;
   int frames_ = 0;
   plat::gfx::Device::Stats statsAtStart_;
+  uint64_t glCallsAtStart_ = 0;
 };
 
 int runGame(const std::string& name, double seconds, char* argv0) {
@@ -270,6 +284,8 @@ bool runCase(const char* self, const char* name, double seconds, double pixels, 
     dup2(pipeFds[1], STDOUT_FILENO);
     close(pipeFds[0]);
     std::string secs = std::to_string(seconds), px = std::to_string(pixels);
+    if (std::strcmp(name, "bare") != 0 && std::strcmp(name, "floor") != 0)
+      setenv("LD_PRELOAD", VQ4_GL_COUNT, 1);
     execl(self, self, "--case", name, secs.c_str(), px.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -349,7 +365,7 @@ int main(int argc, char** argv) {
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
   std::printf("%-35s %6s %6s %6s %6s %6s   %s\n", "case", "cores", "fps", "/bare", "floor", "/floor",
-              "per frame: pixels; main thread (ms): tick draw present wait; draws batches vertices");
+              "per frame: pixels; main thread (ms): tick draw present wait; draws batches vertices gl-calls");
   const double bare = median(cases[0].cores);
   for (const Case& c : cases) {
     if (c.cores.empty()) {

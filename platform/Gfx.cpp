@@ -905,26 +905,36 @@ detail::DrawState sharedReductions(const detail::DrawState& a, const detail::Dra
 
 }  // namespace
 
-Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int32_t start, int32_t count,
-                               uint32_t) {
+// What stage 0 makes of a vertex's colour and alpha.
+struct Device::Stage {
+  StageTerms colour, alpha;
+  uint32_t factor = 0;
+};
+
+Result Device::checkDraw(VertexBuffer* buffer, int32_t start, int32_t count) const {
   if (target_->epoch_ != display_->epoch_) return kErrSurfaceLost;
   if (buffer == nullptr || start < 0 || count < 0 || start + count > buffer->count())
     return kErrInvalidParams;
   if (buffer->isLost()) return kErrSurfaceLost;
   if (texture_ != nullptr && texture_->isLost()) return kErrSurfaceLost;
-  ++stats_.draws;
+  return kOk;
+}
 
-  auto rs = [this](RenderState s) { return renderStates_[static_cast<size_t>(s)]; };
+Device::Stage Device::stage() const {
   auto ss = [this](StageState s) { return stageStates_[static_cast<size_t>(s)]; };
   const bool hasTexture = texture_ != nullptr;
-  StageTerms colourTerms =
-      stageTerms(ss(StageState::ColorOp), ss(StageState::ColorArg1), ss(StageState::ColorArg2), hasTexture);
-  StageTerms alphaTerms =
-      stageTerms(ss(StageState::AlphaOp), ss(StageState::AlphaArg1), ss(StageState::AlphaArg2), hasTexture);
+  return {
+      stageTerms(ss(StageState::ColorOp), ss(StageState::ColorArg1), ss(StageState::ColorArg2), hasTexture),
+      stageTerms(ss(StageState::AlphaOp), ss(StageState::AlphaArg1), ss(StageState::AlphaArg2), hasTexture),
+      renderStates_[static_cast<size_t>(RenderState::TextureFactor)]};
+}
 
+detail::DrawState Device::stateOf(int32_t primitiveType, const Stage& stage) const {
+  auto rs = [this](RenderState s) { return renderStates_[static_cast<size_t>(s)]; };
+  auto ss = [this](StageState s) { return stageStates_[static_cast<size_t>(s)]; };
   detail::DrawState s;
-  s.colourFromTexture = colourTerms.texture && texture_ != nullptr;
-  s.alphaFromTexture = alphaTerms.texture && texture_ != nullptr;
+  s.colourFromTexture = stage.colour.texture && texture_ != nullptr;
+  s.alphaFromTexture = stage.alpha.texture && texture_ != nullptr;
   s.texture = s.colourFromTexture || s.alphaFromTexture ? texture_ : nullptr;
   s.lines =
       primitiveType == prim::LineList || primitiveType == prim::LineStrip || primitiveType == prim::PointList;
@@ -943,43 +953,47 @@ Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int3
   s.view = view_;
   s.projection = projection_;
   s.viewport = viewport_;
+  return s;
+}
 
-  const uint32_t factor = rs(RenderState::TextureFactor);
-  const Vertex* src = buffer->vertices_.data() + start;
-  std::vector<Vertex>& out = pending_->incoming;
-  out.clear();
-  auto emit = [&](int32_t i) {
-    Vertex v = src[i];
-    if (!worldIsIdentity_) {
-      const float(*m)[4] = world_.m;
-      float x = v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0];
-      float y = v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1];
-      float z = v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2] + m[3][2];
-      float w = v.x * m[0][3] + v.y * m[1][3] + v.z * m[2][3] + m[3][3];
-      if (w != 1.0f && w != 0.0f) x /= w, y /= w, z /= w;
-      v.x = x, v.y = y, v.z = z;
-    }
-    uint32_t d = v.colour;
-    uint32_t alpha = channelValue(alphaTerms, d >> 24, factor >> 24);
-    uint32_t r = channelValue(colourTerms, (d >> 16) & 0xFF, (factor >> 16) & 0xFF);
-    uint32_t g = channelValue(colourTerms, (d >> 8) & 0xFF, (factor >> 8) & 0xFF);
-    uint32_t b = channelValue(colourTerms, d & 0xFF, factor & 0xFF);
-    v.colour = alpha << 24 | r << 16 | g << 8 | b;
-    out.push_back(v);
-  };
+// The world transform applied, and the colour that stage 0 gives the vertex.
+Vertex Device::transformed(Vertex v, const Stage& stage) const {
+  if (!worldIsIdentity_) {
+    const float(*m)[4] = world_.m;
+    float x = v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0];
+    float y = v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1];
+    float z = v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2] + m[3][2];
+    float w = v.x * m[0][3] + v.y * m[1][3] + v.z * m[2][3] + m[3][3];
+    if (w != 1.0f && w != 0.0f) x /= w, y /= w, z /= w;
+    v.x = x, v.y = y, v.z = z;
+  }
+  const uint32_t d = v.colour, f = stage.factor;
+  uint32_t alpha = channelValue(stage.alpha, d >> 24, f >> 24);
+  uint32_t r = channelValue(stage.colour, (d >> 16) & 0xFF, (f >> 16) & 0xFF);
+  uint32_t g = channelValue(stage.colour, (d >> 8) & 0xFF, (f >> 8) & 0xFF);
+  uint32_t b = channelValue(stage.colour, d & 0xFF, f & 0xFF);
+  v.colour = alpha << 24 | r << 16 | g << 8 | b;
+  return v;
+}
+
+// Points, strips and fans as the lists that the back ends draw; false for a type it does not know.
+bool Device::expand(int32_t primitiveType, const Vertex* first, int32_t count, const Stage& stage,
+                    std::vector<Vertex>* out) const {
+  out->clear();
+  auto emit = [&](int32_t i) { out->push_back(transformed(first[i], stage)); };
   switch (primitiveType) {
     case prim::PointList:
       for (int32_t i = 0; i < count; ++i) emit(i), emit(i);
-      break;
+      return true;
     case prim::LineList:
       for (int32_t i = 0; i + 1 < count; i += 2) emit(i), emit(i + 1);
-      break;
+      return true;
     case prim::LineStrip:
       for (int32_t i = 0; i + 1 < count; ++i) emit(i), emit(i + 1);
-      break;
+      return true;
     case prim::TriangleList:
       for (int32_t i = 0; i + 2 < count; i += 3) emit(i), emit(i + 1), emit(i + 2);
-      break;
+      return true;
     case prim::TriangleStrip:
       // Every second triangle of a strip is turned back to the strip's winding.
       for (int32_t i = 0; i + 2 < count; ++i) {
@@ -988,24 +1002,24 @@ Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int3
         else
           emit(i + 1), emit(i), emit(i + 2);
       }
-      break;
+      return true;
     case prim::TriangleFan:
       for (int32_t i = 1; i + 1 < count; ++i) emit(0), emit(i), emit(i + 1);
-      break;
+      return true;
     default:
-      return kErrInvalidParams;
+      return false;
   }
+}
 
-  const detail::DrawShape shape = detail::DrawShape::measure(
-      out.data(), out.size(), s.lines, math::multiply(view_, projection_), viewport_,
+detail::DrawShape Device::measure(const detail::DrawState& s, const std::vector<Vertex>& vertices) const {
+  return detail::DrawShape::measure(
+      vertices.data(), vertices.size(), s.lines, math::multiply(view_, projection_), viewport_,
       s.texture != nullptr ? s.texture->width() : 0, s.texture != nullptr ? s.texture->height() : 0);
-  stats_.vertices += static_cast<uint64_t>(count);
-  // Nothing of it reaches a pixel: it changes nothing, and the draws around it may still join.
-  if (shape.bounds.width() <= 0 || shape.bounds.height() <= 0) return kOk;
-  s.bounds = shape.bounds;
-  const detail::DrawState original = s;
-  if (statesReduced) reduceStates(&s, shape);
-  stats_.fragments += static_cast<uint64_t>(std::llround(shape.fragments));
+}
+
+// The draw joins the batch when their states allow, else the batch goes out and the draw starts
+// the next one.
+void Device::join(const detail::DrawState& s, const detail::DrawState& original, double fragments) {
   Pending& p = *pending_;
   bool join = p.active && p.vertices.size() <= (1u << 16);
   if (join && !p.state.sameAs(s)) {
@@ -1015,7 +1029,7 @@ Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int3
     if (join) {
       detail::DrawState common = sharedReductions(p.state, s, original);
       join = (common.sameAs(p.state) || p.fragments < kLargeDraw) &&
-             (common.sameAs(s) || shape.fragments < kLargeDraw);
+             (common.sameAs(s) || fragments < kLargeDraw);
       if (join) {
         common.bounds = p.state.bounds;
         p.state = common;
@@ -1033,8 +1047,27 @@ Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int3
     p.fragments = 0.0;
     p.active = true;
   }
-  p.fragments += shape.fragments;
-  p.vertices.insert(p.vertices.end(), out.begin(), out.end());
+  p.fragments += fragments;
+  p.vertices.insert(p.vertices.end(), p.incoming.begin(), p.incoming.end());
+}
+
+Result Device::drawPrimitiveVB(int32_t primitiveType, VertexBuffer* buffer, int32_t start, int32_t count,
+                               uint32_t) {
+  if (const Result checked = checkDraw(buffer, start, count); checked != kOk) return checked;
+  ++stats_.draws;
+  const Stage colours = stage();
+  detail::DrawState s = stateOf(primitiveType, colours);
+  if (!expand(primitiveType, buffer->vertices_.data() + start, count, colours, &pending_->incoming))
+    return kErrInvalidParams;
+  const detail::DrawShape shape = measure(s, pending_->incoming);
+  stats_.vertices += static_cast<uint64_t>(count);
+  // Nothing of it reaches a pixel: it changes nothing, and the draws around it may still join.
+  if (shape.bounds.width() <= 0 || shape.bounds.height() <= 0) return kOk;
+  s.bounds = shape.bounds;
+  const detail::DrawState original = s;
+  if (statesReduced) reduceStates(&s, shape);
+  stats_.fragments += static_cast<uint64_t>(std::llround(shape.fragments));
+  join(s, original, shape.fragments);
   return kOk;
 }
 

@@ -30,6 +30,8 @@ namespace detail {
 class Backend;
 class Target;
 class TextureStore;
+struct DrawState;
+struct DrawShape;
 }  // namespace detail
 
 struct Rect {
@@ -473,6 +475,17 @@ class Device {
                               std::unique_ptr<Texture>*);
   Device(Display* display, DeviceKind kind, Surface* target);
   struct Pending;
+  struct Stage;
+
+  // The steps of a draw, in their order.
+  Result checkDraw(VertexBuffer* buffer, int32_t start, int32_t count) const;
+  Stage stage() const;
+  detail::DrawState stateOf(int32_t primitiveType, const Stage& stage) const;
+  Vertex transformed(Vertex v, const Stage& stage) const;
+  bool expand(int32_t primitiveType, const Vertex* first, int32_t count, const Stage& stage,
+              std::vector<Vertex>* out) const;
+  detail::DrawShape measure(const detail::DrawState& state, const std::vector<Vertex>& vertices) const;
+  void join(const detail::DrawState& state, const detail::DrawState& original, double fragments);
 
   Display* display_;
   DeviceKind kind_;

@@ -13,9 +13,12 @@
 #include <link.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/App.h"
@@ -126,14 +129,124 @@ GLint glAddress(uint32_t a) {
   }
 }
 
+// What the context was last sent of the states that the draws set, so that a draw sends only
+// what differs. Code that sets GL state on its own (the present, a write of pixels, a target made,
+// left or dropped) calls forget() afterwards, and the next draw sends everything again; the
+// texture bindings of the stores and the framebuffer bindings of the targets go through it. One
+// per context: a new context starts with nothing known.
+class SentState {
+ public:
+  enum Cap { kBlend, kAlphaTest, kCullFace, kDither, kTexture2D, kCapCount };
+
+  void forget() { *this = SentState(); }
+
+  void framebuffer(GLuint fbo) {
+    change(framebuffer_, fbo, [&] { gl.bindFramebuffer(GL_FRAMEBUFFER, fbo); });
+  }
+  void viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+    change(viewport_, {x, y, w, h}, [&] { glViewport(x, y, w, h); });
+  }
+  // The old row-major matrix as it stands: its rows are GL's columns, the transpose GL needs.
+  void matrix(GLenum mode, const math::Mat4& m) {
+    Matrix wanted;
+    std::memcpy(wanted.m, m.m, sizeof wanted.m);
+    change(mode == GL_PROJECTION ? projection_ : modelview_, wanted, [&] {
+      change(matrixMode_, mode, [&] { glMatrixMode(mode); });
+      glLoadMatrixf(wanted.m);
+    });
+  }
+  void enable(Cap cap, bool on) {
+    static constexpr GLenum kNames[kCapCount] = {GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE, GL_DITHER,
+                                                 GL_TEXTURE_2D};
+    change(caps_[cap], on, [&] { on ? glEnable(kNames[cap]) : glDisable(kNames[cap]); });
+  }
+  void blendFunc(GLenum src, GLenum dest) {
+    change(blendFunc_, {src, dest}, [&] { glBlendFunc(src, dest); });
+  }
+  void alphaFunc(GLenum func, uint32_t ref) {
+    change(alphaFunc_, {func, ref}, [&] { glAlphaFunc(func, static_cast<float>(ref) / 255.0f); });
+  }
+  // The old device named the winding it culls as seen on screen.
+  void cullFace(GLenum face) {
+    change(cullFace_, face, [&] {
+      change(frontFace_, static_cast<GLenum>(GL_CW), [] { glFrontFace(GL_CW); });
+      glCullFace(face);
+    });
+  }
+  void texture(GLuint name) {
+    change(texture_, name, [&] { glBindTexture(GL_TEXTURE_2D, name); });
+  }
+  // The texture is deleted: were it bound, GL now has none bound.
+  void textureDeleted(GLuint name) {
+    if (texture_ == name) texture_.reset();
+  }
+  // Stage 0 as the device resolved it: each channel group the texture times the vertex colour, or
+  // the vertex colour alone.
+  void combine(bool colourFromTexture, bool alphaFromTexture) {
+    if (!combine_) {
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+      glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PRIMARY_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_PRIMARY_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    }
+    if (!combine_ || combine_->first != colourFromTexture) {
+      glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, colourFromTexture ? GL_MODULATE : GL_REPLACE);
+      glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, colourFromTexture ? GL_TEXTURE : GL_PRIMARY_COLOR);
+    }
+    if (!combine_ || combine_->second != alphaFromTexture) {
+      glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, alphaFromTexture ? GL_MODULATE : GL_REPLACE);
+      glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, alphaFromTexture ? GL_TEXTURE : GL_PRIMARY_COLOR);
+    }
+    combine_ = {colourFromTexture, alphaFromTexture};
+  }
+  // The vertex arrays read from these vertices.
+  void arrays(const Vertex* vertices) {
+    change(arrays_, vertices, [&] {
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glEnableClientState(GL_COLOR_ARRAY);
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &vertices->x);
+      glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices->colour);
+      glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &vertices->u);
+    });
+  }
+
+ private:
+  // Compared bit for bit: what was loaded is what would be loaded again.
+  struct Matrix {
+    GLfloat m[16];
+    bool operator==(const Matrix& o) const { return std::memcmp(m, o.m, sizeof m) == 0; }
+  };
+
+  template <typename T, typename Send>
+  static void change(std::optional<T>& sent, const T& wanted, Send send) {
+    if (sent && *sent == wanted) return;
+    send();
+    sent = wanted;
+  }
+
+  std::optional<GLuint> framebuffer_, texture_;
+  std::optional<std::array<GLint, 4>> viewport_;
+  std::optional<GLenum> matrixMode_, cullFace_, frontFace_;
+  std::optional<Matrix> projection_, modelview_;
+  std::optional<bool> caps_[kCapCount];
+  std::optional<std::pair<GLenum, GLenum>> blendFunc_;
+  std::optional<std::pair<GLenum, uint32_t>> alphaFunc_;
+  std::optional<std::pair<bool, bool>> combine_;
+  std::optional<const Vertex*> arrays_;
+};
+
 class GlTextureStore : public TextureStore {
  public:
-  explicit GlTextureStore(const Texture& t) { create(t); }
+  GlTextureStore(const Texture& t, SentState* sent) : sent_(sent) { create(t); }
   ~GlTextureStore() override { lose(); }
 
   void create(const Texture& t) {
     glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    sent_->texture(name);
     GlFormat f = glFormatOf(t.format());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, f.internal, t.width(), t.height(), 0, f.format, f.type, t.pixels());
@@ -143,7 +256,7 @@ class GlTextureStore : public TextureStore {
   }
   void upload(const Texture& t, const Rect& r) override {
     if (name == 0) return;
-    glBindTexture(GL_TEXTURE_2D, name);
+    sent_->texture(name);
     GlFormat f = glFormatOf(t.format());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());
@@ -154,7 +267,10 @@ class GlTextureStore : public TextureStore {
   }
   // Video memory goes with the display; the memory copy brings it back.
   void lose() override {
-    if (name != 0) glDeleteTextures(1, &name);
+    if (name != 0) {
+      glDeleteTextures(1, &name);
+      sent_->textureDeleted(name);
+    }
     name = 0;
   }
   void restore(const Texture& t) override {
@@ -164,11 +280,15 @@ class GlTextureStore : public TextureStore {
 
   GLuint name = 0;
   GLint minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0;
+
+ private:
+  SentState* sent_;
 };
 
 class GlTarget : public Target {
  public:
-  GlTarget(int32_t w, int32_t h, SDL_Window* window) : Target(w, h), window_(window), copyPart_(window) {
+  GlTarget(int32_t w, int32_t h, SDL_Window* window, SentState* sent)
+      : Target(w, h), window_(window), sent_(sent), copyPart_(window) {
     SDL_AddEventWatch(&GlTarget::watch, this);
     glGenTextures(1, &colour_);
     glBindTexture(GL_TEXTURE_2D, colour_);
@@ -188,12 +308,14 @@ class GlTarget : public Target {
     SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &g);
     SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &b);
     windowHolds8Bits_ = r >= 8 && g >= 8 && b >= 8 && gl.windowPos2i != nullptr;
+    sent_->forget();
   }
   ~GlTarget() override {
     SDL_DelEventWatch(&GlTarget::watch, this);
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.deleteFramebuffers(1, &fbo_);
     glDeleteTextures(1, &colour_);
+    sent_->forget();
   }
 
   void clear(const Rect& r, uint32_t argb) override {
@@ -233,6 +355,7 @@ class GlTarget : public Target {
       glBindTexture(GL_TEXTURE_2D, colour_);
       glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, height - r.bottom, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                       rows.data());
+      sent_->forget();
       return;
     }
     // The pixels as they are: nothing of the last draw's fragment stages may touch them.
@@ -243,6 +366,7 @@ class GlTarget : public Target {
     glDisable(GL_DITHER);
     gl.windowPos2i(r.left, height - r.bottom);
     glDrawPixels(w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    sent_->forget();
   }
 
   uint64_t present(Window*, bool fullScreen, bool vsync) override {
@@ -269,6 +393,9 @@ class GlTarget : public Target {
     const Rect part = whole ? dest : pictureOf(changed_, dest);
     changed_ = {};
     if (part.width() <= 0 || part.height() <= 0) return 0;
+    // From here the picture's own states, and the window system's copy of a part: the next draw
+    // sends everything again.
+    sent_->forget();
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, dw, dh);
     if (whole) clearOutside(dest, dw, dh);
@@ -297,55 +424,38 @@ class GlTarget : public Target {
     widen(&changed_, s.bounds);
     bindTarget();
     const Viewport& vp = s.viewport;
-    glViewport(vp.x, height - (vp.y + vp.height), vp.width, vp.height);
-
+    sent_->viewport(vp.x, height - (vp.y + vp.height), vp.width, vp.height);
     // The old clip depth 0..w to GL's -w..w, then half a pixel right and down.
     math::Mat4 fix = math::identity();
     fix.m[2][2] = 2.0f;
     fix.m[3][2] = -1.0f;
     fix.m[3][0] = 1.0f / static_cast<float>(vp.width);
     fix.m[3][1] = -1.0f / static_cast<float>(vp.height);
-    math::Mat4 projection = math::multiply(s.projection, fix);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(&projection.m[0][0]);  // row-major rows are GL's columns: the transpose it needs
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(&s.view.m[0][0]);
+    sent_->matrix(GL_PROJECTION, math::multiply(s.projection, fix));
+    sent_->matrix(GL_MODELVIEW, s.view);
 
-    if (s.blend) {
-      glEnable(GL_BLEND);
-      glBlendFunc(glBlend(s.srcBlend), glBlend(s.destBlend));
-    } else {
-      glDisable(GL_BLEND);
-    }
+    sent_->enable(SentState::kBlend, s.blend);
+    if (s.blend) sent_->blendFunc(glBlend(s.srcBlend), glBlend(s.destBlend));
+    sent_->enable(SentState::kAlphaTest, s.alphaTest);
     if (s.alphaTest) {
-      glEnable(GL_ALPHA_TEST);
       // The reference exactly on an 8-bit step: llvmpipe rounds it to 8 bits, so a half step below
       // would let alpha 0 pass a test for 1.
       static constexpr GLenum kFuncs[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
                                           GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
       GLenum func =
           s.alphaFunc >= cmp::Never && s.alphaFunc <= cmp::Always ? kFuncs[s.alphaFunc - 1] : GL_ALWAYS;
-      glAlphaFunc(func, static_cast<float>(s.alphaRef) / 255.0f);
-    } else {
-      glDisable(GL_ALPHA_TEST);
+      sent_->alphaFunc(func, s.alphaRef);
     }
-    // The old device named the winding it culls as seen on screen: counter-clockwise by default.
-    if (s.cullMode == cull::None) {
-      glDisable(GL_CULL_FACE);
-    } else {
-      glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CW);
-      glCullFace(s.cullMode == cull::Ccw ? GL_BACK : GL_FRONT);
-    }
-    if (s.dither)
-      glEnable(GL_DITHER);
-    else
-      glDisable(GL_DITHER);
+    // Counter-clockwise on screen by default.
+    sent_->enable(SentState::kCullFace, s.cullMode != cull::None);
+    if (s.cullMode != cull::None) sent_->cullFace(s.cullMode == cull::Ccw ? GL_BACK : GL_FRONT);
+    sent_->enable(SentState::kDither, s.dither);
 
     const auto* store = s.texture != nullptr ? static_cast<GlTextureStore*>(s.texture->store()) : nullptr;
-    if (store != nullptr && store->name != 0) {
-      glEnable(GL_TEXTURE_2D);
-      glBindTexture(GL_TEXTURE_2D, store->name);
+    const bool textured = store != nullptr && store->name != 0;
+    sent_->enable(SentState::kTexture2D, textured);
+    if (textured) {
+      sent_->texture(store->name);
       auto* st = const_cast<GlTextureStore*>(store);
       GLint mag = s.magFilter == filter::Linear ? GL_LINEAR : GL_NEAREST;
       GLint min = s.minFilter == filter::Linear ? GL_LINEAR : GL_NEAREST;
@@ -354,19 +464,7 @@ class GlTarget : public Target {
       if (st->minFilter != min) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, st->minFilter = min);
       if (st->wrapS != ws) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, st->wrapS = ws);
       if (st->wrapT != wt) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, st->wrapT = wt);
-      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-      glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, s.colourFromTexture ? GL_MODULATE : GL_REPLACE);
-      glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, s.colourFromTexture ? GL_TEXTURE : GL_PRIMARY_COLOR);
-      glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PRIMARY_COLOR);
-      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-      glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, s.alphaFromTexture ? GL_MODULATE : GL_REPLACE);
-      glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, s.alphaFromTexture ? GL_TEXTURE : GL_PRIMARY_COLOR);
-      glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_PRIMARY_COLOR);
-      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-    } else {
-      glDisable(GL_TEXTURE_2D);
+      sent_->combine(s.colourFromTexture, s.alphaFromTexture);
     }
 
     // GL reads colours as R, G, B, A bytes; ours are 0xAARRGGBB words.
@@ -375,12 +473,7 @@ class GlTarget : public Target {
       uint32_t c = v.colour;
       v.colour = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
     }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &scratch_[0].x);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &scratch_[0].colour);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &scratch_[0].u);
+    sent_->arrays(scratch_.data());
     glDrawArrays(s.lines ? GL_LINES : GL_TRIANGLES, 0, static_cast<GLsizei>(count));
   }
 
@@ -391,7 +484,7 @@ class GlTarget : public Target {
       SDL_GL_GetDrawableSize(window_, &dw, &dh);
       if (dw != width || dh != height) leaveWindow();
     }
-    gl.bindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_);
+    sent_->framebuffer(direct_ ? 0 : fbo_);
   }
 
   // The window changed size (between frames, when its events are read): what this frame drew
@@ -401,6 +494,7 @@ class GlTarget : public Target {
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
     gl.blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     direct_ = false;
+    sent_->forget();
   }
 
   // Where in the destination the picture shows more than the cleared colour: the drawn pixels
@@ -496,6 +590,7 @@ class GlTarget : public Target {
   }
 
   SDL_Window* window_;
+  SentState* sent_;
   GLuint fbo_ = 0, colour_ = 0;
   bool direct_ = false;  // drawing into the window's own back buffer
   // Outside `drawn_` the target holds the colour of its last full clear; `changed_` has changed
@@ -524,10 +619,10 @@ class GlBackend : public Backend {
   ~GlBackend() override { SDL_GL_DeleteContext(context_); }
 
   std::unique_ptr<Target> createTarget(int32_t w, int32_t h) override {
-    return std::make_unique<GlTarget>(w, h, window_);
+    return std::make_unique<GlTarget>(w, h, window_, &sent_);
   }
   std::unique_ptr<TextureStore> createTextureStore(const Texture& t) override {
-    return std::make_unique<GlTextureStore>(t);
+    return std::make_unique<GlTextureStore>(t, &sent_);
   }
   std::vector<DisplayMode> modes() override {
     std::vector<DisplayMode> out;
@@ -567,6 +662,7 @@ class GlBackend : public Backend {
  private:
   SDL_Window* window_;
   SDL_GLContext context_;
+  SentState sent_;
   int32_t maxTexture_ = 2048;
 };
 

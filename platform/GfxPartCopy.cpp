@@ -3,7 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <cstring>
+#include <algorithm>
+#include <string_view>
 
 namespace plat::gfx::detail {
 
@@ -15,6 +16,17 @@ using CurrentDrawable = XID (*)();
 
 }  // namespace
 
+bool namesExtension(const char* list, const char* name) {
+  if (list == nullptr) return false;
+  const std::string_view names(list), wanted(name);
+  for (size_t at = 0; at < names.size();) {
+    const size_t end = std::min(names.find(' ', at), names.size());
+    if (names.substr(at, end - at) == wanted) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 PartCopy::PartCopy(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -22,7 +34,7 @@ PartCopy::PartCopy(SDL_Window* window) {
   Display* display = info.info.x11.display;
   auto extensions = reinterpret_cast<Extensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
   const char* names = extensions != nullptr ? extensions(display, DefaultScreen(display)) : nullptr;
-  if (names == nullptr || std::strstr(names, "GLX_MESA_copy_sub_buffer") == nullptr) return;
+  if (!namesExtension(names, "GLX_MESA_copy_sub_buffer")) return;
   void* copy = SDL_GL_GetProcAddress("glXCopySubBufferMESA");
   void* drawable = SDL_GL_GetProcAddress("glXGetCurrentDrawable");
   if (copy == nullptr || drawable == nullptr) return;

@@ -7,6 +7,10 @@ struct SDL_Window;
 
 namespace plat::gfx::detail {
 
+// Whether the space-separated list of extension names holds the name itself; a longer name that
+// starts with it does not count.
+bool namesExtension(const char* list, const char* name);
+
 class PartCopy {
  public:
   // Unavailable when the window system or its driver offers no such copy.

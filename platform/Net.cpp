@@ -76,11 +76,33 @@ int UdpSocket::localEndpoint(Endpoint* out) const {
 }
 
 int UdpSocket::sendTo(const void* data, int size, const Endpoint& to) {
+  return sendTo(data, size, to, Arrival{});
+}
+
+int UdpSocket::sendTo(const void* data, int size, const Endpoint& to, const Arrival& via) {
   sockaddr_in a = toSockAddr(to);
+  iovec payload{const_cast<void*>(data), static_cast<size_t>(size)};
+  msghdr message{};
+  message.msg_name = &a;
+  message.msg_namelen = sizeof a;
+  message.msg_iov = &payload;
+  message.msg_iovlen = 1;
+  alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+  if (via.known()) {
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = via.interfaceIndex;
+    info.ipi_spec_dst.s_addr = via.localIp;
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+  }
   ssize_t n;
   do {
-    n = sendto(fd_, data, static_cast<size_t>(size), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a),
-               sizeof a);
+    n = sendmsg(fd_, &message, MSG_NOSIGNAL);
   } while (n < 0 && errno == EINTR);
   return n < 0 ? errno : 0;
 }
@@ -91,11 +113,21 @@ int UdpSocket::setReceiveDestination(bool on) {
 
 UdpSocket::Received UdpSocket::receiveFrom(void* buffer, int capacity, Endpoint* from, int* size,
                                            int* error) {
-  return receiveFrom(buffer, capacity, from, nullptr, size, error);
+  return receive(buffer, capacity, from, nullptr, nullptr, size, error);
 }
 
 UdpSocket::Received UdpSocket::receiveFrom(void* buffer, int capacity, Endpoint* from, uint32_t* toIp,
                                            int* size, int* error) {
+  return receive(buffer, capacity, from, toIp, nullptr, size, error);
+}
+
+UdpSocket::Received UdpSocket::receiveFrom(void* buffer, int capacity, Endpoint* from, Arrival* arrival,
+                                           int* size, int* error) {
+  return receive(buffer, capacity, from, nullptr, arrival, size, error);
+}
+
+UdpSocket::Received UdpSocket::receive(void* buffer, int capacity, Endpoint* from, uint32_t* toIp,
+                                       Arrival* arrival, int* size, int* error) {
   sockaddr_in a{};
   iovec data{buffer, static_cast<size_t>(capacity)};
   alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))];
@@ -115,14 +147,14 @@ UdpSocket::Received UdpSocket::receiveFrom(void* buffer, int capacity, Endpoint*
   if (n >= 0) {
     *from = fromSockAddr(a);
     *size = static_cast<int>(n);
-    if (toIp != nullptr) {
-      *toIp = 0;
-      for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
-        in_pktinfo info;
-        std::memcpy(&info, CMSG_DATA(c), sizeof info);
-        *toIp = info.ipi_addr.s_addr;
-      }
+    if (toIp != nullptr) *toIp = 0;
+    if (arrival != nullptr) *arrival = {};
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+      if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
+      in_pktinfo info;
+      std::memcpy(&info, CMSG_DATA(c), sizeof info);
+      if (toIp != nullptr) *toIp = info.ipi_addr.s_addr;
+      if (arrival != nullptr) *arrival = {info.ipi_ifindex, info.ipi_spec_dst.s_addr};
     }
     return Received::Datagram;
   }

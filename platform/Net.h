@@ -15,6 +15,15 @@ struct Endpoint {
   uint16_t port = 0;
 };
 
+// Where a datagram came in (with setReceiveDestination): the index of the interface it arrived on
+// and the local address it belongs to, for a broadcast the address this machine answers from.
+// Zeros where it is not known.
+struct Arrival {
+  int interfaceIndex = 0;
+  uint32_t localIp = 0;
+  bool known() const { return interfaceIndex != 0 && localIp != 0; }
+};
+
 class UdpSocket {
  public:
   // A new socket, or null with the error code in *error.
@@ -33,6 +42,9 @@ class UdpSocket {
   int setReceiveDestination(bool on);
   int localEndpoint(Endpoint* out) const;
   int sendTo(const void* data, int size, const Endpoint& to);
+  // The same out of the interface where a datagram came in, from the address it came to, whatever
+  // the routing table would choose (a known arrival; otherwise as sendTo).
+  int sendTo(const void* data, int size, const Endpoint& to, const Arrival& via);
 
   enum class Received { Datagram, Nothing, Refused, Failed };
   // One datagram into the buffer: its size and sender. Nothing: none is waiting; Refused: the system
@@ -40,11 +52,15 @@ class UdpSocket {
   Received receiveFrom(void* buffer, int capacity, Endpoint* from, int* size, int* error);
   // The same, and the address the datagram was sent to in *toIp (0 unless setReceiveDestination).
   Received receiveFrom(void* buffer, int capacity, Endpoint* from, uint32_t* toIp, int* size, int* error);
+  // The same, and where it came in (zeros unless setReceiveDestination).
+  Received receiveFrom(void* buffer, int capacity, Endpoint* from, Arrival* arrival, int* size, int* error);
   // True as soon as a datagram waits, false when none came within the time.
   bool waitReadable(int timeoutMs);
 
  private:
   explicit UdpSocket(int fd) : fd_(fd) {}
+  Received receive(void* buffer, int capacity, Endpoint* from, uint32_t* toIp, Arrival* arrival, int* size,
+                   int* error);
   int fd_;
 };
 

@@ -1,17 +1,11 @@
 #include "engine/core/MemoryImageFile.h"
 
-// libjpeg needs FILE and size_t declared before its header.
-#include <jpeglib.h>
-// After it: the library's error codes.
-#include <jerror.h>
-
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Logger.h"
 #include "platform/Fs.h"
+#include "platform/Jpeg.h"
 
 namespace {
 
@@ -34,177 +28,25 @@ int bmpPadding(int64_t width) {
   return static_cast<int>((4 - (width * 3) % 4) % 4);
 }
 
-// ---- libjpeg glue -------------------------------------------------------------------------------
-// A libjpeg error must never unwind the library's C frames with a C++ exception (a test's fatal hook
-// throws). So the handlers only note the message and long-jump back to the function that made the
-// calls; that function and the library frames in between hold nothing with a destructor. The fatal
-// error is raised afterwards, from C++.
-
-// What a file may ask of the library: a progressive or multi-scan file keeps every coefficient of
-// the image in memory, and each scan decodes the whole image again.
-constexpr long kJpegMemoryLimit = 256L * 1024 * 1024;
-constexpr int kJpegMaxScans = 100;
-
-struct JpegError {
-  jpeg_error_mgr manager;  // first, so that the library's pointer is a pointer to this
-  jmp_buf jump;
-  const char* method = "";
-  int line = 0;
-  const char* imageName = "";
-  char message[JMSG_LENGTH_MAX + 128] = {};
-};
-
-JpegError* errorOf(j_common_ptr cinfo) {
-  return reinterpret_cast<JpegError*>(cinfo->err);
-}
-
-void my_error_exit(j_common_ptr cinfo) {
-  JpegError* err = errorOf(cinfo);
-  int code = cinfo->err->msg_code;
-  if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)  // over the memory limit
-    std::snprintf(err->message, sizeof err->message,
-                  "Image '%s' is damaged: decoding it needs more than %ld MB.", err->imageName,
-                  kJpegMemoryLimit / (1024 * 1024));
-  else
-    (*cinfo->err->format_message)(cinfo, err->message);
-  err->method = "my_error_exit";
-  err->line = __LINE__;
-  std::longjmp(err->jump, 1);
-}
-
-// Called while the scans are read: a file with more scans than any sound one is refused.
-void kb_progress_monitor(j_common_ptr cinfo) {
-  if (!cinfo->is_decompressor ||
-      reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegMaxScans)
-    return;
-  JpegError* err = errorOf(cinfo);
-  std::snprintf(err->message, sizeof err->message, "Image '%s' is damaged: it has more than %d scans.",
-                err->imageName, kJpegMaxScans);
-  err->method = "kb_progress_monitor";
-  err->line = __LINE__;
-  std::longjmp(err->jump, 1);
-}
-
-void kb_init_source(j_decompress_ptr) {}
-void kb_term_source(j_decompress_ptr) {}
-
-// The whole file is the one input buffer: asking for more means the data ended early.
-boolean kb_fill_input_buffer(j_decompress_ptr cinfo) {
-  JpegError* err = errorOf(reinterpret_cast<j_common_ptr>(cinfo));
-  std::snprintf(err->message, sizeof err->message, "%s", "Should not ever be called.");
-  err->method = "kb_fill_input_buffer";
-  err->line = __LINE__;
-  std::longjmp(err->jump, 1);
-}
-
-// A skip past the end leaves the source at the end, so the next read reaches the handler above.
-void kb_skip_input_data(j_decompress_ptr cinfo, long count) {
-  if (count <= 0) return;
-  jpeg_source_mgr* src = cinfo->src;
-  size_t n =
-      static_cast<size_t>(count) < src->bytes_in_buffer ? static_cast<size_t>(count) : src->bytes_in_buffer;
-  src->next_input_byte += n;
-  src->bytes_in_buffer -= n;
-}
-
-struct JpegReader {
-  jpeg_decompress_struct cinfo{};
-  jpeg_source_mgr source{};
-  jpeg_progress_mgr progress{};
-  JpegError error;
-  ~JpegReader() { jpeg_destroy_decompress(&cinfo); }
-};
-
-[[noreturn]] void raiseJpegError(const JpegError& err) {
-  kivdetail::failExplicit(err.method, KIV_SOURCE, err.line, "%s", err.message);
-}
-
-// The header alone, and the size and components of the output it promises.
-bool jpegReadHeader(JpegReader& r, const uint8_t* data, uint32_t size, const char* imageName) {
-  r.cinfo.err = jpeg_std_error(&r.error.manager);
-  r.error.manager.error_exit = my_error_exit;
-  r.error.imageName = imageName;
-  if (setjmp(r.error.jump)) return false;
-  jpeg_create_decompress(&r.cinfo);
-  r.cinfo.mem->max_memory_to_use = kJpegMemoryLimit;
-  r.progress.progress_monitor = kb_progress_monitor;
-  r.cinfo.progress = &r.progress;
-  r.source.init_source = kb_init_source;
-  r.source.fill_input_buffer = kb_fill_input_buffer;
-  r.source.skip_input_data = kb_skip_input_data;
-  r.source.resync_to_restart = jpeg_resync_to_restart;
-  r.source.term_source = kb_term_source;
-  r.source.next_input_byte = data;
-  r.source.bytes_in_buffer = size;
-  r.cinfo.src = &r.source;
-  jpeg_read_header(&r.cinfo, TRUE);
-  jpeg_calc_output_dimensions(&r.cinfo);
-  return true;
-}
-
-// Sets up the decoder; a progressive file is read whole here, scan by scan.
-bool jpegStartDecompress(JpegReader& r) {
-  if (setjmp(r.error.jump)) return false;
-  jpeg_start_decompress(&r.cinfo);
-  return true;
-}
-
-// Scan lines of 3 components (R, G, B) into B, G, R, 255 pixels.
-bool jpegReadRows(JpegReader& r, uint8_t* pixels) {
-  if (setjmp(r.error.jump)) return false;
-  JDIMENSION w = r.cinfo.output_width;
-  JSAMPARRAY line = (*r.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&r.cinfo), JPOOL_IMAGE,
-                                                 w * r.cinfo.output_components, 1);
-  while (r.cinfo.output_scanline < r.cinfo.output_height) {
-    jpeg_read_scanlines(&r.cinfo, line, 1);
-    uint8_t* out = pixels + static_cast<size_t>(r.cinfo.output_scanline - 1) * w * 4;
-    const JSAMPLE* in = line[0];
-    for (JDIMENSION x = 0; x < w; ++x, in += 3, out += 4) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-      out[3] = 255;
-    }
+// The fatal text of each way a JPEG fails, under the name of the library handler it was known by.
+[[noreturn]] void raiseJpegFailure(const plat::jpeg::Failure& failure, const std::string& imageName,
+                                   int line) {
+  using plat::jpeg::Failure;
+  switch (failure.kind) {
+    case Failure::OutOfMemory:
+      kivdetail::failExplicit("my_error_exit", KIV_SOURCE, line,
+                              "Image '%s' is damaged: decoding it needs more than %ld MB.", imageName.c_str(),
+                              plat::jpeg::kMemoryLimit / (1024 * 1024));
+    case Failure::TooManyScans:
+      kivdetail::failExplicit("kb_progress_monitor", KIV_SOURCE, line,
+                              "Image '%s' is damaged: it has more than %d scans.", imageName.c_str(),
+                              plat::jpeg::kMaxScans);
+    case Failure::DataEnded:
+      kivdetail::failExplicit("kb_fill_input_buffer", KIV_SOURCE, line, "Should not ever be called.");
+    case Failure::Library:
+      break;
   }
-  jpeg_finish_decompress(&r.cinfo);
-  return true;
-}
-
-struct JpegWriter {
-  jpeg_compress_struct cinfo{};
-  JpegError error;
-  std::FILE* file = nullptr;
-  ~JpegWriter() {
-    jpeg_destroy_compress(&cinfo);
-    if (file != nullptr) std::fclose(file);
-  }
-};
-
-bool jpegCompress(JpegWriter& w, int quality, const uint8_t* pixels, int width, int height, uint8_t* row) {
-  w.cinfo.err = jpeg_std_error(&w.error.manager);
-  w.error.manager.error_exit = my_error_exit;
-  if (setjmp(w.error.jump)) return false;
-  jpeg_create_compress(&w.cinfo);
-  jpeg_stdio_dest(&w.cinfo, w.file);
-  w.cinfo.image_width = static_cast<JDIMENSION>(width);
-  w.cinfo.image_height = static_cast<JDIMENSION>(height);
-  w.cinfo.input_components = 3;
-  w.cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&w.cinfo);
-  jpeg_set_quality(&w.cinfo, quality, TRUE);
-  jpeg_start_compress(&w.cinfo, TRUE);
-  JSAMPROW rows[1] = {row};
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* in = pixels + static_cast<size_t>(y) * width * 4;
-    for (int x = 0; x < width; ++x) {
-      row[3 * x] = in[4 * x + 2];
-      row[3 * x + 1] = in[4 * x + 1];
-      row[3 * x + 2] = in[4 * x];
-    }
-    jpeg_write_scanlines(&w.cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&w.cinfo);
-  return true;
+  kivdetail::failExplicit("my_error_exit", KIV_SOURCE, line, "%s", failure.message.c_str());
 }
 
 void writeWhole(const std::string& fileName, const std::vector<uint8_t>& bytes) {
@@ -296,14 +138,15 @@ void MemoryImageFile::loadBMP() {
 }
 
 void MemoryImageFile::loadJPG() {
-  JpegReader reader;
-  if (!jpegReadHeader(reader, pData.get(), size, name.c_str())) raiseJpegError(reader.error);
-  if (reader.cinfo.output_components != 3) KIV_ERROR("Not implemented.");
+  plat::jpeg::Decoder decoder(pData.get(), size);
+  plat::jpeg::Failure failure;
+  if (!decoder.readHeader(&failure)) raiseJpegFailure(failure, name, __LINE__);
+  if (decoder.components() != 3) KIV_ERROR("Not implemented.");
   // Refused before the library allocates for the promised size.
-  checkSize(reader.cinfo.output_width, reader.cinfo.output_height);
-  if (!jpegStartDecompress(reader)) raiseJpegError(reader.error);
-  allocatePixels(reader.cinfo.output_width, reader.cinfo.output_height);
-  if (!jpegReadRows(reader, pixels.get())) raiseJpegError(reader.error);
+  checkSize(decoder.width(), decoder.height());
+  if (!decoder.start(&failure)) raiseJpegFailure(failure, name, __LINE__);
+  allocatePixels(decoder.width(), decoder.height());
+  if (!decoder.readBgra(pixels.get(), &failure)) raiseJpegFailure(failure, name, __LINE__);
   bHasAlpha = false;
 }
 
@@ -366,9 +209,7 @@ void MemoryImageFile::saveTGA(const std::string& fileName, const uint8_t* pixels
 
 void MemoryImageFile::saveJPG(const std::string& fileName, int quality, const uint8_t* pixels, int width,
                               int height) {
-  JpegWriter writer;
-  writer.file = std::fopen(fileName.c_str(), "wb");
-  if (writer.file == nullptr) return;
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  if (!jpegCompress(writer, quality, pixels, width, height, row.data())) raiseJpegError(writer.error);
+  plat::jpeg::Failure failure;
+  if (plat::jpeg::write(fileName, quality, pixels, width, height, &failure) == plat::jpeg::Written::Failed)
+    raiseJpegFailure(failure, fileName, __LINE__);
 }

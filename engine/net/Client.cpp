@@ -48,7 +48,7 @@ void Client::tick(double time, double dt) {
   // A client that has lost its server is over: connecting again would start a second recording
   // into a world that is already there.
   if (time > nextConnectTime && nodes.empty() && gameType != GAME_PLAYBACK && quitReason == 0) {
-    connect(serverAddress);
+    connect(serverAddress, searchAlso ? searchAlso() : std::vector<NetAddress>{});
     nextConnectTime = time + 1.0;
   }
   if ((down(KEY_LCONTROL) || down(KEY_RCONTROL)) && input != nullptr && input->isKeyNewlyPressed(KEY_X))

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/net/NetRole.h"
 
@@ -42,5 +44,8 @@ class Client : public NetRole {
   MessageViewer* messageViewer;  // a child of the message context
   Context* messageContext;       // owned
   NetAddress serverAddress;
+  // A LAN search's other addresses for each round of CONNECTs beside the server address, asked
+  // afresh every round; none when not set.
+  std::function<std::vector<NetAddress>()> searchAlso;
   double nextConnectTime = 0.0;
 };

@@ -62,6 +62,9 @@ int NetConnection::open(const char** failedCall) {
   if ((error = wsaSocket->setReceiveBuffer(RECEIVE_BUFFER_SIZE)) != 0) return error;
   *failedCall = "setsockopt(wsaSocket, SOL_SOCKET, SO_BROADCAST, (char*) &allowBroadcasting, sizeof(int))";
   if ((error = wsaSocket->setBroadcast(true)) != 0) return error;
+  // A LAN peer is answered out of the interface its datagrams come in on.
+  *failedCall = "setsockopt(wsaSocket, IPPROTO_IP, IP_PKTINFO, (char*) &on, sizeof(int))";
+  if ((error = wsaSocket->setReceiveDestination(true)) != 0) return error;
   Logger::logFrom(from, "Binding to address: %s.", bindAddress.toString().c_str());
   *failedCall = "bind(wsaSocket,address.getSockAddr(),sizeofSockAddr)";
   if ((error = wsaSocket->bind(bindAddress.endpoint())) != 0) return error;
@@ -74,15 +77,20 @@ int NetConnection::open(const char** failedCall) {
 
 NetConnection::~NetConnection() = default;
 
-void NetConnection::sendRaw(Packet& packet, const NetAddress& address) {
+void NetConnection::sendRaw(Packet& packet, const NetAddress& address, const plat::net::Arrival& via) {
+  int error = trySend(packet, address, via);
+  if (error != 0) KIV_LOG("WARNING: sendto() failed with error %s.", getWSAErrorString(error).c_str());
+}
+
+int NetConnection::trySend(Packet& packet, const NetAddress& address, const plat::net::Arrival& via) {
   packet.timestamp = kiv->getTime();
   int length = packet.getLength();
-  int error = wsaSocket->sendTo(packet.getBuffer(), length, address.endpoint());
-  if (error != 0) KIV_LOG("WARNING: sendto() failed with error %s.", getWSAErrorString(error).c_str());
+  int error = wsaSocket->sendTo(packet.getBuffer(), length, address.endpoint(), via);
   NetStats* s = getStats();
   NetStats::count(s->packetsOut, 1);
   NetStats::count(s->bytesOut, length + NetStats::HEADER_BYTES);
   NetStats::count(s->payloadOut, length);
+  return error;
 }
 
 Packet* NetConnection::receiveRaw() {
@@ -92,14 +100,16 @@ Packet* NetConnection::receiveRaw() {
   p.sequence = -1;
   p.moreFragments = false;
   plat::net::Endpoint from;
+  plat::net::Arrival arrival;
   int size = 0, error = 0;
-  switch (wsaSocket->receiveFrom(p.getBuffer(), MAX_DATAGRAM, &from, &size, &error)) {
+  switch (wsaSocket->receiveFrom(p.getBuffer(), MAX_DATAGRAM, &from, &arrival, &size, &error)) {
     case plat::net::UdpSocket::Received::Nothing:
     case plat::net::UdpSocket::Received::Refused:
       return nullptr;
     case plat::net::UdpSocket::Received::Failed:
       KIV_LOG("WARNING: recvfrom() failed with error %s.", getWSAErrorString(error).c_str());
       from = {};
+      arrival = {};
       size = 0;
       break;
     case plat::net::UdpSocket::Received::Datagram:
@@ -107,6 +117,7 @@ Packet* NetConnection::receiveRaw() {
   }
   p.setReceived(size);
   p.sourceAddress = NetAddress::fromEndpoint(from);
+  p.arrival = arrival;
   p.timestamp = kiv->getTime();
   NetStats* s = getStats();
   NetStats::count(s->packetsIn, 1);

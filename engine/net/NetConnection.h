@@ -30,10 +30,14 @@ class NetConnection : public KivBase {
   static NetConnection* tryOpen(const NetAddress& bindAddress, std::string* error);
   ~NetConnection() override;
 
-  // Sends the packet's written bytes to the address. A failed send is a warning in the log; the
-  // datagram is lost, and counted all the same.
-  void sendRaw(Packet& packet, const NetAddress& address);
-  // The next datagram from the socket in the connection's own receive packet, or null.
+  // Sends the packet's written bytes to the address, out of the interface where `via` says a
+  // datagram came in when it is known. A failed send is a warning in the log; the datagram is lost,
+  // and counted all the same.
+  void sendRaw(Packet& packet, const NetAddress& address, const plat::net::Arrival& via = {});
+  // The same without the warning: 0 or the error, for a caller that reports it in its own way.
+  int trySend(Packet& packet, const NetAddress& address, const plat::net::Arrival& via = {});
+  // The next datagram from the socket in the connection's own receive packet, or null; its arrival
+  // says where it came in.
   Packet* receiveRaw();
   // The next datagram to process after the network simulation, or null when none is due. Release
   // it before the next receive: the next one may reuse the buffer.

@@ -75,9 +75,15 @@ void NetHost::startControl(uint32_t type) {
   doRaw32(p, type);
 }
 
-void NetHost::connect(const NetAddress& address) {
+void NetHost::connect(const NetAddress& address, const std::vector<NetAddress>& alsoTo) {
   if (connection == nullptr) return;
   connectAddress = address;
+  refusalsLeft = REFUSALS_PER_ROUND;
+  sendConnectTo(address);
+  for (const NetAddress& to : alsoTo) sendConnectTo(to);
+}
+
+void NetHost::sendConnectTo(const NetAddress& to) {
   startControl(CONNECT);
   Packet& p = *datagram;
   std::string name = settings.gameName, player = settings.playerName;
@@ -85,7 +91,13 @@ void NetHost::connect(const NetAddress& address) {
   p.doCString(name, 32);
   p.doDoubleAsFloat(version);
   p.doCString(player, 16);
-  connection->sendRaw(p, address);
+  const int error = connection->trySend(p, to);
+  // Without a route for one address (no default route, no limited broadcast) a CONNECT goes there
+  // every second: the log hears of it once.
+  if (error == 0 || std::find(unreachable.begin(), unreachable.end(), to) != unreachable.end()) return;
+  unreachable.push_back(to);
+  KIV_LOG("WARNING: sendto() failed with error %s.", NetConnection::getWSAErrorString(error).c_str());
+  KIV_LOG("No CONNECT reaches %s; later failures there go unlogged.", to.toString().c_str());
 }
 
 void NetHost::sendAccept(Node* node) {
@@ -99,15 +111,16 @@ void NetHost::sendAccept(Node* node) {
   p.doDoubleAsFloat(version);
   doRaw32(p, own);
   doRaw32(p, given);
-  connection->sendRaw(p, node->address);
+  sendToNode(p, node);
 }
 
-void NetHost::sendRefuse(const NetAddress& address, const std::string& reason) {
+void NetHost::sendRefuse(const NetAddress& address, const std::string& reason,
+                         const plat::net::Arrival& via) {
   if (connection == nullptr) return;
   startControl(REFUSE);
   std::string text = reason;
   datagram->doCString(text, -1);
-  connection->sendRaw(*datagram, address);
+  connection->sendRaw(*datagram, address, routeTo(via));
 }
 
 void NetHost::sendDisconnect(Node* node) {
@@ -115,7 +128,15 @@ void NetHost::sendDisconnect(Node* node) {
   startControl(DISCONNECT);
   uint32_t own = hostUID;
   doRaw32(*datagram, own);
-  connection->sendRaw(*datagram, node->address);
+  sendToNode(*datagram, node);
+}
+
+void NetHost::sendToNode(Packet& p, const Node* node) {
+  connection->sendRaw(p, node->address, routeTo(node->via));
+}
+
+plat::net::Arrival NetHost::routeTo(const plat::net::Arrival& heard) const {
+  return gameType == GAME_LAN ? heard : plat::net::Arrival{};
 }
 
 void NetHost::sendMessage(Packet& message, Node* node) {
@@ -165,7 +186,7 @@ void NetHost::sendFragment(Packet& message, Node* node, int offset, int size) {
   uint32_t crc = message.crc(offset, length);
   doRaw32(p, crc);
   std::unique_ptr<Packet> sent = p.appendPart(message, offset, length);
-  connection->sendRaw(*sent, node->address);
+  sendToNode(*sent, node);
   node->addSent(std::move(sent));
 }
 
@@ -278,6 +299,7 @@ void NetHost::serviceInPacketNormal(Packet& p) {
   uint32_t ack = 0;
   p.doUInt(ack);
   if (p.hasFailed()) return;
+  node->via = p.arrival;
   if (!node->bActive) {
     activateNode(node);
     if (!node->bActive) return;
@@ -295,7 +317,7 @@ void NetHost::serviceInPacketNormal(Packet& p) {
       if (p.hasFailed()) break;
       Packet* sent = node->findSent(static_cast<int32_t>(asked));
       if (sent != nullptr && kiv->getTime() - sent->timestamp > 1.1 * node->ping) {
-        connection->sendRaw(*sent, node->address);
+        sendToNode(*sent, node);
         NetStats::count(connection->getStats()->resends, 1);
       }
       continue;
@@ -321,7 +343,7 @@ void NetHost::activateNode(Node* node) {
   // Pending nodes do not count towards full, so several may have been accepted for the last place.
   if (isServer && isFull()) {
     KIV_LOG("Sending FULL to %s", node->address.toString().c_str());
-    sendRefuse(node->address, FULL_TEXT);
+    sendRefuse(node->address, FULL_TEXT, node->via);
     node->bBroken = true;  // its peer took the ACCEPT: it hears DISCONNECT too
     return;
   }
@@ -347,19 +369,24 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
         if (noted) KIV_LOG("%s already exists", fromText.c_str());
         // A pending node's peer that asks again never had its ACCEPT: it gets it again (the node's
         // life still runs from the first CONNECT).
-        if (!known->bActive && answers.allow(from.getIP(), kiv->getTime())) sendAccept(known);
+        if (!known->bActive && answers.allow(from.getIP(), kiv->getTime())) {
+          known->via = p.arrival;
+          sendAccept(known);
+        }
         return;
       }
       if (isFull()) {
         if (noted) KIV_LOG("Sending FULL to %s", fromText.c_str());
-        answerRefuse(from, FULL_TEXT);
+        answerRefuse(from, FULL_TEXT, p.arrival);
         return;
       }
       double version = 0.0;
       if (!readPeerGame(p, from, &version)) return;
       if (version + 0.001 < oldestPeerVersion) {
-        answerRefuse(from, Kiv::format("You need at least version %s of the game (you have %.2lf).",
-                                       settings.oldestPeerVersion.c_str(), version));
+        answerRefuse(from,
+                     Kiv::format("You need at least version %s of the game (you have %.2lf).",
+                                 settings.oldestPeerVersion.c_str(), version),
+                     p.arrival);
         return;
       }
       std::string player;
@@ -367,13 +394,13 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       if (p.hasFailed()) return;
       if (!makePendingRoom(from)) {
         if (noted) KIV_LOG("Sending BUSY to %s", fromText.c_str());
-        answerRefuse(from, BUSY_TEXT);
+        answerRefuse(from, BUSY_TEXT, p.arrival);
         return;
       }
       std::string reason;
       if (!canAdmit(&reason)) {
         if (noted) KIV_LOG("Refusing %s: %s", fromText.c_str(), reason.c_str());
-        answerRefuse(from, reason);
+        answerRefuse(from, reason, p.arrival);
         return;
       }
       // Logged every time: the pending places bound how often that can be.
@@ -386,9 +413,9 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       return;
     }
     case ACCEPT: {
-      if (isServer || !answersSearch(from)) return;
-      KIV_LOG("%s: Connection acccepted by %s", side(), fromText.c_str());
-      if (isFull()) return;
+      // A joined client has its server: later ACCEPTs, repeated or forged, go without a word (a
+      // search that reached one server on several addresses hears it more than once).
+      if (isServer || isFull() || !answersSearch(from)) return;
       if (findNodeByAddress(from) != nullptr) {
         KIV_LOG("%s already exists", fromText.c_str());
         return;
@@ -396,14 +423,16 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       double version = 0.0;
       if (!readPeerGame(p, from, &version)) return;
       if (version + 0.001 < oldestPeerVersion) {
-        onFailure(Kiv::format("Server must be at least version %s of the game (it's %.2lf).",
-                              settings.oldestPeerVersion.c_str(), version));
+        if (takesRefusalFrom(from))
+          onFailure(Kiv::format("Server must be at least version %s of the game (it's %.2lf).",
+                                settings.oldestPeerVersion.c_str(), version));
         return;
       }
       uint32_t serverId = 0, givenId = 0;
       doRaw32(p, serverId);
       doRaw32(p, givenId);
       if (p.hasFailed()) return;
+      KIV_LOG("%s: Connection acccepted by %s", side(), fromText.c_str());
       Node* node = createNode(p, "ServerPlayer");
       node->nodeUID = serverId;
       hostUID = givenId;
@@ -411,7 +440,19 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       return;
     }
     case REFUSE: {
-      if (!isServer && !answersSearch(from)) return;
+      if (isServer) {
+        // A client of ours that refuses leaves (an ACCEPT of another game); anyone else's REFUSE
+        // is forged and dropped without a word, as forged DISCONNECTs are.
+        Node* node = findNodeByAddress(from);
+        if (node == nullptr) return;
+        std::string reason;
+        p.doCString(reason, -1);
+        if (p.hasFailed()) return;
+        KIV_LOG("%s: %s refused: %s", side(), fromText.c_str(), printable(reason).c_str());
+        removeNode(node, false);
+        return;
+      }
+      if (!takesRefusalFrom(from)) return;
       std::string reason;
       p.doCString(reason, -1);
       if (p.hasFailed()) return;
@@ -437,10 +478,7 @@ bool NetHost::readPeerGame(Packet& p, const NetAddress& from, double* version) {
   p.doCString(name, 32);
   if (p.hasFailed()) return false;
   if (name != settings.gameName) {
-    if (isServer)
-      answerRefuse(from, "Incompatible game.");
-    else
-      sendRefuse(from, "Incompatible game.");
+    answerRefuse(from, "Incompatible game.", p.arrival);
     return false;
   }
   p.doDoubleAsFloat(*version);
@@ -467,8 +505,8 @@ bool NetHost::makePendingRoom(const NetAddress& from) {
   return true;
 }
 
-void NetHost::answerRefuse(const NetAddress& to, const std::string& reason) {
-  if (answers.allow(to.getIP(), kiv->getTime())) sendRefuse(to, reason);
+void NetHost::answerRefuse(const NetAddress& to, const std::string& reason, const plat::net::Arrival& via) {
+  if (answers.allow(to.getIP(), kiv->getTime())) sendRefuse(to, reason, via);
 }
 
 bool NetHost::answersSearch(const NetAddress& from) const {
@@ -477,9 +515,18 @@ bool NetHost::answersSearch(const NetAddress& from) const {
   return gameType == GAME_LAN && from.getPort() == connectAddress.getPort();
 }
 
+bool NetHost::takesRefusalFrom(const NetAddress& from) {
+  // A server whose last place went to another meanwhile refuses the client that took its ACCEPT.
+  const bool fromOurs = nodes.empty() ? answersSearch(from) : findNodeByAddress(from) != nullptr;
+  if (!fromOurs || refusalsLeft <= 0) return false;
+  --refusalsLeft;
+  return true;
+}
+
 Node* NetHost::createNode(Packet& p, const std::string& name) {
   auto node = std::make_unique<Node>(this, drawNodeId());
   node->address = p.sourceAddress;
+  node->via = p.arrival;
   std::string base = name.empty() ? "Anonymous" : name;
   std::string tried = base;
   for (int i = 0; i < 16; ++i) {

@@ -49,6 +49,9 @@ class NetHost : public KivBase {
   static constexpr double NOTE_PERIOD = 5.0;
   static constexpr double ANSWER_PERIOD = 1.0;
   static constexpr size_t THROTTLED_ADDRESSES = 256;
+  // Refusals (and a server's too old version) a client takes for one round of CONNECTs; the rest
+  // of a round's go without a word, whoever on the LAN sends them.
+  static constexpr int REFUSALS_PER_ROUND = 4;
   static constexpr const char* FULL_TEXT = "Server is full.";
   // What a joining client is told when it may well get in a moment later.
   static constexpr const char* BUSY_TEXT = "Server is busy, try again later.";
@@ -71,9 +74,13 @@ class NetHost : public KivBase {
     return true;
   }
 
-  void connect(const NetAddress& address);
+  // A round of CONNECTs: one to the address, where this client's CONNECTs go from now on
+  // (connectAddress), and one to each of `alsoTo` (a LAN search's other broadcast addresses). A
+  // send that fails is logged once an address while the host lives; the others go out all the same.
+  void connect(const NetAddress& address, const std::vector<NetAddress>& alsoTo = {});
   void sendAccept(Node* node);
-  void sendRefuse(const NetAddress& address, const std::string& reason);
+  // `via`: where the datagram answered came in (see routeTo).
+  void sendRefuse(const NetAddress& address, const std::string& reason, const plat::net::Arrival& via = {});
   void sendDisconnect(Node* node);
   void sendMessage(Packet& message, Node* node);
   // To every active node (pending ones get nothing until their first datagram).
@@ -122,6 +129,8 @@ class NetHost : public KivBase {
   // Where this client's CONNECTs go; only that address may answer them, or in a LAN game (where
   // they go out as a broadcast) a machine that answers from its port.
   NetAddress connectAddress;
+  // What is left of this round's refusals (REFUSALS_PER_ROUND).
+  int32_t refusalsLeft = REFUSALS_PER_ROUND;
 
  protected:
   void serviceInPacket(Packet& datagram);
@@ -132,6 +141,12 @@ class NetHost : public KivBase {
   void serviceInPacketNormal(Packet& datagram);
   void serviceInPacketSpecial(Packet& datagram);
   void sendFragment(Packet& message, Node* node, int offset, int size);
+  // A datagram to a node, out of the interface its datagrams come in on in a LAN game.
+  void sendToNode(Packet& datagram, const Node* node);
+  // In a LAN game a peer is answered out of the interface where it was heard, from the address it
+  // sent to: the routing table may know another way to its address, or none (a switch without a
+  // router, machines whose addresses belong to different networks). Elsewhere the table decides.
+  plat::net::Arrival routeTo(const plat::net::Arrival& heard) const;
   // The first datagram of a pending node: what is pending goes out, then the node joins. On a server
   // that others filled meanwhile it is refused instead, and dropped.
   void activateNode(Node* node);
@@ -139,10 +154,13 @@ class NetHost : public KivBase {
   // Room for one more pending node from the address (see MAX_PENDING); false when there is none.
   bool makePendingRoom(const NetAddress& from);
   // A refusal to a stranger, at most one an address a second.
-  void answerRefuse(const NetAddress& to, const std::string& reason);
+  void answerRefuse(const NetAddress& to, const std::string& reason, const plat::net::Arrival& via);
   // Whether a client takes ACCEPT and REFUSE from the address: where its CONNECT went, or, for a
   // LAN search, a machine that answers from the port searched.
   bool answersSearch(const NetAddress& from) const;
+  // A client takes a refusal only from the server it has joined, or while it has none from a
+  // machine that answers its search, and only as many as a round allows.
+  bool takesRefusalFrom(const NetAddress& from);
   const char* side() const { return isServer ? "SERVER" : "CLIENT"; }
 
   std::vector<std::unique_ptr<Node>> nodes;
@@ -155,9 +173,12 @@ class NetHost : public KivBase {
   AddressThrottle answers{ANSWER_PERIOD, THROTTLED_ADDRESSES};
   // A peer's corrupt fragments: a console warning an address a second.
   AddressThrottle warnings{ANSWER_PERIOD, THROTTLED_ADDRESSES};
+  // The addresses a CONNECT could not be sent to, each logged once.
+  std::vector<NetAddress> unreachable;
 
  private:
   void startControl(uint32_t type);
+  void sendConnectTo(const NetAddress& to);
   // The game name and version of a CONNECT or ACCEPT; another game is refused. False when the
   // handling ends here.
   bool readPeerGame(Packet& datagram, const NetAddress& from, double* version);

@@ -38,6 +38,8 @@ class Node : public KivBase {
 
   uint32_t nodeUID;
   NetAddress address;
+  // Where its last datagram came in; in a LAN game what goes to it leaves there.
+  plat::net::Arrival via;
   int32_t ackFromPeer = 0;
   int32_t sequenceIn = 0;
   double ping = 0.25;

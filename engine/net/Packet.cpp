@@ -57,6 +57,7 @@ void Packet::copyHeaderTo(Packet& other) const {
   other.isWriting = isWriting;
   other.sourceNode = sourceNode;
   other.sourceAddress = sourceAddress;
+  other.arrival = arrival;
   other.timestamp = timestamp;
   other.sequence = sequence;
   other.moreFragments = moreFragments;

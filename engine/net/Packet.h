@@ -97,6 +97,7 @@ class Packet : public KivBase {
   bool isWriting = true;
   Node* sourceNode = nullptr;
   NetAddress sourceAddress;
+  plat::net::Arrival arrival;  // where a received datagram came in
   double timestamp = 0.0;
   int32_t sequence = -1;
   bool moreFragments = false;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/core/TestEnvironment.h"
 #include "engine/graphics/FontQuad.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/graphics/TimedText.h"
@@ -12,7 +13,6 @@
 #include "game/frontend/ContextScroller.h"
 #include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
-#include "game/frontend/OpeningHold.h"
 #include "game/weapons/Logo.h"
 
 namespace {
@@ -72,7 +72,7 @@ ContextIntro::ContextIntro() {
   bExitOnKey = true;
   bShowPointer = false;
   pBefore = ContextStarfield::running;
-  if (openingHeld()) holdAt = 0.0;
+  if (testenv::openingHeld()) holdAt = 0.0;
 }
 
 ContextIntro::~ContextIntro() = default;

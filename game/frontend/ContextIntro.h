@@ -1,7 +1,7 @@
 // The story intro before the main menu, over the menus' stars: the wipe opens on it; at 2 s the
 // studio presents, at 6 s the title logo and the notice line show, at 15 s the story crawls up,
 // at 88 s the wipe closes and at 90 s the intro ends. Fire, a mouse button or Escape end it
-// sooner. The test setting of OpeningHold.h holds it on its stars.
+// sooner. The test setting VQ4_HOLD_OPENING holds it on its stars.
 #pragma once
 
 #include "engine/screen/Context.h"

@@ -4,9 +4,9 @@
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/core/TestEnvironment.h"
 #include "engine/graphics/Skin.h"
 #include "engine/graphics/TimedFade.h"
-#include "game/frontend/OpeningHold.h"
 
 ContextLogo::ContextLogo() {
   bDeleteWhenPopped = true;
@@ -20,7 +20,7 @@ ContextLogo::ContextLogo() {
   logo->fadeIn = 0.25;
   logo->fadeOut = 0.5;
   addLast(logo);
-  if (openingHeld()) {
+  if (testenv::openingHeld()) {
     holdAt = logo->fadeIn;
     KIV_LOG("VQ4_HOLD_OPENING: the logo and the intro stand still until a key ends each.");
   }

@@ -107,24 +107,20 @@ void ContextNetWizard::startTest() {
 }
 
 void ContextNetWizard::readResult(int status) {
-  SavedSettings& settings = *SavedSettings::running;
   if (status == HTTPfile::STATUS_FAILED) {
     UploadOutcome::showFailure(*request, *messages);
     // A LAN game finds its server by broadcast and needs neither the web host nor the master
-    // server: the chain goes on without the latter, and Internet games say they are not available.
-    settings.masterServerAddress.clear();
+    // server: Next goes on without the latter, and Internet games say they are not available.
+    testedMasterServer.clear();
     for (const char* line : FAILED_LINES) messages->addMessage(line);
     nextButton->bDisabled = false;
     return;
   }
   if (status != HTTPfile::STATUS_SUCCEEDED) return;
   messages->addMessage("Connection test was successful.");
-  NetAddress master;
-  if (masterServerFrom(request->getResponseLines(), &master)) {
-    settings.masterServerAddress = master;
-  } else {
+  if (!masterServerFrom(request->getResponseLines(), &testedMasterServer)) {
     UploadOutcome::showReply(request->getResponseLines(), *messages);
-    settings.masterServerAddress.clear();
+    testedMasterServer.clear();
   }
   messages->addMessage("Done.");
   nextButton->bDisabled = false;
@@ -138,6 +134,8 @@ void ContextNetWizard::tickContents(double time, double dt) {
     startTest();
     return;
   }
+  // The test's verdict becomes the setting only now: Cancel leaves the settings as they were.
+  SavedSettings::running->masterServerAddress = testedMasterServer;
   bFinished = true;
   restoreDisplayMode();
   ContextManager::running->push(new ContextSpeedTest());

@@ -1,7 +1,8 @@
 // The first step of the network wizard: a connection test posted to the web host, whose reply
 // names the master server. A failed test leaves no master server but lets the chain go on, for
-// LAN games. For the test the game may run in a window, so that a firewall's questions can be
-// answered; the player's display mode comes back when the page goes.
+// LAN games. What the test found becomes the setting with Next; Cancel leaves the setting alone. For the test
+// the game may run in a window, so that a firewall's questions can be answered; the player's display mode
+// comes back when the page goes.
 #pragma once
 
 #include <string>
@@ -37,6 +38,8 @@ class ContextNetWizard : public Context {
   MenuToggle* runOnDesktopToggle;
   bool bSavedFullScreen;
   bool bRunOnDesktop;
+  // The master server that the ended test names; cleared after a failure or another reply.
+  NetAddress testedMasterServer;
 
  private:
   void startTest();

@@ -28,12 +28,23 @@
 #include "game/frontend/MenuButton.h"
 #include "game/frontend/MenuScreens.h"
 #include "game/frontend/MenuWorldMap.h"
+#include "platform/NetInterfaces.h"
 
 KIV_REGISTER_CLASS(ContextNetManager, Context, Hashed, nullptr);
 
 using Protocol = MasterServerProtocol;
 
 NetAddress ContextNetManager::lanAddress(0xFFFFFFFFu, LAN_PORT);
+
+std::vector<NetAddress> ContextNetManager::lanBroadcastAddresses() {
+  std::vector<NetAddress> found;
+  std::vector<plat::net::Interface> interfaces;
+  // Where the list cannot be read, the limited broadcast searches alone.
+  if (lanAddress.getIP() != 0xFFFFFFFFu || plat::net::listInterfaces(&interfaces) != 0) return found;
+  for (uint32_t broadcast : plat::net::broadcastAddresses(interfaces))
+    if (broadcast != lanAddress.getIP()) found.emplace_back(broadcast, lanAddress.getPort());
+  return found;
+}
 
 namespace {
 
@@ -285,6 +296,7 @@ void ContextNetManager::onStateChange() {
       } else {
         client->setConnection(connection, false);
         client->start(peerAddress);
+        if (mode == MODE_LAN) client->searchAlso = lanBroadcastAddresses;
       }
       enterState(WAITING_FOR_LOCAL_CLIENT);
       break;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/net/MasterServerProtocol.h"
 #include "engine/net/NetAddress.h"
@@ -50,6 +51,11 @@ class ContextNetManager : public Context, public SessionManager {
   // Where a LAN search broadcasts and a LAN server listens: 255.255.255.255 and LAN_PORT. Tests
   // move it onto a port (and the loopback broadcast address) of their own.
   static NetAddress lanAddress;
+  // Where a LAN search's CONNECTs go beside lanAddress: while that is the limited broadcast, the
+  // directed broadcast address of every interface that is up and takes broadcasts, read afresh at
+  // each call (a cable plugged in later counts). Without a default route the limited broadcast
+  // leaves by no interface; these still do.
+  static std::vector<NetAddress> lanBroadcastAddresses();
 
   ContextNetManager(int32_t mode, bool keywordMatch);
   ~ContextNetManager() override;

@@ -3,6 +3,7 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
+#include "engine/core/TestEnvironment.h"
 #include "engine/net/Client.h"
 #include "engine/net/Server.h"
 #include "engine/net/SessionManager.h"
@@ -11,7 +12,6 @@
 #include "game/session/ContextNetManager.h"
 #include "game/session/StateDump.h"
 #include "platform/Fs.h"
-#include "platform/Sys.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string describe(const NetRole* server, const NetRole& client) {
 }  // namespace
 
 std::unique_ptr<PauseDump> PauseDump::fromEnvironment() {
-  std::string path = plat::sys::getEnv(VARIABLE);
+  std::string path = testenv::text(VARIABLE);
   if (path.empty()) return nullptr;
   KIV_LOG("Pause dump: the state of each pause goes to %s.", path.c_str());
   return std::make_unique<PauseDump>(std::move(path));

@@ -7,6 +7,7 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
+#include "engine/core/TestEnvironment.h"
 #include "engine/net/Client.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Server.h"
@@ -24,7 +25,6 @@
 #include "platform/Backend.h"
 #include "platform/Fs.h"
 #include "platform/Input.h"
-#include "platform/Sys.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ bool SoakPilot::readSettings(const std::function<std::string(const char*)>& look
 }
 
 std::unique_ptr<SoakPilot> SoakPilot::fromEnvironment() {
-  auto lookup = [](const char* name) { return plat::sys::getEnv(name); };
+  auto lookup = [](const char* name) { return testenv::text(name); };
   if (lookup("VQ4_SOAK").empty()) return nullptr;
   if (plat::videoBackend() != plat::VideoBackend::Null) {
     KIV_LOG("Soak: VQ4_SOAK is ignored: the game runs in a window.");

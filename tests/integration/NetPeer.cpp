@@ -2,6 +2,8 @@
 //   vq4_netpeer server <seconds>          serves on any port (its log names the port)
 //   vq4_netpeer client <host:port> <name> <seconds>
 //   vq4_netpeer lan <port> <seconds>      the session screen's LAN game, broadcasting on loopback
+//   vq4_netpeer lan <seconds>             the same as the game plays it: on port 23006 by every
+//                                         broadcast address of the machine's networks
 //   vq4_netpeer internet <host:port> <seconds> [most players]   its Internet game through that
 //                                         master server; with the most players given, a host
 //                                         plays until its game is full
@@ -94,8 +96,8 @@ int session(int32_t mode, double seconds, bool untilFull) {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "server" && argc == 3) || (mode == "client" && argc == 5) || (mode == "lan" && argc == 4) ||
-        (mode == "internet" && (argc == 4 || argc == 5))))
+  if (!((mode == "server" && argc == 3) || (mode == "client" && argc == 5) ||
+        (mode == "lan" && (argc == 3 || argc == 4)) || (mode == "internet" && (argc == 4 || argc == 5))))
     return 1;
   RuntimeClassManager::getInstance()->sortClasses();
   global = new Global();
@@ -108,8 +110,9 @@ int main(int argc, char** argv) {
   } else if (mode == "client") {
     result = join(argv[2], argv[3], std::atof(argv[4]));
   } else if (mode == "lan") {
-    ContextNetManager::lanAddress = NetAddress(0xFFFFFF7Fu, std::atoi(argv[2]));  // 127.255.255.255
-    result = session(ContextNetManager::MODE_LAN, std::atof(argv[3]), false);
+    if (argc == 4)
+      ContextNetManager::lanAddress = NetAddress(0xFFFFFF7Fu, std::atoi(argv[2]));  // 127.255.255.255
+    result = session(ContextNetManager::MODE_LAN, std::atof(argv[argc - 1]), false);
   } else {
     global->masterServerAddress = NetAddress(std::string(argv[2]));
     if (argc == 5) global->maxPlayers = std::atoi(argv[4]);

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "support/GameFolder.h"
 #include "support/Process.h"
+#include "support/VethCable.h"
 
 namespace {
 
@@ -101,6 +103,57 @@ TEST(NetSession, TwoLanSessionScreensFindEachOtherByBroadcast) {
   EXPECT_TRUE(shows(log, "Play!")) << log;
   EXPECT_FALSE(shows(log, "No replies. Creating server...")) << log;
   EXPECT_TRUE(shows(log, "Connected to 127.0.0.1:" + port + ".")) << log;
+}
+
+// Two machines on a cable of their own without a router: static addresses, no default route, so
+// the limited broadcast cannot be sent and the search goes by the broadcast address of the cable's
+// network. The second machine may be on the network of the host's other interface (an address its
+// owner typed, on the wrong cable): the host answers by the interface the search came in on, from
+// the address it was sent to, and the two play.
+TEST(NetSession, TwoLanSessionScreensOnACableWithoutARouterFindEachOther) {
+  struct Case {
+    const char* what;
+    VethCable::Machine host, joiner;
+    const char* hostSeen;  // the server's address as the joiner has it
+  };
+  const Case cases[] = {
+      {"one network", {"10.77.0.1/24", ""}, {"10.77.0.2/24", ""}, "10.77.0.1:23006"},
+      {"the joiner on the network of the host's other interface",
+       {"10.9.0.1/24", "10.77.0.1/24"},
+       {"10.77.0.2/24", ""},
+       "10.77.0.1:23006"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder cableDir, hostDir, joinerDir;
+    VethCable cable(cableDir.dir, c.host, c.joiner);
+    if (!cable.failure().empty()) GTEST_SKIP() << cable.failure();
+    auto on = [&](int machine, const std::string& seconds) {
+      std::vector<std::string> args = cable.enter(machine);
+      args.erase(args.begin());
+      for (const std::string& a : {std::string(VQ4_NETPEER), std::string("lan"), seconds}) args.push_back(a);
+      return args;
+    };
+    Process host("/usr/bin/nsenter", on(0, "40"), hostDir.dir, kHeadless);
+    const std::string hostLog = hostDir.dir + "/VQ4Yorn.log";
+    ASSERT_TRUE(waitForFile(hostLog, "Bound to address: 0.0.0.0:23006.", 30)) << host.wait(0.1).err;
+    Process joiner("/usr/bin/nsenter", on(1, "30"), joinerDir.dir, kHeadless);
+    ProcessResult j = joiner.wait(40);
+    EXPECT_EQ(j.exitCode, 0) << j.err;
+    ProcessResult h = host.wait(40);
+    EXPECT_EQ(h.exitCode, 0) << h.err;
+
+    std::string log = readTextFile(joinerDir.dir + "/VQ4Yorn.log");
+    EXPECT_TRUE(shows(log, "Play!")) << log;
+    EXPECT_FALSE(shows(log, "No replies. Creating server...")) << log;
+    EXPECT_TRUE(shows(log, std::string("Connected to ") + c.hostSeen + ".")) << log;
+    EXPECT_EQ(log.find("WARNING: sendto() failed with error ENETUNREACH."),
+              log.rfind("WARNING: sendto() failed with error ENETUNREACH."))
+        << "once at most";
+    log = readTextFile(hostLog);
+    EXPECT_TRUE(shows(log, "Play!")) << log;
+    EXPECT_EQ(timesIn(log, "Accepting connection..."), 2) << "the joiner, then its own client\n" << log;
+  }
 }
 
 // Two session screens register with the master server program; the one that waited longer hosts.

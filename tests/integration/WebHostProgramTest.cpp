@@ -185,3 +185,25 @@ TEST(Serve, StartsBothServicesPointsThePlayFolderAtThemAndStopsBothOnCtrlC) {
       EXPECT_FALSE(std::filesystem::exists(folder + "/VQ4Yorn.cfg")) << folder;
   }
 }
+
+// The services' logs outlive a run of make serve: the next run adds to them and takes its ports
+// from its own lines.
+TEST(Serve, ASecondRunKeepsTheLogsOfTheFirstAndServesOnItsOwnPorts) {
+  GameFolder box("vq4webhost");
+  int firstMaster = 0;
+  {
+    Services first(box.path);
+    ASSERT_TRUE(first.started()) << first.output();
+    firstMaster = first.masterPort;
+    ASSERT_EQ(first.interrupt(), 0) << first.output();
+  }
+  Services again(box.path);
+  ASSERT_TRUE(again.started()) << again.output();
+  EXPECT_EQ(netTest(again.webPort), "127.0.0.1:" + std::to_string(again.masterPort));
+  const std::string log = readTextFile(again.masterFolder + "/masterserver.log");
+  EXPECT_NE(log.find("Listening on 127.0.0.1:" + std::to_string(firstMaster) + " "), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Listening on 127.0.0.1:" + std::to_string(again.masterPort) + " "), std::string::npos)
+      << log;
+  EXPECT_EQ(again.interrupt(), 0) << again.output();
+}

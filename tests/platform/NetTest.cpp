@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <netdb.h>
 
 #include <cerrno>
@@ -63,6 +64,44 @@ TEST(Net, ASocketOnEveryAddressTellsWhichOneEachDatagramWasSentTo) {
     EXPECT_EQ(from.port, playerAt.port);
   }
   EXPECT_FALSE(server->waitReadable(0));
+}
+
+// An answer by the routing table's choice leaves from the address the table picks; an answer through
+// the arrival leaves by the interface the datagram came in on, from the address it was sent to.
+TEST(Net, AnAnswerThroughItsArrivalLeavesFromTheAddressTheDatagramCameTo) {
+  auto server = boundSocket(0);
+  ASSERT_EQ(server->setReceiveDestination(true), 0);
+  plat::net::Endpoint at;
+  ASSERT_EQ(server->localEndpoint(&at), 0);
+  auto player = boundSocket(0x0200007F);  // 127.0.0.2
+  plat::net::Endpoint playerAt;
+  ASSERT_EQ(player->localEndpoint(&playerAt), 0);
+  const char byte = 'x';
+  ASSERT_EQ(player->sendTo(&byte, 1, {0x0300007Fu, at.port}), 0);  // to 127.0.0.3
+  ASSERT_TRUE(server->waitReadable(20000));
+  char buffer[16];
+  plat::net::Endpoint from;
+  plat::net::Arrival arrival;
+  int size = 0, error = 0;
+  ASSERT_EQ(server->receiveFrom(buffer, sizeof buffer, &from, &arrival, &size, &error),
+            plat::net::UdpSocket::Received::Datagram);
+  EXPECT_EQ(arrival.interfaceIndex, static_cast<int>(if_nametoindex("lo")));
+  EXPECT_EQ(arrival.localIp, 0x0300007Fu);
+  ASSERT_TRUE(arrival.known());
+
+  struct Case {
+    plat::net::Arrival via;
+    uint32_t answeredFrom;
+  };
+  for (const Case& c : {Case{{}, 0x0100007Fu}, Case{arrival, 0x0300007Fu}}) {
+    ASSERT_EQ(server->sendTo(&byte, 1, from, c.via), 0);
+    ASSERT_TRUE(player->waitReadable(20000));
+    plat::net::Endpoint answer;
+    ASSERT_EQ(player->receiveFrom(buffer, sizeof buffer, &answer, &size, &error),
+              plat::net::UdpSocket::Received::Datagram);
+    EXPECT_EQ(answer.ip, c.answeredFrom) << c.via.known();
+    EXPECT_EQ(answer.port, at.port);
+  }
 }
 
 }  // namespace

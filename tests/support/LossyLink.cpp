@@ -128,8 +128,21 @@ void LossyLink::pump(int64_t sentSoFar) {
     int fd = h.toServer ? w.serverSide : w.clientSide;
     sendto(fd, h.bytes.data(), h.bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     ++forwarded;
+    if (h.toServer) ++forwardedToServer;
   }
   held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+void LossyLink::sendAsClient(size_t way, const std::vector<uint8_t>& bytes) {
+  sockaddr_in to = toSockaddr(server);
+  sendto(ways.at(way).serverSide, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+}
+
+void LossyLink::sendAsServer(size_t way, const std::vector<uint8_t>& bytes) {
+  const Way& w = ways.at(way);
+  if (!w.clientKnown) return;
+  sockaddr_in to = toSockaddr(w.client);
+  sendto(w.clientSide, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
 }
 
 void LossyLink::take(size_t way, bool toServer, std::vector<uint8_t> bytes) {

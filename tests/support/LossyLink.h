@@ -35,8 +35,15 @@ class LossyLink {
   // order), then forwards every one whose time has come.
   void pump(int64_t sentSoFar);
 
+  // A datagram from the socket that stands for a way's client at the server, to the server; or from
+  // the address a way's client connects to, to that client (once it has sent): as if the other side
+  // had sent it through the link, past the faults.
+  void sendAsClient(size_t way, const std::vector<uint8_t>& bytes);
+  void sendAsServer(size_t way, const std::vector<uint8_t>& bytes);
+
   int64_t received = 0;
   int64_t forwarded = 0;
+  int64_t forwardedToServer = 0;  // of those forwarded
   int64_t dropped = 0;
   int64_t duplicated = 0;
 

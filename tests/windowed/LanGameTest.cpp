@@ -7,11 +7,14 @@
 // Four copies with the network set up: one serves, three join, they play a little, the host
 // pauses, and every machine's world (the state file each writes while the pause stands) is the
 // server's.
+// Two machines on a cable of their own without a router (static addresses, no default route, no
+// way to the limited broadcast address): the host serves, the other finds it from the menus by its
+// network's broadcast address and joins; both play.
 // The game stands still while its window is not in front, so each copy has an X server of its own
 // (the first one the test's), where its window keeps the focus. The copies share a network of
 // their own (a user and network namespace with only the loopback, where the broadcast address
-// leads and no name resolves), so the search reaches neither the machine's LAN nor another run's
-// game, and the connection test reaches no web host.
+// leads and no name resolves; or the cable's two), so the search reaches neither the machine's LAN
+// nor another run's game, and the connection test reaches no web host.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -34,6 +37,7 @@
 #include "support/Poll.h"
 #include "support/Process.h"
 #include "support/SettingsFile.h"
+#include "support/VethCable.h"
 
 namespace {
 
@@ -62,6 +66,7 @@ bool shipShown(const Screenshot& s) {
 // A copy of the game, its folder and its window.
 struct Player {
   std::string name, dir, exe;
+  pid_t machine = -1;             // the namespaces it runs in
   std::unique_ptr<Process> game;  // the game, or the X server that runs it
   pid_t gamePid = -1;
   std::string display;  // empty on the test's own X server
@@ -83,6 +88,7 @@ class LanGame : public testing::Test {
     for (Player& p : players)
       if (p.game) p.game->wait(10);
     if (network) network->wait(0.1);
+    cable.reset();
   }
 
   // The shared network; where no namespace of our own can be made, the test is skipped.
@@ -93,6 +99,12 @@ class LanGame : public testing::Test {
     if (std::filesystem::exists(root + "/ready")) return;
     const ProcessResult r = network->wait(1);
     GTEST_SKIP() << "no network namespace of our own here (unshare -rn): " << r.err;
+  }
+
+  // The cable between two machines of their own; where it cannot be made, the test is skipped.
+  void startCable(const VethCable::Machine& first, const VethCable::Machine& second) {
+    cable = std::make_unique<VethCable>(root, first, second);
+    if (!cable->failure().empty()) GTEST_SKIP() << cable->failure();
   }
 
   // An empty folder, as a fresh install leaves it; or one with the player's profile and the
@@ -119,7 +131,8 @@ class LanGame : public testing::Test {
     // The shell notes its display and its process id, which the game takes over.
     const std::string start =
         "echo \"$DISPLAY\" > display && echo $$ > game.pid && exec /usr/bin/nsenter -t " +
-        std::to_string(network->pid()) + " -U -n --preserve-credentials -- '" + p.exe + "'";
+        std::to_string(p.machine > 0 ? p.machine : network->pid()) + " -U -n --preserve-credentials -- '" +
+        p.exe + "'";
     std::vector<std::string> args = {"-c", start};
     if (ownXServer) args = {VQ4_OWN_X_SERVER, "1024x768x24", "/bin/sh", "-c", start};
     p.game = std::make_unique<Process>(
@@ -206,9 +219,46 @@ class LanGame : public testing::Test {
     ASSERT_TRUE(playShown(play)) << play.name;
   }
 
+  // The host finds nobody and serves; then the guest finds it and joins, and both play. Each goes
+  // through the wizard first when so asked (its network not set up yet).
+  void serveThenJoin(Player& host, Player& guest, bool throughTheWizard) {
+    toTheLanChoice(host, false);
+    if (HasFatalFailure()) return;
+    if (throughTheWizard) throughTheWizardWithoutTheInternet(host);
+    if (HasFatalFailure()) return;
+    // Next (again, after the wizard): the network is set up, so the LAN session opens.
+    next(host);
+    ASSERT_TRUE(host.logged("> No replies. Creating server...")) << host.log();
+    ASSERT_TRUE(host.logged("> Waiting for remote client...")) << host.log();
+
+    toTheLanChoice(guest, true);
+    if (HasFatalFailure()) return;
+    if (throughTheWizard) throughTheWizardWithoutTheInternet(guest);
+    if (HasFatalFailure()) return;
+    next(guest);
+    ASSERT_TRUE(guest.logged("> Play!")) << guest.log();
+    EXPECT_EQ(guest.log().find("Creating server"), std::string::npos) << "the second copy joins";
+    ASSERT_TRUE(host.logged("> Play!")) << host.log();
+    // The guest's client joined the server first, the host's own after it: the guest is told of
+    // both, the host of itself, and its server took both connections.
+    EXPECT_TRUE(guest.logged("Player 'Bob' joined.")) << guest.log();
+    EXPECT_TRUE(guest.logged("Player 'Ann' joined.")) << guest.log();
+    EXPECT_TRUE(host.logged("Player 'Ann' joined.")) << host.log();
+    EXPECT_EQ(timesIn(host.log(), "Accepting connection..."), 2) << host.log();
+  }
+
+  // Both past the story into the game, which runs on.
+  void bothPlay(Player& host, Player& guest) {
+    for (Player* p : {&host, &guest}) {
+      skipTheStory(*p);
+      EXPECT_EQ(kill(p->gamePid, 0), 0) << p->name << ": the game runs";
+    }
+  }
+
   GameFolder folder{"vq4lan"};  // the games' folders and the network's
   const std::string& root = folder.path;
   std::unique_ptr<Process> network;
+  std::unique_ptr<VethCable> cable;
   std::vector<Player> players;
 };
 
@@ -221,34 +271,31 @@ TEST_F(LanGame, TwoCopiesFromAFreshInstallGoThroughTheWizardWithoutTheInternetSe
   Player& host = addPlayer("Ann", false);
   Player& guest = addPlayer("Bob", false);
 
-  toTheLanChoice(host, false);
+  serveThenJoin(host, guest, true);
   if (HasFatalFailure()) return;
-  throughTheWizardWithoutTheInternet(host);
-  if (HasFatalFailure()) return;
-  // Next again: the network is set up now, so the LAN session opens.
-  next(host);
-  ASSERT_TRUE(host.logged("> No replies. Creating server...")) << host.log();
-  ASSERT_TRUE(host.logged("> Waiting for remote client...")) << host.log();
+  bothPlay(host, guest);
+}
 
-  toTheLanChoice(guest, true);
-  if (HasFatalFailure()) return;
-  throughTheWizardWithoutTheInternet(guest);
-  if (HasFatalFailure()) return;
-  next(guest);
-  ASSERT_TRUE(guest.logged("> Play!")) << guest.log();
-  EXPECT_EQ(guest.log().find("Creating server"), std::string::npos) << "the second copy joins";
-  ASSERT_TRUE(host.logged("> Play!")) << host.log();
-  // The guest's client joined the server first, the host's own after it: the guest is told of
-  // both, the host of itself, and its server took both connections.
-  EXPECT_TRUE(guest.logged("Player 'Bob' joined.")) << guest.log();
-  EXPECT_TRUE(guest.logged("Player 'Ann' joined.")) << guest.log();
-  EXPECT_TRUE(host.logged("Player 'Ann' joined.")) << host.log();
-  EXPECT_EQ(timesIn(host.log(), "Accepting connection..."), 2) << host.log();
+TEST_F(LanGame, TwoMachinesOnACableWithoutARouterFindEachOtherFromTheMenusAndPlay) {
+  startCable({"10.77.0.1/24", ""}, {"10.77.0.2/24", ""});
+  if (IsSkipped()) return;
+  players.reserve(2);
+  Player& host = addPlayer("Ann", true);
+  Player& guest = addPlayer("Bob", true);
+  host.machine = cable->machine(0);
+  guest.machine = cable->machine(1);
 
-  for (Player* p : {&host, &guest}) {
-    skipTheStory(*p);
-    EXPECT_EQ(kill(p->gamePid, 0), 0) << p->name << ": the game runs";
+  serveThenJoin(host, guest, false);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(guest.logged("> Connected to 10.77.0.1:23006.")) << guest.log();
+  // Without a default route the limited broadcast cannot be sent: the search says so once, however
+  // many rounds it ran, and went on by the cable's broadcast address.
+  for (const Player* p : {&host, &guest}) {
+    EXPECT_EQ(timesIn(p->log(), "WARNING: sendto() failed with error ENETUNREACH."), 1)
+        << p->name << p->log();
+    EXPECT_EQ(timesIn(p->log(), "No CONNECT reaches 255.255.255.255:23006"), 1) << p->name;
   }
+  bothPlay(host, guest);
 }
 
 TEST_F(LanGame, FourCopiesPlayOneGameAndEveryMachineAgreesWithTheServer) {

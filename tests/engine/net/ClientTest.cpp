@@ -93,6 +93,34 @@ TEST(Client, ItAsksOncePerSecondUntilAcceptedAndAPlaybackNeverAsks) {
   EXPECT_EQ(playback.getNodeCount(), 1) << "a playback counts as connected";
 }
 
+// A LAN search sends each round to the addresses it is given, asked afresh every round; a server
+// that it reaches on several of them (a machine on several of this one's networks) answers each, and
+// is joined once.
+TEST(Client, ALanSearchReachingItsServerOnSeveralAddressesJoinsItOnce) {
+  Session s(2, {1.0, 0.0, 0.0, 0.0}, 4, false, NetRole::GAME_LAN);
+  Client& ann = s.addClient();
+  int asked = 0;
+  ann.searchAlso = [&] {
+    ++asked;
+    return std::vector<NetAddress>{ann.serverAddress, ann.serverAddress};
+  };
+  s.run(2.5);
+  EXPECT_EQ(asked, 3) << "at 0, 1 and 2 seconds";
+  EXPECT_EQ(datagramsSent(*ann.connection), 9);
+  s.link->setFaults({});
+  ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 3.0));
+  const int joinedAfter = asked;
+  s.run(2.0);
+  EXPECT_EQ(asked, joinedAfter) << "a joined client searches no more";
+  EXPECT_EQ(s.server->getNodes().size(), 1u);
+  const std::string log = s.engine.readFile("VQ4Yorn.log");
+  EXPECT_EQ(occurrences(log, "Accepting connection..."), 1u) << log;
+  EXPECT_EQ(occurrences(log, "CLIENT: Connection acccepted by"), 1u) << log;
+  EXPECT_EQ(std::count(ann.getMessages().begin(), ann.getMessages().end(),
+                       "Connected to " + ann.serverAddress.toString() + "."),
+            1);
+}
+
 TEST(Client, ItRecordsIntoTheDataFolder) {
   Session s(3);
   s.addClient();
@@ -215,7 +243,8 @@ struct HostileHost : NetHost {
 void writeCall(Packet& p, const char* name, std::initializer_list<uint32_t> ids) {
   uint8_t call = 3;
   p.doBits(call, 2);
-  auto classId = static_cast<uint32_t>(RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName(name))->id);
+  auto classId =
+      static_cast<uint32_t>(RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName(name))->id);
   p.doUInt(classId);
   for (uint32_t id : ids) {
     uint32_t v = id;
@@ -240,11 +269,13 @@ TEST(Client, AHostileHostsWorldCannotCrashAJoiningClient) {
     }
     honest.resetOutgoing();
     ASSERT_TRUE(honest.writeSnapshot(world));
-    const auto layer = static_cast<uint32_t>(controllerOf(honest)->getLayer(GameController::ENEMY_LAYER)->UID);
+    const auto layer =
+        static_cast<uint32_t>(controllerOf(honest)->getLayer(GameController::ENEMY_LAYER)->UID);
     constexpr uint32_t kBugle = 60000;
     uint8_t spawnNamed = 1;
     world.doBits(spawnNamed, 2);
-    auto bugle = static_cast<uint32_t>(RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName("Bugle"))->id);
+    auto bugle = static_cast<uint32_t>(
+        RuntimeClassManager::getInstance()->byName(RuntimeClass::hashName("Bugle"))->id);
     world.doUInt(bugle);
     uint32_t id = kBugle;
     world.doUInt(id);

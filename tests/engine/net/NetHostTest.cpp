@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/Console.h"
@@ -17,6 +16,7 @@
 #include "support/FakeClock.h"
 #include "support/LossyLink.h"
 #include "support/NetWire.h"
+#include "support/Poll.h"
 #include "support/Session.h"
 #include "support/TestEngine.h"
 
@@ -28,12 +28,27 @@ Bytes bytesOf(const Packet& p) {
   return Bytes(p.getBuffer(), p.getBuffer() + p.getLength());
 }
 
+int64_t datagramsReceived(const NetConnection& c) {
+  const auto& history = c.getStatsHistory();
+  return int64_t{c.totalStats.packetsIn} + (history.empty() ? 0 : history.back()->packetsIn);
+}
+
 // A host that notes what it is told.
 struct Host : NetHost {
   Host(bool server, int32_t type = GAME_LOCAL, const NetSettings& s = Session::playerNamed("Ann"))
       : NetHost(type, server, s) {
     setConnection(loopbackConnection(), true);
   }
+  // Once every datagram the test's peers sent it has reached its socket: a network step.
+  void serviceArrived() {
+    EXPECT_TRUE(pollUntil([this] {
+      pollSocket();
+      return datagramsReceived(*connection) >= sentHere;
+    })) << datagramsReceived(*connection)
+        << " of " << sentHere << " datagrams came";
+    service();
+  }
+  int64_t sentHere = 0;  // datagrams the test's peers sent to it
   void onConnect(Node* n) override { events.push_back("connect " + n->name); }
   void onDisconnect(Node* n) override { events.push_back("disconnect " + n->name); }
   void onReceive(Packet& m) override { received.push_back(bytesOf(m)); }
@@ -61,13 +76,17 @@ struct Peer {
     socket->localEndpoint(&e);
     address = NetAddress::fromEndpoint(e);
   }
-  void send(const std::unique_ptr<Packet>& p, const NetAddress& to) {
-    socket->sendTo(p->getBuffer(), p->getLength(), to.endpoint());
+  void send(const std::unique_ptr<Packet>& p, Host& to) {
+    sendTo(p, to.address());
+    ++to.sentHere;
+  }
+  void sendTo(const std::unique_ptr<Packet>& p, const NetAddress& to) {
+    ASSERT_EQ(socket->sendTo(p->getBuffer(), p->getLength(), to.endpoint()), 0);
   }
   // The datagrams that have come, waiting (in real time, only until they are there) for `count`.
   std::vector<Bytes> take(size_t count) {
     std::vector<Bytes> got;
-    for (int tries = 0; tries < 2000; ++tries) {
+    pollUntil([&] {
       for (;;) {
         uint8_t buffer[65536];
         plat::net::Endpoint from;
@@ -76,14 +95,15 @@ struct Peer {
             plat::net::UdpSocket::Received::Datagram)
           break;
         got.emplace_back(buffer, buffer + size);
+        lastSender = NetAddress::fromEndpoint(from);
       }
-      if (got.size() >= count) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+      return got.size() >= count;
+    });
     return got;
   }
   std::unique_ptr<plat::net::UdpSocket> socket;
   NetAddress address;
+  NetAddress lastSender;  // of the last datagram taken
 };
 
 using Datagram = std::unique_ptr<Packet>;
@@ -154,19 +174,15 @@ struct Joined {
   explicit Joined(int maxNodes = 4) {
     server.maxNodeCount = maxNodes;
     server.hostUID = 0x11223344u;
-    peer.send(connectDatagram(), server.address());
+    peer.send(connectDatagram(), server);
     serviceAll();
     Reply accept = readControl(peer.take(1).at(0));
     EXPECT_EQ(accept.type, NetHost::ACCEPT);
     id = accept.givenId;
   }
-  void serviceAll() {
-    // What the peer sent is on the socket before the host looks.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server.service();
-  }
+  void serviceAll() { server.serviceArrived(); }
   void say(const Bytes& fragment, bool more = false) {
-    peer.send(sequenced(id, ++sequence, 0, fragment, more), server.address());
+    peer.send(sequenced(id, ++sequence, 0, fragment, more), server);
   }
   void pass(double seconds) {
     fake.advance(seconds);
@@ -218,20 +234,20 @@ TEST(NetHostReceive, FragmentsMakeTheirMessageInOrderWhateverTheirArrival) {
   j.serviceAll();
   uint32_t id = j.id;
   // A message in two fragments, the second sent first.
-  j.peer.send(sequenced(id, 3, 0, {3, 3}), j.server.address());
+  j.peer.send(sequenced(id, 3, 0, {3, 3}), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.received.size(), 1u);
   EXPECT_EQ(j.server.only()->inQarrived.size(), 1u);
   EXPECT_EQ(j.server.connection->getStats()->outOfOrder, 0) << "the first held datagram is at the tail";
-  j.peer.send(sequenced(id, 2, 0, {2}, true), j.server.address());
+  j.peer.send(sequenced(id, 2, 0, {2}, true), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.connection->getStats()->outOfOrder, 1) << "2 went before 3";
   ASSERT_EQ(j.server.received.size(), 2u);
   EXPECT_EQ(j.server.received[1], (Bytes{2, 3, 3}));
   EXPECT_EQ(j.server.only()->sequenceIn, 3);
-  j.peer.send(sequenced(id, 5, 0, {5}), j.server.address());
-  j.peer.send(sequenced(id, 4, 0, {4}, true), j.server.address());
-  j.peer.send(sequenced(id, 5, 0, {5}), j.server.address());
+  j.peer.send(sequenced(id, 5, 0, {5}), j.server);
+  j.peer.send(sequenced(id, 4, 0, {4}, true), j.server);
+  j.peer.send(sequenced(id, 5, 0, {5}), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.received.back(), (Bytes{4, 5}));
   EXPECT_EQ(j.server.connection->getStats()->outOfOrder, 2) << "4 went before 5";
@@ -241,10 +257,10 @@ TEST(NetHostReceive, AnOldDuplicateGoesBeforeItsAckIsRead) {
   Joined j;
   Packet empty(0);
   for (int i = 0; i < 3; ++i) j.server.sendMessage(empty, j.server.only());
-  j.peer.send(sequenced(j.id, 1, 1, {}), j.server.address());
+  j.peer.send(sequenced(j.id, 1, 1, {}), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.only()->ackFromPeer, 1);
-  j.peer.send(sequenced(j.id, 1, 3, {}), j.server.address());
+  j.peer.send(sequenced(j.id, 1, 3, {}), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.only()->ackFromPeer, 1);
   EXPECT_EQ(j.server.only()->outQunacked.size(), 2u);
@@ -257,12 +273,12 @@ TEST(NetHostReceive, AResendRequestIsAnsweredOnlyWhenTheDatagramIsOlderThanThePi
   Packet empty(0);
   j.server.sendMessage(empty, j.server.only());
   j.peer.take(1);
-  j.peer.send(sequenced(j.id, ++j.sequence, 0, {}, false, 1), j.server.address());
+  j.peer.send(sequenced(j.id, ++j.sequence, 0, {}, false, 1), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.connection->getStats()->resendRequests, 1);
   EXPECT_EQ(j.server.connection->getStats()->resends, 0);
   j.pass(0.3);  // past 1.1 x the first ping of 0.25 s
-  j.peer.send(sequenced(j.id, ++j.sequence, 0, {}, false, 1), j.server.address());
+  j.peer.send(sequenced(j.id, ++j.sequence, 0, {}, false, 1), j.server);
   j.serviceAll();
   std::vector<Bytes> again = j.peer.take(1);
   ASSERT_EQ(again.size(), 1u);
@@ -272,7 +288,7 @@ TEST(NetHostReceive, AResendRequestIsAnsweredOnlyWhenTheDatagramIsOlderThanThePi
 
 TEST(NetHostReceive, ACorruptFragmentIsReportedAndLeftToBeAskedForAgain) {
   Joined j;
-  j.peer.send(sequenced(j.id, 1, 0, {7, 7}, false, 0, true), j.server.address());
+  j.peer.send(sequenced(j.id, 1, 0, {7, 7}, false, 0, true), j.server);
   j.serviceAll();
   EXPECT_TRUE(j.server.received.empty());
   const std::string& line = kiv->pConsole->getHistory().back();
@@ -301,9 +317,8 @@ TEST(NetHostConnect, RefusalsCarryTheirReasons) {
     TestEngine engine;
     Host server(true);
     Peer peer;
-    peer.send(connectDatagram("Ann", c.version, c.game), server.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server.service();
+    peer.send(connectDatagram("Ann", c.version, c.game), server);
+    server.serviceArrived();
     Reply r = readControl(peer.take(1).at(0));
     EXPECT_EQ(r.type, c.reason.empty() ? NetHost::ACCEPT : NetHost::REFUSE);
     EXPECT_EQ(r.text, c.reason.empty() ? "VQ4Yorn" : c.reason);
@@ -320,16 +335,14 @@ TEST(NetHostConnect, NamesAreMadeUniqueAndAFullServerSaysSo) {
   const char* names[] = {"Ann", "Ann", "", "Bob"};
   std::vector<uint32_t> ids;
   for (size_t i = 0; i < 4; ++i) {
-    peers[i].send(connectDatagram(names[i]), server.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server.service();
+    peers[i].send(connectDatagram(names[i]), server);
+    server.serviceArrived();
     Reply r = readControl(peers[i].take(1).at(0));
     ids.push_back(r.givenId);
     if (i < 3) {
       ASSERT_EQ(r.type, NetHost::ACCEPT);
-      peers[i].send(sequenced(r.givenId, 1, 0, {}), server.address());
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      server.service();
+      peers[i].send(sequenced(r.givenId, 1, 0, {}), server);
+      server.serviceArrived();
     } else {
       EXPECT_EQ(r.type, NetHost::REFUSE);
       EXPECT_EQ(r.text, "Server is full.");
@@ -337,9 +350,8 @@ TEST(NetHostConnect, NamesAreMadeUniqueAndAFullServerSaysSo) {
   }
   EXPECT_EQ(server.events, (std::vector<std::string>{"connect Ann", "connect Ann-1", "connect Anonymous"}));
   EXPECT_NE(ids[0], ids[1]);
-  peers[0].send(connectDatagram("Ann"), server.address());
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  server.service();
+  peers[0].send(connectDatagram("Ann"), server);
+  server.serviceArrived();
   EXPECT_TRUE(peers[0].take(0).empty()) << "a node with that address exists: no answer";
 }
 
@@ -355,7 +367,7 @@ TEST(NetHostConnect, APendingNodeJoinsWithItsFirstDatagramOrGoesWithoutAWord) {
   EXPECT_TRUE(j.peer.take(0).empty()) << "nothing goes to a pending node";
   // Another socket that knows the id is not the peer.
   Peer other;
-  other.send(sequenced(j.id, 1, 0, {}), j.server.address());
+  other.send(sequenced(j.id, 1, 0, {}), j.server);
   j.serviceAll();
   EXPECT_TRUE(j.server.events.empty());
   j.pass(6.0);
@@ -378,7 +390,7 @@ TEST(NetHostConnect, APendingNodeJoinsWithItsFirstSequencedDatagram) {
 TEST(NetHostConnect, APeerWhoseAcceptWasLostHearsItAgainAtItsNextConnect) {
   Joined j(1);
   j.pass(1.0);
-  j.peer.send(connectDatagram(), j.server.address());
+  j.peer.send(connectDatagram(), j.server);
   j.serviceAll();
   Reply again = readControl(j.peer.take(1).at(0));
   EXPECT_EQ(again.type, NetHost::ACCEPT);
@@ -387,7 +399,7 @@ TEST(NetHostConnect, APeerWhoseAcceptWasLostHearsItAgainAtItsNextConnect) {
   j.pass(NetHost::PENDING_LIFE - 0.9);
   j.server.service();
   EXPECT_TRUE(j.server.getNodes().empty()) << "the life runs from the first CONNECT";
-  j.peer.send(connectDatagram(), j.server.address());
+  j.peer.send(connectDatagram(), j.server);
   j.serviceAll();
   Reply fresh = readControl(j.peer.take(1).at(0));
   ASSERT_EQ(fresh.type, NetHost::ACCEPT);
@@ -395,7 +407,7 @@ TEST(NetHostConnect, APeerWhoseAcceptWasLostHearsItAgainAtItsNextConnect) {
   j.say({});
   j.serviceAll();
   EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
-  j.peer.send(connectDatagram(), j.server.address());
+  j.peer.send(connectDatagram(), j.server);
   j.serviceAll();
   EXPECT_TRUE(j.peer.take(0).empty()) << "a joined peer's late CONNECT gets no answer";
 }
@@ -405,9 +417,8 @@ TEST(NetHostConnect, PendingNodesAreBounded) {
   Host server(true);
   std::vector<Peer> peers;
   for (uint32_t i = 0; i <= NetHost::MAX_PENDING; ++i) peers.emplace_back(machine(1 + i));
-  for (Peer& p : peers) p.send(connectDatagram(), server.address());
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  server.service();
+  for (Peer& p : peers) p.send(connectDatagram(), server);
+  server.serviceArrived();
   int refused = 0;
   for (Peer& p : peers) {
     Reply r = readControl(p.take(1).at(0));
@@ -428,18 +439,16 @@ TEST(NetHostConnect, JoinsThatOverlapNeverTakeMoreThanTheMaximum) {
     server.maxNodeCount = most;
     std::vector<Peer> peers;
     for (int i = 0; i <= most; ++i) peers.emplace_back(machine(1 + static_cast<uint32_t>(i)));
-    for (Peer& p : peers) p.send(connectDatagram("P"), server.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    server.service();
+    for (Peer& p : peers) p.send(connectDatagram("P"), server);
+    server.serviceArrived();
     std::vector<uint32_t> ids;
     for (Peer& p : peers) {
       Reply r = readControl(p.take(1).at(0));
       ASSERT_EQ(r.type, NetHost::ACCEPT) << "pending nodes do not count towards full";
       ids.push_back(r.givenId);
     }
-    for (size_t i = 0; i < peers.size(); ++i) peers[i].send(sequenced(ids[i], 1, 0, {}), server.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    server.service();
+    for (size_t i = 0; i < peers.size(); ++i) peers[i].send(sequenced(ids[i], 1, 0, {}), server);
+    server.serviceArrived();
     EXPECT_EQ(server.getNodeCount(), most);
     EXPECT_EQ(server.events.size(), static_cast<size_t>(most));
     EXPECT_EQ(server.getNodes().size(), static_cast<size_t>(most)) << "the one too many is dropped";
@@ -470,7 +479,7 @@ TEST(NetHostConnect, APendingNodeOutlivesASlowFirstContactAndNoMore) {
     }
     EXPECT_TRUE(j.server.getNodes().empty());
     EXPECT_TRUE(j.server.events.empty()) << "a pending node never reaches the disconnect path";
-    j.peer.send(connectDatagram(), j.server.address());
+    j.peer.send(connectDatagram(), j.server);
     j.serviceAll();
     EXPECT_EQ(readControl(j.peer.take(1).at(0)).type, NetHost::ACCEPT) << "asked again, accepted afresh";
   }
@@ -484,9 +493,8 @@ TEST(NetHostConnect, AFloodOfConnectsLocksNobodyOut) {
   Host server(true);
   server.maxNodeCount = 4;
   auto ask = [&](Peer& p) {
-    p.send(connectDatagram(), server.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server.service();
+    p.send(connectDatagram(), server);
+    server.serviceArrived();
     return readControl(p.take(1).at(0));
   };
   auto pass = [&](double seconds) {
@@ -510,7 +518,8 @@ TEST(NetHostConnect, AFloodOfConnectsLocksNobodyOut) {
   pass(0.5);
   Peer player(machine(100));
   Reply accept = ask(player);
-  ASSERT_EQ(accept.type, NetHost::ACCEPT) << "an address that holds none takes the oldest place of one that holds two";
+  ASSERT_EQ(accept.type, NetHost::ACCEPT)
+      << "an address that holds none takes the oldest place of one that holds two";
   EXPECT_EQ(server.getNodes().size(), static_cast<size_t>(NetHost::MAX_PENDING));
   EXPECT_EQ(server.findNodeByAddress(flood[0].address), nullptr);
   // The address that lost a place cannot take one back from the others (nor from the player).
@@ -519,9 +528,8 @@ TEST(NetHostConnect, AFloodOfConnectsLocksNobodyOut) {
   Reply again = ask(flood.back());
   EXPECT_EQ(again.type, NetHost::REFUSE);
   EXPECT_EQ(again.text, busy);
-  player.send(sequenced(accept.givenId, 1, 0, {}), server.address());
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  server.service();
+  player.send(sequenced(accept.givenId, 1, 0, {}), server);
+  server.serviceArrived();
   EXPECT_EQ(server.events, std::vector<std::string>{"connect Ann"});
   pass(NetHost::PENDING_LIFE);
   server.service();
@@ -544,22 +552,21 @@ TEST(NetHostConnect, AClientTakesAnswersOnlyFromWhereItsConnectWentOrFromTheSear
       elsewhere = std::make_unique<Peer>(machine(2), static_cast<uint16_t>(server.address.getPort()));
       answering = elsewhere.get();
     }
-    stranger.send(refuseDatagram("Go away"), client.address());
-    stranger.send(acceptDatagram(0xAAAA, 0xBBBB), client.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    client.service();
+    stranger.send(refuseDatagram("Go away"), client);
+    stranger.send(acceptDatagram(0xAAAA, 0xBBBB), client);
+    client.serviceArrived();
     EXPECT_TRUE(client.failures.empty());
     EXPECT_EQ(client.getNodeCount(), 0);
-    answering->send(refuseDatagram("Go away\x07"), client.address());
-    answering->send(acceptDatagram(0x1234, 0x5678, 3.1), client.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    client.service();
-    EXPECT_EQ(client.failures, (std::vector<std::string>{"Go away ", "Server must be at least version 3.20 of the game (it's 3.10)."}))
+    answering->send(refuseDatagram("Go away\x07"), client);
+    answering->send(acceptDatagram(0x1234, 0x5678, 3.1), client);
+    client.serviceArrived();
+    EXPECT_EQ(client.failures,
+              (std::vector<std::string>{"Go away ",
+                                        "Server must be at least version 3.20 of the game (it's 3.10)."}))
         << "control characters become spaces";
-    answering->send(acceptDatagram(0x1234, 0x5678), client.address());
-    answering->send(acceptDatagram(0x9999, 0x7777), client.address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    client.service();
+    answering->send(acceptDatagram(0x1234, 0x5678), client);
+    answering->send(acceptDatagram(0x9999, 0x7777), client);
+    client.serviceArrived();
     ASSERT_EQ(client.getNodeCount(), 1);
     EXPECT_EQ(client.only()->nodeUID, 0x1234u) << "a later ACCEPT finds the client full";
     EXPECT_EQ(client.only()->address, answering->address);
@@ -575,10 +582,10 @@ TEST(NetHostConnect, DisconnectRemovesTheNodeOfThatIdAndAddressOnly) {
   Peer other;
   Datagram bye = control(NetHost::DISCONNECT);
   raw32(*bye, j.id);
-  other.send(bye, j.server.address());
+  other.send(bye, j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.getNodeCount(), 1);
-  j.peer.send(bye, j.server.address());
+  j.peer.send(bye, j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.getNodeCount(), 0);
   EXPECT_EQ(j.server.events, (std::vector<std::string>{"connect Ann", "disconnect Ann"}));
@@ -605,13 +612,11 @@ TEST(NetHostConnect, TeardownSaysGoodbyeToEveryNodeWithoutCallbacks) {
   std::vector<std::string>* events;
   {
     auto server = std::make_unique<Host>(true);
-    peer.send(connectDatagram(), server->address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server->service();
+    peer.send(connectDatagram(), *server);
+    server->serviceArrived();
     Reply accept = readControl(peer.take(1).at(0));
-    peer.send(sequenced(accept.givenId, 1, 0, {}), server->address());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    server->service();
+    peer.send(sequenced(accept.givenId, 1, 0, {}), *server);
+    server->serviceArrived();
     events = &server->events;
     EXPECT_EQ(*events, std::vector<std::string>{"connect Ann"});
     server->removeAllNodes();
@@ -625,9 +630,9 @@ TEST(NetHostLimits, APeerThatBreaksALimitIsDroppedOrIgnored) {
     Joined j;
     j.say({});
     j.serviceAll();
-    j.peer.send(sequenced(j.id, 1 + Node::WINDOW + 1, 0, {}), j.server.address());
+    j.peer.send(sequenced(j.id, 1 + Node::WINDOW + 1, 0, {}), j.server);
     Bytes big(Node::MAX_FRAGMENT + 1, 1);
-    j.peer.send(sequenced(j.id, 2, 0, big), j.server.address());
+    j.peer.send(sequenced(j.id, 2, 0, big), j.server);
     j.serviceAll();
     EXPECT_TRUE(j.server.only()->inQarrived.empty()) << "too far ahead";
     EXPECT_EQ(j.server.received.size(), 1u) << "a data block above 512 bytes is not taken";
@@ -714,19 +719,13 @@ TEST(NetHostTraffic, MessagesOfAnySizeArriveWholeAndInOrderOverARoughLink) {
 
 namespace {
 
-int64_t datagramsReceived(const NetConnection& c) {
-  const auto& history = c.getStatsHistory();
-  return int64_t{c.totalStats.packetsIn} + (history.empty() ? 0 : history.back()->packetsIn);
-}
-
-// Looks at the socket until it has taken `count` datagrams in all (in real time, only until they are
+// Services the host until it has taken `count` datagrams in all (in real time, only until they are
 // there); false when they never came.
 bool pollUntilReceived(NetHost& host, int64_t count) {
-  for (int tries = 0; tries < 20000 && datagramsReceived(*host.connection) < count; ++tries) {
+  return pollUntil([&] {
     host.service();
-    if (datagramsReceived(*host.connection) < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return datagramsReceived(*host.connection) >= count;
+    return datagramsReceived(*host.connection) >= count;
+  });
 }
 
 bool consoleHas(const std::string& part) {
@@ -754,8 +753,8 @@ TEST(NetHostFlood, StrangersCostALogLineNowAndThenAndAnAnswerASecond) {
     // In bursts that any socket buffer holds.
     for (int burst = 0; burst < 20; ++burst) {
       for (int i = 0; i < 100; ++i) {
-        flooder.send(connectDatagram("F"), j.server.address());
-        flooder.send(bye, j.server.address());
+        flooder.send(connectDatagram("F"), j.server);
+        flooder.send(bye, j.server);
       }
       expected += 200;
       ASSERT_TRUE(pollUntilReceived(j.server, expected));
@@ -774,10 +773,11 @@ TEST(NetHostFlood, StrangersCostALogLineNowAndThenAndAnAnswerASecond) {
   // The real goodbye is noted.
   Datagram bye = control(NetHost::DISCONNECT);
   raw32(*bye, j.id);
-  j.peer.send(bye, j.server.address());
+  j.peer.send(bye, j.server);
   ASSERT_TRUE(pollUntilReceived(j.server, expected + 1));
-  EXPECT_EQ(occurrences(j.engine.readFile("VQ4Yorn.log"), "DISCONNECT notify from " + j.peer.address.toString()),
-            1u);
+  EXPECT_EQ(
+      occurrences(j.engine.readFile("VQ4Yorn.log"), "DISCONNECT notify from " + j.peer.address.toString()),
+      1u);
   EXPECT_EQ(j.server.getNodeCount(), 0);
 }
 
@@ -786,12 +786,200 @@ TEST(NetHostFlood, ALookAtTheSocketTakesABoundedNumberOfDatagrams) {
   j.server.maxDatagramsPerPoll = 50;
   Peer flooder(machine(7));
   const int64_t before = datagramsReceived(*j.server.connection);
-  for (int i = 0; i < 120; ++i) flooder.send(sequenced(0x5EED, i + 1, 0, {1}), j.server.address());
-  // Looks until the first datagram has come; the flood lies in the socket's buffer by then.
-  for (int tries = 0; tries < 20000 && datagramsReceived(*j.server.connection) == before; ++tries) {
+  for (int i = 0; i < 120; ++i) flooder.send(sequenced(0x5EED, i + 1, 0, {1}), j.server);
+  // However the flood reaches the socket, no look takes more than the bound, so it takes three.
+  std::vector<int64_t> looks;
+  ASSERT_TRUE(pollUntil([&] {
+    const int64_t had = datagramsReceived(*j.server.connection);
     j.server.pollSocket();
-    if (datagramsReceived(*j.server.connection) == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (datagramsReceived(*j.server.connection) > had)
+      looks.push_back(datagramsReceived(*j.server.connection) - had);
+    return datagramsReceived(*j.server.connection) - before >= 120;
+  }));
+  EXPECT_GE(looks.size(), 3u);
+  EXPECT_LE(*std::max_element(looks.begin(), looks.end()), 50);
+}
+
+// A round of CONNECTs goes to every address it names; one that cannot be sent to (port 0 is refused
+// by the system) is logged once however often it is tried, and stops none of the others.
+TEST(NetHostConnect, ARoundOfConnectsReachesEveryAddressAndAFailedSendIsLoggedOnce) {
+  TestEngine engine;
+  Host client(false, NetHost::GAME_LAN);
+  Peer a, b;
+  const NetAddress nowhere(machine(0), 0);
+  for (int round = 0; round < 3; ++round) client.connect(nowhere, {a.address, b.address});
+  client.connect(a.address, {nowhere});
+  EXPECT_EQ(client.connectAddress, a.address) << "answers are taken from the first address's side";
+  EXPECT_EQ(a.take(4).size(), 4u);
+  EXPECT_EQ(b.take(3).size(), 3u);
+  for (const Bytes& d : a.take(0)) EXPECT_EQ(readControl(d).type, NetHost::CONNECT);
+  const std::string log = engine.readFile("VQ4Yorn.log");
+  EXPECT_EQ(occurrences(log, "WARNING: sendto() failed with error EINVAL."), 1u) << log;
+  EXPECT_EQ(occurrences(log, "No CONNECT reaches " + nowhere.toString()), 1u) << log;
+}
+
+// In a LAN game a peer is answered by the interface where it was heard, from the address it sent
+// to; elsewhere the routing table chooses (on loopback: 127.0.0.1, whichever 127.x it was sent to).
+TEST(NetHostConnect, ALanServerAnswersFromTheAddressItWasReachedAt) {
+  for (int32_t type : {NetHost::GAME_LAN, NetHost::GAME_LOCAL}) {
+    SCOPED_TRACE(type);
+    TestEngine engine;
+    Host server(true, type);
+    server.setConnection(new NetConnection(NetAddress(0u, 0)), true);  // every address of the machine
+    const int port = server.address().getPort();
+    const NetAddress reached(machine(2), port);  // 127.0.0.3
+    const NetAddress answeredFrom = type == NetHost::GAME_LAN ? reached : NetAddress(machine(0), port);
+    Peer peer(machine(1));
+    peer.sendTo(connectDatagram(), reached);
+    ++server.sentHere;
+    server.serviceArrived();
+    EXPECT_EQ(readControl(peer.take(1).at(0)).type, NetHost::ACCEPT);
+    EXPECT_EQ(peer.lastSender, answeredFrom);
+    // The node's traffic leaves the same way.
+    ASSERT_EQ(server.getNodes().size(), 1u);
+    Packet empty(0);
+    server.getNodes()[0]->bActive = true;
+    server.sendMessage(empty, server.getNodes()[0].get());
+    ASSERT_EQ(peer.take(1).size(), 1u);
+    EXPECT_EQ(peer.lastSender, answeredFrom);
   }
-  EXPECT_EQ(datagramsReceived(*j.server.connection) - before, 50);
-  ASSERT_TRUE(pollUntilReceived(j.server, before + 120)) << "the rest waited for the next looks";
+}
+
+namespace {
+
+size_t logLines(const TestEngine& engine) {
+  return occurrences(engine.readFile("VQ4Yorn.log"), "\n");
+}
+
+// A LAN game of a real server and one real joined client through the link: the server sees the
+// client on 127.0.0.2, the client the server on 127.0.0.1.
+struct LanGame {
+  Session s{7, {}, 4, false, NetHost::GAME_LAN};
+  Client& ann = s.addClient();
+
+  LanGame() {
+    EXPECT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
+  }
+  Node* atServer() const { return s.server->getNodes().at(0).get(); }
+  Node* atClient() const { return ann.getNodes().at(0).get(); }
+  // Frames until the role's socket has had `count` datagrams more than `before` besides what the
+  // link forwarded it meanwhile.
+  bool framesUntilTaken(NetRole& role, int64_t before, int64_t forwardedBefore, int64_t count) {
+    return pollUntil([&] {
+      s.frame();
+      return datagramsReceived(*role.connection) >= before + count + (forwardedTo(role) - forwardedBefore);
+    });
+  }
+  int64_t forwardedTo(const NetRole& role) const {
+    return &role == s.server.get() ? s.link->forwardedToServer
+                                   : s.link->forwarded - s.link->forwardedToServer;
+  }
+};
+
+Datagram refuseOrDisconnect(uint32_t type, uint32_t id) {
+  if (type == NetHost::REFUSE) return refuseDatagram("Go away");
+  Datagram bye = control(NetHost::DISCONNECT);
+  raw32(*bye, id);
+  return bye;
+}
+
+}  // namespace
+
+// Forged refusals and goodbyes by the hundred, to a server and to a joined client: from a stranger,
+// from a peer's own address with a wrong id (past the link, as that peer would send it), from the
+// peer's machine on another port, and to the client from another machine that sends from the port
+// its server answers from. The game goes on, and the log hears nothing of them.
+TEST(NetHostHostile, ForgedRefusalsAndGoodbyesChangeNothingAndCostNoLogLines) {
+  enum From { STRANGER, PEER_ITSELF, PEER_MACHINE_OTHER_PORT, OTHER_MACHINE_PEER_PORT };
+  struct Case {
+    const char* what;
+    bool toServer;
+    uint32_t type;
+    From from;
+    bool rightId;
+  };
+  const Case cases[] = {
+      {"REFUSE from a stranger to the server", true, NetHost::REFUSE, STRANGER, false},
+      {"REFUSE from the client's machine on another port", true, NetHost::REFUSE, PEER_MACHINE_OTHER_PORT,
+       false},
+      {"DISCONNECT with the client's id from a stranger", true, NetHost::DISCONNECT, STRANGER, true},
+      {"DISCONNECT with a wrong id from the client's address", true, NetHost::DISCONNECT, PEER_ITSELF, false},
+      {"DISCONNECT with the client's id from its machine on another port", true, NetHost::DISCONNECT,
+       PEER_MACHINE_OTHER_PORT, true},
+      {"REFUSE from a stranger to the client", false, NetHost::REFUSE, STRANGER, false},
+      {"REFUSE from another machine on the server's port", false, NetHost::REFUSE, OTHER_MACHINE_PEER_PORT,
+       false},
+      {"REFUSE from the server's address on another port", false, NetHost::REFUSE, PEER_MACHINE_OTHER_PORT,
+       false},
+      {"DISCONNECT with the server's id from a stranger", false, NetHost::DISCONNECT, STRANGER, true},
+      {"DISCONNECT with a wrong id from the server's address", false, NetHost::DISCONNECT, PEER_ITSELF,
+       false},
+      {"DISCONNECT with the server's id from its address on another port", false, NetHost::DISCONNECT,
+       PEER_MACHINE_OTHER_PORT, true},
+  };
+  constexpr int kForged = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LanGame g;
+    NetRole& target = c.toServer ? static_cast<NetRole&>(*g.s.server) : g.ann;
+    const Node* peer = c.toServer ? g.atServer() : g.atClient();  // the target's node of the other side
+    const NetAddress targetAt = target.connection->bindAddress;
+    const uint32_t id = c.rightId ? peer->nodeUID : peer->nodeUID ^ 0x5A5A5A5Au;
+    Datagram forged = refuseOrDisconnect(c.type, id);
+    const Bytes bytes = bytesOf(*forged);
+    std::unique_ptr<Peer> sender;
+    if (c.from == STRANGER) sender = std::make_unique<Peer>(machine(9));
+    if (c.from == PEER_MACHINE_OTHER_PORT) sender = std::make_unique<Peer>(machine(c.toServer ? 1 : 0));
+    if (c.from == OTHER_MACHINE_PEER_PORT)
+      sender = std::make_unique<Peer>(machine(6), static_cast<uint16_t>(peer->address.getPort()));
+
+    const size_t linesBefore = logLines(g.s.engine);
+    const int64_t before = datagramsReceived(*target.connection), forwarded = g.forwardedTo(target);
+    for (int i = 0; i < kForged; ++i) {
+      if (sender != nullptr)
+        sender->sendTo(forged, targetAt);
+      else if (c.toServer)
+        g.s.link->sendAsClient(0, bytes);
+      else
+        g.s.link->sendAsServer(0, bytes);
+    }
+    ASSERT_TRUE(g.framesUntilTaken(target, before, forwarded, kForged));
+    const int64_t clientHad = datagramsReceived(*g.ann.connection);
+    g.s.run(1.0);
+    EXPECT_TRUE(g.s.allConnected()) << "the game goes on";
+    EXPECT_EQ(g.ann.quitReason, 0);
+    EXPECT_GT(datagramsReceived(*g.ann.connection), clientHad + 10) << "the server's steps still come";
+    EXPECT_EQ(g.s.server->getNodes().size(), 1u);
+    for (const std::string& line : g.ann.getMessages()) EXPECT_EQ(line.find("Go away"), std::string::npos);
+    EXPECT_EQ(logLines(g.s.engine), linesBefore) << g.s.engine.readFile("VQ4Yorn.log");
+  }
+}
+
+// The REFUSE of a peer a host holds is taken: a client that refuses its server's ACCEPT (another
+// game) leaves the server, as with a DISCONNECT; a joined client shows its own server's reason, as
+// many times a round allows.
+TEST(NetHostHostile, AHeldPeersRefusalIsTaken) {
+  {
+    LanGame g;
+    g.s.link->sendAsClient(0, bytesOf(*refuseDatagram("Incompatible game.")));
+    const NetAddress client = g.atServer()->address;
+    ASSERT_TRUE(g.s.runUntil([&] { return g.s.server->getNodes().empty(); }, 1.0));
+    EXPECT_EQ(occurrences(g.s.engine.readFile("VQ4Yorn.log"),
+                          "SERVER: " + client.toString() + " refused: Incompatible game."),
+              1u);
+    g.s.run(1.0);
+    EXPECT_TRUE(g.s.server->getNodes().empty()) << "its datagrams are a stranger's now";
+  }
+  {
+    LanGame g;
+    const int64_t before = datagramsReceived(*g.ann.connection), forwarded = g.forwardedTo(g.ann);
+    for (int i = 0; i < 50; ++i) g.s.link->sendAsServer(0, bytesOf(*refuseDatagram("Go away")));
+    ASSERT_TRUE(g.framesUntilTaken(g.ann, before, forwarded, 50));
+    g.s.run(0.2);  // a network step handles them
+    const auto& lines = g.ann.getMessages();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Go away"),
+              std::min<std::ptrdiff_t>(NetHost::REFUSALS_PER_ROUND, Client::MESSAGE_LINES));
+    EXPECT_EQ(occurrences(g.s.engine.readFile("VQ4Yorn.log"), "CLIENT failure: Go away"),
+              static_cast<size_t>(NetHost::REFUSALS_PER_ROUND));
+  }
 }

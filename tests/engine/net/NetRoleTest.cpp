@@ -448,6 +448,21 @@ TEST(NetRoleReceive, WhatACallDeletesOnAClientWithoutARootIsDroppedThereAlone) {
   EXPECT_EQ(kiv->objects.getCount(), alive - 2 + 1);
 }
 
+// What an object deletes by reference (an enemy what it carries) goes the same way.
+TEST(NetRoleReceive, AnObjectDeletedByReferenceOnAClientWithoutARootIsDroppedThereAlone) {
+  ClientFixture f;
+  f.spawnNamed(Mover::classRecord, 50);
+  f.deliver();
+  ASSERT_EQ(f.client.root, nullptr);
+  const int alive = kiv->objects.getCount();
+  {
+    OnRole running(f.client);
+    RootObject::deleteObject(f.client.lookupObject(50));
+  }
+  EXPECT_FALSE(f.mapped(50));
+  EXPECT_EQ(kiv->objects.getCount(), alive - 1);
+}
+
 TEST(NetRoleReceive, TheServerTakesOnlyRequestsFromAClient) {
   Session s(5);
   Client& ann = s.addClient();

@@ -20,6 +20,7 @@
 #include "game/frontend/ContextNetWizard.h"
 #include "game/frontend/ContextSpeedTest.h"
 #include "game/frontend/MenuButton.h"
+#include "game/frontend/MenuLayout.h"
 #include "game/frontend/MenuToggle.h"
 #include "support/HttpTestServer.h"
 #include "support/NumberedLines.h"
@@ -94,7 +95,7 @@ TEST_F(ContextNetWizardTest, ThePageOffersTheTest) {
 
 // Each reply: an address alone names the master server and is not shown; anything else is shown
 // line by line and clears the address; a failure says why, leaves no master server and goes on,
-// for LAN games, like every other end.
+// for LAN games, like every other end. The setting changes with Next, not before.
 TEST_F(ContextNetWizardTest, TheReplyDecidesTheMasterServer) {
   const NetAddress cleared;
   Lines failed = {"Please check your internet connection and try again.", "Failed."};
@@ -150,7 +151,7 @@ TEST_F(ContextNetWizardTest, TheReplyDecidesTheMasterServer) {
     expected.insert(expected.end(), c.shown.begin(), c.shown.end());
     while (expected.size() > 10) expected.erase(expected.begin());
     EXPECT_EQ(lines(page), expected);
-    EXPECT_TRUE(settings().masterServerAddress == c.master) << settings().masterServerAddress.toString();
+    EXPECT_EQ(settings().masterServerAddress, NetAddress(0x04030201u, 5)) << "until Next";
     EXPECT_FALSE(page->nextButton->bDisabled);
 
     ASSERT_EQ(server.requests().size(), 1u);
@@ -163,6 +164,26 @@ TEST_F(ContextNetWizardTest, TheReplyDecidesTheMasterServer) {
                           GAME_VERSION + "\r\n" + kBoundary + "--\r\n");
     screens.click(page->nextButton);
     EXPECT_NE(dynamic_cast<ContextSpeedTest*>(screens.top()), nullptr) << "Next goes on to the speed test";
+    EXPECT_TRUE(settings().masterServerAddress == c.master) << settings().masterServerAddress.toString();
+    screens.closeAll();
+  }
+}
+
+// Cancel once the test has ended, however it ended: the master server stays as it was.
+TEST_F(ContextNetWizardTest, CancelAfterTheTestKeepsTheMasterServer) {
+  for (int status : {0, 500, 200}) {
+    SCOPED_TRACE(status);
+    const NetAddress before(0x04030201u, 5);
+    settings().masterServerAddress = before;
+    RefusingPort refusing;
+    HttpTestServer server({status, "10.0.0.1:1234"});
+    useHost(status == 0 ? "http://127.0.0.1:" + std::to_string(refusing.port()) : server.url());
+    ContextNetWizard* page = open();
+    runTest(page);
+    ASSERT_TRUE(shows(page, status == 200 ? "Done." : "Failed.")) << "the test has ended";
+    screens.clickAt(MenuLayout::leftColumn(), MenuLayout::bottomLine());  // Cancel
+    EXPECT_EQ(screens.top(), &beneath);
+    EXPECT_EQ(settings().masterServerAddress, before);
     screens.closeAll();
   }
 }
@@ -180,10 +201,10 @@ TEST_F(ContextNetWizardTest, ARefusedConnectionFailsAndTheChainGoesOnForLanGames
   EXPECT_EQ(Lines(l.end() - 4, l.end()),
             (Lines{"Please check your internet connection and try again.", "Failed.",
                    ContextNetWizard::FAILED_LINES[0], ContextNetWizard::FAILED_LINES[1]}));
-  EXPECT_EQ(settings().masterServerAddress, NetAddress()) << "Internet games are not available";
   EXPECT_FALSE(page->nextButton->bDisabled);
   screens.click(page->nextButton);
   EXPECT_NE(dynamic_cast<ContextSpeedTest*>(screens.top()), nullptr);
+  EXPECT_EQ(settings().masterServerAddress, NetAddress()) << "Internet games are not available";
 }
 
 // A reply of many lines that is no address: the first lines are shown and logged, and one more

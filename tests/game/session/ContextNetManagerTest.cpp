@@ -351,6 +351,26 @@ TEST_F(ContextNetManagerTest, ALanSearchFindsAServerByBroadcast) {
   EXPECT_FALSE(net->tryAgainButton->bNoRender);
 }
 
+// The search's own address alone while a test moves it; at the limited broadcast, every interface's
+// broadcast address besides, on the LAN port (which ones the machine has, its platform test says).
+TEST_F(ContextNetManagerTest, TheLanSearchAddsTheInterfacesBroadcastAddressesToTheLimitedBroadcast) {
+  ContextNetManager::lanAddress = NetAddress(LOOPBACK_BROADCAST, freePort());
+  EXPECT_TRUE(ContextNetManager::lanBroadcastAddresses().empty());
+  open(ContextNetManager::MODE_LAN);
+  ASSERT_TRUE(inState(ContextNetManager::WAITING_FOR_LOCAL_CLIENT));
+  ASSERT_TRUE(net->client->searchAlso) << "the search's client asks at every round";
+  net->bFinished = true;
+  frame();
+
+  ContextNetManager::lanAddress = savedLanAddress;
+  ASSERT_EQ(ContextNetManager::lanAddress, NetAddress(0xFFFFFFFFu, ContextNetManager::LAN_PORT));
+  for (const NetAddress& a : ContextNetManager::lanBroadcastAddresses()) {
+    EXPECT_EQ(a.getPort(), ContextNetManager::LAN_PORT) << a.toString();
+    EXPECT_NE(a.getIP(), 0xFFFFFFFFu) << "the limited broadcast goes once";
+    EXPECT_NE(a.bytes()[0], 127) << "never the loopback";
+  }
+}
+
 TEST_F(ContextNetManagerTest, ARefusingLanServerIsShownAndItsPortCannotBeServedOn) {
   NetConnection* serverSocket = new NetConnection(NetAddress(0u, 0));
   const int port = serverSocket->bindAddress.getPort();
