@@ -28,6 +28,7 @@ NetHost::NetHost(int32_t gameType, bool isServer, const NetSettings& settings)
       isServer(isServer),
       settings(settings),
       gameVersion(std::strtod(settings.gameVersion.c_str(), nullptr)),
+      oldestPeerVersion(std::strtod(settings.oldestPeerVersion.c_str(), nullptr)),
       datagram(std::make_unique<Packet>(DATAGRAM_CAPACITY)) {
   KIV_LOG("Creating %s host...", side());
 }
@@ -381,10 +382,10 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       }
       double version = 0.0;
       if (!readPeerGame(p, from, &version)) return;
-      if (version + 0.001 < gameVersion) {
+      if (version + 0.001 < oldestPeerVersion) {
         answerRefuse(from,
                      Kiv::format("You need at least version %s of the game (you have %.2lf).",
-                                 settings.gameVersion.c_str(), version),
+                                 settings.oldestPeerVersion.c_str(), version),
                      p.arrival);
         return;
       }
@@ -421,10 +422,10 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       }
       double version = 0.0;
       if (!readPeerGame(p, from, &version)) return;
-      if (version + 0.001 < gameVersion) {
+      if (version + 0.001 < oldestPeerVersion) {
         if (takesRefusalFrom(from))
           onFailure(Kiv::format("Server must be at least version %s of the game (it's %.2lf).",
-                                settings.gameVersion.c_str(), version));
+                                settings.oldestPeerVersion.c_str(), version));
         return;
       }
       uint32_t serverId = 0, givenId = 0;

@@ -32,6 +32,7 @@ void runFrames(NetRole& role, double seconds, Done done) {
   double end = kiv->getTime() + seconds;
   while (kiv->getTime() < end && !done()) {
     kiv->timer.wait();
+    kiv->pLogger->flushIfDue();  // as the game's frame does: the tests read the log as it runs
     role.tick(kiv->getTime(), kiv->getFrameTime());
   }
 }
@@ -74,6 +75,7 @@ int session(int32_t mode, double seconds, bool untilFull) {
   double end = kiv->getTime() + seconds, playingSince = -1.0, fullFrom = -1.0;
   while (kiv->getTime() < end && stack.top() == net) {
     kiv->timer.wait();
+    kiv->pLogger->flushIfDue();
     ++kiv->frames;
     stack.tickFrame(0.0, 0.0);
     if (net->state == ContextNetManager::PLAYING && playingSince < 0.0) playingSince = kiv->getTime();

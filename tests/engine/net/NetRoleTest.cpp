@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/GameVersion.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RpcCall.h"
@@ -650,8 +651,8 @@ TEST(NetRoleReceive, ABadCopyEndsAPlaybackAtItsRecord) {
     p->doUInt(id);
   }
   writeBadCopy(first, 5);
-  const std::string header =
-      std::string("VQ4Yorn") + std::string(25, '\0') + "3.20" + std::string(12, '\0') + littleEndian(77, 4);
+  const std::string header = std::string("VQ4Yorn") + std::string(25, '\0') + GAME_VERSION +
+                             std::string(12, '\0') + littleEndian(77, 4);
   const std::string path = engine.folder() + "/bad-copy.net";
   const std::string file = header + recordOf(1.0, first) + recordOf(1.05, second);
   plat::fs::writeFileAtomic(path, file.data(), file.size());
