@@ -130,7 +130,7 @@ void SavedSettings::resetHighScores() {
 void SavedSettings::transfer(ByteRecord& r) {
   r.text(0, productToken, sizeof productToken);
   r.bytes(8, reserved8, sizeof reserved8);
-  r.text(32, versionText, sizeof versionText);
+  r.text(VERSION_OFFSET, versionText, sizeof versionText);
   r.bytes(48, reserved48, sizeof reserved48);
   r.bytes(84, countryCode, sizeof countryCode);
   r.bytes(86, reserved86, sizeof reserved86);

@@ -20,6 +20,8 @@ class ByteRecord;
 class SavedSettings {
  public:
   static constexpr size_t SIZE = 908;
+  // Where the file holds the version that wrote it.
+  static constexpr size_t VERSION_OFFSET = 32;
   static constexpr int HIGHSCORE_COUNT = 10;
   static constexpr const char* PRODUCT_TOKEN = "VQ4Yorn";
   static constexpr const char* VERSION_TEXT = GAME_VERSION;
