@@ -142,9 +142,16 @@ bench-frame: build
 
 # The master server program under a load of players on loopback, 1,000 to 100,000 of them, beside
 # the scan it replaced (some minutes; the scan's 100,000 take the longest).
-.PHONY: bench-master
+.PHONY: bench-master bench-master-attacks
 bench-master: build
 	@$(RELEASE)/bench/vq4_master_load --server $(RELEASE)/tools/masterserver
+
+# Forged sources that never read their replies against the master server program, on loopback: whom
+# honest players meet, whether the list fills, how fast the log grows. MASTER_SERVER names another
+# build of the program to compare.
+MASTER_SERVER ?= $(RELEASE)/tools/masterserver
+bench-master-attacks: build
+	@$(RELEASE)/bench/vq4_master_attacks --server $(MASTER_SERVER)
 
 # The web host program under load on loopback: the score page alone and while 8 senders upload new
 # entries (their quota lifted, so that each upload adds rows), then its memory after 100,000 requests.

@@ -1,7 +1,8 @@
 // What a heartbeat costs the master server with many players listed, through the index and
 // through the scan that looked at every player: a registered player's heartbeat, and a new
-// player's, which is sent to the nearest running game with room. 30% of the players run games,
-// the rest wait each for a friend. The heap that the players take is shown per player.
+// player's (the one with its token, after the registered reply), which is sent to the nearest
+// running game with room. 30% of the players run games, the rest wait each for a friend. The heap
+// that the players take is shown per player.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -45,7 +46,7 @@ struct Listed {
     for (int i = 0; i < players; ++i) {
       Protocol::Heartbeat h;
       h.gameName = "VQ4Yorn";
-      h.gameVersion = 3.2;
+      h.gameVersion = 3.21;
       h.location = somewhere(random);
       h.maxPlayers = 4;
       if (i % 10 < 3) {
@@ -55,6 +56,7 @@ struct Listed {
         h.keywordMatch = true;
         h.keyword = "p" + std::to_string(i);
       }
+      h.token = server->tokenFor(addressOf(i));
       Packet p(Protocol::PACKET_CAPACITY);
       Protocol::writeHeartbeat(p, h);
       beats.push_back(Packet::forReading(p.getBuffer(), p.getLength()));
@@ -98,9 +100,10 @@ void BM_MasterServerJoin(benchmark::State& state) {
   for (auto _ : state) {
     Protocol::Heartbeat h;
     h.gameName = "VQ4Yorn";
-    h.gameVersion = 3.2;
+    h.gameVersion = 3.21;
     h.location = somewhere(random);
     h.replyRequested = true;
+    h.token = listed.server->tokenFor(addressOf(joiner));
     Packet p(Protocol::PACKET_CAPACITY);
     Protocol::writeHeartbeat(p, h);
     auto received = Packet::forReading(p.getBuffer(), p.getLength());

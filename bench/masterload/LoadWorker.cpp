@@ -89,7 +89,7 @@ LoadWorker::LoadWorker(const LoadPlan& plan) : plan(plan) {
       b.keywordMatch = true;
       b.keyword = "p" + std::to_string(g);
     }
-    p.beat = b.bytes();
+    p.beat = b;
     peers.push_back(std::move(p));
   }
   firstJoiner = peers.size();
@@ -110,6 +110,14 @@ LoadWorker::LoadWorker(const LoadPlan& plan) : plan(plan) {
 LoadWorker::~LoadWorker() {
   for (Peer& p : peers) close(p.fd);
   close(epoll);
+}
+
+void LoadWorker::showToken(Peer& peer, const masterwire::Reply& registered) {
+  masterwire::Beat shown = peer.beat;
+  shown.token = registered.token;
+  shown.reply = false;
+  peer.beat.token = registered.token;
+  send(peer, shown.bytes());
 }
 
 void LoadWorker::send(Peer& peer, const masterwire::Bytes& bytes) {
@@ -157,24 +165,22 @@ int LoadWorker::registerAll(double deadline) {
   size_t next = 0;
   int registered = 0, done = 0;
   std::vector<size_t> pending;
-  auto isMaster = [&](const masterwire::Reply& r) {
-    return r.peerIp == plan.masterIp && r.peerPort == plan.masterPort;
-  };
+  // A running game asks for no reply; its first heartbeat, without the token, is answered all the same.
   while (done < static_cast<int>(firstJoiner) && monotonic() < deadline) {
     while (pending.size() < kWindow && next < firstJoiner) {
-      send(peers[next], peers[next].beat);
+      send(peers[next], peers[next].beat.bytes());
       pending.push_back(next++);
     }
     double now = monotonic();
     for (size_t i : pending)
-      if (now - peers[i].lastSend > kResend) send(peers[i], peers[i].beat);
+      if (now - peers[i].lastSend > kResend) send(peers[i], peers[i].beat.bytes());
     wait(0.01);
     for (int i : ready) {
       Peer& p = peers[static_cast<size_t>(i)];
       drain(p, [&](const masterwire::Reply& r, double) {
         if (p.registered) return;
-        bool answered = p.host ? r.type == 3 && r.youHost && isMaster(r) : r.type == 2;
-        if (p.host && answered) send(p, masterwire::kProbe);
+        bool answered = r.type == 2;
+        if (answered) showToken(p, r);
         if (!answered && r.type != 0) return;
         p.registered = answered;
         registered += answered ? 1 : 0;
@@ -189,9 +195,6 @@ int LoadWorker::registerAll(double deadline) {
 LoadWorker::Result LoadWorker::run(double start) {
   Result result;
   std::mt19937 random(plan.seed * 104729u + static_cast<uint32_t>(plan.worker));
-  auto isMaster = [&](const masterwire::Reply& r) {
-    return r.peerIp == plan.masterIp && r.peerPort == plan.masterPort;
-  };
   // Each player's heartbeats stand at its own offset in the interval, spread over the run's players.
   auto due = [&](size_t i, int round) {
     return start + (plan.interval * peers[i].global) / plan.players + round * plan.interval;
@@ -216,7 +219,7 @@ LoadWorker::Result LoadWorker::run(double start) {
           } else {
             ++result.hostBeats;
           }
-          send(p, p.beat);
+          send(p, p.beat.bytes());
         }
         if (++cursor == firstJoiner) {
           cursor = 0;
@@ -227,16 +230,17 @@ LoadWorker::Result LoadWorker::run(double start) {
       for (; nextJoin <= now; nextJoin += 1.0 / plan.joinsPerSecond) {
         Peer& j = peers[joiner];
         if (++joiner == peers.size()) joiner = firstJoiner;
+        // A new session has a socket of its own, and so a new token: it comes without one.
         masterwire::Beat b;
         placeSomewhere(random, b.location);
         b.range = 1;
         b.maxPlayers = 2;
-        j.beat = b.bytes();
+        j.beat = b;
         j.askedAt = realtime();
         j.registered = false;
         ++result.joins;
         ++result.asked;
-        send(j, j.beat);
+        send(j, j.beat.bytes());
       }
       for (; nextSilence <= now; nextSilence += 1.0 / plan.silencesPerSecond) {
         Peer& p = peers[random() % firstJoiner];
@@ -253,12 +257,7 @@ LoadWorker::Result LoadWorker::run(double start) {
       drain(p, [&](const masterwire::Reply& r, double stamp) {
         if (r.type == 0) ++result.refusals;
         if (p.host && r.type == 3 && r.youHost) {
-          if (isMaster(r)) {
-            send(p, masterwire::kProbe);
-            ++result.probes;
-          } else {
-            ++result.hostedJoins;
-          }
+          ++result.hostedJoins;
           return;
         }
         if (p.global < 0 && r.type == 3 && !r.youHost) {
@@ -270,10 +269,12 @@ LoadWorker::Result LoadWorker::run(double start) {
         if (r.type != 2 || p.askedAt == 0.0 || (p.global < 0 && p.registered)) return;
         result.replies.add(stamp - p.askedAt);
         ++result.answered;
-        if (p.global < 0)
+        if (p.global < 0) {
           p.registered = true;
-        else
+          showToken(p, r);
+        } else {
           p.askedAt = 0.0;
+        }
       });
     }
   }

@@ -18,7 +18,6 @@ class LoadWorker {
     uint64_t asked = 0;     // heartbeats that asked for a reply
     uint64_t answered = 0;  // of them
     uint64_t hostBeats = 0;
-    uint64_t probes = 0;       // requests to show a game answered
     uint64_t hostedJoins = 0;  // joiners the running games were told of
     uint64_t joins = 0;
     uint64_t joinsMatched = 0;
@@ -33,8 +32,8 @@ class LoadWorker {
   LoadWorker(const LoadWorker&) = delete;
   LoadWorker& operator=(const LoadWorker&) = delete;
 
-  // Registers every player by the monotonic deadline: a waiting one is answered, a running game
-  // is asked to show itself and answers. How many are registered.
+  // Registers every player by the monotonic deadline: each is answered with its token and sends
+  // its heartbeat again with it, as the game does. How many are registered.
   int registerAll(double deadline);
   // Plays from the monotonic start for the plan's time, then waits a little for the last replies.
   Result run(double start);
@@ -48,10 +47,12 @@ class LoadWorker {
     bool registered = false;
     double askedAt = 0.0;  // realtime of the heartbeat awaiting its reply; 0: none
     double lastSend = 0.0;
-    masterwire::Bytes beat;
+    masterwire::Beat beat;
   };
 
   void send(Peer& peer, const masterwire::Bytes& bytes);
+  // Its heartbeat with the token of a registered reply.
+  void showToken(Peer& peer, const masterwire::Reply& registered);
   // Every datagram waiting at the peer, with its arrival stamp (realtime).
   template <class Each>
   void drain(Peer& peer, Each each);

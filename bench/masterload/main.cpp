@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/masterload/LoadWorker.h"
+#include "bench/masterload/MasterProcess.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ struct Settings {
   double interval = 30.0, seconds = 40.0, joins = 20.0, silences = 5.0;
   uint32_t seed = 1;
 };
-
-double monotonic() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
 
 std::vector<std::string> split(const std::string& text) {
   std::vector<std::string> parts;
@@ -84,13 +79,6 @@ bool readSettings(int argc, char** argv, Settings* s) {
   return argc % 2 == 1 && !s->server.empty() && s->interval > 0.0 && s->seconds > 0.0;
 }
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Processor seconds the process has used, and its resident memory in bytes.
 double cpuSeconds(pid_t pid) {
   std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
@@ -115,67 +103,6 @@ double residentBytes(pid_t pid) {
   return std::regex_search(status, m, std::regex("VmRSS:\\s+([0-9]+) kB"))
              ? std::atof(m[1].str().c_str()) * 1024
              : 0.0;
-}
-
-struct Server {
-  pid_t pid = -1;
-  std::string folder;
-  int port = 0;
-};
-
-Server startServer(const Settings& s, bool scan, int players) {
-  Server server;
-  char folder[] = "/tmp/vq4masterload.XXXXXX";
-  server.folder = mkdtemp(folder);
-  std::vector<std::string> args = {s.server,
-                                   "--port",
-                                   "0",
-                                   "--bind",
-                                   "127.0.0.1",
-                                   "--interval",
-                                   std::to_string(s.interval),
-                                   "--capacity",
-                                   std::to_string(players + 10000)};
-  if (scan) args.push_back("--scan");
-  server.pid = fork();
-  if (server.pid == 0) {
-    if (chdir(server.folder.c_str()) != 0) _exit(127);
-    FILE* out = std::freopen("output.txt", "w", stderr);
-    (void)out;
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  std::string log = server.folder + "/masterserver.log";
-  for (double until = monotonic() + 30.0; monotonic() < until && server.port == 0;) {
-    std::smatch m;
-    std::string text = readText(log);
-    if (std::regex_search(text, m, std::regex("Listening on 127\\.0\\.0\\.1:([0-9]+)")))
-      server.port = std::atoi(m[1].str().c_str());
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return server;
-}
-
-void stopServer(Server& server) {
-  kill(server.pid, SIGTERM);
-  int status = 0;
-  for (double until = monotonic() + 30.0; monotonic() < until;) {
-    if (waitpid(server.pid, &status, WNOHANG) == server.pid) {
-      server.pid = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (server.pid > 0) {
-    kill(server.pid, SIGKILL);
-    waitpid(server.pid, &status, 0);
-  }
-  std::string command = "rm -rf '" + server.folder + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", server.folder.c_str());
 }
 
 bool readAll(int fd, void* data, size_t size) {
@@ -212,17 +139,19 @@ struct Worker {
 
 // One run: a line of the table.
 void runOnce(const Settings& s, int players, const std::string& finder) {
-  Server server = startServer(s, finder == "scan", players);
-  if (server.port == 0) {
+  std::vector<std::string> options = {"--interval", std::to_string(s.interval), "--capacity",
+                                      std::to_string(players + 10000)};
+  if (finder == "scan") options.push_back("--scan");
+  MasterProcess server(s.server, options);
+  if (server.port() == 0) {
     std::printf("%9d  %-6s  the master server did not start\n", players, finder.c_str());
-    stopServer(server);
     return;
   }
-  double rssBefore = residentBytes(server.pid);
+  double rssBefore = residentBytes(server.pid());
   int workers = (players + kPlayersPerWorker - 1) / kPlayersPerWorker;
   std::vector<Worker> pool(static_cast<size_t>(workers));
   // The scan registers each player against all before it: its time grows with the square.
-  double registrationDeadline = monotonic() + 60.0 + players * 0.004;
+  double registrationDeadline = monotonicSeconds() + 60.0 + players * 0.004;
   for (int w = 0; w < workers; ++w) {
     int down[2], up[2];
     if (pipe(down) != 0 || pipe(up) != 0) {
@@ -231,7 +160,7 @@ void runOnce(const Settings& s, int players, const std::string& finder) {
     }
     LoadPlan plan;
     plan.masterIp = htonl(0x7F000001u);
-    plan.masterPort = static_cast<uint16_t>(server.port);
+    plan.masterPort = static_cast<uint16_t>(server.port());
     plan.players = players;
     plan.firstPlayer = static_cast<int>(static_cast<int64_t>(players) * w / workers);
     plan.endPlayer = static_cast<int>(static_cast<int64_t>(players) * (w + 1) / workers);
@@ -258,18 +187,18 @@ void runOnce(const Settings& s, int players, const std::string& finder) {
     close(up[1]);
     pool[static_cast<size_t>(w)] = {pid, down[1], up[0]};
   }
-  double registrationStart = monotonic();
+  double registrationStart = monotonicSeconds();
   int registered = 0;
   for (Worker& w : pool) {
     int n = 0;
     if (readAll(w.fromWorker, &n, sizeof n)) registered += n;
   }
-  double registrationSeconds = monotonic() - registrationStart;
-  double rssAfter = residentBytes(server.pid);
-  double start = monotonic() + 0.5;
+  double registrationSeconds = monotonicSeconds() - registrationStart;
+  double rssAfter = residentBytes(server.pid());
+  double start = monotonicSeconds() + 0.5;
   for (Worker& w : pool) writeAll(w.toWorker, &start, sizeof start);
-  while (monotonic() < start) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  double cpuAtStart = cpuSeconds(server.pid);
+  while (monotonicSeconds() < start) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  double cpuAtStart = cpuSeconds(server.pid());
   LoadWorker::Result all;
   bool whole = true;
   for (Worker& w : pool) {
@@ -281,7 +210,6 @@ void runOnce(const Settings& s, int players, const std::string& finder) {
     all.asked += r.asked;
     all.answered += r.answered;
     all.hostBeats += r.hostBeats;
-    all.probes += r.probes;
     all.hostedJoins += r.hostedJoins;
     all.joins += r.joins;
     all.joinsMatched += r.joinsMatched;
@@ -290,15 +218,14 @@ void runOnce(const Settings& s, int players, const std::string& finder) {
     all.replies.merge(r.replies);
     all.matches.merge(r.matches);
   }
-  double wall = monotonic() - start;
-  double cpu = cpuSeconds(server.pid) - cpuAtStart;
+  double wall = monotonicSeconds() - start;
+  double cpu = cpuSeconds(server.pid()) - cpuAtStart;
   for (Worker& w : pool) {
     int status = 0;
     waitpid(w.pid, &status, 0);
     close(w.toWorker);
     close(w.fromWorker);
   }
-  stopServer(server);
   double beats = static_cast<double>(all.asked + all.hostBeats) / s.seconds;
   std::printf("%9d  %-6s  %7d %6.0f s  %7.0f  %8.2f  %8.2f  %8.1f  %7.3f%%  %7.0f/%-6llu  %6.1f%%  %6.0f B\n",
               players, finder.c_str(), registered, registrationSeconds, beats,

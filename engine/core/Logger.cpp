@@ -6,6 +6,7 @@
 
 #include "engine/core/Config.h"
 #include "engine/core/DataPath.h"
+#include "engine/core/GameVersion.h"
 #include "engine/core/Kiv.h"
 #include "platform/Fs.h"
 #include "platform/Places.h"
@@ -54,7 +55,7 @@ Logger::Logger() {
   } catch (const plat::fs::FileException&) {
     return;  // the run goes on without a log
   }
-  log("Application: %s version %s", "VQ4Yorn", "3.20");
+  log("Application: %s version %s", "VQ4Yorn", GAME_VERSION);
   log("Executing %s->%s->%s", computer.c_str(), user.c_str(), plat::sys::exePath().c_str());
   log("Log date: %s", plat::sys::localTime("%c").c_str());
 }

@@ -22,6 +22,23 @@ bool readWhole(const Packet& packet) {
   return !packet.hasFailed() && packet.getPosition() == packet.getLength();
 }
 
+// 8 bytes, little-endian, when there is one: a writer leaves 0 out, a reader takes what is left of
+// the datagram, and refuses a token of 0 given outright.
+void doToken(Packet& packet, uint64_t& token) {
+  uint8_t b[8];
+  if (packet.isWriting) {
+    if (token == 0) return;
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(token >> (8 * i));
+    packet.doBytes(b, 8);
+    return;
+  }
+  token = 0;
+  if (packet.getPosition() >= packet.getLength()) return;
+  packet.doBytes(b, 8);
+  for (int i = 0; i < 8; ++i) token |= static_cast<uint64_t>(b[i]) << (8 * i);
+  if (token == 0) packet.markFailed();
+}
+
 // The text is shown in the session's message list: no control characters.
 void blankControlCharacters(std::string& text) {
   for (char& c : text)
@@ -42,6 +59,7 @@ void MasterServerProtocol::Heartbeat::transfer(Packet& packet) {
   packet.doInt(playerCount);
   packet.doInt(maxPlayers);
   packet.doCString(keyword, MAX_KEYWORD);
+  doToken(packet, token);
   if (!packet.isWriting && hostingInGame && replyRequested) packet.markFailed();
 }
 
@@ -76,10 +94,11 @@ void MasterServerProtocol::writeError(Packet& packet, const std::string& reason)
   packet.doCString(text, -1);
 }
 
-void MasterServerProtocol::writeRegistered(Packet& packet, double interval) {
+void MasterServerProtocol::writeRegistered(Packet& packet, double interval, uint64_t token) {
   KIV_ASSERT_AS(interval > 0.0, "interval>0");
   writeType(packet, TYPE_REGISTERED);
   packet.doDoubleAsFloat(interval);
+  doToken(packet, token);
 }
 
 void MasterServerProtocol::writeMatch(Packet& packet, Match& match) {
@@ -98,6 +117,7 @@ bool MasterServerProtocol::readReply(Packet& packet, Reply* reply) {
     case TYPE_REGISTERED:
       packet.doDoubleAsFloat(reply->interval);
       if (!(reply->interval > 0.0)) packet.markFailed();
+      doToken(packet, reply->token);
       break;
     case TYPE_MATCH:
       reply->match.transfer(packet);

@@ -2,6 +2,9 @@
 // heartbeats and unregistrations to the master server (behind the 4 control bytes), its error,
 // registered and match replies (without them), and the probe, the 4 bytes alone, that matched
 // peers send each other. Readers take a datagram whole or not at all.
+// The registered reply ends with a token, which the session's heartbeats carry from then on: only
+// one that receives at its address can know it. The token follows only when it is not 0, so that
+// the datagrams of games before it still read.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,8 @@ class MasterServerProtocol {
   static constexpr int PACKET_CAPACITY = 65536;  // what a writer's packet holds
   static constexpr int MAX_GAME_NAME = 32;
   static constexpr int MAX_KEYWORD = 16;
+  // The first version of the game whose heartbeats carry the token.
+  static constexpr double TOKEN_VERSION = 3.21;
 
   struct Heartbeat {
     bool hostingInGame = false;
@@ -38,6 +43,7 @@ class MasterServerProtocol {
     int32_t playerCount = 0;
     int32_t maxPlayers = 2;
     std::string keyword;
+    uint64_t token = 0;  // 0: none yet
 
     // After the type, both ways. Reading refuses a reply requested while hosting in game.
     void transfer(Packet& packet);
@@ -62,6 +68,7 @@ class MasterServerProtocol {
     int32_t type = -1;
     std::string reason;     // type 0; control characters read as spaces
     double interval = 0.0;  // type 2: seconds to the next heartbeat, above 0
+    uint64_t token = 0;     // type 2: what the heartbeats carry from now on; 0: none given
     Match match;            // type 3
   };
 
@@ -75,7 +82,7 @@ class MasterServerProtocol {
 
   // The master server's side.
   static void writeError(Packet& packet, const std::string& reason);
-  static void writeRegistered(Packet& packet, double interval);
+  static void writeRegistered(Packet& packet, double interval, uint64_t token);
   static void writeMatch(Packet& packet, Match& match);
   // The control bytes, then type 1 or 4, fully formed, with nothing after it.
   static bool readRequest(Packet& packet, Request* request);

@@ -41,6 +41,7 @@ NetHost::NetHost(int32_t gameType, bool isServer, const NetSettings& settings)
       isServer(isServer),
       settings(settings),
       gameVersion(std::strtod(settings.gameVersion.c_str(), nullptr)),
+      oldestPeerVersion(std::strtod(settings.oldestPeerVersion.c_str(), nullptr)),
       datagram(std::make_unique<Packet>(DATAGRAM_CAPACITY)),
       idHash(idKey(isServer)) {
   KIV_LOG("Creating %s host...", side());
@@ -416,10 +417,10 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       }
       double version = 0.0;
       if (!readPeerGame(p, from, &version)) return;
-      if (version + 0.001 < gameVersion) {
+      if (version + 0.001 < oldestPeerVersion) {
         answerRefuse(from,
                      Kiv::format("You need at least version %s of the game (you have %.2lf).",
-                                 settings.gameVersion.c_str(), version),
+                                 settings.oldestPeerVersion.c_str(), version),
                      p.arrival);
         return;
       }
@@ -446,10 +447,10 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       if (isServer || isFull() || !answersSearch(from)) return;
       double version = 0.0;
       if (!readPeerGame(p, from, &version)) return;
-      if (version + 0.001 < gameVersion) {
+      if (version + 0.001 < oldestPeerVersion) {
         if (takesRefusalFrom(from))
           onFailure(Kiv::format("Server must be at least version %s of the game (it's %.2lf).",
-                                settings.gameVersion.c_str(), version));
+                                settings.oldestPeerVersion.c_str(), version));
         return;
       }
       Answer answer{from, p.arrival};

@@ -147,6 +147,7 @@ class NetHost : public KivBase {
   bool isServer;
   NetSettings settings;
   double gameVersion;  // the version text read as a number
+  double oldestPeerVersion;
   // Where this client's CONNECTs go; only that address may answer them, or in a LAN game (where
   // they go out as a broadcast) a machine that answers from its port.
   NetAddress connectAddress;

@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "engine/core/GameVersion.h"
 #include "engine/net/NetAddress.h"
 
 struct NetSettings {
   std::string gameName = "VQ4Yorn";
-  std::string gameVersion = "3.20";
+  std::string gameVersion = GAME_VERSION;
+  std::string oldestPeerVersion = OLDEST_PEER_VERSION;  // peers of older versions are refused
   std::string playerName;
   NetAddress masterServer;  // the default address: no datagram ever comes from it
 };

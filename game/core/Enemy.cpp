@@ -83,13 +83,7 @@ Enemy::Enemy() {
 
 // The carried node, then the navigator; then the game object's part.
 Enemy::~Enemy() {
-  for (ObjectReference* owned : {&carried, &navigator}) {
-    KivBase* object = owned->get();
-    owned->set(nullptr);
-    if (object == nullptr) continue;
-    leaveIfBelow(object);
-    RootObject::deleteObject(object);
-  }
+  for (ObjectReference* owned : {&carried, &navigator}) RootObject::deleteHeld(*this, *owned);
 }
 
 Navigator* Enemy::getNavigator() const {

@@ -9,6 +9,7 @@
 #include "engine/net/NetRole.h"
 #include "engine/net/Packet.h"
 #include "game/core/NavCommand.h"
+#include "game/core/RootObject.h"
 
 using plat::math::Vec3;
 
@@ -50,15 +51,7 @@ Vec3 Navigator::asSent(const Vec3& pair) {
 }
 
 Navigator::~Navigator() {
-  KivBase* done = pDoneList.get();
-  pDoneList.set(nullptr);
-  if (done == nullptr) return;
-  leaveIfBelow(done);
-  NetRole* role = currentNetRole;
-  if (role != nullptr && done->isValidUID())
-    role->destroyObject(done);
-  else
-    delete done;
+  RootObject::deleteHeld(*this, pDoneList);
 }
 
 NavCommand* Navigator::getCurrentCommand() const {

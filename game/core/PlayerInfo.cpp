@@ -139,10 +139,7 @@ ProfileData* currentProfile() {
 PlayerInfo::PlayerInfo() = default;
 
 PlayerInfo::~PlayerInfo() {
-  KivBase* own = ship.get();
-  if (own == nullptr) return;
-  ship.set(nullptr);
-  RootObject::deleteObject(own);
+  RootObject::deleteHeld(*this, ship);
 }
 
 void PlayerInfo::serialize(Packet& packet) {

@@ -118,12 +118,7 @@ PlayerObject::PlayerObject() : remoteSmoother(0, 20.0f, true) {
 }
 
 PlayerObject::~PlayerObject() {
-  ObjectReference* owned[3] = {&addons, &weapon, &superWeapon};
-  for (ObjectReference* r : owned) {
-    KivBase* object = r->get();
-    r->set(nullptr);
-    if (object != nullptr) RootObject::deleteObject(object);
-  }
+  for (ObjectReference* owned : {&addons, &weapon, &superWeapon}) RootObject::deleteHeld(*this, *owned);
 }
 
 Weapon* PlayerObject::getWeapon() const {

@@ -65,10 +65,18 @@ RootObject* RootObject::current() {
 
 void RootObject::deleteObject(KivBase* object) {
   NetRole* r = role();
-  if (r != nullptr && r->root != nullptr && object->isValidUID())
-    r->root->destroyObject(object);
+  if (r != nullptr && object->isValidUID())
+    r->destroyObject(object);
   else
     delete object;
+}
+
+void RootObject::deleteHeld(KivBase& holder, ObjectReference& held) {
+  KivBase* object = held.get();
+  held.set(nullptr);
+  if (object == nullptr) return;
+  holder.leaveIfBelow(object);
+  deleteObject(object);
 }
 
 RootObject::RootObject() = default;

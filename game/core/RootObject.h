@@ -54,8 +54,13 @@ class RootObject : public NetRoot {
   // The root of the running role, or null.
   static RootObject* current();
   // A replicated object goes through destroyObject, on every machine, while a role with a root
-  // runs; anything else is deleted at once.
+  // runs, and is dropped on a client alone while it has no root yet; anything else is deleted at
+  // once.
   static void deleteObject(KivBase* object);
+  // What a dying object holds by reference and takes with it (an enemy's carried node and
+  // navigator, a ship's weapons, a player's ship, a navigator's done list): the reference is
+  // cleared and the object deleted, after the holder has left it if the wire put it below.
+  static void deleteHeld(KivBase& holder, ObjectReference& held);
 
   // The player whose owning node is this client's own id; only a client may ask.
   PlayerInfo* findLocalPlayerInfo() const;

@@ -8,6 +8,7 @@
 #include "engine/core/DataPath.h"
 #include "engine/core/SavedFile.h"
 #include "engine/core/SavedOptions.h"
+#include "game/core/ProfileManager.h"
 #include "platform/Fs.h"
 #include "platform/Sys.h"
 
@@ -129,7 +130,7 @@ void SavedSettings::resetHighScores() {
 void SavedSettings::transfer(ByteRecord& r) {
   r.text(0, productToken, sizeof productToken);
   r.bytes(8, reserved8, sizeof reserved8);
-  r.text(32, versionText, sizeof versionText);
+  r.text(VERSION_OFFSET, versionText, sizeof versionText);
   r.bytes(48, reserved48, sizeof reserved48);
   r.bytes(84, countryCode, sizeof countryCode);
   r.bytes(86, reserved86, sizeof reserved86);
@@ -191,7 +192,16 @@ void SavedSettings::loadFromBytes(const uint8_t* data, size_t size) {
 
 void SavedSettings::clampLoaded() {
   stamp(productToken, sizeof productToken, PRODUCT_TOKEN);
+  // The verification covers the version text: a score that the version which wrote the file
+  // verified is verified again under this one.
+  bool verified[HIGHSCORE_COUNT] = {};
+  for (int i = 0; i < HIGHSCORE_COUNT; ++i) verified[i] = isVerified(highScores[i]);
   stamp(versionText, sizeof versionText, VERSION_TEXT);
+  for (int i = 0; i < HIGHSCORE_COUNT; ++i)
+    if (verified[i] && !isVerified(highScores[i])) {
+      std::string hex = ProfileManager::verificationOf(*this, highScores[i]);
+      std::memcpy(highScores[i].verification, hex.data(), sizeof highScores[i].verification);
+    }
   bool knownCountry = (isCountryLetter(countryCode[0]) && isCountryLetter(countryCode[1])) ||
                       (countryCode[0] == '-' && countryCode[1] == '-');
   if (!knownCountry) countryCode[0] = countryCode[1] = '-';
@@ -216,6 +226,12 @@ void SavedSettings::clampLoaded() {
   for (size_t i = 0; i < std::size(keys); ++i)
     if (*keys[i] < 0 || *keys[i] >= kKeyCodes) *keys[i] = defaults[i];
   if (totalPlayTime < 0) totalPlayTime = 0;
+}
+
+bool SavedSettings::isVerified(const HighScoreEntry& entry) const {
+  std::string hex = ProfileManager::verificationOf(*this, entry);
+  return hex.size() == sizeof entry.verification &&
+         std::memcmp(hex.data(), entry.verification, sizeof entry.verification) == 0;
 }
 
 int SavedSettings::maxPlayersFor(int type) {

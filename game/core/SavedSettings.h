@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/GameVersion.h"
 #include "engine/core/SavedFile.h"
 #include "engine/net/NetAddress.h"
 #include "platform/Math.h"
@@ -19,9 +20,11 @@ class ByteRecord;
 class SavedSettings {
  public:
   static constexpr size_t SIZE = 908;
+  // Where the file holds the version that wrote it.
+  static constexpr size_t VERSION_OFFSET = 32;
   static constexpr int HIGHSCORE_COUNT = 10;
   static constexpr const char* PRODUCT_TOKEN = "VQ4Yorn";
-  static constexpr const char* VERSION_TEXT = "3.20";
+  static constexpr const char* VERSION_TEXT = GAME_VERSION;
 
   struct HighScoreEntry {
     static constexpr size_t SIZE = 64;
@@ -116,6 +119,8 @@ class SavedSettings {
  private:
   void setDefaults();
   void clampLoaded();
+  // The entry carries the verification of its values under this record's token and version.
+  bool isVerified(const HighScoreEntry& entry) const;
 
   SavedFile file;
   bool ownFile = true;

@@ -144,6 +144,7 @@ void ContextNetManager::start() {
       break;
     case MODE_INTERNET:
       connection = anyPort();
+      masterServerToken = 0;
       enterState(REGISTERING);
       break;
     case MODE_PLAYBACK:
@@ -207,6 +208,7 @@ void ContextNetManager::sendHeartbeat(bool replyRequested, bool hostingInGame) {
   h.playerCount = hostingInGame && hostingServer != nullptr ? hostingServer->getNodeCount() : 0;
   h.maxPlayers = s.maxPlayers;
   h.keyword = textOf(s.gameKeyword, Protocol::MAX_KEYWORD);
+  h.token = masterServerToken;
   Packet p(Protocol::PACKET_CAPACITY);
   Protocol::writeHeartbeat(p, h);
   connection->sendRaw(p, s.masterServerAddress);
@@ -241,7 +243,11 @@ void ContextNetManager::addMessage(const std::string& text) {
 void ContextNetManager::onInGameMasterServerPacket(Packet& datagram) {
   KIV_LOG("Got in-game packet (t=%.3lf).", kiv->getTime());
   Protocol::Reply reply;
-  if (!Protocol::readReply(datagram, &reply) || reply.type != Protocol::TYPE_MATCH) return;
+  if (!Protocol::readReply(datagram, &reply)) return;
+  // The master server lost this game (it restarted, or the address changed on the way): the next
+  // heartbeat shows the new token.
+  if (reply.type == Protocol::TYPE_REGISTERED && takeToken(reply.token)) requestHeartbeat();
+  if (reply.type != Protocol::TYPE_MATCH) return;
   if (!reply.match.youHost) {
     KIV_LOG("Duplicate packet?");
     return;
@@ -406,11 +412,23 @@ void ContextNetManager::onMasterServerReply(const Protocol::Reply& reply) {
       addMessage("Sucessful registration!");
       heartbeatInterval = reply.interval;
       nextHeartbeatTime = kiv->getTime() + heartbeatInterval;
+      bool fresh = takeToken(reply.token);
       enterState(WAITING_FOR_MATCH);
+      // Only a heartbeat that carries the token lists this game: the first goes at once.
+      if (fresh) sendHeartbeat(false, false);
     }
   } else if (state == WAITING_FOR_MATCH && reply.type == Protocol::TYPE_MATCH) {
     onMatch(reply.match);
+  } else if (state == WAITING_FOR_MATCH && reply.type == Protocol::TYPE_REGISTERED &&
+             takeToken(reply.token)) {
+    sendHeartbeat(false, false);
   }
+}
+
+bool ContextNetManager::takeToken(uint64_t token) {
+  if (token == 0 || token == masterServerToken) return false;
+  masterServerToken = token;
+  return true;
 }
 
 void ContextNetManager::tickContents(double time, double dt) {

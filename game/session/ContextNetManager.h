@@ -95,6 +95,9 @@ class ContextNetManager : public Context, public SessionManager {
   int32_t attempts = 0;
   double heartbeatInterval = 600.0;
   double nextHeartbeatTime = 0.0;
+  // What the heartbeats carry: the master server's token for this socket's address, 0 until its
+  // registered reply gives one. It lists this game only once a heartbeat has carried it.
+  uint64_t masterServerToken = 0;
   NetConnection* connection = nullptr;  // owned
   Client* client = nullptr;             // owned
   NetAddress peerAddress;
@@ -112,6 +115,8 @@ class ContextNetManager : public Context, public SessionManager {
   bool readMasterServerReply(Packet& datagram, MasterServerProtocol::Reply* reply) const;
   void onMasterServerReply(const MasterServerProtocol::Reply& reply);
   void onMatch(const MasterServerProtocol::Match& match);
+  // Keeps a registered reply's token; true when it is a new one, which the next heartbeat shows.
+  bool takeToken(uint64_t token);
   void enterState(int32_t newState) { ObjectState::setState(newState, 0.0, true); }
   // A new server of the game type on the given connection (not owned) as the hosting machine's.
   Server* createServer(int32_t gameType, int32_t maxClients, NetConnection* on);

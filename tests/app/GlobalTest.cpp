@@ -19,6 +19,7 @@
 #include "engine/audio/SoundStream.h"
 #include "engine/core/Console.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/GameVersion.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "engine/core/MemoryIniFile.h"
@@ -381,7 +382,7 @@ TEST(Global, TheHostsSettingsComeFromTheRecordAndTheCurrentProfile) {
   g.masterServerAddress.setPort(27900);
   NetSettings s = g.netSettings();
   EXPECT_EQ(s.gameName, "VQ4Yorn");
-  EXPECT_EQ(s.gameVersion, "3.20");
+  EXPECT_EQ(s.gameVersion, GAME_VERSION);
   EXPECT_EQ(s.playerName, "Ace");
   EXPECT_EQ(s.masterServer, g.masterServerAddress);
   g.profileManager.currentProfile = -1;  // no profile yet

@@ -1,29 +1,34 @@
 // The master server on any stream of datagrams. Each record of the input is one datagram: a byte
 // that picks the sender (four players and the wildcard address) and how far the clock moves, a
-// length byte, then the datagram. Whatever it is sent, the server's replies read as well-formed
-// replies to a player that spoke to it, its list stays within its capacity, and what its reader
-// takes writes back to a datagram that reads the same.
+// length byte, then the datagram. A heartbeat that carries the token 1 is sent with the token that
+// its sender was last given instead, as a player that reads its replies sends it; no other can be
+// guessed. Whatever it is sent, the server's replies read as well-formed replies to a player that
+// spoke to it, it lists only players that it gave a token, its list stays within its capacity,
+// and what its reader takes writes back to a datagram that reads the same.
 #include <cstdlib>
 #include <vector>
 
 #include "engine/net/MasterServerProtocol.h"
 #include "engine/net/Packet.h"
 #include "fuzz/FuzzEngine.h"
+#include "support/MasterWire.h"
 #include "tools/masterserver/MasterServer.h"
 
 using Protocol = MasterServerProtocol;
 
 namespace {
 
+constexpr int kSenders = 4;
+
 NetAddress sender(int n) {
-  if (n == 4) return NetAddress();
+  if (n == kSenders) return NetAddress();
   return NetAddress(0x0100000A + (static_cast<uint32_t>(n + 1) << 24), 20000 + n);
 }
 
-bool isSender(const NetAddress& a) {
-  for (int n = 0; n < 4; ++n)
-    if (a == sender(n)) return true;
-  return false;
+int senderIndex(const NetAddress& a) {
+  for (int n = 0; n < kSenders; ++n)
+    if (a == sender(n)) return n;
+  return -1;
 }
 
 void checkRoundTrip(Packet& datagram) {
@@ -47,26 +52,112 @@ void checkRoundTrip(Packet& datagram) {
       a.hostingInGame != b.hostingInGame || a.replyRequested != b.replyRequested ||
       a.language != b.language || a.gameName != b.gameName || a.gameVersion != b.gameVersion ||
       a.keywordMatch != b.keywordMatch || a.searchRange != b.searchRange || a.playerCount != b.playerCount ||
-      a.maxPlayers != b.maxPlayers || a.keyword != b.keyword)
+      a.maxPlayers != b.maxPlayers || a.keyword != b.keyword || a.token != b.token)
     std::abort();
+}
+
+// The datagram as its sender sends it: a heartbeat with the token 1 gets the sender's own.
+std::vector<uint8_t> asSent(const uint8_t* data, size_t length, uint64_t given) {
+  std::vector<uint8_t> bytes(data, data + length);
+  auto in = Packet::forReading(data, static_cast<int>(length));
+  Protocol::Request request;
+  if (given == 0 || !Protocol::readRequest(*in, &request) || request.type != Protocol::TYPE_HEARTBEAT ||
+      request.heartbeat.token != 1)
+    return bytes;
+  request.heartbeat.token = given;
+  Packet out(Protocol::PACKET_CAPACITY);
+  Protocol::writeHeartbeat(out, request.heartbeat);
+  return std::vector<uint8_t>(out.getBuffer(), out.getBuffer() + out.getLength());
+}
+
+struct Record {
+  uint8_t pick;
+  std::vector<uint8_t> datagram;
+};
+
+// Seeds are written without the engine: byte by byte.
+masterwire::Bytes beat(bool replyRequested, uint64_t token, bool hosting = false) {
+  masterwire::Beat b;
+  b.hosting = hosting;
+  b.playerCount = hosting ? 1 : 0;
+  b.reply = replyRequested && !hosting;
+  b.token = token;
+  return b.bytes();
+}
+
+std::vector<uint8_t> input(const std::vector<Record>& records) {
+  std::vector<uint8_t> bytes;
+  for (const Record& r : records) {
+    bytes.push_back(r.pick);
+    bytes.push_back(static_cast<uint8_t>(r.datagram.size()));
+    bytes.insert(bytes.end(), r.datagram.begin(), r.datagram.end());
+  }
+  return bytes;
+}
+
+void writeSeeds(const std::string& folder) {
+  const uint8_t second = 2 << 3;  // the clock one second on
+  // Two waiting players, each answered with its token, which it sends back: they meet.
+  writeSeed(
+      folder, "two-waiting",
+      input({{0, beat(true, 0)}, {1, beat(true, 0)}, {0, beat(false, 1)}, {second | 1, beat(false, 1)}}));
+  // A running game shows its token; a waiting player joins it; then silence.
+  writeSeed(folder, "running-game",
+            input({{0, beat(false, 0, true)},
+                   {0, beat(false, 1, true)},
+                   {1, beat(true, 0)},
+                   {1, beat(false, 1)},
+                   {31 << 3 | 4, {}},
+                   {31 << 3 | 4, {}}}));
+  // Friends by keyword; one leaves.
+  masterwire::Beat friends;
+  friends.reply = false;
+  friends.keywordMatch = true;
+  friends.keyword = "Frogs";
+  friends.token = 1;
+  masterwire::Beat other = friends;
+  other.keyword = "toads";
+  const masterwire::Bytes unregister = {0xFB, 0xFC, 0xFD, 0xFE, 0x04};
+  writeSeed(folder, "keywords",
+            input({{0, beat(true, 0)},
+                   {0, friends.bytes()},
+                   {1, beat(true, 0)},
+                   {1, other.bytes()},
+                   {0, unregister},
+                   {2, beat(true, 0)},
+                   {2, friends.bytes()}}));
+  // A game too old, one from nowhere, a full list, heartbeats that never show a token.
+  masterwire::Beat old;
+  old.versionBits = 0x404CCCCD;  // 3.2
+  std::vector<Record> refusals = {{0, old.bytes()}, {4, beat(true, 0)}};
+  for (uint8_t n = 0; n < 4; ++n) {
+    refusals.push_back({n, beat(true, 0)});
+    refusals.push_back({n, beat(false, n == 3 ? 0 : 1, n == 2)});
+  }
+  writeSeed(folder, "refusals", input(refusals));
 }
 
 }  // namespace
 
-VQ4_FUZZ_INIT
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  startFuzzTarget(writeSeeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MasterServer::Options options;
   options.interval = 5.0;
   options.expiry = 20.0;
-  options.minVersion = 1.0;
   options.maxPlayersListed = 3;
-  MasterServer server(options, [](Packet& datagram, const NetAddress& to) {
-    if (!isSender(to)) std::abort();
+  uint64_t given[kSenders] = {};
+  MasterServer server(options, [&given](Packet& datagram, const NetAddress& to) {
+    int n = senderIndex(to);
+    if (n < 0) std::abort();
     auto reply = Packet::forReading(datagram.getBuffer(), datagram.getLength());
     Protocol::Reply r;
     if (!Protocol::readReply(*reply, &r)) std::abort();
-    if (r.type == Protocol::TYPE_MATCH && (!isSender(r.match.peer) || r.match.peer == to)) std::abort();
+    if (r.type == Protocol::TYPE_MATCH && (senderIndex(r.match.peer) < 0 || r.match.peer == to)) std::abort();
+    if (r.type == Protocol::TYPE_REGISTERED) given[n] = r.token;
   });
   double now = 0.0;
   size_t at = 0;
@@ -76,13 +167,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += 2;
     if (length > size - at) length = size - at;
     now += (pick >> 3) * 0.5;
-    auto datagram = Packet::forReading(data + at, static_cast<int>(length));
-    datagram->sourceAddress = sender((pick & 7) % 5);
+    int from = (pick & 7) % (kSenders + 1);
+    std::vector<uint8_t> sent = asSent(data + at, length, from < kSenders ? given[from] : 0);
+    auto datagram = Packet::forReading(sent.data(), static_cast<int>(sent.size()));
+    datagram->sourceAddress = sender(from);
     server.handle(*datagram, now);
     auto copy = Packet::forReading(data + at, static_cast<int>(length));
     checkRoundTrip(*copy);
     if (pick & 4) server.forgetSilent(now);
     if (server.getEntries().size() > static_cast<size_t>(options.maxPlayersListed)) std::abort();
+    for (const auto& [address, player] : server.getEntries())
+      if (given[senderIndex(address)] == 0) std::abort();
     at += length;
   }
   return 0;

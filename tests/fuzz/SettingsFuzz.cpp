@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/GameVersion.h"
 #include "fuzz/FuzzEngine.h"
 #include "game/core/SavedSettings.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static SavedSettings* settings = new SavedSettings();
   SavedSettings& s = *settings;
   s.loadFromBytes(data, size);
-  bool ok = std::strcmp(s.productToken, "VQ4Yorn") == 0 && std::strcmp(s.versionText, "3.20") == 0 &&
+  bool ok = std::strcmp(s.productToken, "VQ4Yorn") == 0 && std::strcmp(s.versionText, GAME_VERSION) == 0 &&
             within(s.detailLevel, 0, 1) && within(s.videoMode, 1, 3) && within(s.maxFrameRate, 25, 400) &&
             within(s.audioQuality, 0, 2) && within(s.soundVolume, 0, 24) && within(s.musicVolume, 0, 24) &&
             within(s.sensitivity, 0, 4) && within(s.connectionType, 0, 3) &&

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/GameVersion.h"
 #include "support/Process.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindowOrAFile) {
        {"Usage: ", "--help", "--version", "-U3stop", "XDG_DATA_HOME",
         "This run's data folder: " + folder + "/data/\n"}},
       {"-h", {"Usage: "}},
-      {"--version", {"VQ4Yorn 3.20\n"}},
+      {"--version", {std::string("VQ4Yorn ") + GAME_VERSION + "\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);

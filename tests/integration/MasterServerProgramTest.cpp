@@ -42,17 +42,19 @@ Bytes wireString(const std::string& text) {
   return b;
 }
 
-// A heartbeat of a waiting player of the game at the default location, medium range, two players.
-Bytes heartbeat(bool replyRequested) {
+// A heartbeat of a waiting player of the game at the default location, medium range, two players,
+// with the token of its registered reply when it has one.
+Bytes heartbeat(bool replyRequested, const Bytes& token = {}) {
   Bytes b = {0xFB, 0xFC, 0xFD, 0xFE, 0x01, static_cast<uint8_t>(replyRequested ? 0x02 : 0x00), 0x00};
   Bytes name = wireString("VQ4Yorn");
   b.insert(b.end(), name.begin(), name.end());
-  float version = 3.2f;
+  float version = 3.21f;
   uint8_t v[4];
   std::memcpy(v, &version, 4);
   b.insert(b.end(), v, v + 4);
   Bytes rest = {0x00, 0x00, 0x00, 0x00, 0x00, 0xBC, 0x01, 0x00, 0x02, 0x00};
   b.insert(b.end(), rest.begin(), rest.end());
+  b.insert(b.end(), token.begin(), token.end());
   return b;
 }
 
@@ -103,8 +105,27 @@ class UdpPlayer {
   int port;
 };
 
-// "Registered" with an interval of 30 s as a 4-byte float.
+// "Registered" with an interval of 30 s as a 4-byte float, before its token.
 const Bytes kRegistered30 = {0x02, 0x00, 0x00, 0xF0, 0x41};
+
+// The token of a registered reply with an interval of 30 s; empty for any other datagram.
+Bytes tokenOf(const Bytes& reply) {
+  if (reply.size() != 13 || !std::equal(kRegistered30.begin(), kRegistered30.end(), reply.begin())) return {};
+  return Bytes(reply.begin() + 5, reply.end());
+}
+
+masterwire::Reply replyOf(const Bytes& datagram) {
+  return masterwire::readReply(datagram.data(), datagram.size());
+}
+
+// Registers as the game does: the registered reply's token goes back at once. The token, or
+// empty when the answer was something else.
+Bytes enter(UdpPlayer& player, int port) {
+  player.send(heartbeat(true), port);
+  Bytes token = tokenOf(player.receive());
+  if (!token.empty()) player.send(heartbeat(false, token), port);
+  return token;
+}
 
 // "Match": type, the you-host bit, 127.0.0.1, the peer's port, its location (the default).
 Bytes match(bool youHost, int peerPort) {
@@ -135,24 +156,22 @@ TEST(MasterServerProgram, RegistersMatchesAndForgetsPlayersOverUdp) {
   int port = std::stoi(m[1]);
 
   UdpPlayer host, joiner, gone, late;
-  host.send(heartbeat(true), port);
-  EXPECT_EQ(host.receive(), kRegistered30);
-  host.send(heartbeat(false), port);  // keeps it registered, asks nothing
+  const Bytes hostToken = enter(host, port);
+  ASSERT_EQ(hostToken.size(), 8u);
+  host.send(heartbeat(false, hostToken), port);  // keeps it registered, asks nothing
 
-  joiner.send(heartbeat(true), port);
-  EXPECT_EQ(joiner.receive(), kRegistered30);
+  ASSERT_EQ(enter(joiner, port).size(), 8u);
   EXPECT_EQ(joiner.receive(), match(false, host.port));
   EXPECT_EQ(host.receive(), match(true, joiner.port));
 
   // One that unregisters is forgotten at once: the next player meets nobody. A match would have
   // come between its two answers.
-  gone.send(heartbeat(true), port);
-  EXPECT_EQ(gone.receive(), kRegistered30);
+  ASSERT_EQ(enter(gone, port).size(), 8u);
   gone.send(kUnregister, port);
-  late.send(heartbeat(true), port);
-  EXPECT_EQ(late.receive(), kRegistered30);
-  late.send(heartbeat(true), port);
-  EXPECT_EQ(late.receive(), kRegistered30);
+  const Bytes lateToken = enter(late, port);
+  ASSERT_EQ(lateToken.size(), 8u);
+  late.send(heartbeat(true, lateToken), port);
+  EXPECT_EQ(tokenOf(late.receive()), lateToken);
 
   kill(server.pid(), SIGTERM);
   ProcessResult r = server.wait(30);
@@ -226,20 +245,24 @@ int listeningPort(const std::string& log, const std::string& ip) {
   return std::regex_search(text, m, pattern) ? std::stoi(m[1]) : 0;
 }
 
-// The first reply to a player that asks until it is answered (a datagram may be lost to a flood).
+// The first reply to a player that asks until it is answered (a datagram may be lost to a flood),
+// without its token.
 Bytes askUntilAnswered(UdpPlayer& player, const Bytes& heartbeat, int port) {
   for (int attempt = 0; attempt < 30; ++attempt) {
     player.send(heartbeat, port);
     pollfd p{player.fd, POLLIN, 0};
-    if (poll(&p, 1, 1000) == 1) return player.receive();
+    if (poll(&p, 1, 1000) != 1) continue;
+    Bytes reply = player.receive();
+    if (reply.size() == 13) reply.resize(5);
+    return reply;
   }
   return {};
 }
 
 // The inputs of a hostile probe of the master server, on loopback, bounded in count and time:
 // junk and malformed heartbeats, thousands of players from one address, a flood, and running games
-// that claim room and never answer. An honest player is served after each, and is sent to a game
-// only once the game has shown that it is there.
+// that claim room and never read their replies. An honest player is served after each, and is sent
+// to a game only once the game's heartbeat carries its token.
 TEST(MasterServerProgram, AnAttackOfJunkFloodsOneAddressAndFakeGamesDoesNoHarm) {
   Sandbox box;
   Process server(VQ4_MASTERSERVER, {"--port", "0"}, box.dir);
@@ -283,16 +306,23 @@ TEST(MasterServerProgram, AnAttackOfJunkFloodsOneAddressAndFakeGamesDoesNoHarm) 
     EXPECT_EQ(askUntilAnswered(honest, friendOf("junk"), port), registered) << "after junk";
   }
 
-  // 4,200 players from one address.
+  // 4,200 players from one address, each of which reads its token and sends it back.
   {
     std::vector<std::unique_ptr<UdpPlayer>> crowd;
+    std::vector<Beat> beats(4200);
     for (int i = 0; i < 4200; ++i) {
       crowd.push_back(std::make_unique<UdpPlayer>());
-      Beat b;
-      b.reply = false;
-      b.keywordMatch = true;
-      b.keyword = "k" + std::to_string(i);
-      crowd.back()->send(b.bytes(), port);
+      beats[i].reply = false;
+      beats[i].keywordMatch = true;
+      beats[i].keyword = "k" + std::to_string(i);
+      crowd.back()->send(beats[i].bytes(), port);  // answered, though it asks nothing: no token
+      if (i % 200 == 199) usleep(20000);
+    }
+    for (int i = 0; i < 4200; ++i) {
+      masterwire::Reply r = replyOf(crowd[i]->receive());
+      if (r.type != 2) continue;
+      beats[i].token = r.token;
+      crowd[i]->send(beats[i].bytes(), port);
       if (i % 200 == 199) usleep(20000);
     }
     UdpPlayer honest(honestIp++);
@@ -319,7 +349,8 @@ TEST(MasterServerProgram, AnAttackOfJunkFloodsOneAddressAndFakeGamesDoesNoHarm) 
     EXPECT_EQ(askUntilAnswered(honest, friendOf("flood"), port), registered) << "after a flood";
   }
 
-  // Twenty running games with room, each from an address of its own, that never answer.
+  // Twenty running games with room, each from an address of its own, that never read their
+  // replies, and send the probe a game sends when told to host.
   std::vector<std::unique_ptr<UdpPlayer>> fakes;
   Beat game;
   game.hosting = true;
@@ -327,29 +358,45 @@ TEST(MasterServerProgram, AnAttackOfJunkFloodsOneAddressAndFakeGamesDoesNoHarm) 
   game.playerCount = 1;
   for (uint32_t i = 0; i < 20; ++i) fakes.push_back(std::make_unique<UdpPlayer>(INADDR_LOOPBACK + 0x100 + i));
   UdpPlayer waiter(honestIp++);
+  Beat waiting;
+  ASSERT_EQ(askUntilAnswered(waiter, waiting.bytes(), port), registered);
+  waiter.send(waiting.bytes(), port);  // once more, now that nothing waits before it
+  masterwire::Reply registeredWaiter = replyOf(waiter.receive());
+  ASSERT_EQ(registeredWaiter.type, 2);
+  waiting.token = registeredWaiter.token;
+  waiter.send(waiting.bytes(), port);
+  ASSERT_EQ(replyOf(waiter.receive()).type, 2) << "listed, and answered as it asks";
   for (int round = 0; round < 10; ++round) {
-    for (auto& f : fakes) f->send(game.bytes(), port);
+    for (auto& f : fakes) {
+      f->send(game.bytes(), port);
+      f->send(masterwire::kProbe, port);
+    }
     // Two answers in a row to the waiting player: a match would have come between them.
     for (int i = 0; i < 2; ++i) {
-      waiter.send(Beat().bytes(), port);
-      ASSERT_EQ(waiter.receive(), registered) << "round " << round;
+      waiter.send(waiting.bytes(), port);
+      Bytes answer = waiter.receive();
+      ASSERT_EQ(Bytes(answer.begin(), answer.begin() + std::min<size_t>(answer.size(), 5)), registered)
+          << "round " << round;
     }
   }
-  int asked = 0;
+  int answered = 0;
   for (auto& f : fakes) {
     for (const Bytes& d : f->drain()) {
-      // Only ever a match with the master server itself, which it would host.
-      EXPECT_EQ(d, match(true, port));
-      ++asked;
+      EXPECT_EQ(d[0], 0x02) << "only ever its registered reply";
+      ++answered;
     }
   }
-  EXPECT_GT(asked, 0);
+  EXPECT_GT(answered, 0);
 
-  // An honest running game answers with its probe and takes the waiting player at once.
+  waiter.drain();  // what answered the asks of its registration more than once
+
+  // An honest running game sends back its token and takes the waiting player at once.
   UdpPlayer host(honestIp++);
   host.send(game.bytes(), port);
-  EXPECT_EQ(host.receive(), match(true, port));
-  host.send(masterwire::kProbe, port);
+  masterwire::Reply toGame = replyOf(host.receive());
+  ASSERT_EQ(toGame.type, 2);
+  game.token = toGame.token;
+  host.send(game.bytes(), port);
   Bytes toHost = host.receive();
   ASSERT_EQ(toHost.size(), 14u);
   EXPECT_EQ(toHost[1], 1) << "it hosts";

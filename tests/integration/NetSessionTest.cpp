@@ -185,9 +185,9 @@ TEST(NetSession, TwoInternetSessionScreensMeetThroughTheMasterServer) {
   EXPECT_NE(readTextFile(masterLog).find(" (host) with 127.0.0.1:"), std::string::npos);
 }
 
-// A running game takes joiners once it has shown the master server that it is there: the real
-// game answers the master server's request as it answers any match it hosts, with a probe.
-TEST(NetSession, ARunningInternetGameShowsItselfToTheMasterServerAndTakesAThirdPlayer) {
+// A running game takes joiners once its heartbeat carries its token: the real game keeps the one
+// its registration was given while it hosts, and the master server lists it again with it.
+TEST(NetSession, ARunningInternetGameIsListedByItsTokenAndTakesAThirdPlayer) {
   Folder masterDir, hostDir, secondDir, thirdDir;
   Process master(VQ4_MASTERSERVER, {"--port", "0", "--interval", "2"}, masterDir.dir, kHeadless);
   const std::string masterLog = masterDir.dir + "/masterserver.log";
@@ -208,13 +208,9 @@ TEST(NetSession, ARunningInternetGameShowsItselfToTheMasterServerAndTakesAThirdP
   ProcessResult s = second.wait(60);
   EXPECT_EQ(s.exitCode, 0) << s.err;
 
-  std::string log = readTextFile(masterLog);
   int hostPort = boundPort(readTextFile(hostLog), "0.0.0.0");
   const std::string hostAt = "127.0.0.1:" + std::to_string(hostPort);
-  EXPECT_NE(log.find("Asked " + hostAt + " to show that its game runs."), std::string::npos) << log;
-  EXPECT_NE(log.find(hostAt + " has shown that its game runs."), std::string::npos) << log;
-  EXPECT_NE(log.find(" to the game of " + hostAt + "."), std::string::npos) << log;
-  log = readTextFile(thirdDir.dir + "/VQ4Yorn.log");
+  std::string log = readTextFile(thirdDir.dir + "/VQ4Yorn.log");
   for (const char* line : {"Matched with: ", "Game is hosted remotely.", "Play!"})
     EXPECT_NE(log.find(std::string("> ") + line), std::string::npos) << line << "\n" << log;
   EXPECT_NE(log.find("Matched with: " + hostAt), std::string::npos) << log;

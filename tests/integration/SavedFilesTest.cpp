@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameVersion.h"
 #include "engine/core/MD5.h"
 #include "game/core/ProfileData.h"
 #include "support/Poll.h"
@@ -113,7 +114,7 @@ TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
   ASSERT_EQ(settings.size(), 908u);
   ASSERT_EQ(profiles.size(), 2264u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data())), "VQ4Yorn");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data() + 32)), "3.20");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data() + 32)), GAME_VERSION);
   EXPECT_EQ(int32At(settings, 88 + 16), 100000);  // the best default high score
   EXPECT_EQ(int32At(settings, 752), 15);          // music volume
   EXPECT_EQ(int32At(settings, 864), 57);          // fire on the space bar
@@ -154,7 +155,7 @@ TEST(SavedFiles, ADamagedSettingsFileStartsWithValuesInRangeAndIsWrittenAfresh) 
     Bytes settings = readBytes(box.data + "/VQ4Yorn.hst");
     ASSERT_EQ(settings.size(), 908u) << damaged.size();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data())), "VQ4Yorn");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data() + 32)), "3.20");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data() + 32)), GAME_VERSION);
     int32_t videoMode = int32At(settings, 732), frameRate = int32At(settings, 736);
     int32_t music = int32At(settings, 752);
     EXPECT_TRUE(videoMode >= 0 && videoMode <= 3) << videoMode;

@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "engine/core/GameVersion.h"
 #include "support/Poll.h"
 #include "support/Process.h"
 
@@ -48,7 +49,7 @@ TEST(Startup, TheGameRunsItsFramesUntilClosedAndLeavesItsFiles) {
   ProcessResult r = game.wait(kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
-  EXPECT_EQ(log.rfind("Application: VQ4Yorn version 3.20\r\n", 0), 0u);
+  EXPECT_EQ(log.rfind(std::string("Application: VQ4Yorn version ") + GAME_VERSION + "\r\n", 0), 0u);
   EXPECT_NE(log.find("Kiv::~Kiv(): Done. Clean exit.\r\n"), std::string::npos) << log;
   std::string cfg = readTextFile(box.dir + "/VQ4Yorn.cfg");
   EXPECT_NE(cfg.find("[Kiv]\r\n"), std::string::npos);
@@ -209,7 +210,8 @@ TEST(Startup, ATerminationSignalEndsTheLoadingAtOnceWhateverTheFramePeriod) {
   ProcessResult r = game.wait(15);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
-  EXPECT_NE(log.find("Global::loadStuff(): Close requested: loading abandoned.\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Global::loadStuff(): Close requested: loading abandoned.\r\n"), std::string::npos)
+      << log;
   EXPECT_NE(log.find("Kiv::~Kiv(): Done. Clean exit.\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("Entering game loop."), std::string::npos);
   EXPECT_NE(readTextFile(box.dir + "/VQ4Yorn.cfg").find("totalLoaded=400\r\n"), std::string::npos)

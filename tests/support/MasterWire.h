@@ -1,6 +1,7 @@
 // Datagrams to and from the master server byte by byte, as the game's writer lays them out, for
 // programs that speak to the master server program without the engine: heartbeats of any content,
-// and what a reply says.
+// and what a reply says. A player that reads its replies sends the token of its registered reply
+// back in its heartbeats; one that never reads them (a forged source) cannot.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +22,10 @@ inline Bytes text(const std::string& s) {
 struct Beat {
   bool hosting = false, reply = true, keywordMatch = false;
   std::string name = "VQ4Yorn", keyword;               // each shorter than 128 bytes
-  uint32_t versionBits = 0x404CCCCD;                   // 3.2 as a 4-byte float
+  uint32_t versionBits = 0x404D70A4;                   // 3.21 as a 4-byte float
   uint16_t location[3] = {0, 0, 0xBC00};               // 16-bit floats: (0, 0, -1), never chosen
   uint8_t range = 2, playerCount = 0, maxPlayers = 4;  // one byte each: below 64
+  uint64_t token = 0;                                  // 0: none, and none is written
 
   Bytes bytes() const {
     Bytes b = {0xFB, 0xFC, 0xFD,
@@ -37,17 +39,20 @@ struct Beat {
     b.insert(b.end(), {range, playerCount, maxPlayers});
     Bytes k = text(keyword);
     b.insert(b.end(), k.begin(), k.end());
+    if (token != 0)
+      for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(token >> (8 * i)));
     return b;
   }
 };
 
 inline const Bytes kProbe = {0xFB, 0xFC, 0xFD, 0xFE};
 
-// What a reply of the master server says: its type (0 error, 2 registered, 3 match) and, for a
-// match, whether the receiver hosts and the peer's address (its four bytes, as they lie in
-// memory, and its port).
+// What a reply of the master server says: its type (0 error, 2 registered, 3 match); for a
+// registered reply its token (0 when it gives none); for a match whether the receiver hosts and
+// the peer's address (its four bytes, as they lie in memory, and its port).
 struct Reply {
   int type = -1;
+  uint64_t token = 0;
   bool youHost = false;
   uint32_t peerIp = 0;
   uint16_t peerPort = 0;
@@ -57,6 +62,8 @@ inline Reply readReply(const uint8_t* d, size_t n) {
   Reply r;
   if (n == 0) return r;
   r.type = d[0];
+  if (r.type == 2 && n == 13)
+    for (int i = 0; i < 8; ++i) r.token |= static_cast<uint64_t>(d[5 + i]) << (8 * i);
   if (r.type == 3 && n >= 8) {
     r.youHost = (d[1] & 1) != 0;
     r.peerIp = static_cast<uint32_t>(d[2]) | static_cast<uint32_t>(d[3]) << 8 |

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ResourceList.h"
+#include "engine/core/GameVersion.h"
 #include "engine/core/MemoryImageFile.h"
 #include "game/core/SavedSettings.h"
 #include "support/GameFolder.h"
@@ -244,7 +245,7 @@ TEST(Window, TheBarShowsWhileEveryResourceLoadsAndTheCloseButtonSavesEverything)
   ProcessResult r = game.wait(kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0) << r.err;
 
-  std::vector<std::string> lines = {"Application: VQ4Yorn version 3.20",
+  std::vector<std::string> lines = {std::string("Application: VQ4Yorn version ") + GAME_VERSION,
                                     "Console::Console(): Starting Console...",
                                     "Kiv::Kiv(): Started.",
                                     "NetConnection::initWSA(): Done.",

@@ -1,15 +1,16 @@
 #include "tools/masterserver/MasterServer.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <cstring>
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
-#include "engine/net/NetConnection.h"
+#include "engine/core/MD5.h"
 #include "engine/net/Packet.h"
+#include "platform/Sys.h"
+#include "tools/common/ServiceOptions.h"
+#include "tools/masterserver/MasterSocket.h"
 #include "tools/masterserver/PlayerIndex.h"
 #include "tools/masterserver/PlayerScan.h"
 
@@ -17,20 +18,20 @@ namespace {
 
 using Protocol = MasterServerProtocol;
 
-// Datagrams taken per poll, so that a flood cannot keep the silent players from being forgotten.
-constexpr int kMaxDatagramsPerPoll = 4096;
+// Datagrams taken per round, so that a flood cannot keep the silent players from being forgotten.
+constexpr int kDatagramsPerRound = 4096;
 // Every reply fits: the longest, an error, holds a text of less than Packet::BUFFERSIZE bytes.
 constexpr int kReplyCapacity = 2 * Packet::BUFFERSIZE;
-// A game that has not answered is asked again at most this often, however fast it sends.
-constexpr double kProofRepeat = 1.0;
+// Versions travel as 4-byte floats: 3.3 arrives as 3.2999999.
+constexpr double kVersionSlack = 0.001;
 
 const char kUsage[] =
     "Usage: masterserver [options]\n"
     "\n"
     "The master server of VQ4Yorn Internet games. Players register with a heartbeat, stay registered\n"
     "by sending one at least once per interval, and are forgotten when they unregister or stay\n"
-    "silent for the expiry time. Run it in a folder of its own: it keeps its log (masterserver.log)\n"
-    "and its settings file (VQ4Yorn.cfg) there. It ends on SIGINT or SIGTERM.\n"
+    "silent for the expiry time. Run it in a folder of its own: it appends to its log\n"
+    "(masterserver.log) there. It ends on SIGINT or SIGTERM.\n"
     "\n"
     "Matching: players of the same game name and version meet. Friends who play by keyword meet\n"
     "only players with the same keyword (letter case ignored); everyone else meets players within\n"
@@ -41,20 +42,22 @@ const char kUsage[] =
     "A waiting player joins the nearest running game that has room. Without one, it is matched with\n"
     "the nearest waiting player, and the one of the two that allows more players hosts (the one\n"
     "that waited longer when both allow as many). Both sides of a match hear of it.\n"
-    "A running game takes joiners once it has shown that it is there: the master server sends it a\n"
-    "match with the master server itself, and the game's probe, which a host sends every player it\n"
-    "is matched with, must come back from its address.\n"
+    "A player, waiting or running a game, is listed only once its heartbeat carries the token of\n"
+    "its address, which the registered reply gives and the game sends back at once. A heartbeat\n"
+    "without it is answered with that reply and changes nothing else, so a sender that cannot read\n"
+    "what comes back to its address (a forged one) is never listed, and nobody is matched with it.\n"
+    "Games before version 3.21 carry no token: they are told to update.\n"
+    "The log has a line for each player registered, unregistered, forgotten or matched, at most one\n"
+    "of each kind for an address every 10 s, and once a minute a count of the lines left out.\n"
     "\n"
     "Options:\n"
     "  --port N         UDP port to listen on (default 23005; 0: one the system chooses)\n"
     "  --bind ADDRESS   IPv4 address to listen on (default 0.0.0.0: every interface)\n"
-    "  --address ADDRESS  the IPv4 address players reach this server at, where running games send\n"
-    "                   their probe (default: the one each heartbeat was sent to; give it when a\n"
-    "                   port is forwarded to this machine from another address)\n"
     "  --interval S     heartbeat interval told to players, in seconds (default 30)\n"
     "  --expire S       silence after which a player is forgotten, in seconds (default 90;\n"
     "                   at least the interval)\n"
-    "  --min-version V  games older than version V are refused with an error (default 0: none)\n"
+    "  --min-version V  games older than version V are refused with an error (default 3.21; those\n"
+    "                   before 3.21 are refused whatever V is)\n"
     "  --capacity N     players listed at once; more are refused with an error (default 4096)\n"
     "  --per-address N  players listed at once from one IP address; more are refused with an\n"
     "                   error (default 8)\n"
@@ -62,30 +65,11 @@ const char kUsage[] =
     "                   (slow: for comparison)\n"
     "  --help           this text\n";
 
-bool readNumber(const std::string& text, double* value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
-  *value = v;
-  return true;
-}
-
-bool readWholeNumber(const std::string& text, double low, double high, int* value) {
-  double v;
-  if (!readNumber(text, &v) || v != std::floor(v) || v < low || v > high) return false;
-  *value = static_cast<int>(v);
-  return true;
-}
-
 // Values that no game sends: the datagram is ignored like a malformed one.
 bool plausible(const Protocol::Heartbeat& h) {
   return h.searchRange >= 0 && h.searchRange <= 2 && h.maxPlayers >= 2 && h.maxPlayers <= 4 &&
          h.playerCount >= 0 && h.playerCount <= h.maxPlayers;
 }
-
-const plat::math::Vec3 kNowhere{0.0f, 0.0f, -1.0f};
 
 }  // namespace
 
@@ -100,58 +84,19 @@ const char* MasterServer::usage() {
 
 bool MasterServer::parseOptions(const std::vector<std::string>& args, Options* options, std::string* error,
                                 bool* help) {
-  *help = false;
-  bool expirySet = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& name = args[i];
-    if (name == "--help" || name == "-h") {
-      *help = true;
-      continue;
-    }
-    if (name == "--scan") {
-      options->scan = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) {
-      *error = name.rfind("--", 0) == 0 ? name + " needs a value" : "unknown argument " + name;
-      return false;
-    }
-    const std::string& value = args[++i];
-    double v = 0.0;
-    bool ok = true;
-    uint32_t ip = 0;
-    if (name == "--port") {
-      ok = readWholeNumber(value, 0, 65535, &options->port);
-    } else if (name == "--bind") {
-      ok = plat::net::parseDottedQuad(value, &ip);
-      if (ok) options->bindAddress = value;
-    } else if (name == "--address") {
-      ok = plat::net::parseDottedQuad(value, &ip) && Protocol::isReachable(NetAddress(ip, 1));
-      if (ok) options->publicAddress = value;
-    } else if (name == "--interval") {
-      ok = readNumber(value, &v) && v > 0.0 && v <= 86400.0;
-      if (ok) options->interval = v;
-    } else if (name == "--expire") {
-      ok = readNumber(value, &v) && v > 0.0 && v <= 864000.0;
-      if (ok) options->expiry = v;
-      expirySet = true;
-    } else if (name == "--min-version") {
-      ok = readNumber(value, &v) && v >= 0.0;
-      if (ok) options->minVersion = v;
-    } else if (name == "--capacity") {
-      ok = readWholeNumber(value, 1, 10000000, &options->maxPlayersListed);
-    } else if (name == "--per-address") {
-      ok = readWholeNumber(value, 1, 10000000, &options->maxPlayersPerAddress);
-    } else {
-      *error = "unknown argument " + name;
-      return false;
-    }
-    if (!ok) {
-      *error = "bad value for " + name + ": " + value;
-      return false;
-    }
-  }
-  if (!expirySet) options->expiry = std::max(options->expiry, 3.0 * options->interval);
+  ServiceOptions line;
+  line.integer("--port", 0, 65535, &options->port);
+  line.address("--bind", &options->bindAddress);
+  line.seconds("--interval", 86400.0, &options->interval);
+  line.seconds("--expire", 864000.0, &options->expiry);
+  line.decimal("--min-version", 0.0, 1000.0, &options->minVersion);
+  line.integer("--capacity", 1, 10000000, &options->maxPlayersListed);
+  line.integer("--per-address", 1, 10000000, &options->maxPlayersPerAddress);
+  line.flag("--scan", &options->scan);
+  ServiceOptions::Outcome outcome = line.read(args, error);
+  *help = outcome == ServiceOptions::Outcome::HELP;
+  if (outcome == ServiceOptions::Outcome::REFUSED) return false;
+  if (!line.given("--expire")) options->expiry = std::max(options->expiry, 3.0 * options->interval);
   if (options->expiry < options->interval) {
     *error = "--expire must be at least the heartbeat interval";
     return false;
@@ -164,17 +109,23 @@ MasterServer::MasterServer(const Options& options, Send send)
       send(std::move(send)),
       finder(options.scan ? std::unique_ptr<PlayerFinder>(new PlayerScan())
                           : std::unique_ptr<PlayerFinder>(new PlayerIndex())) {
-  if (!plat::net::parseDottedQuad(options.publicAddress, &publicIP)) publicIP = 0;
+  this->options.minVersion = std::max(options.minVersion, Protocol::TOKEN_VERSION);
+  for (int i = 0; i < 4; ++i) {
+    uint32_t r = plat::sys::secureRandom32();
+    std::memcpy(secret + 4 * i, &r, 4);
+  }
+  for (int i = 0; i < EVENT_KINDS; ++i) lines.emplace_back(LINE_PERIOD, LINE_ADDRESSES);
 }
 
-MasterServer::~MasterServer() = default;
+MasterServer::~MasterServer() {
+  if (counting) logCounts(latest);  // the last minute's, short as it may be
+}
 
-void MasterServer::poll(NetConnection& connection, double now) {
-  for (int i = 0; i < kMaxDatagramsPerPoll; ++i) {
-    Packet* datagram = connection.receive();
+void MasterServer::serve(MasterSocket& socket, double now) {
+  for (int i = 0; i < kDatagramsPerRound; ++i) {
+    Packet* datagram = socket.receive();
     if (datagram == nullptr) break;
     handle(*datagram, now);
-    connection.releasePacket(datagram);
   }
   forgetSilent(now);
 }
@@ -182,114 +133,127 @@ void MasterServer::poll(NetConnection& connection, double now) {
 double MasterServer::advance(double now) {
   latest = std::max(latest, now);
   expireHolds(latest);
+  if (counting && latest >= countSince + COUNT_PERIOD) logCounts(latest);
   return latest;
 }
 
-void MasterServer::handle(Packet& datagram, const NetAddress& arrivedAt, double now) {
+void MasterServer::handle(Packet& datagram, double now) {
   now = advance(now);
-  if (Protocol::isProbe(datagram)) {
-    onProbe(datagram.sourceAddress, now);
-    return;
-  }
   Protocol::Request request;
   if (!Protocol::readRequest(datagram, &request)) return;
   if (request.type == Protocol::TYPE_UNREGISTER)
-    onUnregister(datagram.sourceAddress);
+    onUnregister(datagram.sourceAddress, now);
   else
-    onHeartbeat(datagram.sourceAddress, request.heartbeat, arrivedAt, now);
+    onHeartbeat(datagram.sourceAddress, request.heartbeat, now);
 }
 
-void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& heartbeat,
-                               const NetAddress& arrivedAt, double now) {
+uint64_t MasterServer::tokenFor(const NetAddress& address) const {
+  MD5 md5;
+  md5.update(secret, sizeof secret);
+  uint8_t where[6];
+  std::memcpy(where, address.bytes(), 4);
+  where[4] = static_cast<uint8_t>(address.getPort());
+  where[5] = static_cast<uint8_t>(address.getPort() >> 8);
+  md5.update(where, sizeof where);
+  uint8_t digest[16];
+  md5.final(digest);
+  uint64_t token = 0;
+  for (int i = 0; i < 8; ++i) token |= static_cast<uint64_t>(digest[i]) << (8 * i);
+  return token != 0 ? token : 1;  // 0 stands for none
+}
+
+void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& heartbeat, double now) {
   if (!Protocol::isReachable(from) || !plausible(heartbeat)) return;
-  if (heartbeat.gameVersion < options.minVersion) {
+  if (heartbeat.gameVersion + kVersionSlack < options.minVersion) {
     sendError(from, Kiv::format("Please update the game: this server needs version %.2lf or later.",
                                 options.minVersion));
     return;
   }
-  NetAddress proofAt = proofAddress(arrivedAt);
   Player* player = lookUp(from);
+  if (heartbeat.token != tokenFor(from)) {
+    // Whoever sent it cannot be told apart from a forger yet: it costs one reply and no memory.
+    if (player != nullptr || hasRoomFor(from)) sendRegistered(from);
+    return;
+  }
   if (player == nullptr) {
-    player = enrol(from, proofAt, now);
+    player = enrol(from, now);
     if (player == nullptr) return;
   }
   player->heartbeat = heartbeat;
   hear(*player, now);
   finder->update(*player);
   if (heartbeat.replyRequested) sendRegistered(from);
-  if (heartbeat.hostingInGame && !player->proven) {
-    askForProof(*player, proofAt, now);
-    return;
-  }
   match(*player, now);
 }
 
-Player* MasterServer::enrol(const NetAddress& from, const NetAddress& proofAt, double now) {
-  int& fromThere = perAddress[from.getIP()];
-  if (fromThere >= options.maxPlayersPerAddress) {
+bool MasterServer::hasRoomFor(const NetAddress& from) {
+  auto fromThere = perAddress.find(from.getIP());
+  if (fromThere != perAddress.end() && fromThere->second >= options.maxPlayersPerAddress) {
     sendError(from, "Too many players are registered from your address. Please try again later.");
-    return nullptr;
+    return false;
   }
   if (static_cast<int>(players.size()) >= options.maxPlayersListed) {
     sendError(from, "The master server is full. Please try again later.");
-    if (fromThere == 0) perAddress.erase(from.getIP());
-    return nullptr;
+    return false;
   }
-  ++fromThere;
+  return true;
+}
+
+Player* MasterServer::enrol(const NetAddress& from, double now) {
+  if (!hasRoomFor(from)) return nullptr;
+  ++perAddress[from.getIP()];
   auto made = std::make_unique<Player>();
   Player* player = made.get();
   player->address = from;
   player->firstSeen = now;
   player->arrival = ++arrivals;
-  // Nowhere to send a probe to, no proof to ask for.
-  player->proven = proofAt == NetAddress();
   players.emplace(from, std::move(made));
-  KIV_LOG("Registered %s.", from.toString().c_str());
+  if (mayLog(REGISTERED, from, now)) KIV_LOG("Registered %s.", from.toString().c_str());
   return player;
 }
 
-NetAddress MasterServer::proofAddress(const NetAddress& arrivedAt) const {
-  NetAddress at = arrivedAt;
-  if (publicIP != 0) at.setIP(publicIP);
-  if (at.getPort() == 0) at.setPort(options.port);
-  return Protocol::isReachable(at) ? at : NetAddress();
-}
-
-void MasterServer::askForProof(Player& game, const NetAddress& proofAt, double now) {
-  if (now - game.proofAskedAt < kProofRepeat) return;
-  game.proofAskedAt = now;
-  if (!game.proofAsked) KIV_LOG("Asked %s to show that its game runs.", game.address.toString().c_str());
-  game.proofAsked = true;
-  sendMatch(game, proofAt, kNowhere, true);
-}
-
-void MasterServer::onProbe(const NetAddress& from, double now) {
-  Player* game = lookUp(from);
-  if (game == nullptr || game->proven || !game->proofAsked) return;
-  game->proven = true;
-  KIV_LOG("%s has shown that its game runs.", from.toString().c_str());
-  finder->update(*game);
-  if (game->heartbeat.hostingInGame) match(*game, now);
-}
-
-void MasterServer::onUnregister(const NetAddress& from) {
+void MasterServer::onUnregister(const NetAddress& from, double now) {
   Player* player = lookUp(from);
   if (player == nullptr) return;
-  KIV_LOG("Unregistered %s.", from.toString().c_str());
+  if (mayLog(UNREGISTERED, from, now)) KIV_LOG("Unregistered %s.", from.toString().c_str());
   forget(*player);
 }
 
 void MasterServer::forgetSilent(double now) {
   now = advance(now);
   while (oldest != nullptr && now - oldest->lastSeen > options.expiry) {
-    KIV_LOG("Forgot %s after %.0lf s of silence.", oldest->address.toString().c_str(),
-            now - oldest->lastSeen);
+    if (mayLog(FORGOTTEN, oldest->address, now))
+      KIV_LOG("Forgot %s after %.0lf s of silence.", oldest->address.toString().c_str(),
+              now - oldest->lastSeen);
     forget(*oldest);
   }
 }
 
 double MasterServer::nextSilence() const {
   return oldest != nullptr ? oldest->lastSeen + options.expiry : std::numeric_limits<double>::infinity();
+}
+
+bool MasterServer::mayLog(Event event, const NetAddress& about, double now) {
+  ++events[event];
+  if (!counting) {
+    counting = true;
+    countSince = now;
+  }
+  if (lines[event].allow(about.getIP(), now)) return true;
+  ++leftOut;
+  return false;
+}
+
+void MasterServer::logCounts(double now) {
+  if (leftOut > 0)
+    KIV_LOG(
+        "In the last %.0lf s: %d registered, %d unregistered, %d forgotten, %d matched; %d of these "
+        "lines left out.",
+        now - countSince, events[REGISTERED], events[UNREGISTERED], events[FORGOTTEN], events[MATCHED],
+        leftOut);
+  std::fill(std::begin(events), std::end(events), 0);
+  leftOut = 0;
+  counting = false;
 }
 
 void MasterServer::match(Player& player, double now) {
@@ -301,8 +265,9 @@ void MasterServer::match(Player& player, double now) {
       sendMatch(*joiner, player.address, player.heartbeat.location, false);
       sendMatch(player, joiner->address, joiner->heartbeat.location, true);
       hold(player, now);
-      KIV_LOG("Sent %s to the game of %s.", joiner->address.toString().c_str(),
-              player.address.toString().c_str());
+      if (mayLog(MATCHED, player.address, now))
+        KIV_LOG("Sent %s to the game of %s.", joiner->address.toString().c_str(),
+                player.address.toString().c_str());
       forget(*joiner);
     }
     return;
@@ -311,8 +276,9 @@ void MasterServer::match(Player& player, double now) {
     sendMatch(player, game->address, game->heartbeat.location, false);
     sendMatch(*game, player.address, player.heartbeat.location, true);
     hold(*game, now);
-    KIV_LOG("Sent %s to the game of %s.", player.address.toString().c_str(),
-            game->address.toString().c_str());
+    if (mayLog(MATCHED, player.address, now))
+      KIV_LOG("Sent %s to the game of %s.", player.address.toString().c_str(),
+              game->address.toString().c_str());
     forget(player);
     return;
   }
@@ -326,7 +292,8 @@ void MasterServer::match(Player& player, double now) {
   Player& joiner = selfHosts ? *other : player;
   sendMatch(host, joiner.address, joiner.heartbeat.location, true);
   sendMatch(joiner, host.address, host.heartbeat.location, false);
-  KIV_LOG("Matched %s (host) with %s.", host.address.toString().c_str(), joiner.address.toString().c_str());
+  if (mayLog(MATCHED, player.address, now))
+    KIV_LOG("Matched %s (host) with %s.", host.address.toString().c_str(), joiner.address.toString().c_str());
   // The host registers again with its running game; the joiner is on its way.
   forget(joiner);
   forget(host);
@@ -404,6 +371,6 @@ void MasterServer::sendError(const NetAddress& to, const std::string& reason) {
 
 void MasterServer::sendRegistered(const NetAddress& to) {
   Packet out(kReplyCapacity);
-  Protocol::writeRegistered(out, options.interval);
+  Protocol::writeRegistered(out, options.interval, tokenFor(to));
   send(out, to);
 }

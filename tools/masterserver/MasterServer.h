@@ -1,10 +1,12 @@
 // The master server of Internet sessions: players register and stay registered by heartbeat and
 // are forgotten when they unregister or fall silent; a waiting player is matched with a running
-// game that has room or with another waiting player, and both hear of it. A running game is listed
-// once its address has shown that it is there: told to meet the master server itself, it sends the
-// probe that a host sends every player it is matched with. The rules are in usage().
+// game that has room or with another waiting player, and both hear of it. Nothing is kept of an
+// address, waiting or running a game, until its heartbeat carries the token that the registered
+// reply gave it: only a game that receives at that address knows it, so a forged source can be
+// neither listed nor matched. The rules are in usage().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,11 +16,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/net/AddressThrottle.h"
 #include "engine/net/MasterServerProtocol.h"
 #include "engine/net/NetAddress.h"
 #include "tools/masterserver/Player.h"
 
-class NetConnection;
+class MasterSocket;
 class Packet;
 class PlayerFinder;
 
@@ -29,13 +32,10 @@ class MasterServer {
     int port = 23005;
     double interval = 30.0;  // the heartbeat interval that registered players are told
     double expiry = 90.0;    // silence after which a player is forgotten
-    double minVersion = 0.0;
+    // Older games are refused; those before the token always are.
+    double minVersion = MasterServerProtocol::TOKEN_VERSION;
     int maxPlayersListed = 4096;
     int maxPlayersPerAddress = 8;
-    // Where running games are told to send their probe; empty: to the address their heartbeat
-    // came to. A server that knows neither (the tests of its matching) takes running games at
-    // their word.
-    std::string publicAddress;
     bool scan = false;  // partners found by looking at every player, for comparison
   };
   // The command line without the program's name. False with the reason in *error; --help sets *help.
@@ -43,32 +43,37 @@ class MasterServer {
                            bool* help);
   static const char* usage();
 
-  static constexpr double EARTH_RADIUS_KM = Player::EARTH_RADIUS_KM;
   // How long a joiner sent to a running game holds its place there.
   static constexpr double JOIN_GRACE = 15.0;
+  // Each kind of line about a player is logged at most once an address (IP) in this time, and for
+  // at most so many addresses at once; a count of those left out follows once a minute.
+  static constexpr double LINE_PERIOD = 10.0;
+  static constexpr size_t LINE_ADDRESSES = 256;
+  static constexpr double COUNT_PERIOD = 60.0;
 
   struct AddressHash {
     size_t operator()(const NetAddress& a) const;
   };
-  using Entry = Player;
   using Players = std::unordered_map<NetAddress, std::unique_ptr<Player>, AddressHash>;
 
   using Send = std::function<void(Packet& datagram, const NetAddress& to)>;
   MasterServer(const Options& options, Send send);
   ~MasterServer();
 
-  // Every datagram waiting on the connection (a bounded number), then the silent players go.
-  void poll(NetConnection& connection, double now);
-  // One datagram from the packet's source address, sent to `arrivedAt` (unset when unknown). The
-  // time never goes back: an earlier one counts as the latest.
-  void handle(Packet& datagram, const NetAddress& arrivedAt, double now);
-  void handle(Packet& datagram, double now) { handle(datagram, NetAddress(), now); }
+  // Every datagram waiting at the socket, up to a bound so that a flood cannot keep the silent
+  // players from being forgotten, then the silent players go.
+  void serve(MasterSocket& socket, double now);
+  // One datagram from the packet's source address. The time never goes back: an earlier one
+  // counts as the latest.
+  void handle(Packet& datagram, double now);
   void forgetSilent(double now);
 
   const Players& getEntries() const { return players; }
   const Player* find(const NetAddress& address) const;
   // When the next player falls silent for good, if nothing is heard of it first.
   double nextSilence() const;
+  // What the heartbeats from this address must carry.
+  uint64_t tokenFor(const NetAddress& address) const;
 
  private:
   struct Hold {
@@ -76,29 +81,31 @@ class MasterServer {
     NetAddress game;
     uint64_t arrival;
   };
+  enum Event { REGISTERED, UNREGISTERED, FORGOTTEN, MATCHED, EVENT_KINDS };
 
   double advance(double now);
-  void onHeartbeat(const NetAddress& from, MasterServerProtocol::Heartbeat& heartbeat,
-                   const NetAddress& arrivedAt, double now);
-  void onUnregister(const NetAddress& from);
-  void onProbe(const NetAddress& from, double now);
-  Player* enrol(const NetAddress& from, const NetAddress& proofAt, double now);
-  void askForProof(Player& game, const NetAddress& proofAt, double now);
-  NetAddress proofAddress(const NetAddress& arrivedAt) const;
+  void onHeartbeat(const NetAddress& from, MasterServerProtocol::Heartbeat& heartbeat, double now);
+  void onUnregister(const NetAddress& from, double now);
+  // Whether a player from the address would be listed now; if not, it is told why.
+  bool hasRoomFor(const NetAddress& from);
+  Player* enrol(const NetAddress& from, double now);
   void match(Player& player, double now);
   void hold(Player& game, double now);
   void expireHolds(double now);
   void hear(Player& player, double now);
   void forget(Player& player);
   Player* lookUp(const NetAddress& address);
+  // Counts the event; true when its line may be logged.
+  bool mayLog(Event event, const NetAddress& about, double now);
+  void logCounts(double now);
   void sendMatch(const Player& to, const NetAddress& peer, const plat::math::Vec3& peerLocation,
                  bool youHost);
   void sendError(const NetAddress& to, const std::string& reason);
   void sendRegistered(const NetAddress& to);
 
   Options options;
-  uint32_t publicIP = 0;
   Send send;
+  uint8_t secret[16];
   Players players;
   std::unordered_map<uint32_t, int> perAddress;  // players by IP address
   std::unique_ptr<PlayerFinder> finder;
@@ -107,4 +114,9 @@ class MasterServer {
   Player* newest = nullptr;
   uint64_t arrivals = 0;
   double latest = -std::numeric_limits<double>::infinity();
+  std::vector<AddressThrottle> lines;  // one for each event
+  int events[EVENT_KINDS] = {};        // since the count began
+  int leftOut = 0;
+  bool counting = false;
+  double countSince = 0.0;
 };

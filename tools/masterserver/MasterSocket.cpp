@@ -23,7 +23,6 @@ MasterSocket::MasterSocket(const NetAddress& bindAddress)
   check(error, "socket");
   check(socket->setNonBlocking(true), "fcntl(O_NONBLOCK)");
   check(socket->setReceiveBuffer(NetConnection::RECEIVE_BUFFER_SIZE), "setsockopt(SO_RCVBUF)");
-  check(socket->setReceiveDestination(true), "setsockopt(IP_PKTINFO)");
   Logger::logFrom("MasterSocket::MasterSocket", "Binding to address: %s.", bound.toString().c_str());
   check(socket->bind(bound.endpoint()), "bind");
   plat::net::Endpoint at;
@@ -37,9 +36,9 @@ bool MasterSocket::wait(int timeoutMs) {
   return socket->waitReadable(timeoutMs);
 }
 
-Packet* MasterSocket::receive(NetAddress* arrivedAt) {
+Packet* MasterSocket::receive() {
   plat::net::Endpoint from;
-  uint32_t toIp = 0;
+  uint32_t toIp = 0;  // not asked for
   int size = 0, error = 0;
   for (;;) {
     switch (socket->receiveFrom(received->getBuffer(), NetConnection::MAX_DATAGRAM, &from, &toIp, &size,
@@ -58,7 +57,6 @@ Packet* MasterSocket::receive(NetAddress* arrivedAt) {
   }
   received->setReceived(size);
   received->sourceAddress = NetAddress::fromEndpoint(from);
-  *arrivedAt = NetAddress(toIp, bound.getPort());
   return received.get();
 }
 

@@ -1,5 +1,5 @@
-// The master server's UDP socket: it waits for datagrams rather than polling, and tells of each the
-// address it was sent to, which a socket bound to every interface cannot know otherwise.
+// The master server's UDP socket: non-blocking, with a receive buffer large enough for a burst of
+// heartbeats, and a wait for the next datagram, so that the program sleeps rather than polls.
 #pragma once
 
 #include <memory>
@@ -21,9 +21,9 @@ class MasterSocket {
   const NetAddress& boundAddress() const { return bound; }
   // True as soon as a datagram waits; false when none came within the time.
   bool wait(int timeoutMs);
-  // The next waiting datagram (its sender in sourceAddress) and the address it was sent to, or
-  // null. The packet is the socket's own until the next receive.
-  Packet* receive(NetAddress* arrivedAt);
+  // The next waiting datagram, its sender in sourceAddress, or null. The packet is the socket's
+  // own until the next receive.
+  Packet* receive();
   void send(Packet& datagram, const NetAddress& to);
 
  private:

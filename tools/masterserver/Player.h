@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "engine/net/MasterServerProtocol.h"
@@ -24,10 +23,6 @@ class Player {
   double lastSeen = 0.0;
   uint64_t arrival = 0;  // the order of registration: of two as near, the earlier is chosen
   int heldPlaces = 0;    // places of its running game held for joiners on their way
-  // A running game is listed once its address has answered the master server's probe request.
-  bool proven = false;
-  bool proofAsked = false;
-  double proofAskedAt = -std::numeric_limits<double>::infinity();
 
   // The queue of silence, oldest heartbeat first.
   Player* older = nullptr;
@@ -46,7 +41,7 @@ class Player {
   bool waiting() const { return !heartbeat.hostingInGame; }
   int openPlaces() const { return heartbeat.maxPlayers - heartbeat.playerCount - heldPlaces; }
   // A running game that may take a joiner now.
-  bool listedAsHost() const { return heartbeat.hostingInGame && proven && openPlaces() > 0; }
+  bool listedAsHost() const { return heartbeat.hostingInGame && openPlaces() > 0; }
   // False for the location of a player who never chose one, (0, 0, -1), and for one that names no
   // direction: such a player is taken to be anywhere.
   bool located() const;

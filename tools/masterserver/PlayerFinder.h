@@ -8,7 +8,7 @@ class Player;
 class PlayerFinder {
  public:
   virtual ~PlayerFinder() = default;
-  // A player was registered, or its heartbeat, its held places or its proof changed.
+  // A player was registered, or its heartbeat or its held places changed.
   virtual void update(Player& player) = 0;
   virtual void remove(Player& player) = 0;
   virtual Player* nearest(const Player& self, bool hosts) const = 0;

@@ -19,9 +19,6 @@
 
 namespace {
 
-// Datagrams handled before the silent players are looked at again, so that a flood cannot keep
-// them from being forgotten.
-constexpr int kDatagramsPerRound = 4096;
 // The longest wait: close requests are looked at this often.
 constexpr int kLongestWaitMs = 100;
 
@@ -63,15 +60,8 @@ int main(int argc, char** argv) {
       // Awake when a datagram comes, or when the next silent player is due.
       double untilSilence = std::ceil((server.nextSilence() - secondsNow()) * 1000.0);
       int waitMs = static_cast<int>(std::clamp(untilSilence, 0.0, static_cast<double>(kLongestWaitMs)));
-      if (socket.wait(waitMs)) {
-        NetAddress arrivedAt;
-        for (int i = 0; i < kDatagramsPerRound; ++i) {
-          Packet* datagram = socket.receive(&arrivedAt);
-          if (datagram == nullptr) break;
-          server.handle(*datagram, arrivedAt, secondsNow());
-        }
-      }
-      server.forgetSilent(secondsNow());
+      socket.wait(waitMs);
+      server.serve(socket, secondsNow());
       log.flushIfDue();
     }
     plat::sys::stopListeningForCloseRequests();

@@ -1,22 +1,20 @@
 #include "tools/webhost/WebHost.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "engine/net/HTTPfile.h"
-#include "engine/net/NetAddress.h"
 #include "game/core/SavedSettings.h"
 #include "game/frontend/ContextErrorReport.h"
 #include "platform/Fs.h"
-#include "platform/Net.h"
 #include "platform/Sys.h"
+#include "tools/common/ServiceOptions.h"
 #include "tools/webhost/HttpStatus.h"
 #include "tools/webhost/ScorePage.h"
 
@@ -82,31 +80,13 @@ const char kUsage[] =
     "  --remove-all-crashes    removes every crash report\n"
     "  --help                  this text\n";
 
-bool readInteger(const std::string& text, int64_t low, int64_t high, int64_t* value) {
-  int64_t v = 0;
-  const char* end = text.data() + text.size();
-  auto [at, error] = std::from_chars(text.data(), end, v);
-  if (error != std::errc() || at != end || text.empty() || v < low || v > high) return false;
-  *value = v;
-  return true;
-}
-
-bool readSeconds(const std::string& text, double* value) {
-  double v = 0;
-  const char* end = text.data() + text.size();
-  auto [at, error] = std::from_chars(text.data(), end, v);
-  if (error != std::errc() || at != end || text.empty() || !std::isfinite(v) || v <= 0.0 || v > 3600.0)
-    return false;
-  *value = v;
-  return true;
-}
-
 // A day as YYYY-MM-DD: its start, UTC.
 bool readDate(const std::string& text, int64_t* value) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   int64_t year = 0, month = 0, day = 0;
-  if (!readInteger(text.substr(0, 4), 1970, 9999, &year) || !readInteger(text.substr(5, 2), 1, 12, &month) ||
-      !readInteger(text.substr(8, 2), 1, 31, &day))
+  if (!ServiceOptions::readInteger(text.substr(0, 4), 1970, 9999, &year) ||
+      !ServiceOptions::readInteger(text.substr(5, 2), 1, 12, &month) ||
+      !ServiceOptions::readInteger(text.substr(8, 2), 1, 31, &day))
     return false;
   std::tm tm{};
   tm.tm_year = static_cast<int>(year - 1900);
@@ -150,101 +130,46 @@ const char* WebHost::usage() {
 
 bool WebHost::parseOptions(const std::vector<std::string>& args, Options* options, std::string* error,
                            bool* help) {
-  *help = false;
-  std::string task;  // the maintainer's option given, which is the only one
-  auto setTask = [&](const std::string& name, Task t) {
-    if (!task.empty()) {
-      *error = task == name ? name + " cannot be given twice"
+  ServiceOptions line;
+  line.integer("--port", 0, 65535, &options->port);
+  line.address("--bind", &options->bindAddress);
+  // As strict as the game is with the reply.
+  line.endpoint("--master", &options->masterServer);
+  line.path("--help-page", &options->helpPage);
+  line.integer("--max-crash-reports", 1, 1000000, &options->maxCrashReports);
+  line.integer("--crashes-per-hour", 1, 1000000, &options->crashesPerHour);
+  line.integer("--table-rows", 1, 10000, &options->tableRows);
+  line.integer("--scores-per-hour", 1, 1000000000, &options->scoresPerHour);
+  line.integer("--best-per-name", 1, 1000000, &options->bestPerName);
+  line.integer("--max-scores", 1, 1000000000, &options->maxScores);
+  line.seconds("--request-seconds", 3600.0, &options->requestSeconds);
+  line.integer("--max-connections", 1, 1000000, &options->maxConnections);
+  line.integer("--per-address", 1, 1000000, &options->perAddress);
+  // The maintainer's tasks: one at a time.
+  std::string task;
+  auto taskOption = [&](const std::string& name, Task kind, std::function<bool(const std::string&)> value) {
+    line.other(name, value != nullptr, [&, name, kind, value](const std::string& text, std::string* why) {
+      if (value != nullptr && !value(text)) return false;
+      if (!task.empty()) {
+        *why = task == name ? name + " cannot be given twice"
                             : task + " and " + name + " cannot be given together";
-      return false;
-    }
-    task = name;
-    options->task = t;
-    return true;
-  };
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& name = args[i];
-    if (name == "--help" || name == "-h") {
-      *help = true;
-      continue;
-    }
-    if (name == "--list-crashes" || name == "--remove-all-crashes") {
-      if (!setTask(name, name == "--list-crashes" ? Task::LIST_CRASHES : Task::REMOVE_ALL_CRASHES))
         return false;
-      continue;
-    }
-    static const char* const kWithValue[] = {"--port",
-                                             "--bind",
-                                             "--master",
-                                             "--help-page",
-                                             "--max-crash-reports",
-                                             "--crashes-per-hour",
-                                             "--table-rows",
-                                             "--scores-per-hour",
-                                             "--best-per-name",
-                                             "--max-scores",
-                                             "--request-seconds",
-                                             "--max-connections",
-                                             "--per-address",
-                                             "--remove-crash",
-                                             "--remove-crashes-before"};
-    if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue)) {
-      *error = "unknown argument " + name;
-      return false;
-    }
-    if (i + 1 >= args.size()) {
-      *error = name + " needs a value";
-      return false;
-    }
-    const std::string& value = args[++i];
-    int64_t n = 0;
-    bool ok = true;
-    // The counts of the table below: each option, its range and its field.
-    const struct {
-      const char* name;
-      int64_t low, high;
-      int* field;
-    } kCounts[] = {{"--port", 0, 65535, &options->port},
-                   {"--max-crash-reports", 1, 1000000, &options->maxCrashReports},
-                   {"--crashes-per-hour", 1, 1000000, &options->crashesPerHour},
-                   {"--table-rows", 1, 10000, &options->tableRows},
-                   {"--scores-per-hour", 1, 1000000000, &options->scoresPerHour},
-                   {"--best-per-name", 1, 1000000, &options->bestPerName},
-                   {"--max-connections", 1, 1000000, &options->maxConnections},
-                   {"--per-address", 1, 1000000, &options->perAddress}};
-    const auto count =
-        std::find_if(std::begin(kCounts), std::end(kCounts), [&](const auto& c) { return name == c.name; });
-    if (count != std::end(kCounts)) {
-      ok = readInteger(value, count->low, count->high, &n);
-      *count->field = static_cast<int>(n);
-    } else if (name == "--bind") {
-      uint32_t ip;
-      ok = plat::net::parseDottedQuad(value, &ip);
-      options->bindAddress = value;
-    } else if (name == "--master") {
-      // As strict as the game is with the reply.
-      ok = NetAddress::isValidText(value) && value.find_first_of(" \t\r\n") == std::string::npos;
-      options->masterServer = value;
-    } else if (name == "--help-page") {
-      ok = !value.empty();
-      options->helpPage = value;
-    } else if (name == "--max-scores") {
-      ok = readInteger(value, 1, 1000000000, &options->maxScores);
-    } else if (name == "--request-seconds") {
-      ok = readSeconds(value, &options->requestSeconds);
-    } else if (name == "--remove-crash") {
-      ok = readInteger(value, 1, INT64_MAX, &options->removeCrash);
-      if (ok && !setTask(name, Task::REMOVE_CRASH)) return false;
-    } else {
-      ok = readDate(value, &options->removeBefore);
-      if (ok && !setTask(name, Task::REMOVE_CRASHES_BEFORE)) return false;
-    }
-    if (!ok) {
-      *error = "bad value for " + name + ": " + value;
-      return false;
-    }
-  }
-  return true;
+      }
+      task = name;
+      options->task = kind;
+      return true;
+    });
+  };
+  taskOption("--list-crashes", Task::LIST_CRASHES, nullptr);
+  taskOption("--remove-all-crashes", Task::REMOVE_ALL_CRASHES, nullptr);
+  taskOption("--remove-crash", Task::REMOVE_CRASH, [options](const std::string& text) {
+    return ServiceOptions::readInteger(text, 1, INT64_MAX, &options->removeCrash);
+  });
+  taskOption("--remove-crashes-before", Task::REMOVE_CRASHES_BEFORE,
+             [options](const std::string& text) { return readDate(text, &options->removeBefore); });
+  const ServiceOptions::Outcome outcome = line.read(args, error);
+  *help = outcome == ServiceOptions::Outcome::HELP;
+  return outcome != ServiceOptions::Outcome::REFUSED;
 }
 
 const std::vector<WebHost::Route>& WebHost::routes() {
@@ -388,6 +313,11 @@ WebHost::Reply WebHost::scoreUpload(const WebForm& form, const std::string& from
                 Kiv::format("A high-score file holds %d bytes.", static_cast<int>(SavedSettings::SIZE)));
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const SavedSettings record(data, bytes.size());
+  // An older copy's file carries its own version, which the reader would stamp over.
+  if (std::memcmp(data, record.productToken, sizeof record.productToken) == 0 &&
+      std::memcmp(data + SavedSettings::VERSION_OFFSET, record.versionText, sizeof record.versionText) != 0)
+    return text(BAD_REQUEST, Kiv::format("Please update the game: this host takes the scores of version %s.",
+                                         SavedSettings::VERSION_TEXT));
   // The game's reader brings every field into its range and stamps the product and version: a
   // record that it reads as it stands is one the game wrote.
   const auto image = record.toBytes();

@@ -6,6 +6,7 @@
 
 #include "engine/core/Config.h"
 #include "engine/core/ErrorManager.h"
+#include "engine/core/GameVersion.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "platform/Ini.h"
@@ -16,7 +17,8 @@ TEST(Logger, OpensWithItsThreeLinesAndWritesCrLfLines) {
   TestEngine engine;
   kiv->pLogger->log("%s(): %s", "Test::one", "first\nsecond");
   std::string log = engine.readFile("VQ4Yorn.log");
-  EXPECT_EQ(log.rfind("Application: VQ4Yorn version 3.20\r\nExecuting ", 0), 0u) << log;
+  EXPECT_EQ(log.rfind(std::string("Application: VQ4Yorn version ") + GAME_VERSION + "\r\nExecuting ", 0), 0u)
+      << log;
   EXPECT_NE(log.find("\r\nLog date: "), std::string::npos);
   EXPECT_NE(log.find("\r\nTest::one(): first\r\nsecond\r\n"), std::string::npos);
   EXPECT_EQ(log.find("\n\n"), std::string::npos);

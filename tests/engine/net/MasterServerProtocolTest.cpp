@@ -43,6 +43,8 @@ std::unique_ptr<Packet> reader(const Bytes& b) {
 }
 
 const Bytes kControl = {0xFB, 0xFC, 0xFD, 0xFE};
+const uint64_t kToken = 0x0807060504030201ull;
+const Bytes kTokenBytes = {1, 2, 3, 4, 5, 6, 7, 8};
 const uint32_t kTenZeroZeroOne = 0x0100000A;  // 10.0.0.1 as its bytes lie in memory
 
 // A heartbeat whose every field differs from its default, and its bytes as the layout has them.
@@ -92,6 +94,17 @@ TEST_F(MasterServerProtocolTest, DatagramsToTheMasterServerHaveTheirLayout) {
   EXPECT_EQ(back.playerCount, 0);
   EXPECT_EQ(back.maxPlayers, 4);
   EXPECT_EQ(back.keyword, "ab");
+  EXPECT_EQ(back.token, 0u) << "a game that has none yet sends the heartbeat of games before tokens";
+
+  // The token, once the master server gave one, ends the heartbeat.
+  h.token = kToken;
+  Packet withToken(Protocol::PACKET_CAPACITY);
+  Protocol::writeHeartbeat(withToken, h);
+  EXPECT_EQ(written(withToken), kSampleHeartbeat + kTokenBytes);
+  auto rt = reader(written(withToken));
+  ASSERT_TRUE(Protocol::readRequest(*rt, &request));
+  EXPECT_EQ(request.heartbeat.token, kToken);
+  EXPECT_EQ(request.heartbeat.keyword, "ab");
 
   // A host in game: the first bit of the flag byte, and a player count.
   Protocol::Heartbeat inGame;
@@ -133,7 +146,10 @@ TEST_F(MasterServerProtocolTest, RepliesOfTheMasterServerHaveTheirLayout) {
   const Case cases[] = {
       {"error", [](Packet& p) { Protocol::writeError(p, "No games."); },
        Bytes{0x00} + wireString("No games.")},
-      {"registered", [](Packet& p) { Protocol::writeRegistered(p, 30.0); }, Bytes{0x02} + floatBytes(30.0f)},
+      {"registered", [](Packet& p) { Protocol::writeRegistered(p, 30.0, 0); },
+       Bytes{0x02} + floatBytes(30.0f)},
+      {"registered with a token", [](Packet& p) { Protocol::writeRegistered(p, 30.0, kToken); },
+       Bytes{0x02} + floatBytes(30.0f) + kTokenBytes},
       {"match", [&](Packet& p) { Protocol::writeMatch(p, match); },
        Bytes{0x03, 0x01, 10, 0, 0, 1, 0xDE, 0x59, 0x00, 0x00, 0x00, 0x3C, 0x00, 0x00}},
   };
@@ -153,7 +169,12 @@ TEST_F(MasterServerProtocolTest, RepliesOfTheMasterServerHaveTheirLayout) {
   ASSERT_TRUE(Protocol::readReply(*r2, &reply));
   EXPECT_EQ(reply.type, Protocol::TYPE_REGISTERED);
   EXPECT_EQ(reply.interval, 30.0);
-  auto r3 = reader(cases[2].wire);
+  EXPECT_EQ(reply.token, 0u);
+  auto rt = reader(cases[2].wire);
+  ASSERT_TRUE(Protocol::readReply(*rt, &reply));
+  EXPECT_EQ(reply.interval, 30.0);
+  EXPECT_EQ(reply.token, kToken);
+  auto r3 = reader(cases[3].wire);
   ASSERT_TRUE(Protocol::readReply(*r3, &reply));
   EXPECT_EQ(reply.type, Protocol::TYPE_MATCH);
   EXPECT_TRUE(reply.match.youHost);
@@ -190,6 +211,9 @@ TEST_F(MasterServerProtocolTest, MalformedRepliesAreRefusedWhole) {
       {"a NaN interval", Bytes{0x02} + floatBytes(nan)},
       {"an infinite interval", Bytes{0x02} + floatBytes(inf)},
       {"a cut interval", {0x02, 0x00, 0x00}},
+      {"a cut token", Bytes{0x02} + floatBytes(30.0f) + Bytes(kTokenBytes.begin(), kTokenBytes.end() - 1)},
+      {"a token of 0 given outright", Bytes{0x02} + floatBytes(30.0f) + Bytes(8, 0)},
+      {"a byte after the token", Bytes{0x02} + floatBytes(30.0f) + kTokenBytes + Bytes{0x00}},
       {"a cut match", Bytes(goodMatch.begin(), goodMatch.end() - 1)},
       {"a byte after the match", goodMatch + Bytes{0x00}},
       {"a match to the wildcard", matchTo({0, 0, 0, 0, 0xDE, 0x59})},
@@ -240,6 +264,9 @@ TEST_F(MasterServerProtocolTest, MalformedRequestsAreRefusedWhole) {
       {"an unknown type", kControl + Bytes{0x07}},
       {"a cut heartbeat", Bytes(kSampleHeartbeat.begin(), kSampleHeartbeat.end() - 1)},
       {"a byte after the heartbeat", kSampleHeartbeat + Bytes{0x00}},
+      {"a cut token", kSampleHeartbeat + Bytes(kTokenBytes.begin(), kTokenBytes.end() - 1)},
+      {"a token of 0 given outright", kSampleHeartbeat + Bytes(8, 0)},
+      {"a byte after the token", kSampleHeartbeat + kTokenBytes + Bytes{0x00}},
       {"a byte after the unregister", kControl + Bytes{0x04, 0x00}},
       {"a NaN version", nanVersion},
       {"a game name of 33 bytes", heartbeatWith([](Protocol::Heartbeat& h) { h.gameName.assign(33, 'g'); })},

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/GameVersion.h"
 #include "engine/core/Kiv.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/NetPlayback.h"
@@ -22,7 +23,7 @@ std::string le(uint64_t v, int n) {
   return s;
 }
 
-std::string header(const std::string& name = "VQ4Yorn", const std::string& version = "3.20",
+std::string header(const std::string& name = "VQ4Yorn", const std::string& version = GAME_VERSION,
                    uint32_t id = 77) {
   return name + std::string(32 - name.size(), '\0') + version + std::string(16 - version.size(), '\0') +
          le(id, 4);
@@ -83,7 +84,7 @@ TEST(NetPlayback, OnlyAFileOfThisGameAndVersionWithRecordsIsPlayed) {
   for (const Case& c : cases) {
     NetPlayback p(f.write(c.content));
     uint32_t id = 0;
-    p.playbackHeader(id, "VQ4Yorn", "3.20");
+    p.playbackHeader(id, "VQ4Yorn", GAME_VERSION);
     EXPECT_EQ(!p.ended, c.plays) << c.content.size();
     if (c.plays) {
       EXPECT_EQ(id, 77u);
@@ -91,7 +92,7 @@ TEST(NetPlayback, OnlyAFileOfThisGameAndVersionWithRecordsIsPlayed) {
   }
   NetPlayback missing(f.engine.folder() + "/nothing.net");
   uint32_t id = 5;
-  missing.playbackHeader(id, "VQ4Yorn", "3.20");
+  missing.playbackHeader(id, "VQ4Yorn", GAME_VERSION);
   EXPECT_TRUE(missing.ended);
   EXPECT_EQ(id, 5u);
 }
@@ -102,7 +103,7 @@ TEST(NetPlayback, RecordsComeAtTheirSpacingOrOnePerStepWhileTheFastKeyIsHeld) {
       header() + record(100.0, "a") + record(100.3, "b") + record(110.0, "c") + record(110.0, "d");
   NetPlayback slow(f.write(content));
   uint32_t id;
-  slow.playbackHeader(id, "VQ4Yorn", "3.20");
+  slow.playbackHeader(id, "VQ4Yorn", GAME_VERSION);
   std::string got;
   double started = kiv->getTime();
   std::vector<double> at;
@@ -120,7 +121,7 @@ TEST(NetPlayback, RecordsComeAtTheirSpacingOrOnePerStepWhileTheFastKeyIsHeld) {
   EXPECT_NEAR(at[3] - at[2], 0.05, 0.001) << "at most one per step";
 
   NetPlayback fast(f.write(content));
-  fast.playbackHeader(id, "VQ4Yorn", "3.20");
+  fast.playbackHeader(id, "VQ4Yorn", GAME_VERSION);
   EXPECT_EQ(play(fast, f, true, 4), "abcd");
   EXPECT_TRUE(fast.ended);
 }
@@ -138,7 +139,7 @@ TEST(NetPlayback, ADamagedRecordEndsThePlaybackThere) {
   for (const std::string& c : cases) {
     NetPlayback p(f.write(c));
     uint32_t id;
-    p.playbackHeader(id, "VQ4Yorn", "3.20");
+    p.playbackHeader(id, "VQ4Yorn", GAME_VERSION);
     EXPECT_EQ(play(p, f, true), "ab");
     EXPECT_TRUE(p.ended);
   }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/GameVersion.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RpcCall.h"
@@ -447,6 +448,21 @@ TEST(NetRoleReceive, WhatACallDeletesOnAClientWithoutARootIsDroppedThereAlone) {
   EXPECT_EQ(kiv->objects.getCount(), alive - 2 + 1);
 }
 
+// What an object deletes by reference (an enemy what it carries) goes the same way.
+TEST(NetRoleReceive, AnObjectDeletedByReferenceOnAClientWithoutARootIsDroppedThereAlone) {
+  ClientFixture f;
+  f.spawnNamed(Mover::classRecord, 50);
+  f.deliver();
+  ASSERT_EQ(f.client.root, nullptr);
+  const int alive = kiv->objects.getCount();
+  {
+    OnRole running(f.client);
+    RootObject::deleteObject(f.client.lookupObject(50));
+  }
+  EXPECT_FALSE(f.mapped(50));
+  EXPECT_EQ(kiv->objects.getCount(), alive - 1);
+}
+
 TEST(NetRoleReceive, TheServerTakesOnlyRequestsFromAClient) {
   Session s(5);
   Client& ann = s.addClient();
@@ -601,7 +617,8 @@ std::string recordOf(double time, const Packet& message) {
   uint64_t bits;
   std::memcpy(&bits, &time, 8);
   return littleEndian(bits, 8) + littleEndian(static_cast<uint32_t>(message.getLength()), 4) +
-         std::string(reinterpret_cast<const char*>(message.getBuffer()), static_cast<size_t>(message.getLength()));
+         std::string(reinterpret_cast<const char*>(message.getBuffer()),
+                     static_cast<size_t>(message.getLength()));
 }
 
 }  // namespace
@@ -618,8 +635,7 @@ TEST(NetRoleReceive, AClientLeavesAServerWhoseCopyFailsToRead) {
   EXPECT_EQ(ann.quitReason, 2);
   EXPECT_EQ(ann.getNodeCount(), 0);
   EXPECT_TRUE(s.runUntil([&] { return s.server->getNodeCount() == 0; }, 2.0)) << "it said goodbye";
-  const std::string expected =
-      ann.serverAddress.toString() + " sent a bad copy of object 1: leaving it.";
+  const std::string expected = ann.serverAddress.toString() + " sent a bad copy of object 1: leaving it.";
   EXPECT_NE(s.engine.readFile("VQ4Yorn.log").find(expected), std::string::npos) << expected;
 }
 
@@ -635,8 +651,8 @@ TEST(NetRoleReceive, ABadCopyEndsAPlaybackAtItsRecord) {
     p->doUInt(id);
   }
   writeBadCopy(first, 5);
-  const std::string header = std::string("VQ4Yorn") + std::string(25, '\0') + "3.20" + std::string(12, '\0') +
-                             littleEndian(77, 4);
+  const std::string header = std::string("VQ4Yorn") + std::string(25, '\0') + GAME_VERSION +
+                             std::string(12, '\0') + littleEndian(77, 4);
   const std::string path = engine.folder() + "/bad-copy.net";
   const std::string file = header + recordOf(1.0, first) + recordOf(1.05, second);
   plat::fs::writeFileAtomic(path, file.data(), file.size());
@@ -650,8 +666,9 @@ TEST(NetRoleReceive, ABadCopyEndsAPlaybackAtItsRecord) {
   EXPECT_EQ(playback.quitReason, 4);
   EXPECT_NE(playback.lookupObject(5), nullptr) << "what came before the copy ran";
   EXPECT_EQ(playback.lookupObject(6), nullptr) << "the recording was not played beyond it";
-  EXPECT_NE(engine.readFile("VQ4Yorn.log").find("The recording holds a bad copy of object 5: the playback ends."),
-            std::string::npos);
+  EXPECT_NE(
+      engine.readFile("VQ4Yorn.log").find("The recording holds a bad copy of object 5: the playback ends."),
+      std::string::npos);
 }
 
 TEST(NetRole, QuitReasonTexts) {

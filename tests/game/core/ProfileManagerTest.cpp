@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/GameVersion.h"
 #include "engine/core/MD5.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
@@ -194,8 +195,8 @@ TEST_F(ProfileManagerTest, HighScoresEnterBelowEqualScoresAndCarryTheirVerificat
   EXPECT_EQ(settings.highScores[1].score, 100000);
   EXPECT_EQ(settings.highScores[9].score, 20000);  // the old tenth entry is gone
   MD5 md5;
-  md5.updateString(std::to_string(ProfileManager::HIGHSCORE_KEY) + "VQ4Yorn" + "3.20" + "Ace" + "250000" +
-                   "37" + "2" + std::to_string(kNow));
+  md5.updateString(std::to_string(ProfileManager::HIGHSCORE_KEY) + "VQ4Yorn" + GAME_VERSION + "Ace" +
+                   "250000" + "37" + "2" + std::to_string(kNow));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.verification), 32), md5.finalHex());
 
   m->addHighScore(95000, 20, 1, false);  // cheats were used

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/net/Server.h"
 #include "engine/screen/ContextManager.h"
 #include "game/core/GameController.h"
+#include "game/core/Navigator.h"
 #include "game/core/PlayerInfo.h"
 #include "game/core/PlayerObject.h"
 #include "game/core/ProfileManager.h"
@@ -187,6 +189,43 @@ TEST(RootObject, AReplicatedObjectDiesOnlyThroughDestroyObject) {
   EXPECT_EQ(w.server.rpcCounts[destroy], before + 1) << "and on every machine";
   EXPECT_DEATH(delete ship,
                "Deletion of registered object [0-9]+ is not allowed \\(use NETDELETE instead\\)\\.");
+}
+
+// The wire may put a holder below what it holds by reference: dying, it leaves that first, so
+// that deleting it takes each object once.
+TEST(RootObject, ADyingHolderPutBelowWhatItHoldsLeavesItAndDeletesItOnce) {
+  TestEngine engine;
+  loadGameData();  // the ship's skins
+  struct Case {
+    const char* what;
+    std::function<KivBase*()> holder;
+    std::function<ObjectReference&(KivBase*)> held;
+  };
+  const Case cases[] = {
+      {"a ship under its weapon", [] { return new PlayerObject(); },
+       [](KivBase* k) -> ObjectReference& { return static_cast<PlayerObject*>(k)->weapon; }},
+      {"a ship under its add-ons", [] { return new PlayerObject(); },
+       [](KivBase* k) -> ObjectReference& { return static_cast<PlayerObject*>(k)->addons; }},
+      {"a player under its ship", [] { return new PlayerInfo(); },
+       [](KivBase* k) -> ObjectReference& { return static_cast<PlayerInfo*>(k)->ship; }},
+      {"a navigator under its done list", [] { return new Navigator(); },
+       [](KivBase* k) -> ObjectReference& { return static_cast<Navigator*>(k)->pDoneList; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = kiv->objects.getCount();
+    auto* top = new KivBase();
+    auto* held = new KivBase();
+    top->addLast(held);
+    KivBase* holder = c.holder();
+    c.held(holder).set(held);
+    ASSERT_TRUE(held->canAdopt(holder));
+    held->addLast(holder);
+    delete holder;
+    EXPECT_EQ(top->firstChild(), nullptr) << "what it held went with it";
+    delete top;
+    EXPECT_EQ(kiv->objects.getCount(), before) << "each object once";
+  }
 }
 
 TEST(RootObject, TheChatEntryOpensWhenTheChatKeyIsLetGoOnAClientOnly) {

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/core/GameVersion.h"
+#include "engine/core/MD5.h"
+#include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
 #include "platform/Sys.h"
 #include "support/TestEngine.h"
@@ -45,7 +50,7 @@ Bytes defaultFile(uint32_t seed, int64_t startTime) {
     put(b, word * 4, v, 4);
   }
   putText(b, 0, "VQ4Yorn");
-  putText(b, 32, "3.20");
+  putText(b, 32, GAME_VERSION);
   b[84] = b[85] = '-';
   put(b, 86, 0, 2);
   for (int i = 0; i < 10; ++i) {
@@ -179,7 +184,7 @@ TEST_F(SavedSettingsTest, AShortFileFillsOnlyTheLeadingFieldsAndALongOneCountsIt
   writeFile(shortFile);
   auto s = make();
   EXPECT_STREQ(s->productToken, "VQ4Yorn");
-  EXPECT_STREQ(s->versionText, "3.20");
+  EXPECT_STREQ(s->versionText, GAME_VERSION);
   EXPECT_STREQ(s->highScores[0].name, "Bee");
   EXPECT_EQ(s->highScores[0].score, 555);
   EXPECT_EQ(s->highScores[1].score, 90000);
@@ -193,6 +198,49 @@ TEST_F(SavedSettingsTest, AShortFileFillsOnlyTheLeadingFieldsAndALongOneCountsIt
   EXPECT_EQ(s->maxFrameRate, 60);
   s.reset();
   EXPECT_EQ(readFile().size(), 908u);
+}
+
+// The verification covers the version text, which reading stamps with this version's: a score
+// that the version which wrote the file had verified is verified under this one too, and no other.
+TEST_F(SavedSettingsTest, ScoresVerifiedByAnEarlierVersionStayVerified) {
+  auto verification = [](const char* version, const char* name, int score, int level, int difficulty,
+                         uint32_t time) {
+    MD5 md5;
+    md5.updateString(std::to_string(ProfileManager::HIGHSCORE_KEY) + "VQ4Yorn" + version + name +
+                     std::to_string(score) + std::to_string(level) + std::to_string(difficulty) +
+                     std::to_string(static_cast<int32_t>(time)));
+    return md5.finalHex();
+  };
+  auto entry = [](Bytes& file, int i, const char* name, int score, int level, int difficulty, uint32_t time,
+                  const std::string& verification) {
+    size_t e = 88 + 64 * static_cast<size_t>(i);
+    std::fill(file.begin() + static_cast<std::ptrdiff_t>(e),
+              file.begin() + static_cast<std::ptrdiff_t>(e + 16), 0);
+    putText(file, e, name);
+    put(file, e + 16, static_cast<uint32_t>(score), 4);
+    put(file, e + 20, static_cast<uint32_t>(level), 4);
+    put(file, e + 24, static_cast<uint32_t>(difficulty), 4);
+    put(file, e + 28, time, 4);
+    std::memcpy(file.data() + e + 32, verification.data(), 32);
+  };
+  const std::string cheated = std::string("\x01\0\0\0", 4) + std::string(28, '\0');
+  for (const char* written : {"3.20", GAME_VERSION}) {
+    SCOPED_TRACE(written);
+    Bytes file = defaultFile(3, 0);
+    putText(file, 32, written);
+    entry(file, 0, "Ann", 300000, 90, 1, 1700000000, verification(written, "Ann", 300000, 90, 1, 1700000000));
+    entry(file, 1, "Bob", 200000, 50, 0, 1700000100, cheated);
+    // Its score raised after it was verified.
+    entry(file, 2, "Eve", 190000, 40, 2, 1700000200, verification(written, "Eve", 150000, 40, 2, 1700000200));
+    writeFile(file);
+    auto s = make();
+    auto verificationOf = [&](int i) {
+      return std::string(reinterpret_cast<const char*>(s->highScores[i].verification), 32);
+    };
+    EXPECT_EQ(verificationOf(0), verification(GAME_VERSION, "Ann", 300000, 90, 1, 1700000000));
+    EXPECT_EQ(verificationOf(1), cheated);
+    EXPECT_EQ(verificationOf(2), verification(written, "Eve", 150000, 40, 2, 1700000200));
+  }
 }
 
 TEST_F(SavedSettingsTest, ValuesOutsideTheirMenusAreBroughtBack) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Global.h"
+#include "engine/core/GameVersion.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/SavedOptions.h"
 #include "engine/graphics/FontQuad.h"
@@ -37,7 +38,7 @@ TEST(ContextCredits, TheVersionStandsInTheCornerUnderTheClimbingCredits) {
   EXPECT_EQ(credits->pBefore, static_cast<Context*>(global->pStarfield)) << "over the menus' stars";
   auto* version = dynamic_cast<TimedText*>(credits->firstChild());
   ASSERT_NE(version, nullptr);
-  EXPECT_EQ(version->text, "VQ4Yorn v3.20");
+  EXPECT_EQ(version->text, std::string("VQ4Yorn v") + GAME_VERSION);
   EXPECT_EQ(version->font, kiv->pResourceManager->get<FontQuad>("fontTiny"));
   EXPECT_EQ(version->colour, 0xFF0080FFu);
   EXPECT_EQ(version->position.x, 396.0f);

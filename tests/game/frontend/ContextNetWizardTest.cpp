@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Config.h"
+#include "engine/core/GameVersion.h"
 #include "engine/core/Kiv.h"
 #include "engine/graphics/KivGraphics.h"
 #include "engine/net/HTTPfile.h"
@@ -159,8 +160,8 @@ TEST_F(ContextNetWizardTest, TheReplyDecidesTheMasterServer) {
     EXPECT_EQ(r.path, "/vq4/nettest.php");
     EXPECT_EQ(r.body, "\r\n" + kBoundary +
                           "\r\nContent-Disposition: form-data; name=\"gameName\"\r\n\r\nVQ4Yorn" + "\r\n" +
-                          kBoundary + "\r\nContent-Disposition: form-data; name=\"gameVersion\"\r\n\r\n3.20" +
-                          "\r\n" + kBoundary + "--\r\n");
+                          kBoundary + "\r\nContent-Disposition: form-data; name=\"gameVersion\"\r\n\r\n" +
+                          GAME_VERSION + "\r\n" + kBoundary + "--\r\n");
     screens.click(page->nextButton);
     EXPECT_NE(dynamic_cast<ContextSpeedTest*>(screens.top()), nullptr) << "Next goes on to the speed test";
     EXPECT_TRUE(settings().masterServerAddress == c.master) << settings().masterServerAddress.toString();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/audio/KivAudio.h"
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundStream.h"
+#include "engine/core/GameVersion.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/graphics/Camera.h"
@@ -50,6 +52,7 @@
 #include "support/SoundCheck.h"
 #include "support/TestEngine.h"
 #include "tools/masterserver/MasterServer.h"
+#include "tools/masterserver/MasterSocket.h"
 
 namespace {
 
@@ -95,7 +98,7 @@ class ContextNetManagerTest : public testing::Test {
     ++kiv->frames;
     clock.advance(FRAME);
     kiv->timer.wait();
-    if (master != nullptr) master->poll(*masterSocket, kiv->getTime());
+    if (master != nullptr) master->serve(*masterSocket, kiv->getTime());
     for (auto& side : sides) side();
     stack.tickFrame(0.0, 0.0);
     holdInput();
@@ -139,24 +142,34 @@ class ContextNetManagerTest : public testing::Test {
   void startMasterServer(MasterServer::Options options = {}) {
     options.interval = 2.0;
     options.expiry = 6.0;
-    masterSocket.reset(loopbackSocket());
+    masterSocket = std::make_unique<MasterSocket>(NetAddress(LOOPBACK, 0));
     master = std::make_unique<MasterServer>(
-        options, [this](Packet& datagram, const NetAddress& to) { masterSocket->sendRaw(datagram, to); });
-    SavedSettings::running->masterServerAddress = masterSocket->bindAddress;
+        options, [this](Packet& datagram, const NetAddress& to) { masterSocket->send(datagram, to); });
+    SavedSettings::running->masterServerAddress = masterSocket->boundAddress();
   }
 
   // A heartbeat of another player of the game from its own socket.
-  void heartbeatFrom(NetConnection& socket, bool hostingInGame, int32_t playerCount) {
+  void heartbeatFrom(NetConnection& socket, bool hostingInGame, int32_t playerCount, uint64_t token = 0) {
     Protocol::Heartbeat h;
     h.hostingInGame = hostingInGame;
-    h.replyRequested = !hostingInGame;
+    h.replyRequested = !hostingInGame && token == 0;
     h.gameName = "VQ4Yorn";
-    h.gameVersion = 3.2;
+    h.gameVersion = std::strtod(GAME_VERSION, nullptr);
     h.playerCount = playerCount;
     h.maxPlayers = 2;
+    h.token = token;
     Packet p(Protocol::PACKET_CAPACITY);
     Protocol::writeHeartbeat(p, h);
-    socket.sendRaw(p, masterSocket->bindAddress);
+    socket.sendRaw(p, masterSocket->boundAddress());
+  }
+
+  // Another player registers as the game does: its first heartbeat's reply gives the token that
+  // its next heartbeat carries.
+  void registerFrom(NetConnection& socket, bool hostingInGame, int32_t playerCount) {
+    heartbeatFrom(socket, hostingInGame, playerCount);
+    Protocol::Reply registered = replyAt(socket);
+    ASSERT_EQ(registered.type, Protocol::TYPE_REGISTERED);
+    heartbeatFrom(socket, hostingInGame, playerCount, registered.token);
   }
 
   // The next master-server reply that reaches the socket, read whole; type -1 when none came.
@@ -166,7 +179,7 @@ class ContextNetManagerTest : public testing::Test {
       frame();
       while (Packet* p = socket.receive()) {
         Protocol::Reply r;
-        bool read = p->sourceAddress == masterSocket->bindAddress && Protocol::readReply(*p, &r);
+        bool read = p->sourceAddress == masterSocket->boundAddress() && Protocol::readReply(*p, &r);
         socket.releasePacket(p);
         if (read) {
           reply = r;
@@ -188,7 +201,7 @@ class ContextNetManagerTest : public testing::Test {
   GameDataLoaded data;  // the stack's pointer and the game's pictures
   ContextManager stack;
   ContextNetManager* net = nullptr;
-  std::unique_ptr<NetConnection> masterSocket;
+  std::unique_ptr<MasterSocket> masterSocket;
   std::unique_ptr<MasterServer> master;
   std::vector<std::function<void()>> sides;
   NetAddress savedLanAddress;
@@ -364,7 +377,7 @@ TEST_F(ContextNetManagerTest, ARefusingLanServerIsShownAndItsPortCannotBeServedO
   const int port = serverSocket->bindAddress.getPort();
   ContextNetManager::lanAddress = NetAddress(LOOPBACK_BROADCAST, port);
   NetSettings newer = ContextNetManager::roleSettings();
-  newer.gameVersion = "9.00";
+  newer.gameVersion = newer.oldestPeerVersion = "9.00";
   Server other(NetRole::GAME_LAN, 4, newer);
   other.setConnection(serverSocket, true);
   other.start();
@@ -372,7 +385,9 @@ TEST_F(ContextNetManagerTest, ARefusingLanServerIsShownAndItsPortCannotBeServedO
 
   open(ContextNetManager::MODE_LAN);
   ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::STOPPED); }, 6.0));
-  const std::string refusal = "CLIENT failure: You need at least version 9.00 of the game (you have 3.20).";
+  const std::string refusal =
+      std::string("CLIENT failure: You need at least version 9.00 of the game (you have ") + GAME_VERSION +
+      ").";
   Lines l = lines();
   EXPECT_GE(std::count(l.begin(), l.end(), refusal), 4) << "the client asks once a second";
   EXPECT_EQ(Lines(l.end() - 3, l.end()),
@@ -500,13 +515,12 @@ TEST_F(ContextNetManagerTest, AnInternetHostRegistersIsJoinedAndKeepsRegisteredW
   EXPECT_EQ(lines(), (Lines{"Registering...", "Sucessful registration!", "Waiting for match..."}));
   EXPECT_DOUBLE_EQ(net->heartbeatInterval, 2.0);
   const NetAddress host = net->connection->bindAddress;
-  ASSERT_NE(master->find(NetAddress(LOOPBACK, host.getPort())), nullptr);
+  ASSERT_TRUE(runUntil([&] { return master->find(NetAddress(LOOPBACK, host.getPort())) != nullptr; }, 0.1))
+      << "listed at once: its token went back with the next heartbeat";
 
   // A second player registers later and is sent here.
   std::unique_ptr<NetConnection> joinerSocket(loopbackSocket());
-  heartbeatFrom(*joinerSocket, false, 0);
-  Protocol::Reply registered = replyAt(*joinerSocket);
-  ASSERT_EQ(registered.type, Protocol::TYPE_REGISTERED);
+  registerFrom(*joinerSocket, false, 0);
   Protocol::Reply match = replyAt(*joinerSocket);
   ASSERT_EQ(match.type, Protocol::TYPE_MATCH);
   EXPECT_FALSE(match.match.youHost);
@@ -525,14 +539,14 @@ TEST_F(ContextNetManagerTest, AnInternetHostRegistersIsJoinedAndKeepsRegisteredW
   EXPECT_EQ(joiner->getNodeCount(), 1);
   EXPECT_TRUE(runUntil([&] { return hostingServer->getNodeCount() == 2; }, 1.0));
   run(3.0);
-  const MasterServer::Entry* entry = master->find(NetAddress(LOOPBACK, host.getPort()));
+  const Player* entry = master->find(NetAddress(LOOPBACK, host.getPort()));
   ASSERT_NE(entry, nullptr);
   EXPECT_TRUE(entry->heartbeat.hostingInGame);
   EXPECT_EQ(entry->heartbeat.playerCount, 2);
 
   // A third player is sent to the running game: the host opens the way with a probe.
   std::unique_ptr<NetConnection> third(loopbackSocket());
-  heartbeatFrom(*third, false, 0);
+  registerFrom(*third, false, 0);
   bool probed = false;
   for (int i = 0; i < 100 && !probed; ++i) {
     frame();
@@ -555,7 +569,7 @@ TEST_F(ContextNetManagerTest, AnInternetHostRegistersIsJoinedAndKeepsRegisteredW
   for (double end = kiv->getTime() + 7.0; kiv->getTime() < end;) {
     clock.advance(FRAME);
     kiv->timer.wait();
-    master->poll(*masterSocket, kiv->getTime());
+    master->serve(*masterSocket, kiv->getTime());
   }
   EXPECT_EQ(master->find(NetAddress(LOOPBACK, host.getPort())), nullptr);
 }
@@ -563,8 +577,7 @@ TEST_F(ContextNetManagerTest, AnInternetHostRegistersIsJoinedAndKeepsRegisteredW
 TEST_F(ContextNetManagerTest, AnInternetJoinerIsMatchedWithAWaitingHostAndConnects) {
   startMasterServer();
   std::unique_ptr<NetConnection> hostSocket(loopbackSocket());
-  heartbeatFrom(*hostSocket, false, 0);
-  ASSERT_EQ(replyAt(*hostSocket).type, Protocol::TYPE_REGISTERED);
+  registerFrom(*hostSocket, false, 0);
 
   open(ContextNetManager::MODE_INTERNET);
   Protocol::Reply match = replyAt(*hostSocket);
@@ -646,8 +659,8 @@ TEST_F(ContextNetManagerTest, JunkOnThePortDoesNotHoldBackTheAnswer) {
   Packet junk(64), registered(64), strangersReply(64);
   uint8_t bytes[3] = {0x07, 0x01, 0x02};
   junk.doBytes(bytes, 3);
-  Protocol::writeRegistered(strangersReply, 1.0);
-  Protocol::writeRegistered(registered, 5.0);
+  Protocol::writeRegistered(strangersReply, 1.0, 66);
+  Protocol::writeRegistered(registered, 5.0, 77);
   for (int i = 0; i < 200; ++i) {
     fakeMaster->sendRaw(junk, to);
     stranger->sendRaw(strangersReply, to);
@@ -656,13 +669,92 @@ TEST_F(ContextNetManagerTest, JunkOnThePortDoesNotHoldBackTheAnswer) {
   frame();
   EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_MATCH));
   EXPECT_DOUBLE_EQ(net->heartbeatInterval, 5.0) << "only the master server's reply counts";
+  EXPECT_EQ(net->masterServerToken, 77u);
   // Once registered, only a match counts.
   Packet again(64);
-  Protocol::writeRegistered(again, 9.0);
+  Protocol::writeRegistered(again, 9.0, 77);
   fakeMaster->sendRaw(again, to);
   frame();
   EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_MATCH));
   EXPECT_DOUBLE_EQ(net->heartbeatInterval, 5.0);
+}
+
+// The heartbeats that reach the socket since it was last looked at.
+std::vector<Protocol::Heartbeat> heartbeatsAt(NetConnection& socket) {
+  std::vector<Protocol::Heartbeat> heard;
+  while (Packet* p = socket.receive()) {
+    Protocol::Request request;
+    if (Protocol::readRequest(*p, &request) && request.type == Protocol::TYPE_HEARTBEAT)
+      heard.push_back(request.heartbeat);
+    socket.releasePacket(p);
+  }
+  return heard;
+}
+
+// The master server lists a game only once its heartbeat carries the token of the registered
+// reply: the game sends it back at once, in every heartbeat after, and again at once when the
+// master server gives another (it started again), waiting or running a game.
+TEST_F(ContextNetManagerTest, TheMasterServersTokenGoesBackAtOnceAndWhenItChanges) {
+  std::unique_ptr<NetConnection> fakeMaster(loopbackSocket());
+  SavedSettings::running->masterServerAddress = fakeMaster->bindAddress;
+  open(ContextNetManager::MODE_INTERNET);
+  const NetAddress to = NetAddress(LOOPBACK, net->connection->bindAddress.getPort());
+  auto registered = [&](uint64_t token) {
+    Packet p(64);
+    Protocol::writeRegistered(p, 5.0, token);
+    fakeMaster->sendRaw(p, to);
+  };
+  // What the game sends within the next frames.
+  auto heardWithin = [&](double seconds) {
+    std::vector<Protocol::Heartbeat> heard;
+    for (double end = kiv->getTime() + seconds; kiv->getTime() < end;) {
+      frame();
+      for (const Protocol::Heartbeat& h : heartbeatsAt(*fakeMaster)) heard.push_back(h);
+    }
+    return heard;
+  };
+  std::vector<Protocol::Heartbeat> heard = heardWithin(0.05);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(heard[0].replyRequested);
+  EXPECT_EQ(heard[0].token, 0u) << "a new socket has none";
+  EXPECT_DOUBLE_EQ(heard[0].gameVersion, static_cast<double>(std::strtof(GAME_VERSION, nullptr)));
+
+  const struct {
+    const char* what;
+    uint64_t given;
+    size_t heartbeats;  // sent at once
+    uint64_t carried;
+  } replies[] = {
+      {"the registration", 0x1111, 1, 0x1111},
+      {"the same token again", 0x1111, 0, 0x1111},
+      {"another token", 0x2222, 1, 0x2222},
+      {"none (a master server before tokens)", 0, 0, 0x2222},
+  };
+  for (const auto& r : replies) {
+    SCOPED_TRACE(r.what);
+    registered(r.given);
+    heard = heardWithin(0.05);
+    EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_MATCH));
+    ASSERT_EQ(heard.size(), r.heartbeats);
+    for (const Protocol::Heartbeat& h : heard) {
+      EXPECT_EQ(h.token, r.carried);
+      EXPECT_FALSE(h.replyRequested);
+    }
+  }
+  heard = heardWithin(5.1);
+  ASSERT_EQ(heard.size(), 1u) << "the interval's heartbeat";
+  EXPECT_EQ(heard[0].token, 0x2222u);
+
+  // A running game takes a new token too, and its next heartbeat carries it within a second.
+  ASSERT_TRUE(runUntil([&] { return !net->startAnywayButton->bNoRender; }, 5.0));
+  click(net->startAnywayButton);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 1.0));
+  heardWithin(0.1);
+  registered(0x3333);
+  heard = heardWithin(1.1);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(heard[0].hostingInGame);
+  EXPECT_EQ(heard[0].token, 0x3333u);
 }
 
 TEST_F(ContextNetManagerTest, WithoutAMatchThePlayerMayStartAnywayAndBeJoinedLater) {
@@ -688,8 +780,7 @@ TEST_F(ContextNetManagerTest, WithoutAMatchThePlayerMayStartAnywayAndBeJoinedLat
   ASSERT_NE(hostingServer, nullptr);
   EXPECT_EQ(hostingServer->gameType, NetRole::GAME_INTERNET);
   run(3.0);
-  const MasterServer::Entry* entry =
-      master->find(NetAddress(LOOPBACK, net->connection->bindAddress.getPort()));
+  const Player* entry = master->find(NetAddress(LOOPBACK, net->connection->bindAddress.getPort()));
   ASSERT_NE(entry, nullptr);
   EXPECT_TRUE(entry->heartbeat.hostingInGame);
   EXPECT_EQ(entry->heartbeat.playerCount, 1);

@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/net/NetConnection.h"
 #include "engine/net/Packet.h"
+#include "support/Poll.h"
 #include "support/TestEngine.h"
 #include "tools/masterserver/MasterServer.h"
+#include "tools/masterserver/MasterSocket.h"
 
 using Protocol = MasterServerProtocol;
 using plat::math::Vec3;
@@ -26,7 +29,7 @@ NetAddress player(int n) {
 
 // A point on the equator, that many km east of a fixed one.
 Vec3 equator(double km) {
-  double angle = km / MasterServer::EARTH_RADIUS_KM;
+  double angle = km / Player::EARTH_RADIUS_KM;
   return {static_cast<float>(std::sin(angle)), static_cast<float>(std::cos(angle)), 0.0f};
 }
 
@@ -41,7 +44,7 @@ Protocol::Heartbeat at(Protocol::Heartbeat h, const Vec3& location) {
 Protocol::Heartbeat waiting(double km = 0.0, int range = 1, int maxPlayers = 2) {
   Protocol::Heartbeat h;
   h.gameName = "VQ4Yorn";
-  h.gameVersion = 3.2;
+  h.gameVersion = 3.21;
   h.location = equator(km);
   h.searchRange = range;
   h.maxPlayers = maxPlayers;
@@ -61,6 +64,11 @@ Protocol::Heartbeat withKeyword(Protocol::Heartbeat h, const char* keyword) {
   return h;
 }
 
+Protocol::Heartbeat asking(Protocol::Heartbeat h) {
+  h.replyRequested = true;
+  return h;
+}
+
 struct Sent {
   NetAddress to;
   Protocol::Reply reply;
@@ -69,19 +77,41 @@ struct Sent {
 class MasterServerTest : public testing::Test {
  protected:
   void start() {
+    given.clear();
     server = std::make_unique<MasterServer>(options, [this](Packet& datagram, const NetAddress& to) {
       auto copy = Packet::forReading(datagram.getBuffer(), datagram.getLength());
       Sent s{to, {}};
       EXPECT_TRUE(Protocol::readReply(*copy, &s.reply));
+      if (s.reply.type == Protocol::TYPE_REGISTERED) given[to.toString()] = s.reply.token;
       sent.push_back(s);
     });
   }
 
-  void heartbeat(const NetAddress& from, Protocol::Heartbeat h, double now,
-                 const NetAddress& arrivedAt = NetAddress()) {
+  // A heartbeat as it stands: what a forged source sends, whose sender never reads the replies.
+  void heartbeat(const NetAddress& from, Protocol::Heartbeat h, double now) {
     Packet p(Protocol::PACKET_CAPACITY);
     Protocol::writeHeartbeat(p, h);
-    deliver(p, from, now, arrivedAt);
+    deliver(p, from, now);
+  }
+
+  // A player that reads its replies, as the game does: the first heartbeat of a socket has no
+  // token, and the registered reply to it gives the one that it sends at once and from then on.
+  // The registered replies that this reads are taken out of what was sent.
+  void play(const NetAddress& from, Protocol::Heartbeat h, double now) {
+    if (given.count(from.toString()) == 0) {
+      Protocol::Heartbeat first = h;
+      first.replyRequested = !h.hostingInGame;
+      heartbeat(from, first, now);
+      takeRegistered(from);
+      if (given.count(from.toString()) == 0) return;  // refused
+    }
+    h.token = given[from.toString()];
+    heartbeat(from, h, now);
+  }
+
+  void takeRegistered(const NetAddress& from) {
+    std::erase_if(sent,
+                  [&](const Sent& s) { return s.to == from && s.reply.type == Protocol::TYPE_REGISTERED; });
   }
 
   void unregister(const NetAddress& from, double now) {
@@ -90,32 +120,13 @@ class MasterServerTest : public testing::Test {
     deliver(p, from, now);
   }
 
-  void deliver(const Packet& p, const NetAddress& from, double now,
-               const NetAddress& arrivedAt = NetAddress()) {
+  void deliver(const Packet& p, const NetAddress& from, double now) {
     auto received = Packet::forReading(p.getBuffer(), p.getLength());
     received->sourceAddress = from;
-    server->handle(*received, arrivedAt, now);
+    server->handle(*received, now);
   }
 
   std::vector<Sent> take() { return std::exchange(sent, {}); }
-
-  // As the program hands them on: with the address each datagram was sent to.
-  void heartbeatAt(const NetAddress& from, Protocol::Heartbeat h, double now) {
-    heartbeat(from, h, now, masterAt);
-  }
-
-  void probe(const NetAddress& from, double now) {
-    Packet p(Protocol::PACKET_CAPACITY);
-    Protocol::writeProbe(p);
-    deliver(p, from, now, masterAt);
-  }
-
-  // A running game is asked to show itself: a match with the master server, which it hosts.
-  static bool isProofRequest(const Sent& s, const NetAddress& at) {
-    return s.reply.type == Protocol::TYPE_MATCH && s.reply.match.youHost && s.reply.match.peer == at;
-  }
-
-  const NetAddress masterAt{0xC80000C0u, 23005};  // 192.0.0.200
 
   // The two matches of a pairing, the host's first.
   void expectMatch(const NetAddress& host, const NetAddress& joiner) {
@@ -136,24 +147,107 @@ class MasterServerTest : public testing::Test {
   MasterServer::Options options;
   std::unique_ptr<MasterServer> server;
   std::vector<Sent> sent;
+  std::map<std::string, uint64_t> given;  // the last token sent to each address
 };
 
-TEST_F(MasterServerTest, RegistersByHeartbeatAndAnswersOnlyWhenAsked) {
+TEST_F(MasterServerTest, ListsAPlayerOnlyOnceItsHeartbeatCarriesTheTokenOfItsAddress) {
   start();
-  Protocol::Heartbeat h = waiting();
-  h.replyRequested = true;
-  heartbeat(player(1), h, 0.0);
+  heartbeat(player(1), asking(waiting()), 0.0);
   std::vector<Sent> got = take();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].to.toString(), player(1).toString());
   EXPECT_EQ(got[0].reply.type, Protocol::TYPE_REGISTERED);
   EXPECT_EQ(got[0].reply.interval, options.interval);
+  const uint64_t token = got[0].reply.token;
+  EXPECT_NE(token, 0u);
+  EXPECT_TRUE(server->getEntries().empty()) << "nothing is kept before the token comes back";
 
-  heartbeat(player(1), waiting(), 20.0);
+  // Without a reply asked for, a heartbeat with the token is not answered; without the token it is.
+  Protocol::Heartbeat shown = waiting();
+  shown.token = token;
+  heartbeat(player(1), shown, 1.0);
   EXPECT_TRUE(take().empty());
   ASSERT_EQ(server->getEntries().size(), 1u);
+  EXPECT_EQ(server->find(player(1))->firstSeen, 1.0);
+  heartbeat(player(1), shown, 20.0);
   EXPECT_EQ(server->find(player(1))->lastSeen, 20.0);
-  EXPECT_EQ(server->find(player(1))->firstSeen, 0.0);
+  heartbeat(player(1), asking(shown), 21.0);
+  got = take();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].reply.token, token) << "an address keeps its token";
+
+  // What others send in its name changes nothing: not its heartbeat, nor when it was last heard of.
+  const struct {
+    const char* what;
+    NetAddress from;
+    uint64_t token;
+  } forged[] = {
+      {"no token", player(1), 0},
+      {"a guessed token", player(1), token ^ 1},
+      {"its token from another port", NetAddress(player(1).getIP(), 40000), token},
+      {"its token from another address", player(2), token},
+  };
+  for (const auto& f : forged) {
+    SCOPED_TRACE(f.what);
+    Protocol::Heartbeat h = withKeyword(waiting(), "changed");
+    h.token = f.token;
+    heartbeat(f.from, h, 30.0);
+    got = take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].to.toString(), f.from.toString()) << "the answer goes to the address named";
+    EXPECT_EQ(got[0].reply.type, Protocol::TYPE_REGISTERED);
+    EXPECT_EQ(got[0].reply.token == token, f.from == player(1));
+    EXPECT_EQ(server->getEntries().size(), 1u);
+    EXPECT_FALSE(server->find(player(1))->heartbeat.keywordMatch);
+    EXPECT_EQ(server->find(player(1))->lastSeen, 21.0);
+  }
+
+  // Another master server (this one started again) gives other tokens.
+  auto again = std::make_unique<MasterServer>(options, [](Packet&, const NetAddress&) {});
+  EXPECT_NE(again->tokenFor(player(1)), server->tokenFor(player(1)));
+}
+
+// Forged sources, which never read what is sent to them, against two honest players who read
+// their replies: the honest two still meet each other, and nothing of the forged ones is listed.
+TEST_F(MasterServerTest, ForgedPlayersThatNeverReadTheirRepliesAreNeitherListedNorMatched) {
+  const NetAddress ann(0x0A0A0A0Au, 30001), bob(0x0B0B0B0Bu, 30002);  // 10.10.10.10, 11.11.11.11
+  const struct {
+    const char* what;
+    int addresses, perAddress;
+    bool hostingGames;
+    uint64_t guess;  // what the forged heartbeats carry
+  } cases[] = {
+      {"8 waiting players from one address", 1, 8, false, 0},
+      {"200 waiting players from 200 addresses", 200, 1, false, 0},
+      {"4,200 waiting players from 525 addresses, against the list", 525, 8, false, 0},
+      {"running games with room from 50 addresses", 50, 1, true, 0},
+      {"waiting players with a guessed token", 20, 8, false, 0x0123456789ABCDEFull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    std::set<std::string> forged;
+    // Over two minutes, beside the first honest player, who waits.
+    for (double t = 0.0; t < 120.0; t += 10.0) {
+      for (int a = 0; a < c.addresses; ++a)
+        for (int p = 0; p < c.perAddress; ++p) {
+          NetAddress from(0x0000620Au + (static_cast<uint32_t>(a) << 16), 40000 + p);  // 10.98.a.0
+          forged.insert(from.toString());
+          Protocol::Heartbeat h = c.hostingGames ? hosting(1, 4) : asking(waiting());
+          h.token = c.guess;
+          heartbeat(from, h, t);
+        }
+      play(ann, waiting(), t);
+      EXPECT_EQ(server->getEntries().size(), 1u) << "only the honest player at " << t << " s";
+    }
+    for (const Sent& s : take()) {
+      ASSERT_EQ(forged.count(s.to.toString()), 1u) << "an honest player heard " << s.reply.type;
+      EXPECT_EQ(s.reply.type, Protocol::TYPE_REGISTERED) << "never a match, never a refusal";
+    }
+    play(bob, waiting(), 121.0);
+    expectMatch(ann, bob);  // the one that waited longer hosts
+    EXPECT_TRUE(server->getEntries().empty());
+  }
 }
 
 TEST_F(MasterServerTest, TwoWaitingPlayersMeetAndTheOneAllowingMorePlayersHosts) {
@@ -164,10 +258,9 @@ TEST_F(MasterServerTest, TwoWaitingPlayersMeetAndTheOneAllowingMorePlayersHosts)
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.maxFirst << " and " << c.maxSecond);
     start();
-    heartbeat(player(1), waiting(0.0, 1, c.maxFirst), 0.0);
+    play(player(1), waiting(0.0, 1, c.maxFirst), 0.0);
     EXPECT_TRUE(take().empty());
-    Protocol::Heartbeat second = waiting(800.0, 1, c.maxSecond);
-    heartbeat(player(2), second, 1.0);
+    play(player(2), waiting(800.0, 1, c.maxSecond), 1.0);
     if (c.firstHosts)
       expectMatch(player(1), player(2));
     else
@@ -176,8 +269,8 @@ TEST_F(MasterServerTest, TwoWaitingPlayersMeetAndTheOneAllowingMorePlayersHosts)
   }
   // Each learns where the other is.
   start();
-  heartbeat(player(1), waiting(0.0), 0.0);
-  heartbeat(player(2), waiting(800.0), 1.0);
+  play(player(1), waiting(0.0), 0.0);
+  play(player(2), waiting(800.0), 1.0);
   std::vector<Sent> got = take();
   ASSERT_EQ(got.size(), 2u);
   for (const Sent& s : got) {
@@ -189,22 +282,61 @@ TEST_F(MasterServerTest, TwoWaitingPlayersMeetAndTheOneAllowingMorePlayersHosts)
 
 TEST_F(MasterServerTest, AWaitingPlayerJoinsARunningGameWhileItHasRoom) {
   start();
-  heartbeat(player(9), waiting(), 0.0);      // waits
-  heartbeat(player(1), hosting(1, 3), 1.0);  // a game with two places takes it at once
+  play(player(9), waiting(), 0.0);      // waits
+  play(player(1), hosting(1, 3), 1.0);  // a game with two places takes it at once
   expectMatch(player(1), player(9));
-  heartbeat(player(2), waiting(), 2.0);  // joins the running game rather than wait
+  play(player(2), waiting(), 2.0);  // joins the running game rather than wait
   expectMatch(player(1), player(2));
-  heartbeat(player(3), waiting(), 3.0);  // both places are held for the joiners
+  play(player(3), waiting(), 3.0);  // both places are held for the joiners
   EXPECT_TRUE(take().empty());
   ASSERT_NE(server->find(player(3)), nullptr);
 
   // A joiner that never came frees its place after the grace; the game's next heartbeat fills it.
-  heartbeat(player(1), hosting(2, 3), 2.0 + MasterServer::JOIN_GRACE + 1.0);
+  play(player(1), hosting(2, 3), 2.0 + MasterServer::JOIN_GRACE + 1.0);
   expectMatch(player(1), player(3));
-  heartbeat(player(4), waiting(), 20.0);
+  play(player(4), waiting(), 20.0);
   EXPECT_TRUE(take().empty());
-  heartbeat(player(1), hosting(3, 3), 40.0);  // full
+  play(player(1), hosting(3, 3), 40.0);  // full
   EXPECT_TRUE(take().empty());
+}
+
+// A running game is answered like a waiting player, though it never asks: a forged one, which
+// cannot show the token, takes nobody, however often it claims its room; an honest one is listed
+// with the heartbeat that carries its token, and again when it comes back after its silence.
+TEST_F(MasterServerTest, ARunningGameTakesJoinersOnlyOnceItsHeartbeatCarriesItsToken) {
+  start();
+  const NetAddress fake = player(1), honest = player(2);
+  play(player(9), waiting(), 0.0);
+  for (double t = 0.0; t < 30.0; t += 0.25) {
+    heartbeat(fake, hosting(1, 4), t);
+    Packet probe(8);
+    Protocol::writeProbe(probe);  // what a game that is asked to show itself sends: proves nothing
+    deliver(probe, fake, t + 0.1);
+  }
+  std::vector<Sent> got = take();
+  ASSERT_EQ(got.size(), 120u);
+  for (const Sent& s : got) {
+    EXPECT_EQ(s.to.toString(), fake.toString());
+    EXPECT_EQ(s.reply.type, Protocol::TYPE_REGISTERED);
+  }
+  EXPECT_EQ(server->find(fake), nullptr);
+
+  heartbeat(honest, hosting(1, 4), 32.0);
+  got = take();
+  ASSERT_EQ(got.size(), 1u) << "its registered reply";
+  Protocol::Heartbeat shown = hosting(1, 4);
+  shown.token = got[0].reply.token;
+  heartbeat(honest, shown, 32.2);
+  expectMatch(honest, player(9));
+  play(player(10), waiting(), 33.0);
+  expectMatch(honest, player(10));
+
+  // Forgotten after its silence, it is listed again with its next heartbeat.
+  server->forgetSilent(33.0 + options.expiry + 1.0);
+  EXPECT_EQ(server->find(honest), nullptr);
+  play(player(11), waiting(), 200.0);
+  heartbeat(honest, shown, 200.5);
+  expectMatch(honest, player(11));
 }
 
 TEST_F(MasterServerTest, OnlyPlayersOfOneGameVersionKeywordAndRangeMeet) {
@@ -219,7 +351,7 @@ TEST_F(MasterServerTest, OnlyPlayersOfOneGameVersionKeywordAndRangeMeet) {
   } cases[] = {
       {"another game", waiting(), with(waiting(), [](Protocol::Heartbeat& h) { h.gameName = "Other"; }),
        false},
-      {"another version", waiting(), with(waiting(), [](Protocol::Heartbeat& h) { h.gameVersion = 3.1; }),
+      {"another version", waiting(), with(waiting(), [](Protocol::Heartbeat& h) { h.gameVersion = 3.3; }),
        false},
       {"a keyword and none", withKeyword(waiting(), "x"), waiting(), false},
       {"one keyword in two cases, far apart", withKeyword(waiting(0.0, 0), "Frogs"),
@@ -234,8 +366,8 @@ TEST_F(MasterServerTest, OnlyPlayersOfOneGameVersionKeywordAndRangeMeet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     start();
-    heartbeat(player(1), c.a, 0.0);
-    heartbeat(player(2), c.b, 1.0);
+    play(player(1), c.a, 0.0);
+    play(player(2), c.b, 1.0);
     EXPECT_EQ(take().size(), c.meet ? 2u : 0u);
     EXPECT_EQ(server->getEntries().size(), c.meet ? 0u : 2u);
   }
@@ -254,8 +386,8 @@ TEST_F(MasterServerTest, APlayerWithoutALocationMeetsPlayersAtAnyRangeAfterThose
   for (const auto& c : meet) {
     SCOPED_TRACE(c.what);
     start();
-    heartbeat(player(1), c.a, 0.0);
-    heartbeat(player(2), c.b, 1.0);
+    play(player(1), c.a, 0.0);
+    play(player(2), c.b, 1.0);
     EXPECT_EQ(take().size(), 2u);
   }
   // Two running games with room, one without a location: a joiner whose place is known joins the
@@ -264,21 +396,21 @@ TEST_F(MasterServerTest, APlayerWithoutALocationMeetsPlayersAtAnyRangeAfterThose
   Protocol::Heartbeat somewhere = hosting(1, 4), near = at(hosting(1, 4), equator(1000.0));
   somewhere.location = kUnset;
   somewhere.searchRange = near.searchRange = 0;
-  heartbeat(player(1), somewhere, 0.0);
-  heartbeat(player(2), near, 1.0);
+  play(player(1), somewhere, 0.0);
+  play(player(2), near, 1.0);
   EXPECT_TRUE(take().empty());
-  heartbeat(player(3), waiting(0.0, 0), 2.0);
+  play(player(3), waiting(0.0, 0), 2.0);
   expectMatch(player(2), player(3));
-  heartbeat(player(4), waiting(9000.0, 0), 3.0);
+  play(player(4), waiting(9000.0, 0), 3.0);
   expectMatch(player(1), player(4));
   EXPECT_NE(std::string(MasterServer::usage()).find("(0, 0, -1)"), std::string::npos) << "its --help says so";
 }
 
 TEST_F(MasterServerTest, SilentPlayersAreForgottenAndUnregisteredOnesAtOnce) {
   start();
-  heartbeat(player(1), waiting(0.0, 1, 2), 0.0);
-  heartbeat(player(1), waiting(0.0, 1, 2), 60.0);
-  heartbeat(player(2), withKeyword(waiting(), "x"), 61.0);
+  play(player(1), waiting(0.0, 1, 2), 0.0);
+  play(player(1), waiting(0.0, 1, 2), 60.0);
+  play(player(2), withKeyword(waiting(), "x"), 61.0);
   server->forgetSilent(60.0 + options.expiry);
   EXPECT_NE(server->find(player(1)), nullptr);
   server->forgetSilent(60.0 + options.expiry + 0.5);
@@ -288,35 +420,55 @@ TEST_F(MasterServerTest, SilentPlayersAreForgottenAndUnregisteredOnesAtOnce) {
   EXPECT_TRUE(server->getEntries().empty());
 
   // Nobody left to meet.
-  heartbeat(player(3), waiting(), 153.0);
+  play(player(3), waiting(), 153.0);
   EXPECT_TRUE(take().empty());
   EXPECT_EQ(server->getEntries().size(), 1u);
 }
 
+// Games before the token would read the registered reply as malformed: they are told to update,
+// whatever the least version given.
 TEST_F(MasterServerTest, RefusesWithAnErrorWhenFullOrTheGameIsTooOld) {
+  const struct {
+    double minVersion;
+    double game;
+    std::string reason;  // empty: registered
+  } versions[] = {
+      {0.0, 3.2, "Please update the game: this server needs version 3.21 or later."},
+      {0.0, 3.21, ""},
+      {3.3, 3.21, "Please update the game: this server needs version 3.30 or later."},
+      {3.3, 3.3, ""},  // 3.2999999 as a 4-byte float
+  };
+  for (const auto& v : versions) {
+    SCOPED_TRACE(testing::Message() << v.game << " against " << v.minVersion);
+    options.minVersion = v.minVersion;
+    start();
+    Protocol::Heartbeat h = asking(waiting());
+    h.gameVersion = v.game;
+    heartbeat(player(1), h, 0.0);
+    std::vector<Sent> got = take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].reply.type, v.reason.empty() ? Protocol::TYPE_REGISTERED : Protocol::TYPE_ERROR);
+    EXPECT_EQ(got[0].reply.reason, v.reason);
+  }
+
+  // A full list refuses a player at its first heartbeat, before any token.
   options.maxPlayersListed = 1;
-  options.minVersion = 3.2;
+  options.minVersion = 0.0;
   start();
-  heartbeat(player(1), waiting(), 0.0);
-  heartbeat(player(2), waiting(), 1.0);
-  Protocol::Heartbeat old = waiting();
-  old.gameVersion = 3.1;
-  heartbeat(player(3), old, 2.0);
+  play(player(1), waiting(), 0.0);
+  heartbeat(player(2), asking(waiting()), 1.0);
   std::vector<Sent> got = take();
-  ASSERT_EQ(got.size(), 2u);
+  ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].to.toString(), player(2).toString());
   EXPECT_EQ(got[0].reply.type, Protocol::TYPE_ERROR);
   EXPECT_EQ(got[0].reply.reason, "The master server is full. Please try again later.");
-  EXPECT_EQ(got[1].to.toString(), player(3).toString());
-  EXPECT_EQ(got[1].reply.reason, "Please update the game: this server needs version 3.20 or later.");
   EXPECT_EQ(server->getEntries().size(), 1u);
 }
 
 TEST_F(MasterServerTest, WhatNoGameSendsIsIgnored) {
   start();
   auto implausible = [](const std::function<void(Protocol::Heartbeat&)>& change) {
-    Protocol::Heartbeat h = waiting();
-    h.replyRequested = true;
+    Protocol::Heartbeat h = asking(waiting());
     change(h);
     return h;
   };
@@ -347,13 +499,22 @@ TEST_F(MasterServerTest, ReadsItsCommandLine) {
       {{"--port", "0", "--bind", "127.0.0.1"}, true, 0, 30.0, 90.0},
       {{"--interval", "60"}, true, 23005, 60.0, 180.0},
       {{"--interval", "2", "--expire", "5"}, true, 23005, 2.0, 5.0},
+      {{"--interval", "0.5", "--scan"}, true, 23005, 0.5, 90.0},
       {{"--interval", "10", "--expire", "5"}, false, 0, 0, 0},
       {{"--interval", "0"}, false, 0, 0, 0},
       {{"--interval", "nan"}, false, 0, 0, 0},
+      {{"--interval", "3e1"}, false, 0, 0, 0},
       {{"--port", "65536"}, false, 0, 0, 0},
       {{"--port", "12x"}, false, 0, 0, 0},
+      {{"--port", "1e3"}, false, 0, 0, 0},
+      {{"--port", "0x50"}, false, 0, 0, 0},
+      {{"--port", " 80"}, false, 0, 0, 0},
+      {{"--port", "80.0"}, false, 0, 0, 0},
       {{"--bind", "localhost"}, false, 0, 0, 0},
       {{"--capacity", "0"}, false, 0, 0, 0},
+      {{"--per-address", "0"}, false, 0, 0, 0},
+      {{"--min-version", "-1"}, false, 0, 0, 0},
+      {{"--address", "203.0.113.9"}, false, 0, 0, 0},  // its running games no longer probe
       {{"--port"}, false, 0, 0, 0},
       {{"--frobnicate", "1"}, false, 0, 0, 0},
   };
@@ -377,58 +538,62 @@ TEST_F(MasterServerTest, ReadsItsCommandLine) {
   MasterServer::Options o;
   std::string error;
   bool help = false;
-  EXPECT_TRUE(MasterServer::parseOptions({"--help"}, &o, &error, &help));
+  ASSERT_TRUE(MasterServer::parseOptions(
+      {"--per-address", "1", "--capacity", "100000", "--min-version", "3.5", "--help"}, &o, &error, &help));
   EXPECT_TRUE(help);
-}
-
-// Loopback delivery is quick but not instant: poll until the condition holds (a bound, not a timing).
-bool pollUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 5000; ++i) {
-    if (done()) return true;
-    usleep(1000);
-  }
-  return false;
+  EXPECT_EQ(o.maxPlayersPerAddress, 1);
+  EXPECT_EQ(o.maxPlayersListed, 100000);
+  EXPECT_EQ(o.minVersion, 3.5);
 }
 
 TEST_F(MasterServerTest, OverItsSocketItRegistersMatchesAndForgetsTheSilent) {
-  NetConnection master(NetAddress(kLoopback, 0));
-  MasterServer server(options, [&](Packet& p, const NetAddress& to) { master.sendRaw(p, to); });
+  MasterSocket master(NetAddress(kLoopback, 0));
+  MasterServer server(options, [&](Packet& p, const NetAddress& to) { master.send(p, to); });
   NetConnection host(NetAddress(kLoopback, 0)), joiner(NetAddress(kLoopback, 0)),
       late(NetAddress(kLoopback, 0));
   double now = 1000.0;
   auto send = [&](NetConnection& from, Protocol::Heartbeat h) {
     Packet p(Protocol::PACKET_CAPACITY);
     Protocol::writeHeartbeat(p, h);
-    from.sendRaw(p, master.bindAddress);
+    from.sendRaw(p, master.boundAddress());
   };
-  // Polls the master server at the time given until the player has its next reply.
+  // Serves at the time given until the player has its next reply.
   auto nextReply = [&](NetConnection& at) {
     Protocol::Reply reply;
     EXPECT_TRUE(pollUntil([&] {
-      server.poll(master, now);
+      server.serve(master, now);
       Packet* p = at.receive();
       if (p == nullptr) return false;
-      EXPECT_TRUE(p->sourceAddress == master.bindAddress);
+      EXPECT_TRUE(p->sourceAddress == master.boundAddress());
       EXPECT_TRUE(Protocol::readReply(*p, &reply));
       at.releasePacket(p);
       return true;
     }));
     return reply;
   };
-  Protocol::Heartbeat ask = waiting(0.0, 1, 4);
-  ask.replyRequested = true;
+  // Registers as the game does: asks, then shows the token it was given.
+  auto enter = [&](NetConnection& from, Protocol::Heartbeat h) {
+    send(from, asking(h));
+    Protocol::Reply registered = nextReply(from);
+    EXPECT_EQ(registered.type, Protocol::TYPE_REGISTERED);
+    h.token = registered.token;
+    send(from, h);
+    return h;
+  };
 
-  send(host, ask);
-  EXPECT_EQ(nextReply(host).type, Protocol::TYPE_REGISTERED);
-  now += options.interval;
-  send(host, waiting(0.0, 1, 4));  // the heartbeat that keeps it
+  Protocol::Heartbeat hostBeat = enter(host, waiting(0.0, 1, 4));
   ASSERT_TRUE(pollUntil([&] {
-    server.poll(master, now);
+    server.serve(master, now);
+    return server.find(host.bindAddress) != nullptr;
+  }));
+  now += options.interval;
+  send(host, hostBeat);  // the heartbeat that keeps it
+  ASSERT_TRUE(pollUntil([&] {
+    server.serve(master, now);
     return server.find(host.bindAddress)->lastSeen == now;
   }));
 
-  send(joiner, ask);
-  EXPECT_EQ(nextReply(joiner).type, Protocol::TYPE_REGISTERED);
+  enter(joiner, waiting(0.0, 1, 4));
   Protocol::Reply toJoiner = nextReply(joiner);
   Protocol::Reply toHost = nextReply(host);
   ASSERT_EQ(toJoiner.type, Protocol::TYPE_MATCH);
@@ -439,27 +604,31 @@ TEST_F(MasterServerTest, OverItsSocketItRegistersMatchesAndForgetsTheSilent) {
   EXPECT_EQ(toHost.match.peer.toString(), joiner.bindAddress.toString());
 
   // The host runs its game, then falls silent past the expiry.
-  send(host, hosting(1, 4));
+  Protocol::Heartbeat running = hosting(1, 4);
+  running.token = hostBeat.token;
+  send(host, running);
   ASSERT_TRUE(pollUntil([&] {
-    server.poll(master, now);
+    server.serve(master, now);
     return server.find(host.bindAddress) != nullptr;
   }));
   now += options.expiry + 1.0;
-  server.poll(master, now);
+  server.serve(master, now);
   EXPECT_TRUE(server.getEntries().empty());
   // Two replies in a row: a match would have come between them.
-  send(late, ask);
-  EXPECT_EQ(nextReply(late).type, Protocol::TYPE_REGISTERED);
-  send(late, ask);
-  EXPECT_EQ(nextReply(late).type, Protocol::TYPE_REGISTERED);
+  Protocol::Heartbeat lateBeat = enter(late, waiting());
+  send(late, asking(lateBeat));
+  Protocol::Reply again = nextReply(late);
+  EXPECT_EQ(again.type, Protocol::TYPE_REGISTERED);
+  EXPECT_EQ(again.token, lateBeat.token);
 }
 
 TEST_F(MasterServerTest, OneAddressHoldsAtMostItsShareOfTheList) {
   start();
-  // Heartbeats from 4,200 ports of one address (friends waiting each for a keyword of their own).
+  // 4,200 ports of one address that read their replies (friends waiting each for a keyword of
+  // their own): the first eight are listed, the others refused at once.
   const uint32_t one = 0x0700000A;  // 10.0.0.7
   for (int port = 0; port < 4200; ++port)
-    heartbeat(NetAddress(one, 30000 + port), withKeyword(waiting(), std::to_string(port).c_str()), 0.0);
+    play(NetAddress(one, 30000 + port), withKeyword(waiting(), std::to_string(port).c_str()), 0.0);
   EXPECT_EQ(server->getEntries().size(), static_cast<size_t>(options.maxPlayersPerAddress));
   std::vector<Sent> got = take();
   ASSERT_EQ(got.size(), 4192u);
@@ -467,117 +636,86 @@ TEST_F(MasterServerTest, OneAddressHoldsAtMostItsShareOfTheList) {
   EXPECT_EQ(got[0].reply.reason,
             "Too many players are registered from your address. Please try again later.");
   // Everyone else still gets in, and a player that goes makes room at that address.
-  Protocol::Heartbeat ask = waiting();
-  ask.replyRequested = true;
-  heartbeat(player(1), ask, 1.0);
-  got = take();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].reply.type, Protocol::TYPE_REGISTERED);
+  play(player(1), waiting(), 1.0);
+  EXPECT_TRUE(take().empty());
+  EXPECT_NE(server->find(player(1)), nullptr);
   unregister(NetAddress(one, 30003), 2.0);
-  heartbeat(NetAddress(one, 39999), withKeyword(waiting(), "late"), 2.0);
+  play(NetAddress(one, 39999), withKeyword(waiting(), "late"), 2.0);
   EXPECT_TRUE(take().empty());
   EXPECT_NE(server->find(NetAddress(one, 39999)), nullptr);
 }
 
-// Heartbeats that claim a running game with room once took every player who came: a game is
-// listed only once the probe it sends when it is told to meet the master server comes back.
-TEST_F(MasterServerTest, ARunningGameTakesJoinersOnlyOnceItHasShownThatItIsThere) {
-  start();
-  const NetAddress fake = player(1), honest = player(2), otherPort(player(2).getIP(), 40000);
-  probe(fake, 0.0);  // unasked: it shows nothing
-  for (double t = 0.0; t < 30.0; t += 0.25) heartbeatAt(fake, hosting(1, 4), t);
-  std::vector<Sent> got = take();
-  ASSERT_EQ(got.size(), 30u) << "asked again at most once a second, however often it claims its game";
-  for (const Sent& s : got) {
-    EXPECT_EQ(s.to.toString(), fake.toString());
-    EXPECT_TRUE(isProofRequest(s, masterAt));
-    EXPECT_EQ(s.reply.match.peerLocation.z, -1.0f);
-  }
-  heartbeatAt(player(9), waiting(), 30.0);
-  heartbeatAt(fake, hosting(1, 4), 31.0);
-  got = take();
-  ASSERT_EQ(got.size(), 1u) << "nobody is sent to the fake game";
-  EXPECT_TRUE(isProofRequest(got[0], masterAt));
-
-  heartbeatAt(honest, hosting(1, 4), 32.0);
-  got = take();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_TRUE(isProofRequest(got[0], masterAt));
-  EXPECT_EQ(got[0].to.toString(), honest.toString());
-  probe(otherPort, 32.1);  // another port of its address shows nothing
-  EXPECT_TRUE(take().empty());
-  probe(honest, 32.2);
-  expectMatch(honest, player(9));
-  heartbeatAt(player(10), waiting(), 33.0);
-  expectMatch(honest, player(10));
-
-  // Forgotten after its silence, it shows itself again when it comes back.
-  server->forgetSilent(33.0 + options.expiry + 1.0);
-  heartbeatAt(player(11), waiting(), 200.0);
-  heartbeatAt(honest, hosting(1, 4), 200.0);
-  got = take();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_TRUE(isProofRequest(got[0], masterAt));
-  probe(honest, 200.5);
-  expectMatch(honest, player(11));
-}
-
-TEST_F(MasterServerTest, ARunningGameIsToldToProbeWhereItsHeartbeatCameOrTheAddressSet) {
+// Registrations, unregistrations, silences and matches as fast as players that read their replies
+// can make them, from one address or from many, and forged ones from many: a line of each kind an
+// address every 10 s at most, and once a minute the count of what was left out.
+TEST_F(MasterServerTest, TheLogGrowsByABoundedAmountUnderARegistrationFlood) {
+  const double seconds = 100.0;
   const struct {
-    const char* publicAddress;
-    NetAddress arrivedAt;
-    std::string probeTo;  // empty: it is taken at its word
+    const char* what;
+    int addresses;
+    std::function<void(const NetAddress&, double)> round;
+    bool quiet;     // not a line
+    double expiry;  // of silent players
   } cases[] = {
-      {"", NetAddress(0xC80000C0u, 23005), "192.0.0.200:23005"},
-      {"203.0.113.9", NetAddress(0xC80000C0u, 23005), "203.0.113.9:23005"},
-      {"203.0.113.9", NetAddress(), "203.0.113.9:23005"},
-      {"", NetAddress(), ""},
+      {"registered and unregistered from one address", 1,
+       [this](const NetAddress& a, double now) {
+         play(a, waiting(), now);
+         unregister(a, now);
+       },
+       false, 90.0},
+      {"registered and forgotten from one address", 1,
+       [this](const NetAddress& a, double now) {
+         server->forgetSilent(now);  // the last round's player
+         play(a, withKeyword(waiting(), "alone"), now);
+       },
+       false, 0.001},
+      {"matched with itself from one address", 1,
+       [this](const NetAddress& a, double now) {
+         play(a, waiting(), now);
+         play(NetAddress(a.getIP(), a.getPort() + 1), waiting(), now);
+       },
+       false, 90.0},
+      {"registered and unregistered from 2,000 addresses", 2000,
+       [this](const NetAddress& a, double now) {
+         play(a, waiting(), now);
+         unregister(a, now);
+       },
+       false, 90.0},
+      {"forged from 2,000 addresses", 2000,
+       [this](const NetAddress& a, double now) {
+         heartbeat(a, asking(waiting()), now);
+         unregister(a, now);
+       },
+       true, 90.0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "'" << c.publicAddress << "', " << c.arrivedAt.toString());
-    options.publicAddress = c.publicAddress;
+    SCOPED_TRACE(c.what);
+    options.interval = std::min(options.interval, c.expiry);
+    options.expiry = c.expiry;
     start();
-    heartbeat(player(9), waiting(), 0.0);
-    heartbeat(player(1), hosting(1, 4), 1.0, c.arrivedAt);
-    std::vector<Sent> got = take();
-    if (c.probeTo.empty()) {
-      EXPECT_EQ(got.size(), 2u) << "matched at once";
+    const size_t before = engine.readFile("VQ4Yorn.log").size();
+    const int rounds = 20000;
+    double now = 1000.0;
+    for (int i = 0; i < rounds; ++i) {
+      now = 1000.0 + seconds * i / rounds;
+      NetAddress a(0x0000630Au + (static_cast<uint32_t>(i % c.addresses) << 16), 40000);  // 10.99.x.0
+      c.round(a, now);
+      given.clear();  // a new socket's, as each new session of the game has
+    }
+    server->forgetSilent(now + 61.0);  // the last count
+    const std::string grown = engine.readFile("VQ4Yorn.log").substr(before);
+    const size_t lines = occurrences(grown, "\n");
+    // Each kind of line once an address a period, for a bounded number of addresses a period.
+    const size_t periods = static_cast<size_t>(seconds / MasterServer::LINE_PERIOD) + 1;
+    const size_t addressesAPeriod = std::min<size_t>(c.addresses, MasterServer::LINE_ADDRESSES);
+    const size_t bound = 4 * addressesAPeriod * periods + static_cast<size_t>(seconds / 60.0) + 2;
+    EXPECT_LE(lines, bound);
+    EXPECT_LE(grown.size(), bound * 120) << grown.substr(0, 2000);
+    if (c.quiet) {
+      EXPECT_EQ(lines, 0u) << grown.substr(0, 2000);
       continue;
     }
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_TRUE(got[0].reply.match.youHost);
-    EXPECT_EQ(got[0].reply.match.peer.toString(), c.probeTo);
-  }
-}
-
-TEST_F(MasterServerTest, ReadsItsShareAndAddressOptions) {
-  const struct {
-    std::vector<std::string> args;
-    bool ok;
-    int perAddress;
-    std::string address;
-    bool scan;
-  } cases[] = {
-      {{}, true, 8, "", false},
-      {{"--per-address", "1", "--address", "203.0.113.9"}, true, 1, "203.0.113.9", false},
-      {{"--scan", "--capacity", "100000"}, true, 8, "", true},
-      {{"--per-address", "0"}, false, 0, "", false},
-      {{"--address", "0.0.0.0"}, false, 0, "", false},
-      {{"--address", "224.0.0.1"}, false, 0, "", false},
-      {{"--address", "example.org"}, false, 0, "", false},
-  };
-  for (const auto& c : cases) {
-    std::string joined;
-    for (const std::string& a : c.args) joined += a + " ";
-    SCOPED_TRACE(joined);
-    MasterServer::Options o;
-    std::string error;
-    bool help = false;
-    ASSERT_EQ(MasterServer::parseOptions(c.args, &o, &error, &help), c.ok) << error;
-    if (!c.ok) continue;
-    EXPECT_EQ(o.maxPlayersPerAddress, c.perAddress);
-    EXPECT_EQ(o.publicAddress, c.address);
-    EXPECT_EQ(o.scan, c.scan);
+    EXPECT_NE(grown.find(" lines left out."), std::string::npos) << grown.substr(0, 2000);
   }
 }
 
@@ -589,12 +727,12 @@ TEST_F(MasterServerTest, ALocationThatNamesNoDirectionIsTakenToBeAnywhere) {
     start();
     Protocol::Heartbeat somewhere = at(hosting(1, 4), nowhere), near = at(hosting(1, 4), equator(1000.0));
     somewhere.searchRange = near.searchRange = 0;
-    heartbeat(player(1), somewhere, 0.0);
-    heartbeat(player(2), near, 1.0);
+    play(player(1), somewhere, 0.0);
+    play(player(2), near, 1.0);
     EXPECT_TRUE(take().empty());
-    heartbeat(player(3), waiting(0.0, 0), 2.0);
+    play(player(3), waiting(0.0, 0), 2.0);
     expectMatch(player(2), player(3));
-    heartbeat(player(4), waiting(9000.0, 0), 3.0);
+    play(player(4), waiting(9000.0, 0), 3.0);
     expectMatch(player(1), player(4));
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/net/Packet.h"
+#include "platform/Sys.h"
 #include "support/TestEngine.h"
 #include "tools/masterserver/MasterServer.h"
 #include "tools/masterserver/Player.h"
@@ -72,7 +73,7 @@ struct Draw {
 
   void fill(Player& p) {
     static const char* const kNames[] = {"VQ4Yorn", "VQ4Yorn", "VQ4Yorn", "Other"};
-    static const double kVersions[] = {3.2, 3.2, 3.1};
+    static const double kVersions[] = {3.21, 3.21, 3.3};
     static const char* const kKeywords[] = {"Frogs", "fROGS", "toads", ""};
     MasterServerProtocol::Heartbeat& h = p.heartbeat;
     h.gameName = kNames[below(random, 4)];
@@ -85,7 +86,6 @@ struct Draw {
     h.maxPlayers = 2 + static_cast<int32_t>(below(random, 3));
     h.playerCount = static_cast<int32_t>(below(random, static_cast<uint32_t>(h.maxPlayers) + 1));
     p.heldPlaces = static_cast<int>(below(random, 3));
-    p.proven = below(random, 10) < 7;
   }
 };
 
@@ -181,11 +181,11 @@ TEST(PlayerIndex, FindsThePartnersThatTheScanFindsOnRandomPopulations) {
 
 // Two master servers, one with the index and one with the scan, are sent the same datagrams at
 // the same times: registrations and heartbeats that change, players from one address beyond its
-// share, a full list, games that show that they run and games that never do, unregistrations,
-// junk, and time for places held and players to lapse. Every reply is the same, in the same order.
+// share, a full list, players that read their replies and send back their tokens and players that
+// never do, unregistrations, junk, and time for places held and players to lapse. Every reply is
+// the same, in the same order.
 TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
   TestEngine engine;
-  const NetAddress master(0x0100007Fu, 23005);
   for (uint32_t seed : {21u, 22u, 23u, 24u}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     Draw draw(seed, 4, 2000.0);
@@ -204,59 +204,56 @@ TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
     std::unique_ptr<MasterServer> servers[2];
     for (int i = 0; i < 2; ++i) {
       options.scan = i == 1;
+      plat::sys::setSecureRandomSeedForTests(seed);  // one secret for both, so one token an address
       servers[i] = std::make_unique<MasterServer>(options, [&sent, i](Packet& p, const NetAddress& to) {
         sent[i].push_back({to, std::vector<uint8_t>(p.getBuffer(), p.getBuffer() + p.getLength())});
       });
     }
-    // 120 players from 30 addresses; most running games answer when asked to show themselves.
+    plat::sys::setSecureRandomSeedForTests(0);
+    // 120 players from 30 addresses; most read their replies.
     struct Peer {
       NetAddress address;
       Player profile;
       bool honest;
+      uint64_t token = 0;  // the last one it read
     };
     std::vector<Peer> peers;
     for (uint32_t i = 0; i < 120; ++i) {
       Peer peer{NetAddress(0x0A000000u + ((i / 4) << 24), static_cast<int>(20000 + i)),
                 {},
-                below(draw.random, 4) != 0};
+                below(draw.random, 4) != 0,
+                0};
       draw.fill(peer.profile);
       peers.push_back(std::move(peer));
     }
-    std::vector<NetAddress> probes;
     double now = 0.0;
-    int matches = 0, proofs = 0, refusals = 0;
+    int matches = 0, tokens = 0, refusals = 0;
     for (int step = 0; step < 5000; ++step) {
       now += below(draw.random, 4) * 0.25;
       Packet p(MasterServerProtocol::PACKET_CAPACITY);
-      NetAddress from;
-      if (!probes.empty() && below(draw.random, 2) == 0) {
-        from = probes.front();
-        probes.erase(probes.begin());
+      Peer& peer = peers[below(draw.random, static_cast<uint32_t>(peers.size()))];
+      const NetAddress from = peer.address;
+      uint32_t what = below(draw.random, 40);
+      MasterServerProtocol::Heartbeat& h = peer.profile.heartbeat;
+      if (what == 0) {
+        MasterServerProtocol::writeUnregister(p);
+      } else if (what == 1) {
         MasterServerProtocol::writeProbe(p);
+      } else if (what == 2) {
+        uint8_t junk[3] = {0xFB, 0xFC, 0x07};
+        p.doBytes(junk, 3);
       } else {
-        Peer& peer = peers[below(draw.random, static_cast<uint32_t>(peers.size()))];
-        from = peer.address;
-        uint32_t what = below(draw.random, 40);
-        MasterServerProtocol::Heartbeat& h = peer.profile.heartbeat;
-        if (what == 0) {
-          MasterServerProtocol::writeUnregister(p);
-        } else if (what == 1) {
-          MasterServerProtocol::writeProbe(p);
-        } else if (what == 2) {
-          uint8_t junk[3] = {0xFB, 0xFC, 0x07};
-          p.doBytes(junk, 3);
-        } else {
-          if (what < 6) draw.fill(peer.profile);
-          if (what == 6) h.gameVersion = 2.9;
-          if (what == 7) h.hostingInGame = !h.hostingInGame;
-          h.replyRequested = !h.hostingInGame && below(draw.random, 2) == 0;
-          MasterServerProtocol::writeHeartbeat(p, h);
-        }
+        if (what < 6) draw.fill(peer.profile);
+        if (what == 6) h.gameVersion = 2.9;
+        if (what == 7) h.hostingInGame = !h.hostingInGame;
+        h.replyRequested = !h.hostingInGame && below(draw.random, 2) == 0;
+        h.token = peer.token;
+        MasterServerProtocol::writeHeartbeat(p, h);
       }
       for (int i = 0; i < 2; ++i) {
         auto received = Packet::forReading(p.getBuffer(), p.getLength());
         received->sourceAddress = from;
-        servers[i]->handle(*received, master, now);
+        servers[i]->handle(*received, now);
         if (step % 7 == 0) servers[i]->forgetSilent(now);
       }
       ASSERT_EQ(sent[0].size(), sent[1].size()) << "step " << step;
@@ -268,21 +265,18 @@ TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
         MasterServerProtocol::Reply r;
         ASSERT_TRUE(MasterServerProtocol::readReply(*reply, &r));
         refusals += r.type == MasterServerProtocol::TYPE_ERROR;
-        if (r.type != MasterServerProtocol::TYPE_MATCH) continue;
-        if (!(r.match.peer == master)) {
-          ++matches;
-          continue;
-        }
-        ++proofs;
-        for (const Peer& peer : peers)
-          if (peer.address == sent[0][k].to && peer.honest) probes.push_back(peer.address);
+        matches += r.type == MasterServerProtocol::TYPE_MATCH;
+        if (r.type != MasterServerProtocol::TYPE_REGISTERED) continue;
+        ++tokens;
+        for (Peer& other : peers)
+          if (other.address == sent[0][k].to && other.honest) other.token = r.token;
       }
       ASSERT_EQ(servers[0]->getEntries().size(), servers[1]->getEntries().size()) << "step " << step;
       sent[0].clear();
       sent[1].clear();
     }
     EXPECT_GT(matches, 200);
-    EXPECT_GT(proofs, 20);
+    EXPECT_GT(tokens, 20);
     EXPECT_GT(refusals, 20);
   }
 }

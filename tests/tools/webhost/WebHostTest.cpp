@@ -124,6 +124,8 @@ std::vector<RequestCase> requestCases() {
   std::strcpy(badToken.settings.productToken, "VQ4Yorm");
   std::string record = Record().bytes();
   std::string boolOfTwo = record, wrongRange = record;
+  std::string older = record;
+  older.replace(SavedSettings::VERSION_OFFSET, 4, "3.20");
   boolOfTwo[740] = 2;   // the full-screen option, a bool the game writes as 0 or 1
   wrongRange[736] = 5;  // a frame-rate cap of 5, below what the options page offers
   const std::string crashLog(ContextErrorReport::MAX_FILE_SIZE + 1, 'L');
@@ -166,6 +168,10 @@ std::vector<RequestCase> requestCases() {
        formBody({{"HSTfile", "", record}}), 400, "The field \"HSTfile\" must be a file."},
       {"another product's record", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart,
        formBody(scoreForm(badToken.bytes())), 400, "This is not a high-score file of this game."},
+      {"an older version's record", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart,
+       formBody(scoreForm(older)), 400,
+       std::string("Please update the game: this host takes the scores of version ") +
+           SavedSettings::VERSION_TEXT + "."},
       {"a bool the game never writes", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart,
        formBody(scoreForm(boolOfTwo)), 400, "This is not a high-score file of this game."},
       {"a value outside its range", "POST", HTTPfile::PATH_HIGHSCORE_UPLOAD, kMultipart,
