@@ -13,7 +13,6 @@
 #include "engine/net/AddressThrottle.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetSettings.h"
-#include "engine/screen/MessageViewer.h"
 #include "platform/KeyedHash.h"
 
 class NetConnection;
@@ -56,8 +55,8 @@ class NetHost : public KivBase {
   // Refusals (and a server's too old version) a client takes for one round of CONNECTs; the rest
   // of a round's go without a word, whoever on the LAN sends them.
   static constexpr int REFUSALS_PER_ROUND = 4;
-  // The longest refusal taken: it is shown as a line of the session's messages.
-  static constexpr int MAX_REASON = MessageViewer::LINE_LENGTH;
+  // The longest refusal taken: after "CLIENT failure: " it fits a line of the session screen.
+  static constexpr int MAX_REASON = 64;
   static constexpr const char* FULL_TEXT = "Server is full.";
   // What a joining client is told when it may well get in a moment later.
   static constexpr const char* BUSY_TEXT = "Server is busy, try again later.";
