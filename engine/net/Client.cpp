@@ -1,5 +1,7 @@
 #include "engine/net/Client.h"
 
+#include <algorithm>
+
 #include "engine/core/Console.h"
 #include "engine/core/DataPath.h"
 #include "engine/core/DisplayField.h"
@@ -8,7 +10,9 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/graphics/FontQuad.h"
 #include "engine/input/KivInput.h"
+#include "engine/net/NetRecording.h"
 #include "engine/net/Node.h"
+#include "engine/net/SessionManager.h"
 #include "engine/screen/Context.h"
 #include "engine/screen/MessageViewer.h"
 
@@ -39,12 +43,27 @@ void Client::start(const NetAddress& address) {
   KIV_PRINT("Connecting to %s", address.toString().c_str());
 }
 
+void Client::startSearch(const NetAddress& address, std::function<std::vector<NetAddress>()> alsoTo) {
+  start(address);
+  searchAlso = std::move(alsoTo);
+  searching = true;
+}
+
 void Client::tick(double time, double dt) {
   const KivInput* input = kiv->pKivInput;
   auto down = [input](int code) { return input != nullptr && input->isKeyDown(code); };
   renderEnabled = kiv->bNotDebug || !down(KEY_F2);
   bPlaybackFast = down(KEY_F11);
   NetRole::tick(time, dt);
+  if (searching && quitReason == 0) {
+    const double now = kiv->getTime();
+    if (nodes.empty() && !heard.empty() && now >= windowEnd) {
+      joinFirstAnswer();
+    } else if (!nodes.empty() && !worldStarted() && now > joinedAt + WORLD_WAIT) {
+      KIV_LOG("No world from %s: leaving it", nodes.front()->address.toString().c_str());
+      removeNode(nodes.front().get(), true);
+    }
+  }
   // A client that has lost its server is over: connecting again would start a second recording
   // into a world that is already there.
   if (time > nextConnectTime && nodes.empty() && gameType != GAME_PLAYBACK && quitReason == 0) {
@@ -69,8 +88,45 @@ void Client::onConnect(Node* node) {
 }
 
 void Client::onDisconnect(Node* node) {
+  if (searching && !worldStarted()) {
+    // A host left before its world came: the search goes on without it, from a clean corner and
+    // a recording of its own for the next host.
+    hostsLeft.push_back(node->address);
+    messageViewer->clear();
+    netRecording.reset();
+    nextConnectTime = 0.0;
+    return;
+  }
   addMessage(Kiv::format("Disconnected from %s", node->address.toString().c_str()));
   quitReason = 2;
+}
+
+void Client::onAnswer(const Answer& answer) {
+  if (!searching) {
+    NetRole::onAnswer(answer);
+    return;
+  }
+  auto from = [&answer](const auto& seen) { return seen == answer.from; };
+  auto answered = [&answer](const Answer& a) { return a.from == answer.from; };
+  if (heard.size() >= MAX_ANSWERS || std::any_of(hostsLeft.begin(), hostsLeft.end(), from) ||
+      std::any_of(heard.begin(), heard.end(), answered))
+    return;
+  KIV_LOG("%s: Connection acccepted by %s", side(), answer.from.toString().c_str());
+  if (heard.empty()) windowEnd = kiv->getTime() + GATHER_WINDOW;
+  heard.push_back(answer);
+}
+
+void Client::joinFirstAnswer() {
+  const Answer answer = heard.front();
+  heard.clear();
+  if (currentSessionManager != nullptr)
+    currentSessionManager->addMessage(Kiv::format("Joining %s...", answer.from.toString().c_str()));
+  joinedAt = kiv->getTime();
+  join(answer);
+}
+
+bool Client::isJoining() const {
+  return searching && (!heard.empty() || (!nodes.empty() && !worldStarted()));
 }
 
 void Client::onFailure(const std::string& text) {

@@ -1,9 +1,11 @@
 #include "engine/net/NetHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Console.h"
+#include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RpcCall.h"
@@ -21,6 +23,17 @@ void doRaw32(Packet& p, uint32_t& value) {
   value = raw.value;
 }
 
+// A server's key is drawn at its start; a client gives no ids.
+plat::crypto::KeyedHash::Key idKey(bool isServer) {
+  plat::crypto::KeyedHash::Key key{};
+  if (!isServer) return key;
+  for (size_t i = 0; i < key.size(); i += 4) {
+    const uint32_t r = plat::sys::secureRandom32();
+    for (size_t k = 0; k < 4; ++k) key[i + k] = static_cast<uint8_t>(r >> (8 * k));
+  }
+  return key;
+}
+
 }  // namespace
 
 NetHost::NetHost(int32_t gameType, bool isServer, const NetSettings& settings)
@@ -29,8 +42,10 @@ NetHost::NetHost(int32_t gameType, bool isServer, const NetSettings& settings)
       settings(settings),
       gameVersion(std::strtod(settings.gameVersion.c_str(), nullptr)),
       oldestPeerVersion(std::strtod(settings.oldestPeerVersion.c_str(), nullptr)),
-      datagram(std::make_unique<Packet>(DATAGRAM_CAPACITY)) {
+      datagram(std::make_unique<Packet>(DATAGRAM_CAPACITY)),
+      idHash(idKey(isServer)) {
   KIV_LOG("Creating %s host...", side());
+  KIV_ASSERT_AS(!isServer || idHash.usable(), "idHash.usable()");
 }
 
 NetHost::~NetHost() {
@@ -100,18 +115,18 @@ void NetHost::sendConnectTo(const NetAddress& to) {
   KIV_LOG("No CONNECT reaches %s; later failures there go unlogged.", to.toString().c_str());
 }
 
-void NetHost::sendAccept(Node* node) {
+void NetHost::sendAccept(const NetAddress& to, uint32_t givenId, const plat::net::Arrival& via) {
   if (connection == nullptr) return;
   startControl(ACCEPT);
   Packet& p = *datagram;
   std::string name = settings.gameName;
   double version = gameVersion;
-  uint32_t own = hostUID, given = node->nodeUID;
+  uint32_t own = hostUID, given = givenId;
   p.doCString(name, 32);
   p.doDoubleAsFloat(version);
   doRaw32(p, own);
   doRaw32(p, given);
-  sendToNode(p, node);
+  connection->sendRaw(p, to, routeTo(via));
 }
 
 void NetHost::sendRefuse(const NetAddress& address, const std::string& reason,
@@ -124,11 +139,15 @@ void NetHost::sendRefuse(const NetAddress& address, const std::string& reason,
 }
 
 void NetHost::sendDisconnect(Node* node) {
+  sendDisconnectTo(node->address, node->via);
+}
+
+void NetHost::sendDisconnectTo(const NetAddress& to, const plat::net::Arrival& via) {
   if (connection == nullptr) return;
   startControl(DISCONNECT);
   uint32_t own = hostUID;
   doRaw32(*datagram, own);
-  sendToNode(*datagram, node);
+  connection->sendRaw(*datagram, to, routeTo(via));
 }
 
 void NetHost::sendToNode(Packet& p, const Node* node) {
@@ -214,8 +233,14 @@ void NetHost::takeDatagram(Packet& p) {
     const uint32_t id =
         static_cast<uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<uint32_t>(b[3]) << 24);
     node = findNode(id, &p.sourceAddress);
-    if (node == nullptr || node->waiting >= MAX_WAITING_PER_NODE) return;
-    ++node->waiting;
+    if (node == nullptr) {
+      // A newcomer's first datagrams wait with the control datagrams.
+      if (!isServer || waitingControl >= MAX_WAITING_CONTROL || !isGivenId(id, p.sourceAddress)) return;
+      ++waitingControl;
+    } else {
+      if (node->waiting >= MAX_WAITING_PER_NODE) return;
+      ++node->waiting;
+    }
   }
   std::unique_ptr<Packet> copy = p.extract(p.getLength());
   copy->sourceNode = node;
@@ -246,11 +271,13 @@ void NetHost::service() {
   double now = kiv->getTime();
   for (size_t i = 0; i < nodes.size();) {
     Node* node = nodes[i].get();
-    if (node->lastReceiveTime + (node->bActive ? nodeTimeout : PENDING_LIFE) < now)
+    if (node->lastReceiveTime + nodeTimeout < now)
       removeNode(node, false);
     else
       ++i;
   }
+  while (!joining.empty() && joining.front().since + 2 * ID_SLOT < now) joining.pop_front();
+  while (!gone.empty() && gone.front().second + 2 * ID_SLOT < now) gone.pop_front();
 }
 
 void NetHost::dropBrokenNodes() {
@@ -288,22 +315,22 @@ void NetHost::serviceInPacketNormal(Packet& p) {
   uint32_t id = 0;
   doRaw32(p, id);
   Node* node = findNode(id, &p.sourceAddress);
-  if (node == nullptr) return;
-  p.sourceNode = node;
+  // A stranger's datagram makes a node only when it brings the id its ACCEPT gave.
+  if (node == nullptr && !(isServer && isGivenId(id, p.sourceAddress))) return;
   p.doHeader();
   if (p.hasFailed()) return;
   // Old duplicates go without a word, and so does anything too far ahead to be held.
-  if (p.sequence <= node->sequenceIn ||
-      static_cast<int64_t>(p.sequence) > int64_t{node->sequenceIn} + Node::WINDOW)
-    return;
+  const int32_t in = node != nullptr ? node->sequenceIn : 0;
+  if (p.sequence <= in || static_cast<int64_t>(p.sequence) > int64_t{in} + Node::WINDOW) return;
   uint32_t ack = 0;
   p.doUInt(ack);
   if (p.hasFailed()) return;
-  node->via = p.arrival;
-  if (!node->bActive) {
-    activateNode(node);
-    if (!node->bActive) return;
+  if (node == nullptr) {
+    node = admit(p, id);
+    if (node == nullptr || !node->bActive) return;
   }
+  p.sourceNode = node;
+  node->via = p.arrival;
   node->ackFromPeer = static_cast<int32_t>(ack);
   node->processAck();
   while (!p.hasFailed() && p.getPosition() < p.getLength()) {
@@ -340,16 +367,30 @@ void NetHost::serviceInPacketNormal(Packet& p) {
 }
 
 void NetHost::activateNode(Node* node) {
-  // Pending nodes do not count towards full, so several may have been accepted for the last place.
-  if (isServer && isFull()) {
-    KIV_LOG("Sending FULL to %s", node->address.toString().c_str());
-    sendRefuse(node->address, FULL_TEXT, node->via);
-    node->bBroken = true;  // its peer took the ACCEPT: it hears DISCONNECT too
-    return;
-  }
   flush();
   node->bActive = true;
   onConnect(node);
+}
+
+Node* NetHost::admit(const Packet& p, uint32_t id) {
+  const NetAddress& from = p.sourceAddress;
+  // More ACCEPTs go out than there are places, so a newcomer may find the last one taken.
+  if (isFull()) {
+    refuseNewcomer(from, FULL_TEXT, p.arrival);
+    return nullptr;
+  }
+  std::string reason;
+  // Two peers whose ids meet would share a player.
+  if (findNodeById(id) != nullptr || !canAdmit(&reason)) {
+    refuseNewcomer(from, reason.empty() ? BUSY_TEXT : reason, p.arrival);
+    return nullptr;
+  }
+  KIV_LOG("Accepting connection...");
+  Node* node = createNode(from, p.arrival, takeJoining(from));
+  node->nodeUID = id;
+  KIV_LOG("Done.");
+  activateNode(node);
+  return node;
 }
 
 void NetHost::serviceInPacketSpecial(Packet& p) {
@@ -365,14 +406,8 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       // Whoever sends it, a CONNECT costs a log line an address now and then, never a console line.
       const bool noted = notes.allow(from.getIP(), kiv->getTime());
       if (noted) KIV_LOG("New Connect attempt from %s", fromText.c_str());
-      if (Node* known = findNodeByAddress(from)) {
+      if (findNodeByAddress(from) != nullptr) {
         if (noted) KIV_LOG("%s already exists", fromText.c_str());
-        // A pending node's peer that asks again never had its ACCEPT: it gets it again (the node's
-        // life still runs from the first CONNECT).
-        if (!known->bActive && answers.allow(from.getIP(), kiv->getTime())) {
-          known->via = p.arrival;
-          sendAccept(known);
-        }
         return;
       }
       if (isFull()) {
@@ -392,34 +427,24 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       std::string player;
       p.doCString(player, 16);
       if (p.hasFailed()) return;
-      if (!makePendingRoom(from)) {
-        if (noted) KIV_LOG("Sending BUSY to %s", fromText.c_str());
-        answerRefuse(from, BUSY_TEXT, p.arrival);
-        return;
-      }
       std::string reason;
       if (!canAdmit(&reason)) {
         if (noted) KIV_LOG("Refusing %s: %s", fromText.c_str(), reason.c_str());
         answerRefuse(from, reason, p.arrival);
         return;
       }
-      // Logged every time: the pending places bound how often that can be.
-      KIV_LOG("Accepting connection...");
-      Node* node = createNode(p, printable(player));
-      sendAccept(node);
-      KIV_LOG("Done.");
-      // The node joins (onConnect) with its first sequenced datagram: a CONNECT from a forged
-      // address never gets that far.
+      // The answer is all that a CONNECT costs: a forged address never brings the id back. A peer
+      // whose ACCEPT was lost asks again a second later and hears it again.
+      if (!answers.allow(from.getIP(), kiv->getTime())) return;
+      rememberJoining(from, printable(player));
+      sendAccept(from, acceptIdFor(from), p.arrival);
       return;
     }
     case ACCEPT: {
-      // A joined client has its server: later ACCEPTs, repeated or forged, go without a word (a
-      // search that reached one server on several addresses hears it more than once).
+      // A client with a server, joined or joining, has it: later ACCEPTs, repeated or forged, go
+      // without a word (a search that reached one server on several addresses hears it more than
+      // once).
       if (isServer || isFull() || !answersSearch(from)) return;
-      if (findNodeByAddress(from) != nullptr) {
-        KIV_LOG("%s already exists", fromText.c_str());
-        return;
-      }
       double version = 0.0;
       if (!readPeerGame(p, from, &version)) return;
       if (version + 0.001 < oldestPeerVersion) {
@@ -428,15 +453,11 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
                                 settings.oldestPeerVersion.c_str(), version));
         return;
       }
-      uint32_t serverId = 0, givenId = 0;
-      doRaw32(p, serverId);
-      doRaw32(p, givenId);
+      Answer answer{from, p.arrival};
+      doRaw32(p, answer.serverId);
+      doRaw32(p, answer.givenId);
       if (p.hasFailed()) return;
-      KIV_LOG("%s: Connection acccepted by %s", side(), fromText.c_str());
-      Node* node = createNode(p, "ServerPlayer");
-      node->nodeUID = serverId;
-      hostUID = givenId;
-      activateNode(node);
+      onAnswer(answer);
       return;
     }
     case REFUSE: {
@@ -446,7 +467,7 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
         Node* node = findNodeByAddress(from);
         if (node == nullptr) return;
         std::string reason;
-        p.doCString(reason, -1);
+        p.doCString(reason, MAX_REASON);
         if (p.hasFailed()) return;
         KIV_LOG("%s: %s refused: %s", side(), fromText.c_str(), printable(reason).c_str());
         removeNode(node, false);
@@ -454,7 +475,7 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       }
       if (!takesRefusalFrom(from)) return;
       std::string reason;
-      p.doCString(reason, -1);
+      p.doCString(reason, MAX_REASON);
       if (p.hasFailed()) return;
       onFailure(printable(reason));
       return;
@@ -485,24 +506,56 @@ bool NetHost::readPeerGame(Packet& p, const NetAddress& from, double* version) {
   return !p.hasFailed();
 }
 
-bool NetHost::makePendingRoom(const NetAddress& from) {
-  const int mine = pendingCountFrom(from);
-  if (mine >= MAX_PENDING_PER_ADDRESS) return false;
-  if (pendingCount() < MAX_PENDING) return true;
-  Node* oldest = nullptr;
-  int most = 0;
-  for (const auto& n : nodes) {
-    if (n->bActive) continue;
-    const int held = pendingCountFrom(n->address);
-    if (held > most || (held == most && n->lastReceiveTime < oldest->lastReceiveTime)) {
-      most = held;
-      oldest = n.get();
-    }
-  }
-  // Only a trade that leaves the places shared more evenly than before.
-  if (oldest == nullptr || most < mine + 2) return false;
-  removeNode(oldest, false);
-  return true;
+int64_t NetHost::idSlot() const {
+  return static_cast<int64_t>(std::floor(kiv->getTime() / ID_SLOT));
+}
+
+uint32_t NetHost::givenId(const NetAddress& peer, int64_t slot) const {
+  uint8_t input[14];
+  const uint32_t ip = peer.getIP();
+  const auto port = static_cast<uint16_t>(peer.getPort());
+  for (int i = 0; i < 4; ++i) input[i] = static_cast<uint8_t>(ip >> (8 * i));
+  input[4] = static_cast<uint8_t>(port);
+  input[5] = static_cast<uint8_t>(port >> 8);
+  for (int i = 0; i < 8; ++i) input[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(slot) >> (8 * i));
+  const uint64_t h = idHash(input, sizeof input);
+  const auto id = static_cast<uint32_t>(h ^ (h >> 32));
+  // Never the control bytes' value, and never 0, which stands for "no id".
+  return id == CONTROL_ID || id == 0 ? 1u : id;
+}
+
+uint32_t NetHost::acceptIdFor(const NetAddress& peer) const {
+  return givenId(peer, idSlot());
+}
+
+bool NetHost::isGivenId(uint32_t id, const NetAddress& peer) const {
+  const int64_t slot = idSlot();
+  if (id != givenId(peer, slot) && id != givenId(peer, slot - 1)) return false;
+  return std::none_of(gone.begin(), gone.end(), [id](const auto& g) { return g.first == id; });
+}
+
+void NetHost::rememberJoining(const NetAddress& peer, const std::string& name) {
+  auto known =
+      std::find_if(joining.begin(), joining.end(), [&](const Joining& j) { return j.address == peer; });
+  if (known != joining.end()) joining.erase(known);
+  if (joining.size() >= MAX_JOINING) joining.pop_front();
+  joining.push_back({peer, kiv->getTime(), name});
+}
+
+std::string NetHost::takeJoining(const NetAddress& peer) {
+  auto known =
+      std::find_if(joining.begin(), joining.end(), [&](const Joining& j) { return j.address == peer; });
+  if (known == joining.end()) return "";
+  std::string name = known->name;
+  joining.erase(known);
+  return name;
+}
+
+void NetHost::refuseNewcomer(const NetAddress& to, const std::string& reason, const plat::net::Arrival& via) {
+  if (!refusals.allow(to.getIP(), kiv->getTime())) return;
+  KIV_LOG("Refusing %s: %s", to.toString().c_str(), reason.c_str());
+  sendRefuse(to, reason, via);
+  sendDisconnectTo(to, via);
 }
 
 void NetHost::answerRefuse(const NetAddress& to, const std::string& reason, const plat::net::Arrival& via) {
@@ -516,17 +569,24 @@ bool NetHost::answersSearch(const NetAddress& from) const {
 }
 
 bool NetHost::takesRefusalFrom(const NetAddress& from) {
-  // A server whose last place went to another meanwhile refuses the client that took its ACCEPT.
-  const bool fromOurs = nodes.empty() ? answersSearch(from) : findNodeByAddress(from) != nullptr;
+  // A server whose last place went to another meanwhile refuses the client that took its ACCEPT,
+  // before it sends its first datagram; a server that sends never refuses.
+  const Node* server = nodes.empty() ? nullptr : nodes.front().get();
+  const bool fromOurs =
+      server == nullptr ? answersSearch(from) : server->address == from && server->sequenceIn == 0;
   if (!fromOurs || refusalsLeft <= 0) return false;
   --refusalsLeft;
   return true;
 }
 
 Node* NetHost::createNode(Packet& p, const std::string& name) {
+  return createNode(p.sourceAddress, p.arrival, name);
+}
+
+Node* NetHost::createNode(const NetAddress& address, const plat::net::Arrival& via, const std::string& name) {
   auto node = std::make_unique<Node>(this, drawNodeId());
-  node->address = p.sourceAddress;
-  node->via = p.arrival;
+  node->address = address;
+  node->via = via;
   std::string base = name.empty() ? "Anonymous" : name;
   std::string tried = base;
   for (int i = 0; i < 16; ++i) {
@@ -538,8 +598,25 @@ Node* NetHost::createNode(Packet& p, const std::string& name) {
   return nodes.back().get();
 }
 
+void NetHost::onAnswer(const Answer& answer) {
+  KIV_LOG("%s: Connection acccepted by %s", side(), answer.from.toString().c_str());
+  join(answer);
+}
+
+Node* NetHost::join(const Answer& answer) {
+  Node* node = createNode(answer.from, answer.via, "ServerPlayer");
+  node->nodeUID = answer.serverId;
+  hostUID = answer.givenId;
+  activateNode(node);
+  return node;
+}
+
 void NetHost::removeNode(Node* node, bool notify) {
   if (notify) sendDisconnect(node);
+  if (isServer) {
+    if (gone.size() >= MAX_JOINING) gone.pop_front();
+    gone.emplace_back(node->nodeUID, kiv->getTime());
+  }
   if (node->bActive) onDisconnect(node);
   for (auto* queue : {&inQwaiting, &inQready})
     queue->erase(std::remove_if(queue->begin(), queue->end(),
@@ -580,17 +657,6 @@ int NetHost::getNodeCount() const {
   if (gameType == GAME_PLAYBACK) return 1;
   return static_cast<int>(
       std::count_if(nodes.begin(), nodes.end(), [](const auto& n) { return n->bActive; }));
-}
-
-int NetHost::pendingCount() const {
-  return static_cast<int>(
-      std::count_if(nodes.begin(), nodes.end(), [](const auto& n) { return !n->bActive; }));
-}
-
-int NetHost::pendingCountFrom(const NetAddress& address) const {
-  return static_cast<int>(std::count_if(nodes.begin(), nodes.end(), [&address](const auto& n) {
-    return !n->bActive && n->address.getIP() == address.getIP();
-  }));
 }
 
 bool NetHost::isFull() const {

@@ -13,6 +13,7 @@
 #include "engine/net/AddressThrottle.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetSettings.h"
+#include "platform/KeyedHash.h"
 
 class NetConnection;
 class Node;
@@ -25,36 +26,48 @@ class NetHost : public KivBase {
   // Its little-endian bytes FB FC FD FE open every control datagram; no node id equals it.
   static constexpr uint32_t CONTROL_ID = 0xFEFDFCFBu;
   static constexpr int DATAGRAM_CAPACITY = 65536;
-  // Nodes that sent CONNECT but no sequenced datagram yet, in all and from one address; more are
-  // refused as busy. An honest client's first datagram follows its ACCEPT within a step and a round
-  // trip; but the first contact over a slow LAN link (150 ms give or take 50 each way) also resolves
-  // both addresses, and a machine that has just started may take a slow frame or two: that came to
-  // more than a second. A client that has its ACCEPT never asks again, so a pending node lives
-  // three seconds: forged CONNECTs still cannot hold the places for long.
-  // When every place waits, a CONNECT from an address that holds at least two fewer of them than
-  // another takes the oldest place of the address that holds the most: a few addresses cannot keep
-  // the others out.
-  static constexpr int MAX_PENDING = 16;
-  static constexpr int MAX_PENDING_PER_ADDRESS = 2;
-  static constexpr double PENDING_LIFE = 3.0;
   // Datagrams taken by one look at the socket; the rest wait in the socket's buffer.
   static constexpr int MAX_DATAGRAMS_PER_POLL = 4096;
   // A peer's datagrams waiting for the next network step; more are dropped. An honest peer sends a
   // few a step, and a whole message of 64 KB is 129.
   static constexpr int MAX_WAITING_PER_NODE = 1024;
-  // Control datagrams waiting for the next step; more are dropped (a flood of CONNECTs).
+  // Control datagrams (and newcomers' first datagrams) waiting for the next step; more are dropped
+  // (a flood of CONNECTs).
   static constexpr int MAX_WAITING_CONTROL = 1024;
   // Strangers' CONNECTs: a log line an address every few seconds, an answer an address a second
-  // (a refusal, or a pending node's ACCEPT again), for so many addresses at a time.
+  // (an ACCEPT or a refusal), for so many addresses at a time.
   static constexpr double NOTE_PERIOD = 5.0;
   static constexpr double ANSWER_PERIOD = 1.0;
   static constexpr size_t THROTTLED_ADDRESSES = 256;
+  // The id an ACCEPT gives is a keyed hash of the peer's address, port and time slot; the ids of
+  // this slot and the one before are taken. A CONNECT makes no node: the first sequenced datagram
+  // that brings a valid id does, and only a peer that receives at its address knows one. An honest
+  // client's first datagram follows its ACCEPT within a step and a round trip (a LAN search's after
+  // its gathering window); the first contact over a slow LAN link, which also resolves both
+  // addresses, and a machine that has just started came to more than a second. So an id lives two
+  // to four seconds.
+  static constexpr double ID_SLOT = 2.0;
+  // The player name of each CONNECT answered with an ACCEPT, kept for the node that its first
+  // datagram makes: room for all the ACCEPTs the answers' bound lets out while an id lives, so that
+  // no flood pushes out an honest joiner's name in time; beyond it the oldest gives way.
+  static constexpr size_t MAX_JOINING =
+      THROTTLED_ADDRESSES * static_cast<size_t>(2 * ID_SLOT / ANSWER_PERIOD);
   // Refusals (and a server's too old version) a client takes for one round of CONNECTs; the rest
   // of a round's go without a word, whoever on the LAN sends them.
   static constexpr int REFUSALS_PER_ROUND = 4;
+  // The longest refusal taken: after "CLIENT failure: " it fits a line of the session screen.
+  static constexpr int MAX_REASON = 64;
   static constexpr const char* FULL_TEXT = "Server is full.";
   // What a joining client is told when it may well get in a moment later.
   static constexpr const char* BUSY_TEXT = "Server is busy, try again later.";
+
+  // An ACCEPT that a client takes: where it came from and the two ids it gives.
+  struct Answer {
+    NetAddress from;
+    plat::net::Arrival via;
+    uint32_t serverId = 0;
+    uint32_t givenId = 0;
+  };
 
   NetHost(int32_t gameType, bool isServer, const NetSettings& settings);
   ~NetHost() override;
@@ -68,31 +81,34 @@ class NetHost : public KivBase {
   virtual void onFailure(const std::string& text);
   // Sends what is pending before a node joins, so that it reaches only the nodes it was written for.
   virtual void flush() {}
-  // Whether a new client can be taken in now; when not, the text the CONNECT is refused with.
+  // Whether a new client can be taken in now; when not, the text it is refused with.
   virtual bool canAdmit(std::string* reason) {
     (void)reason;
     return true;
   }
+  // A client's ACCEPT: here it joins that server at once.
+  virtual void onAnswer(const Answer& answer);
 
   // A round of CONNECTs: one to the address, where this client's CONNECTs go from now on
   // (connectAddress), and one to each of `alsoTo` (a LAN search's other broadcast addresses). A
   // send that fails is logged once an address while the host lives; the others go out all the same.
   void connect(const NetAddress& address, const std::vector<NetAddress>& alsoTo = {});
-  void sendAccept(Node* node);
+  void sendAccept(const NetAddress& to, uint32_t givenId, const plat::net::Arrival& via = {});
   // `via`: where the datagram answered came in (see routeTo).
   void sendRefuse(const NetAddress& address, const std::string& reason, const plat::net::Arrival& via = {});
   void sendDisconnect(Node* node);
   void sendMessage(Packet& message, Node* node);
-  // To every active node (pending ones get nothing until their first datagram).
+  // To every node that has joined.
   void sendToAll(Packet& message);
-  // Takes what waits on the socket, at most maxDatagramsPerPoll datagrams: a known peer's and the
-  // control datagrams wait for the next step, anything else is dropped unread. The role calls it
+  // Takes what waits on the socket, at most maxDatagramsPerPoll datagrams: a known peer's, the
+  // control datagrams and on a server those that bring a given id wait for the next step, anything
+  // else is dropped unread. The role calls it
   // every frame, so that a flood finds the socket's buffer emptied often.
   void pollSocket();
   // pollSocket(), then the peers' waiting datagrams, every complete message to onReceive, then the
   // time-outs; once a network step.
   void service();
-  // Calls onDisconnect for an active node, never for a pending one.
+  // Calls onDisconnect for a node that has joined, never for one refused before.
   void removeNode(Node* node, bool notify);
   // Teardown: a DISCONNECT to every node, then the nodes go without any callback.
   void removeAllNodes();
@@ -100,11 +116,16 @@ class NetHost : public KivBase {
   Node* findNode(uint32_t id, const NetAddress* address) const;
   Node* findNodeByAddress(const NetAddress& address) const;
   Node* findNodeById(uint32_t id) const;
-  // Active nodes; a playback host always reports 1.
+  // Nodes that have joined; a playback host always reports 1.
   int getNodeCount() const;
   bool isFull() const;
   bool isNodeNameUsed(const std::string& name) const;
   Node* createNode(Packet& datagram, const std::string& name);
+  Node* createNode(const NetAddress& address, const plat::net::Arrival& via, const std::string& name);
+  // The client's node of the server that gave the answer, which joins (onConnect).
+  Node* join(const Answer& answer);
+  // The id an ACCEPT gives the peer at this time.
+  uint32_t acceptIdFor(const NetAddress& peer) const;
   const std::vector<std::unique_ptr<Node>>& getNodes() const { return nodes; }
   const std::deque<std::unique_ptr<Packet>>& getReady() const { return inQready; }
   // A complete message from a node, waiting for onReceive.
@@ -147,19 +168,26 @@ class NetHost : public KivBase {
   // sent to: the routing table may know another way to its address, or none (a switch without a
   // router, machines whose addresses belong to different networks). Elsewhere the table decides.
   plat::net::Arrival routeTo(const plat::net::Arrival& heard) const;
-  // The first datagram of a pending node: what is pending goes out, then the node joins. On a server
-  // that others filled meanwhile it is refused instead, and dropped.
+  // What is pending goes out, then the node joins.
   void activateNode(Node* node);
   void dropBrokenNodes();
-  // Room for one more pending node from the address (see MAX_PENDING); false when there is none.
-  bool makePendingRoom(const NetAddress& from);
-  // A refusal to a stranger, at most one an address a second.
+  // A newcomer's first datagram with the id of its ACCEPT makes its node, which joins; a server that
+  // others filled meanwhile, or whose world no longer fits a message, refuses it instead. Null when
+  // no node was made.
+  Node* admit(const Packet& datagram, uint32_t id);
+  // A refusal to a stranger, at most one answer an address a second.
   void answerRefuse(const NetAddress& to, const std::string& reason, const plat::net::Arrival& via);
+  // The same to a newcomer, whose peer took an ACCEPT: it hears DISCONNECT too, at most once an
+  // address a second.
+  void refuseNewcomer(const NetAddress& to, const std::string& reason, const plat::net::Arrival& via);
+  // Whether a stranger's sequenced datagram brings the id that an ACCEPT of this slot or the one
+  // before gave its address and port.
+  bool isGivenId(uint32_t id, const NetAddress& peer) const;
   // Whether a client takes ACCEPT and REFUSE from the address: where its CONNECT went, or, for a
   // LAN search, a machine that answers from the port searched.
   bool answersSearch(const NetAddress& from) const;
-  // A client takes a refusal only from the server it has joined, or while it has none from a
-  // machine that answers its search, and only as many as a round allows.
+  // A client takes a refusal only from a machine that answers its search while it has no server,
+  // or from its server until that server's datagrams come, and only as many as a round allows.
   bool takesRefusalFrom(const NetAddress& from);
   const char* side() const { return isServer ? "SERVER" : "CLIENT"; }
 
@@ -169,8 +197,23 @@ class NetHost : public KivBase {
   int32_t waitingControl = 0;
   std::deque<std::unique_ptr<Packet>> inQready;
   std::unique_ptr<Packet> datagram;
+  // The key of the ids an ACCEPT gives: a server's is drawn at its start, a client's is unused.
+  plat::crypto::KeyedHash idHash;
+  // The CONNECTs answered with an ACCEPT whose peers have not sent their first datagram, oldest
+  // first (at most MAX_JOINING), each with its address and port, the time and the player name.
+  struct Joining {
+    NetAddress address;
+    double since;
+    std::string name;
+  };
+  std::deque<Joining> joining;
+  // The ids of the nodes that went while those ids still lived, with the time: a late datagram of a
+  // peer that left must not make its node again.
+  std::deque<std::pair<uint32_t, double>> gone;
   AddressThrottle notes{NOTE_PERIOD, THROTTLED_ADDRESSES};
   AddressThrottle answers{ANSWER_PERIOD, THROTTLED_ADDRESSES};
+  // Refusals of newcomers, which bring a given id with every datagram until they hear one.
+  AddressThrottle refusals{ANSWER_PERIOD, THROTTLED_ADDRESSES};
   // A peer's corrupt fragments: a console warning an address a second.
   AddressThrottle warnings{ANSWER_PERIOD, THROTTLED_ADDRESSES};
   // The addresses a CONNECT could not be sent to, each logged once.
@@ -182,6 +225,10 @@ class NetHost : public KivBase {
   // The game name and version of a CONNECT or ACCEPT; another game is refused. False when the
   // handling ends here.
   bool readPeerGame(Packet& datagram, const NetAddress& from, double* version);
-  int pendingCount() const;
-  int pendingCountFrom(const NetAddress& address) const;
+  uint32_t givenId(const NetAddress& peer, int64_t slot) const;
+  int64_t idSlot() const;
+  void rememberJoining(const NetAddress& peer, const std::string& name);
+  // The player name a CONNECT from the peer gave; empty when none is known.
+  std::string takeJoining(const NetAddress& peer);
+  void sendDisconnectTo(const NetAddress& to, const plat::net::Arrival& via);
 };

@@ -50,7 +50,7 @@ class Node : public KivBase {
   std::deque<std::unique_ptr<Packet>> outQunacked;
   int32_t sequenceOut = 0;
   int32_t lastResendRequest = 0;
-  // A server's node stays pending from its CONNECT until its first valid sequenced datagram.
+  // It has joined (onConnect ran); a server's node that its onConnect refused has not.
   bool bActive = false;
   // The peer broke a limit; the host drops the node once the datagram at hand is handled.
   bool bBroken = false;

@@ -15,6 +15,10 @@ class FontQuad;
 
 class MessageViewer : public KivBase {
  public:
+  // The longest text a peer may send for a line of the client's corner (a system message): it fits
+  // the width of the screen in the small font.
+  static constexpr int LINE_LENGTH = 80;
+
   // Ten lines in the medium font (none on a machine without fonts: nothing is drawn).
   MessageViewer();
   ~MessageViewer() override;

@@ -14,6 +14,7 @@
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
 #include "engine/screen/ContextManager.h"
+#include "engine/screen/MessageViewer.h"
 #include "game/core/GameController.h"
 #include "game/core/GameObject.h"
 #include "game/core/PlayerInfo.h"
@@ -31,8 +32,8 @@ KIV_RPC_CLASS(RPC_RootObject_addOverlay, 3, RootObject, &RootObject::local_addOv
 KIV_RPC_CLASS(RPC_RootObject_removeOverlay, 3, RootObject, &RootObject::local_removeOverlay);
 KIV_RPC_CLASS(RPC_RootObject_removeOverlayRequest, 5, RootObject, &RootObject::local_removeOverlayRequest,
               int32_t);
-KIV_RPC_CLASS(RPC_RootObject_addSystemMessage, 2, RootObject, &RootObject::local_addSystemMessage, Text<256>,
-              bool);
+KIV_RPC_CLASS(RPC_RootObject_addSystemMessage, 2, RootObject, &RootObject::local_addSystemMessage,
+              Text<MessageViewer::LINE_LENGTH>, bool);
 KIV_RPC_CLASS_CHECKED(RPC_RootObject_destroyObject, 3, RootObject, &RootObject::local_destroyObject,
                       KivBase*);
 KIV_REGISTER_RPC(RPC_RootObject_randomSeed);
@@ -254,7 +255,7 @@ void RootObject::removeOverlayRequest(int32_t overlayId) {
 }
 
 void RootObject::addSystemMessage(const std::string& text, bool beep) {
-  RPC_RootObject_addSystemMessage(this, Text<256>{text}, beep).issue();
+  RPC_RootObject_addSystemMessage(this, Text<MessageViewer::LINE_LENGTH>{text}, beep).issue();
 }
 
 void RootObject::local_randomSeed(uint32_t seed) {

@@ -295,14 +295,16 @@ void ContextNetManager::onStateChange() {
         client->start(NetAddress("localhost", hostingServer->connection->bindAddress.getPort()));
       } else {
         client->setConnection(connection, false);
-        client->start(peerAddress);
-        if (mode == MODE_LAN) client->searchAlso = lanBroadcastAddresses;
+        if (mode == MODE_LAN)
+          client->startSearch(peerAddress, lanBroadcastAddresses);
+        else
+          client->start(peerAddress);
       }
       enterState(WAITING_FOR_LOCAL_CLIENT);
       break;
     case WAITING_FOR_LOCAL_CLIENT:
       addMessage("Waiting for our local client to connect...");
-      setTimeout(5.0);
+      setTimeout(LOCAL_CLIENT_TIMEOUT);
       break;
     case PLAYING:
       addMessage("Play!");
@@ -346,7 +348,11 @@ void ContextNetManager::onTimeout() {
       enterState(CREATING_LOCAL_CLIENT);
       break;
     case WAITING_FOR_LOCAL_CLIENT:
-      if (mode == MODE_LAN && !bHosting) {
+      // A LAN search that still has a host to join waits for it; one that only hears hosts it has
+      // left serves.
+      if (mode == MODE_LAN && !bHosting && client != nullptr && client->isJoining()) {
+        setTimeout(LOCAL_CLIENT_TIMEOUT);
+      } else if (mode == MODE_LAN && !bHosting) {
         addMessage("No replies. Creating server...");
         delete client;
         client = nullptr;
@@ -470,7 +476,7 @@ void ContextNetManager::tickContents(double time, double dt) {
       break;
     case WAITING_FOR_LOCAL_CLIENT:
       KIV_ASSERT_AS(client != nullptr, "client!=NULL");
-      if (client->getNodeCount() > 0) enterState(PLAYING);
+      if (clientPlays()) enterState(PLAYING);
       break;
     case PLAYING:
       if (mode == MODE_INTERNET && hostingServer != nullptr && kiv->getTime() > nextHeartbeatTime &&
@@ -488,8 +494,14 @@ void ContextNetManager::tickContents(double time, double dt) {
   handleButtons();
 }
 
+bool ContextNetManager::clientPlays() const {
+  if (client == nullptr) return false;
+  // A LAN search may join a machine that answers and sends no game: only its world counts there.
+  return mode == MODE_LAN ? client->worldStarted() : client->getNodeCount() > 0;
+}
+
 void ContextNetManager::handleButtons() {
-  if (client != nullptr && client->getNodeCount() > 0) return;
+  if (clientPlays()) return;
   if (cancelButton->takeClicked()) {
     bFinished = true;
   } else if (tryAgainButton->takeClicked()) {
@@ -503,7 +515,7 @@ void ContextNetManager::handleButtons() {
 
 void ContextNetManager::renderContents() {
   if (bFinished) return;
-  if (client != nullptr && client->getNodeCount() > 0)
+  if (clientPlays())
     client->render();
   else
     KivBase::render();

@@ -47,6 +47,7 @@ class ContextNetManager : public Context, public SessionManager {
   static constexpr int LAN_PORT = 23006;
   static constexpr int REGISTRATION_ATTEMPTS = 3;
   static constexpr double REPLY_TIMEOUT = 3.0;
+  static constexpr double LOCAL_CLIENT_TIMEOUT = 5.0;
 
   // Where a LAN search broadcasts and a LAN server listens: 255.255.255.255 and LAN_PORT. Tests
   // move it onto a port (and the loopback broadcast address) of their own.
@@ -119,6 +120,8 @@ class ContextNetManager : public Context, public SessionManager {
   void enterState(int32_t newState) { ObjectState::setState(newState, 0.0, true); }
   // A new server of the game type on the given connection (not owned) as the hosting machine's.
   Server* createServer(int32_t gameType, int32_t maxClients, NetConnection* on);
+  // The client has its server, in a LAN game its world: the game runs and is drawn.
+  bool clientPlays() const;
   void showButton(MenuButton* button, bool shown);
   void handleButtons();
   bool masterServerKnown() const;

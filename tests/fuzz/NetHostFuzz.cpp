@@ -1,7 +1,8 @@
 // The transport's datagram reader on any bytes, on a server host and on a client host: the input is
-// a sequence of datagrams, each from one of three senders on machines of their own. New nodes get
-// fixed ids, so that the sequenced datagrams of an input can name them. Whatever comes, no more
-// nodes join than the host takes.
+// a sequence of datagrams, each from one of three senders on machines of their own. A server makes
+// a node only for the id its ACCEPT gave the sender, which an input names by a placeholder; new
+// nodes then get fixed ids, so that the later datagrams of an input can name them. Whatever comes,
+// no more nodes join than the host takes.
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetHost.h"
 #include "engine/net/Node.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr uint32_t kFirstNodeId = 0xA0000000u;
+// In an input, at the start of a sequenced datagram: the id that the server's ACCEPT gives its sender.
+constexpr uint32_t kGivenId = 0xB0000000u;
 
 struct FuzzHost : NetHost {
   FuzzHost(int32_t type, bool server) : NetHost(type, server, NetSettings{}) {
@@ -75,7 +78,7 @@ void writeSeeds(const std::string& folder) {
   auto disconnect = controlSeed(NetHost::DISCONNECT, 0, [](Packet& p) { raw32(p, kFirstNodeId); });
   std::vector<uint8_t> server{0}, client{1};
   appendFrame(server, connect);
-  appendFrame(server, sequencedSeed(kFirstNodeId, 1, false, 0, 3));
+  appendFrame(server, sequencedSeed(kGivenId, 1, false, 0, 3));
   appendFrame(server, sequencedSeed(kFirstNodeId, 3, false, 0, 2));
   appendFrame(server, sequencedSeed(kFirstNodeId, 2, true, 1, 5));
   appendFrame(server, disconnect);
@@ -87,7 +90,7 @@ void writeSeeds(const std::string& folder) {
     appendFrame(overlap, connect);
   }
   for (uint8_t from = 0; from < 3; ++from) {
-    std::vector<uint8_t> first = sequencedSeed(kFirstNodeId + from, 1, false, 0, 1);
+    std::vector<uint8_t> first = sequencedSeed(kGivenId, 1, false, 0, 1);
     first[0] = from;
     appendFrame(overlap, first);
   }
@@ -112,10 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool server = (data[0] & 1) == 0;
   FuzzHost host((data[0] & 2) ? NetHost::GAME_LAN : NetHost::GAME_LOCAL, server);
   host.connectAddress = sender(0);
-  for (const auto& frame : fuzzFrames(data + 1, size - 1)) {
+  for (auto frame : fuzzFrames(data + 1, size - 1)) {
     if (frame.empty()) continue;
+    const NetAddress from = sender(frame[0]);
+    uint32_t id = 0;
+    for (size_t i = 0; i < 4 && i + 1 < frame.size(); ++i)
+      id |= static_cast<uint32_t>(frame[i + 1]) << (8 * i);
+    if (server && frame.size() >= 5 && id == kGivenId) {
+      const uint32_t given = host.acceptIdFor(from);
+      for (size_t i = 0; i < 4; ++i) frame[i + 1] = static_cast<uint8_t>(given >> (8 * i));
+    }
     auto datagram = Packet::forReading(frame.data() + 1, static_cast<int>(frame.size() - 1));
-    datagram->sourceAddress = sender(frame[0]);
+    datagram->sourceAddress = from;
     host.take(*datagram);
     if (host.getNodeCount() > host.maxNodeCount) __builtin_trap();
   }

@@ -44,8 +44,8 @@ inline std::unique_ptr<Packet> sequencedDatagram(uint32_t from, int32_t sequence
 }
 
 // A control datagram's opening: the control id and the type; what follows is the caller's.
-inline std::unique_ptr<Packet> controlDatagram(uint32_t type) {
-  auto p = std::make_unique<Packet>(1024);
+inline std::unique_ptr<Packet> controlDatagram(uint32_t type, int capacity = 1024) {
+  auto p = std::make_unique<Packet>(capacity);
   raw32(*p, NetHost::CONTROL_ID);
   raw32(*p, type);
   return p;
@@ -58,5 +58,16 @@ inline std::unique_ptr<Packet> connectDatagram(const std::string& player = "Ann"
   p->doDoubleAsFloat(version);
   std::string name = player;
   p->doCString(name, -1);
+  return p;
+}
+
+// An ACCEPT of the game's name: the server's id, then the id it gives the client.
+inline std::unique_ptr<Packet> acceptDatagram(uint32_t serverId, uint32_t givenId, double version = 3.2) {
+  std::unique_ptr<Packet> p = controlDatagram(NetHost::ACCEPT);
+  std::string game = "VQ4Yorn";
+  p->doCString(game, -1);
+  p->doDoubleAsFloat(version);
+  raw32(*p, serverId);
+  raw32(*p, givenId);
   return p;
 }

@@ -13,15 +13,18 @@
 #include "engine/graphics/Texture.h"
 #include "engine/input/KivInput.h"
 #include "engine/net/Node.h"
+#include "engine/net/Packet.h"
 #include "engine/net/Server.h"
 #include "engine/screen/Context.h"
 #include "game/core/Enemy.h"
 #include "game/core/GameController.h"
 #include "platform/Fs.h"
+#include "platform/Net.h"
 #include "support/FakeClock.h"
 #include "support/GameData.h"
 #include "support/GameWorld.h"
 #include "support/GraphicsFixture.h"
+#include "support/NetWire.h"
 #include "support/Session.h"
 
 namespace {
@@ -119,6 +122,103 @@ TEST(Client, ALanSearchReachingItsServerOnSeveralAddressesJoinsItOnce) {
   EXPECT_EQ(std::count(ann.getMessages().begin(), ann.getMessages().end(),
                        "Connected to " + ann.serverAddress.toString() + "."),
             1);
+}
+
+namespace {
+
+// A machine of the LAN that answers a search from the searched port and then sends nothing.
+struct SilentHost {
+  explicit SilentHost(const NetAddress& at) {
+    int error = 0;
+    socket = plat::net::UdpSocket::open(&error);
+    socket->setNonBlocking(true);
+    socket->bind(at.endpoint());
+    address = at;
+  }
+  void send(const Packet& p, const NetAddress& to) {
+    socket->sendTo(p.getBuffer(), p.getLength(), to.endpoint());
+  }
+  // The DISCONNECTs with the id it gave that have come so far.
+  int goodbyes(uint32_t given) {
+    uint8_t b[2048];
+    plat::net::Endpoint from;
+    int size = 0, error = 0;
+    while (socket->receiveFrom(b, sizeof b, &from, &size, &error) ==
+           plat::net::UdpSocket::Received::Datagram) {
+      auto p = Packet::forReading(b, size);
+      Raw32 magic, type, id;
+      rpcwire::wire(*p, magic);
+      rpcwire::wire(*p, type);
+      rpcwire::wire(*p, id);
+      if (!p->hasFailed() && magic.value == NetHost::CONTROL_ID && type.value == NetHost::DISCONNECT &&
+          id.value == given)
+        ++seenGoodbyes;
+    }
+    return seenGoodbyes;
+  }
+  std::unique_ptr<plat::net::UdpSocket> socket;
+  NetAddress address;
+  int seenGoodbyes = 0;
+};
+
+}  // namespace
+
+// A machine that answers the search first (and goes on answering) and never sends a world held a
+// joining game for good while the real server's answer went unheard. The search joins the first
+// answer of its window, leaves that host when no world has come in its seconds, and joins the
+// next; the host it left is never joined again, and its answers cost one log line in all.
+TEST(Client, ALanSearchLeavesAHostThatAnswersFirstAndSendsNoWorldForTheNext) {
+  FakeClock clock;
+  TestEngine engine;
+  loadGameData();
+  kiv->timer.period = Session::FRAME;
+  Server server(NetRole::GAME_LAN, 4, NetSettings{});
+  server.setConnection(loopbackConnection(), true);
+  server.start();
+  {
+    OnRole on(server);
+    holdGame(rootOf(server));
+  }
+  currentNetRole = nullptr;
+  const NetAddress real = server.connection->bindAddress;
+  SilentHost silent(NetAddress(0x0500007Fu, real.getPort()));  // 127.0.0.5, the port searched
+  Client ann(NetRole::GAME_LAN, Session::playerNamed("Ann"));
+  currentNetRole = nullptr;
+  ann.setConnection(loopbackConnection(), true);
+  ann.startSearch(real, {});
+  constexpr uint32_t kSilentId = 0x5111E47u;
+  auto frame = [&] {
+    clock.advance(Session::FRAME);
+    kiv->timer.wait();
+    // Before the server can answer, and a hundred a second from then on.
+    auto accept = acceptDatagram(kSilentId, 0x5678);
+    silent.send(*accept, ann.connection->bindAddress);
+    server.tick(kiv->getTime(), Session::FRAME);
+    ann.tick(kiv->getTime(), Session::FRAME);
+  };
+  const double start = kiv->getTime();
+  ASSERT_TRUE(runFramesUntil([&] { return ann.getNodeCount() == 1; }, 2.0, frame));
+  EXPECT_EQ(ann.getNodes()[0]->address, silent.address) << "the first answer is joined first";
+  EXPECT_GE(kiv->getTime() - start, Client::GATHER_WINDOW) << "after its window";
+  EXPECT_TRUE(ann.isJoining());
+  constexpr double kBy = Client::GATHER_WINDOW + Client::WORLD_WAIT + Client::GATHER_WINDOW + 0.5;
+  ASSERT_TRUE(runFramesUntil([&] { return ann.worldStarted(); }, kBy, frame));
+  EXPECT_EQ(ann.getNodes()[0]->address, real);
+  EXPECT_GT(kiv->getTime() - start, Client::WORLD_WAIT) << "the silent host had its seconds";
+  EXPECT_FALSE(ann.isJoining());
+  EXPECT_EQ(silent.goodbyes(0x5678), 1) << "the host left hears DISCONNECT with the id it gave";
+  for (int i = 0; i < 300; ++i) frame();
+  EXPECT_EQ(ann.quitReason, 0);
+  EXPECT_EQ(ann.getNodes()[0]->address, real);
+  ASSERT_NE(rootOf(server)->findPlayerInfo(ann.hostUID), nullptr);
+  EXPECT_EQ(rootOf(server)->findPlayerInfo(ann.hostUID)->name, "Ann");
+  const std::string log = engine.readFile("VQ4Yorn.log");
+  EXPECT_EQ(occurrences(log, "CLIENT: Connection acccepted by " + silent.address.toString()), 1u) << log;
+  EXPECT_EQ(occurrences(log, "No world from " + silent.address.toString()), 1u) << log;
+  EXPECT_EQ(std::count(ann.getMessages().begin(), ann.getMessages().end(),
+                       "Connected to " + silent.address.toString() + "."),
+            0)
+      << "the corner starts afresh with the next host";
 }
 
 TEST(Client, ItRecordsIntoTheDataFolder) {

@@ -112,18 +112,8 @@ Datagram control(uint32_t type) {
   return controlDatagram(type);
 }
 
-Datagram acceptDatagram(uint32_t serverId, uint32_t givenId, double version = 3.2) {
-  Datagram p = control(NetHost::ACCEPT);
-  std::string game = "VQ4Yorn";
-  p->doCString(game, -1);
-  p->doDoubleAsFloat(version);
-  raw32(*p, serverId);
-  raw32(*p, givenId);
-  return p;
-}
-
 Datagram refuseDatagram(const std::string& reason) {
-  Datagram p = control(NetHost::REFUSE);
+  Datagram p = controlDatagram(NetHost::REFUSE, 2048);
   std::string r = reason;
   p->doCString(r, -1);
   return p;
@@ -162,7 +152,8 @@ Datagram sequenced(uint32_t from, int32_t sequence, uint32_t ack, const Bytes& f
   return sequencedDatagram(from, sequence, ack, fragment, more, request, corrupt);
 }
 
-// A server host with one peer that has sent CONNECT and read its ACCEPT: the peer's node is pending.
+// A server host with one peer that has sent CONNECT and read its ACCEPT: the peer has no node
+// until its first datagram brings the id that the ACCEPT gave.
 struct Joined {
   FakeClock fake;
   TestEngine engine;
@@ -194,10 +185,14 @@ struct Joined {
 
 TEST(NetHostWire, AnEmptyMessageIsOneDatagramOfTwelveBytes) {
   Joined j;
+  j.say({});
+  j.serviceAll();
+  ASSERT_EQ(j.server.received, std::vector<Bytes>{{}}) << "the peer's own empty message";
   Packet empty(0);
   j.server.sendMessage(empty, j.server.only());
+  // id, sequence 1, flag byte (data), ack 1, length 0, CRC 0.
   EXPECT_EQ(j.peer.take(1).at(0),
-            (Bytes{0x44, 0x33, 0x22, 0x11, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+            (Bytes{0x44, 0x33, 0x22, 0x11, 0x01, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 
 TEST(NetHostWire, TheFirstFragmentAsksForTheFirstGapAndFragmentsAreNearlyEqual) {
@@ -255,12 +250,14 @@ TEST(NetHostReceive, FragmentsMakeTheirMessageInOrderWhateverTheirArrival) {
 
 TEST(NetHostReceive, AnOldDuplicateGoesBeforeItsAckIsRead) {
   Joined j;
+  j.say({});
+  j.serviceAll();
   Packet empty(0);
   for (int i = 0; i < 3; ++i) j.server.sendMessage(empty, j.server.only());
-  j.peer.send(sequenced(j.id, 1, 1, {}), j.server);
+  j.peer.send(sequenced(j.id, 2, 1, {}), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.only()->ackFromPeer, 1);
-  j.peer.send(sequenced(j.id, 1, 3, {}), j.server);
+  j.peer.send(sequenced(j.id, 2, 3, {}), j.server);
   j.serviceAll();
   EXPECT_EQ(j.server.only()->ackFromPeer, 1);
   EXPECT_EQ(j.server.only()->outQunacked.size(), 2u);
@@ -322,7 +319,10 @@ TEST(NetHostConnect, RefusalsCarryTheirReasons) {
     Reply r = readControl(peer.take(1).at(0));
     EXPECT_EQ(r.type, c.reason.empty() ? NetHost::ACCEPT : NetHost::REFUSE);
     EXPECT_EQ(r.text, c.reason.empty() ? "VQ4Yorn" : c.reason);
-    EXPECT_EQ(server.getNodes().size(), c.reason.empty() ? 1u : 0u);
+    if (c.reason.empty()) {
+      EXPECT_EQ(r.givenId, server.acceptIdFor(peer.address));
+    }
+    EXPECT_TRUE(server.getNodes().empty()) << "a CONNECT makes no node";
   }
 }
 
@@ -331,7 +331,8 @@ TEST(NetHostConnect, NamesAreMadeUniqueAndAFullServerSaysSo) {
   TestEngine engine;
   Host server(true);
   server.maxNodeCount = 3;
-  std::vector<Peer> peers(4);
+  std::vector<Peer> peers;
+  for (uint32_t i = 0; i < 4; ++i) peers.emplace_back(machine(1 + i));
   const char* names[] = {"Ann", "Ann", "", "Bob"};
   std::vector<uint32_t> ids;
   for (size_t i = 0; i < 4; ++i) {
@@ -355,77 +356,100 @@ TEST(NetHostConnect, NamesAreMadeUniqueAndAFullServerSaysSo) {
   EXPECT_TRUE(peers[0].take(0).empty()) << "a node with that address exists: no answer";
 }
 
-TEST(NetHostConnect, APendingNodeJoinsWithItsFirstDatagramOrGoesWithoutAWord) {
-  Joined j(1);
-  EXPECT_TRUE(j.server.events.empty()) << "a CONNECT alone makes no player: its address may be forged";
-  EXPECT_EQ(j.server.getNodeCount(), 0);
-  EXPECT_FALSE(j.server.isFull());
-  Packet hello(4);
-  uint32_t word = 0x01020304;
-  hello.doUInt(word);
-  j.server.sendToAll(hello);
-  EXPECT_TRUE(j.peer.take(0).empty()) << "nothing goes to a pending node";
-  // Another socket that knows the id is not the peer.
-  Peer other;
-  other.send(sequenced(j.id, 1, 0, {}), j.server);
-  j.serviceAll();
-  EXPECT_TRUE(j.server.events.empty());
-  j.pass(6.0);
-  j.server.service();
-  EXPECT_TRUE(j.server.getNodes().empty());
-  EXPECT_TRUE(j.server.events.empty()) << "a pending node never reaches the disconnect path";
+// The id is the peer's alone, and only for a while: from another machine or port, changed, or
+// after its time, the first datagram is dropped without a word, and nothing goes to the peer.
+TEST(NetHostConnect, AFirstDatagramMakesANodeOnlyWithTheIdTheAcceptGaveThatAddressLately) {
+  enum From { PEER, SAME_MACHINE_OTHER_PORT, OTHER_MACHINE };
+  struct Case {
+    const char* what;
+    From from;
+    uint32_t change;  // XORed into the id
+    double after;     // seconds after the ACCEPT
+    bool joins;
+  };
+  const Case cases[] = {
+      {"the given id at once", PEER, 0, 0.0, true},
+      {"the given id a slot later (its shortest life)", PEER, 0, NetHost::ID_SLOT - 0.05, true},
+      {"a wrong id", PEER, 0x00010000u, 0.0, false},
+      {"the id after two slots", PEER, 0, 2 * NetHost::ID_SLOT + 0.05, false},
+      {"the id from its machine on another port", SAME_MACHINE_OTHER_PORT, 0, 0.0, false},
+      {"the id from another machine", OTHER_MACHINE, 0, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Joined j(1);
+    EXPECT_TRUE(j.server.getNodes().empty());
+    Packet hello(4);
+    uint32_t word = 0x01020304;
+    hello.doUInt(word);
+    j.server.sendToAll(hello);
+    EXPECT_TRUE(j.peer.take(0).empty()) << "nothing goes to a peer without a node";
+    j.pass(c.after);
+    std::unique_ptr<Peer> other;
+    if (c.from == SAME_MACHINE_OTHER_PORT) other = std::make_unique<Peer>(machine(0));
+    if (c.from == OTHER_MACHINE) other = std::make_unique<Peer>(machine(5));
+    (other != nullptr ? *other : j.peer).send(sequenced(j.id ^ c.change, 1, 0, {9}), j.server);
+    j.serviceAll();
+    if (c.joins) {
+      EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"}) << "with the CONNECT's name";
+      EXPECT_EQ(j.server.received, std::vector<Bytes>{{9}});
+      ASSERT_NE(j.server.only(), nullptr);
+      EXPECT_EQ(j.server.only()->nodeUID, j.id);
+      EXPECT_TRUE(j.server.isFull());
+      continue;
+    }
+    EXPECT_TRUE(j.server.getNodes().empty());
+    EXPECT_TRUE(j.server.events.empty());
+    EXPECT_TRUE(j.peer.take(0).empty());
+    if (other != nullptr) {
+      EXPECT_TRUE(other->take(0).empty());
+    }
+  }
 }
 
-TEST(NetHostConnect, APendingNodeJoinsWithItsFirstSequencedDatagram) {
-  Joined j(1);
-  j.say({9});
-  j.serviceAll();
-  EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
-  EXPECT_EQ(j.server.received, std::vector<Bytes>{{9}});
-  EXPECT_TRUE(j.server.isFull());
-}
-
-// Under loss the ACCEPT may be the datagram that goes: the client asks again a second later, and
-// its node is still pending. It hears the same ACCEPT, while an active node's peer hears nothing.
+// Under loss the ACCEPT may be the datagram that goes: the client asks again a second later and
+// hears an id that works, while a joined peer's CONNECT gets no answer.
 TEST(NetHostConnect, APeerWhoseAcceptWasLostHearsItAgainAtItsNextConnect) {
   Joined j(1);
   j.pass(1.0);
   j.peer.send(connectDatagram(), j.server);
   j.serviceAll();
   Reply again = readControl(j.peer.take(1).at(0));
-  EXPECT_EQ(again.type, NetHost::ACCEPT);
-  EXPECT_EQ(again.givenId, j.id);
-  EXPECT_EQ(j.server.getNodes().size(), 1u);
-  j.pass(NetHost::PENDING_LIFE - 0.9);
-  j.server.service();
-  EXPECT_TRUE(j.server.getNodes().empty()) << "the life runs from the first CONNECT";
-  j.peer.send(connectDatagram(), j.server);
-  j.serviceAll();
-  Reply fresh = readControl(j.peer.take(1).at(0));
-  ASSERT_EQ(fresh.type, NetHost::ACCEPT);
-  j.id = fresh.givenId;
+  ASSERT_EQ(again.type, NetHost::ACCEPT);
+  EXPECT_EQ(again.givenId, j.server.acceptIdFor(j.peer.address));
+  EXPECT_TRUE(j.server.getNodes().empty());
+  j.id = again.givenId;
   j.say({});
   j.serviceAll();
   EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
+  j.pass(1.0);
   j.peer.send(connectDatagram(), j.server);
   j.serviceAll();
   EXPECT_TRUE(j.peer.take(0).empty()) << "a joined peer's late CONNECT gets no answer";
 }
 
-TEST(NetHostConnect, PendingNodesAreBounded) {
+// CONNECTs from machine after machine that never send a datagram (forged addresses) hold nothing:
+// each hears its ACCEPT and no node is made, and a player's name and id still work among them.
+TEST(NetHostConnect, ConnectsAloneMakeNoNodeHoweverManyComeFirst) {
+  FakeClock fake;
   TestEngine engine;
   Host server(true);
-  std::vector<Peer> peers;
-  for (uint32_t i = 0; i <= NetHost::MAX_PENDING; ++i) peers.emplace_back(machine(1 + i));
-  for (Peer& p : peers) p.send(connectDatagram(), server);
+  server.maxNodeCount = 4;
+  Peer player(machine(100));
+  player.send(connectDatagram("Ann"), server);
   server.serviceArrived();
-  int refused = 0;
-  for (Peer& p : peers) {
-    Reply r = readControl(p.take(1).at(0));
-    if (r.type == NetHost::REFUSE && r.text == "Server is busy, try again later.") ++refused;
-  }
-  EXPECT_EQ(refused, 1) << "the server has room: it is not full";
-  EXPECT_EQ(server.getNodes().size(), static_cast<size_t>(NetHost::MAX_PENDING));
+  const Reply accept = readControl(player.take(1).at(0));
+  ASSERT_EQ(accept.type, NetHost::ACCEPT);
+  std::vector<Peer> forged;
+  for (uint32_t i = 0; i < 64; ++i) forged.emplace_back(machine(1 + i));
+  for (Peer& f : forged) f.send(connectDatagram("F"), server);
+  server.serviceArrived();
+  for (Peer& f : forged) EXPECT_EQ(readControl(f.take(1).at(0)).type, NetHost::ACCEPT);
+  EXPECT_TRUE(server.getNodes().empty());
+  player.send(sequenced(accept.givenId, 1, 0, {}), server);
+  server.serviceArrived();
+  EXPECT_EQ(server.events, std::vector<std::string>{"connect Ann"});
+  EXPECT_EQ(server.getNodes().size(), 1u);
 }
 
 // Peers on machines of their own all ask before any of them has sent its first datagram: each is
@@ -444,7 +468,7 @@ TEST(NetHostConnect, JoinsThatOverlapNeverTakeMoreThanTheMaximum) {
     std::vector<uint32_t> ids;
     for (Peer& p : peers) {
       Reply r = readControl(p.take(1).at(0));
-      ASSERT_EQ(r.type, NetHost::ACCEPT) << "pending nodes do not count towards full";
+      ASSERT_EQ(r.type, NetHost::ACCEPT) << "a CONNECT holds no place";
       ids.push_back(r.givenId);
     }
     for (size_t i = 0; i < peers.size(); ++i) peers[i].send(sequenced(ids[i], 1, 0, {}), server);
@@ -460,80 +484,6 @@ TEST(NetHostConnect, JoinsThatOverlapNeverTakeMoreThanTheMaximum) {
     EXPECT_EQ(refusal.text, "Server is full.");
     EXPECT_EQ(readControl(told[1]).type, NetHost::DISCONNECT) << "its peer had taken the ACCEPT";
   }
-}
-
-// An honest client's first datagram follows its ACCEPT within a step and a round trip; over a slow
-// link whose addresses are resolved first, and from a machine that has just started, that may come
-// to a second and a half.
-TEST(NetHostConnect, APendingNodeOutlivesASlowFirstContactAndNoMore) {
-  for (double wait : {1.5, NetHost::PENDING_LIFE - 0.1, NetHost::PENDING_LIFE + 0.1}) {
-    SCOPED_TRACE(wait);
-    Joined j(1);
-    j.pass(wait);
-    j.server.service();
-    j.say({});
-    j.serviceAll();
-    if (wait < NetHost::PENDING_LIFE) {
-      EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
-      continue;
-    }
-    EXPECT_TRUE(j.server.getNodes().empty());
-    EXPECT_TRUE(j.server.events.empty()) << "a pending node never reaches the disconnect path";
-    j.peer.send(connectDatagram(), j.server);
-    j.serviceAll();
-    EXPECT_EQ(readControl(j.peer.take(1).at(0)).type, NetHost::ACCEPT) << "asked again, accepted afresh";
-  }
-}
-
-// CONNECTs from a few addresses, again and again, once filled every pending place for five
-// seconds and every player heard that the server was full.
-TEST(NetHostConnect, AFloodOfConnectsLocksNobodyOut) {
-  FakeClock fake;
-  TestEngine engine;
-  Host server(true);
-  server.maxNodeCount = 4;
-  auto ask = [&](Peer& p) {
-    p.send(connectDatagram(), server);
-    server.serviceArrived();
-    return readControl(p.take(1).at(0));
-  };
-  auto pass = [&](double seconds) {
-    fake.advance(seconds);
-    kiv->timer.wait();
-  };
-  const std::string busy = "Server is busy, try again later.";
-  // A couple at a time from one address.
-  std::vector<Peer> flood;
-  for (uint32_t i = 0; i < 3; ++i) flood.emplace_back(machine(1));
-  EXPECT_EQ(ask(flood[0]).type, NetHost::ACCEPT);
-  EXPECT_EQ(ask(flood[1]).type, NetHost::ACCEPT);
-  Reply third = ask(flood[2]);
-  EXPECT_EQ(third.type, NetHost::REFUSE);
-  EXPECT_EQ(third.text, busy);
-  // Every place held by a few addresses, two each.
-  for (uint32_t i = 2; i < NetHost::MAX_PENDING; ++i) {
-    flood.emplace_back(machine(1 + i / 2));
-    EXPECT_EQ(ask(flood.back()).type, NetHost::ACCEPT) << i;
-  }
-  pass(0.5);
-  Peer player(machine(100));
-  Reply accept = ask(player);
-  ASSERT_EQ(accept.type, NetHost::ACCEPT)
-      << "an address that holds none takes the oldest place of one that holds two";
-  EXPECT_EQ(server.getNodes().size(), static_cast<size_t>(NetHost::MAX_PENDING));
-  EXPECT_EQ(server.findNodeByAddress(flood[0].address), nullptr);
-  // The address that lost a place cannot take one back from the others (nor from the player).
-  pass(1.0);
-  flood.emplace_back(machine(1));
-  Reply again = ask(flood.back());
-  EXPECT_EQ(again.type, NetHost::REFUSE);
-  EXPECT_EQ(again.text, busy);
-  player.send(sequenced(accept.givenId, 1, 0, {}), server);
-  server.serviceArrived();
-  EXPECT_EQ(server.events, std::vector<std::string>{"connect Ann"});
-  pass(NetHost::PENDING_LIFE);
-  server.service();
-  EXPECT_EQ(server.getNodes().size(), 1u) << "none of the others ever sent a datagram";
 }
 
 TEST(NetHostConnect, AClientTakesAnswersOnlyFromWhereItsConnectWentOrFromTheSearchedPort) {
@@ -833,12 +783,15 @@ TEST(NetHostConnect, ALanServerAnswersFromTheAddressItWasReachedAt) {
     peer.sendTo(connectDatagram(), reached);
     ++server.sentHere;
     server.serviceArrived();
-    EXPECT_EQ(readControl(peer.take(1).at(0)).type, NetHost::ACCEPT);
+    const Reply accept = readControl(peer.take(1).at(0));
+    EXPECT_EQ(accept.type, NetHost::ACCEPT);
     EXPECT_EQ(peer.lastSender, answeredFrom);
     // The node's traffic leaves the same way.
+    peer.sendTo(sequenced(accept.givenId, 1, 0, {}), reached);
+    ++server.sentHere;
+    server.serviceArrived();
     ASSERT_EQ(server.getNodes().size(), 1u);
     Packet empty(0);
-    server.getNodes()[0]->bActive = true;
     server.sendMessage(empty, server.getNodes()[0].get());
     ASSERT_EQ(peer.take(1).size(), 1u);
     EXPECT_EQ(peer.lastSender, answeredFrom);
@@ -955,10 +908,10 @@ TEST(NetHostHostile, ForgedRefusalsAndGoodbyesChangeNothingAndCostNoLogLines) {
   }
 }
 
-// The REFUSE of a peer a host holds is taken: a client that refuses its server's ACCEPT (another
-// game) leaves the server, as with a DISCONNECT; a joined client shows its own server's reason, as
-// many times a round allows.
-TEST(NetHostHostile, AHeldPeersRefusalIsTaken) {
+// The REFUSE of a peer a server holds is taken: a client that refuses its server's ACCEPT (another
+// game) leaves the server, as with a DISCONNECT. A joined client takes none, not even from its
+// server's address, and logs nothing of them.
+TEST(NetHostHostile, AServerTakesItsClientsRefusalAndAJoinedClientNone) {
   {
     LanGame g;
     g.s.link->sendAsClient(0, bytesOf(*refuseDatagram("Incompatible game.")));
@@ -972,14 +925,51 @@ TEST(NetHostHostile, AHeldPeersRefusalIsTaken) {
   }
   {
     LanGame g;
+    const size_t linesBefore = logLines(g.s.engine);
     const int64_t before = datagramsReceived(*g.ann.connection), forwarded = g.forwardedTo(g.ann);
-    for (int i = 0; i < 50; ++i) g.s.link->sendAsServer(0, bytesOf(*refuseDatagram("Go away")));
-    ASSERT_TRUE(g.framesUntilTaken(g.ann, before, forwarded, 50));
+    for (int i = 0; i < 50; ++i) {
+      g.s.link->sendAsServer(0, bytesOf(*refuseDatagram("Go away")));
+      g.s.link->sendAsServer(0, bytesOf(*acceptDatagram(0x1234, 0x5678)));
+    }
+    ASSERT_TRUE(g.framesUntilTaken(g.ann, before, forwarded, 100));
     g.s.run(0.2);  // a network step handles them
     const auto& lines = g.ann.getMessages();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Go away"),
-              std::min<std::ptrdiff_t>(NetHost::REFUSALS_PER_ROUND, Client::MESSAGE_LINES));
-    EXPECT_EQ(occurrences(g.s.engine.readFile("VQ4Yorn.log"), "CLIENT failure: Go away"),
-              static_cast<size_t>(NetHost::REFUSALS_PER_ROUND));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Go away"), 0);
+    EXPECT_EQ(logLines(g.s.engine), linesBefore) << g.s.engine.readFile("VQ4Yorn.log");
+    EXPECT_TRUE(g.s.allConnected());
+  }
+}
+
+// Before its server's datagrams come, a client takes that server's refusal (a place taken by
+// another meanwhile); its text is read only as long as a message line, and longer ones go unread.
+TEST(NetHostConnect, AClientTakesItsServersRefusalUntilTheServerSendsAndNoLongerThanALine) {
+  struct Case {
+    const char* what;
+    bool serverSent;
+    size_t length;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"before the server's first datagram", false, 15, true},
+      {"a line's length", false, NetHost::MAX_REASON, true},
+      {"longer than a line", false, NetHost::MAX_REASON + 1, false},
+      {"1,023 bytes", false, 1023, false},
+      {"after the server's first datagram", true, 15, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestEngine engine;
+    Host client(false, NetHost::GAME_LAN);
+    Peer server(machine(1));
+    client.connect(server.address);
+    server.take(1);
+    server.send(acceptDatagram(0x1234, 0x5678), client);
+    client.serviceArrived();
+    ASSERT_EQ(client.getNodeCount(), 1);
+    if (c.serverSent) server.send(sequenced(0x1234, 1, 0, {}), client);
+    const std::string reason(c.length, 'R');
+    server.send(refuseDatagram(reason), client);
+    client.serviceArrived();
+    EXPECT_EQ(client.failures, c.taken ? std::vector<std::string>{reason} : std::vector<std::string>{});
   }
 }

@@ -15,11 +15,11 @@
 #include "game/core/PlayerInfo.h"
 #include "game/core/RootObject.h"
 #include "game/frontend/ContextHUD.h"
+#include "platform/Net.h"
 #include "support/FatalError.h"
 #include "support/GameData.h"
 #include "support/GameWorld.h"
 #include "support/GraphicsFixture.h"
-#include "platform/Net.h"
 #include "support/NetWire.h"
 #include "support/Session.h"
 
@@ -140,19 +140,19 @@ TEST(Server, AWorldTooBigForOneMessageIsRefusedNotFatal) {
             std::string::npos);
 }
 
-TEST(Server, AWorldThatOutgrowsTheMessageBeforeTheFirstDatagramEndsTheNodeBeforeItJoins) {
+TEST(Server, AWorldThatOutgrowsTheMessageBeforeTheFirstDatagramRefusesTheClientBeforeItJoins) {
   Session s(6);
   Client& ann = s.addClient();
-  // The CONNECT is taken while the world still fits; it grows before the client's first datagram.
-  ASSERT_TRUE(s.runUntil([&] { return !s.server->getNodes().empty(); }, 5.0));
+  // The CONNECT is answered while the world still fits; it grows before the client's first datagram.
+  ASSERT_TRUE(s.runUntil([&] { return ann.getNodeCount() == 1; }, 5.0));
+  ASSERT_TRUE(s.server->getNodes().empty());
   crowd(s, 12000);
   s.run(1.0);
   EXPECT_TRUE(s.server->getNodes().empty());
   EXPECT_EQ(rootOf(*s.server)->countPlayers(), 0) << "no player was made";
   EXPECT_TRUE(hasLine(ann, Server::BUSY_TEXT));
   EXPECT_EQ(ann.quitReason, 2) << "the server said DISCONNECT";
-  EXPECT_NE(s.engine.readFile("VQ4Yorn.log")
-                .find("Server::onConnect(): Initial client state does not fit a message"),
+  EXPECT_NE(s.engine.readFile("VQ4Yorn.log").find("NetHost::refuseNewcomer(): Refusing 127.0.0."),
             std::string::npos);
 }
 
@@ -267,15 +267,18 @@ TEST(Server, InDebugModeF3ShowsItsWorldAndItsStatisticsGoUnderTheHeadsUpDisplay)
 
 namespace {
 
-// A socket on a loopback address of its own that sends what a hostile program would.
+// A socket on a loopback address of its own that sends what a hostile program would: 127.0.0.n,
+// and from n = 256 on 127.0.1.0 and up.
 struct Sender {
-  explicit Sender(uint32_t lastByte) {
+  explicit Sender(uint32_t n) {
     int error = 0;
     socket = plat::net::UdpSocket::open(&error);
     socket->setNonBlocking(true);
-    socket->bind({0x0000007Fu + (lastByte << 24), 0});
+    socket->bind({0x0000007Fu + ((n & 0xFFu) << 24) + (((n >> 8) & 0xFFu) << 16), 0});
   }
-  void send(const Packet& p, const NetAddress& to) { socket->sendTo(p.getBuffer(), p.getLength(), to.endpoint()); }
+  void send(const Packet& p, const NetAddress& to) {
+    socket->sendTo(p.getBuffer(), p.getLength(), to.endpoint());
+  }
   std::unique_ptr<plat::net::UdpSocket> socket;
 };
 
@@ -284,10 +287,10 @@ struct Sender {
 // players' comes what a stranger sends (the first player's steps fall three frames after the
 // server's, as they would between two machines).
 struct Hosted {
-  Hosted() {
+  explicit Hosted(int32_t type = NetRole::GAME_LOCAL) : gameType(type) {
     loadGameData();
     kiv->timer.period = Session::FRAME;
-    server = std::make_unique<Server>(NetRole::GAME_LOCAL, 4, NetSettings{});
+    server = std::make_unique<Server>(gameType, 4, NetSettings{});
     server->setConnection(loopbackConnection(), true);
     server->start();
     {
@@ -301,7 +304,7 @@ struct Hosted {
     server.reset();
   }
   Client& join(const std::string& name) {
-    clients.push_back(std::make_unique<Client>(NetRole::GAME_LOCAL, Session::playerNamed(name)));
+    clients.push_back(std::make_unique<Client>(gameType, Session::playerNamed(name)));
     currentNetRole = nullptr;
     clients.back()->setConnection(loopbackConnection(), true);
     clients.back()->start(server->connection->bindAddress);
@@ -330,6 +333,7 @@ struct Hosted {
   }
   const NetAddress& address() const { return server->connection->bindAddress; }
 
+  int32_t gameType;
   FakeClock fake;
   TestEngine engine;
   std::unique_ptr<Server> server;
@@ -355,7 +359,7 @@ struct Flooded : Hosted {
   size_t logBefore = 0;
 };
 
-constexpr int kPerFrame = 300;  // 30,000 a second: what any socket buffer holds a frame of
+constexpr int kPerFrame = 300;         // 30,000 a second: what any socket buffer holds a frame of
 constexpr double kFloodSeconds = 7.0;  // past the five seconds that end a silent player
 
 }  // namespace
@@ -427,27 +431,38 @@ TEST(ServerUnderFlood, AChattingPlayerIsHeardAboutOnceASecond) {
   EXPECT_TRUE(hasLine(bob, "Ann: spam"));
 }
 
-// Two CONNECTs from each of a few addresses, again and again from fresh ports, once held every
-// pending place: a player got "Server is busy" until a place came free between two rounds.
-TEST(ServerUnderFlood, PlacesHeldByAFewAddressesLetAPlayerIn) {
-  Hosted h;
-  std::vector<std::unique_ptr<Sender>> squatters;
-  auto connect = connectDatagram("Squat");
-  int frame = 0;
-  // Renewed every tenth of a second, for as long as the player tries.
-  h.between = [&] {
-    if (frame++ % 10 != 0) return;
-    squatters.clear();
-    for (uint32_t address = 0; address < 8; ++address)
-      for (int k = 0; k < NetHost::MAX_PENDING_PER_ADDRESS; ++k) {
-        squatters.push_back(std::make_unique<Sender>(110 + address));
-        squatters.back()->send(*connect, h.address());
-      }
+// CONNECTs from forged addresses (each sent from a socket of its own, gone before any answer can be
+// read) once took the pending places of a LAN host: 64 addresses, one CONNECT each, held all of
+// them, and a player was told "Server is busy" for as long as the flood went on. Now they hold no
+// place, and the player joins with its first round.
+TEST(ServerOnTheLan, ForgedConnectsHoldNoPlaceAndAPlayerJoinsAtOnce) {
+  struct Case {
+    const char* what;
+    uint32_t addresses;
+    bool whileJoining;  // again every frame while the player joins
   };
-  h.run(0.2);
-  ASSERT_EQ(h.server->getNodes().size(), static_cast<size_t>(NetHost::MAX_PENDING));
-  Client& ann = h.join("Ann");
-  EXPECT_TRUE(h.runUntil([&] { return h.inGame(1); }, 2.0));
-  for (const std::string& line : ann.getMessages()) EXPECT_EQ(line.find("busy"), std::string::npos) << line;
-  h.between = nullptr;
+  const Case cases[] = {
+      {"64 addresses, one CONNECT each", 64, false},
+      {"64 addresses, every frame", 64, true},
+      {"200 addresses, every frame", 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Hosted h(NetRole::GAME_LAN);
+    auto connect = connectDatagram("Squat");
+    auto forge = [&] {
+      for (uint32_t a = 0; a < c.addresses; ++a) Sender(300 + a).send(*connect, h.address());
+    };
+    forge();
+    h.run(0.5);
+    EXPECT_TRUE(h.server->getNodes().empty()) << "no place is held";
+    if (c.whileJoining) h.between = forge;
+    Client& ann = h.join("Ann");
+    EXPECT_TRUE(h.runUntil([&] { return h.inGame(1); }, 0.9)) << "before its second CONNECT";
+    for (const std::string& line : ann.getMessages()) EXPECT_EQ(line.find("busy"), std::string::npos) << line;
+    EXPECT_EQ(rootOf(*h.server)->findPlayerInfo(ann.hostUID)->name, "Ann");
+    h.between = nullptr;
+    h.run(1.0);
+    EXPECT_EQ(h.server->getNodes().size(), 1u) << "the forged sources never joined";
+  }
 }

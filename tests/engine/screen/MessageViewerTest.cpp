@@ -3,11 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/DisplayField.h"
 #include "engine/core/Kiv.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/graphics/FontQuad.h"
+#include "engine/net/NetHost.h"
 #include "engine/screen/Context.h"
 #include "engine/screen/MessageViewer.h"
 #include "support/FakeClock.h"
+#include "support/GameData.h"
 #include "support/GraphicsFixture.h"
 #include "support/TestEngine.h"
 #include "support/TestFont.h"
@@ -116,4 +120,27 @@ TEST(MessageViewerTest, LinesRunDownOrUpWithOlderOnesDimmedAsAsked) {
   EXPECT_PIXEL(drawWith(scene, 0xFF000000, [&viewer] { viewer.render(); }), column(1), row(0) + 1,
                0xFF000000u)
       << "faded out";
+}
+
+// What a peer may send for a line is cut to what the line shows: a refusal after its prefix in the
+// session screen's medium font, a system message in the small font of the client's corner (text as
+// a sentence runs, words and spaces).
+TEST(MessageViewerTest, TheLongestTextsAPeerMaySendFitTheirLines) {
+  TestEngine engine;
+  loadGameData();
+  auto sentence = [](int length) {
+    std::string text;
+    while (static_cast<int>(text.size()) < length) text += "the quick brown fox jumps over a lazy dog ";
+    return text.substr(0, static_cast<size_t>(length));
+  };
+  auto widthIn = [](const char* font, const std::string& text) {
+    auto* f = static_cast<FontQuad*>(kiv->pResourceManager->find(font, false));
+    EXPECT_NE(f, nullptr) << font;
+    return f != nullptr ? f->measure(text, false).width : 0;
+  };
+  const int screen = static_cast<int>(displayField().fovWidth);
+  EXPECT_LE(widthIn("fontMedium", "CLIENT failure: " + sentence(NetHost::MAX_REASON)), screen);
+  EXPECT_GT(widthIn("fontMedium", "CLIENT failure: " + sentence(2 * NetHost::MAX_REASON)), screen)
+      << "the bound is not far off";
+  EXPECT_LE(widthIn("fontSmall", sentence(MessageViewer::LINE_LENGTH)), screen);
 }

@@ -47,6 +47,7 @@
 #include "support/GraphicsFixture.h"
 #include "support/InputEvents.h"
 #include "support/InputState.h"
+#include "support/NetWire.h"
 #include "support/Session.h"
 #include "support/SoundCheck.h"
 #include "support/TestEngine.h"
@@ -335,8 +336,8 @@ TEST_F(ContextNetManagerTest, ALanSearchFindsAServerByBroadcast) {
 
   open(ContextNetManager::MODE_LAN);
   ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 2.0));
-  EXPECT_EQ(lines(),
-            (Lines{"Creating local client...", "Waiting for our local client to connect...", "Play!"}));
+  EXPECT_EQ(lines(), (Lines{"Creating local client...", "Waiting for our local client to connect...",
+                            "Joining 127.0.0.1:" + std::to_string(port) + "...", "Play!"}));
   EXPECT_EQ(net->client->getNodes().front()->address.getPort(), port);
   EXPECT_TRUE(runUntil([&] { return other.getNodeCount() == 1; }, 1.0));
   EXPECT_EQ(hostingServer, nullptr);
@@ -423,6 +424,66 @@ TEST_F(ContextNetManagerTest, WithoutAnAnswerTheLanSearchServesAndAPlayerFindsIt
   EXPECT_EQ(Lines(l.end() - 4, l.end()), (Lines{"Waiting for remote client...", "Creating local client...",
                                                 "Waiting for our local client to connect...", "Play!"}));
   sides.clear();
+}
+
+// A machine that answers the search first with an ACCEPT and then sends nothing once held the
+// joining game ("Play!" without a world) for as long as it liked. Now the screen shows the host it
+// joins, plays only once a world has come, and moves on to the real server within the seconds the
+// search gives a host. A search that hears only the host it left serves after its time-out.
+TEST_F(ContextNetManagerTest, ALanSearchMovesOnFromAHostThatSendsNoWorldAndSaysWhichHostItJoins) {
+  for (bool realServer : {true, false}) {
+    SCOPED_TRACE(realServer ? "a real server answers too" : "only the silent host answers");
+    NetConnection* serverSocket = loopbackSocket();
+    const int port = serverSocket->bindAddress.getPort();
+    std::unique_ptr<Server> other;
+    if (realServer) {
+      other = std::make_unique<Server>(NetRole::GAME_LAN, 4, ContextNetManager::roleSettings());
+      other->setConnection(serverSocket, true);
+      other->start();
+      play(*other);
+    } else {
+      delete serverSocket;
+    }
+    ContextNetManager::lanAddress = NetAddress(LOOPBACK, port);
+    NetConnection silent(NetAddress(0x0500007Fu, port));  // 127.0.0.5 on the searched port
+    const std::string silentAt = silent.bindAddress.toString();
+    open(ContextNetManager::MODE_LAN);
+    const NetAddress searcher(LOOPBACK, net->connection->bindAddress.getPort());
+    sides.push_back([&] {
+      auto accept = acceptDatagram(0x5111E47u, 0x5678);
+      silent.sendRaw(*accept, searcher);
+    });
+    const double start = kiv->getTime();
+    auto leave = [&] {
+      net->bFinished = true;
+      frame();
+      sides.clear();
+    };
+    if (!realServer) {
+      ASSERT_TRUE(runUntil([&] { return saw("No replies. Creating server..."); }, 10.0));
+      EXPECT_GE(kiv->getTime() - start, ContextNetManager::LOCAL_CLIENT_TIMEOUT - FRAME);
+      Lines l = lines();
+      EXPECT_EQ(std::count(l.begin(), l.end(), "Joining " + silentAt + "..."), 1) << "and left it for good";
+      EXPECT_FALSE(saw("Play!"));
+      leave();
+      continue;
+    }
+    ASSERT_TRUE(runUntil([&] { return saw("Joining " + silentAt + "..."); }, 2.0));
+    run(Client::WORLD_WAIT - 0.5);
+    EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_LOCAL_CLIENT)) << "no world, no play";
+    ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); },
+                         Client::WORLD_WAIT + Client::GATHER_WINDOW + 1.0));
+    EXPECT_LE(kiv->getTime() - start,
+              Client::GATHER_WINDOW + Client::WORLD_WAIT + Client::GATHER_WINDOW + 1.0);
+    const std::string realAt = "127.0.0.1:" + std::to_string(port);
+    Lines l = lines();
+    EXPECT_EQ(Lines(l.end() - 3, l.end()),
+              (Lines{"Joining " + silentAt + "...", "Joining " + realAt + "...", "Play!"}));
+    EXPECT_EQ(net->client->getNodes().front()->address.toString(), realAt);
+    EXPECT_TRUE(runUntil([&] { return other->getNodeCount() == 1; }, 1.0));
+    EXPECT_EQ(hostingServer, nullptr);
+    leave();
+  }
 }
 
 TEST_F(ContextNetManagerTest, ATakenLanPortStopsTheSessionWithTheReason) {
