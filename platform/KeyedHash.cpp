@@ -3,6 +3,8 @@
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 
+#include "platform/Sys.h"
+
 namespace plat::crypto {
 
 struct KeyedHash::Context {
@@ -26,6 +28,15 @@ KeyedHash::KeyedHash(const Key& k) : key(k), context(std::make_unique<Context>()
 }
 
 KeyedHash::~KeyedHash() = default;
+
+KeyedHash::Key KeyedHash::randomKey() {
+  Key key{};
+  for (size_t i = 0; i < key.size(); i += 4) {
+    const uint32_t r = sys::secureRandom32();
+    for (size_t k = 0; k < 4; ++k) key[i + k] = static_cast<uint8_t>(r >> (8 * k));
+  }
+  return key;
+}
 
 bool KeyedHash::usable() const {
   return context->ctx != nullptr;

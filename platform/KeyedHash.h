@@ -15,6 +15,8 @@ class KeyedHash {
   using Key = std::array<uint8_t, KEY_SIZE>;
 
   explicit KeyedHash(const Key& key);
+  // A key from the system's secure random source (which the fuzz engine seeds).
+  static Key randomKey();
   ~KeyedHash();
   KeyedHash(const KeyedHash&) = delete;
   KeyedHash& operator=(const KeyedHash&) = delete;

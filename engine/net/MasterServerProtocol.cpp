@@ -90,8 +90,8 @@ void MasterServerProtocol::writeProbe(Packet& packet) {
 
 void MasterServerProtocol::writeError(Packet& packet, const std::string& reason) {
   writeType(packet, TYPE_ERROR);
-  std::string text = reason;
-  packet.doCString(text, -1);
+  std::string text = reason.substr(0, MAX_REASON);
+  packet.doCString(text, MAX_REASON);
 }
 
 void MasterServerProtocol::writeRegistered(Packet& packet, double interval, uint64_t token) {
@@ -111,7 +111,7 @@ bool MasterServerProtocol::readReply(Packet& packet, Reply* reply) {
   int32_t type = packet.getInt();
   switch (type) {
     case TYPE_ERROR:
-      packet.doCString(reply->reason, -1);
+      packet.doCString(reply->reason, MAX_REASON);
       blankControlCharacters(reply->reason);
       break;
     case TYPE_REGISTERED:

@@ -28,6 +28,9 @@ class MasterServerProtocol {
   static constexpr int PACKET_CAPACITY = 65536;  // what a writer's packet holds
   static constexpr int MAX_GAME_NAME = 32;
   static constexpr int MAX_KEYWORD = 16;
+  // The longest error reason: after "Received error: " it fits a line of the session screen, as a
+  // host's refusal does.
+  static constexpr int MAX_REASON = 64;
   // The first version of the game whose heartbeats carry the token.
   static constexpr double TOKEN_VERSION = 3.21;
 

@@ -25,13 +25,7 @@ void doRaw32(Packet& p, uint32_t& value) {
 
 // A server's key is drawn at its start; a client gives no ids.
 plat::crypto::KeyedHash::Key idKey(bool isServer) {
-  plat::crypto::KeyedHash::Key key{};
-  if (!isServer) return key;
-  for (size_t i = 0; i < key.size(); i += 4) {
-    const uint32_t r = plat::sys::secureRandom32();
-    for (size_t k = 0; k < 4; ++k) key[i + k] = static_cast<uint8_t>(r >> (8 * k));
-  }
-  return key;
+  return isServer ? plat::crypto::KeyedHash::randomKey() : plat::crypto::KeyedHash::Key{};
 }
 
 }  // namespace

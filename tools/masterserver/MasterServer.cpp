@@ -6,7 +6,6 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
-#include "engine/core/MD5.h"
 #include "engine/net/Packet.h"
 #include "platform/Sys.h"
 #include "tools/common/ServiceOptions.h"
@@ -110,10 +109,7 @@ MasterServer::MasterServer(const Options& options, Send send)
       finder(options.scan ? std::unique_ptr<PlayerFinder>(new PlayerScan())
                           : std::unique_ptr<PlayerFinder>(new PlayerIndex())) {
   this->options.minVersion = std::max(options.minVersion, Protocol::TOKEN_VERSION);
-  for (int i = 0; i < 4; ++i) {
-    uint32_t r = plat::sys::secureRandom32();
-    std::memcpy(secret + 4 * i, &r, 4);
-  }
+  KIV_ASSERT_AS(tokens.usable(), "tokens.usable()");
   for (int i = 0; i < EVENT_KINDS; ++i) lines.emplace_back(LINE_PERIOD, LINE_ADDRESSES);
 }
 
@@ -148,17 +144,11 @@ void MasterServer::handle(Packet& datagram, double now) {
 }
 
 uint64_t MasterServer::tokenFor(const NetAddress& address) const {
-  MD5 md5;
-  md5.update(secret, sizeof secret);
   uint8_t where[6];
   std::memcpy(where, address.bytes(), 4);
   where[4] = static_cast<uint8_t>(address.getPort());
   where[5] = static_cast<uint8_t>(address.getPort() >> 8);
-  md5.update(where, sizeof where);
-  uint8_t digest[16];
-  md5.final(digest);
-  uint64_t token = 0;
-  for (int i = 0; i < 8; ++i) token |= static_cast<uint64_t>(digest[i]) << (8 * i);
+  const uint64_t token = tokens(where, sizeof where);
   return token != 0 ? token : 1;  // 0 stands for none
 }
 
@@ -189,7 +179,7 @@ void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& hear
 bool MasterServer::hasRoomFor(const NetAddress& from) {
   auto fromThere = perAddress.find(from.getIP());
   if (fromThere != perAddress.end() && fromThere->second >= options.maxPlayersPerAddress) {
-    sendError(from, "Too many players are registered from your address. Please try again later.");
+    sendError(from, "Too many players from your address. Please try again later.");
     return false;
   }
   if (static_cast<int>(players.size()) >= options.maxPlayersListed) {

@@ -19,6 +19,7 @@
 #include "engine/net/AddressThrottle.h"
 #include "engine/net/MasterServerProtocol.h"
 #include "engine/net/NetAddress.h"
+#include "platform/KeyedHash.h"
 #include "tools/masterserver/Player.h"
 
 class MasterSocket;
@@ -105,7 +106,7 @@ class MasterServer {
 
   Options options;
   Send send;
-  uint8_t secret[16];
+  plat::crypto::KeyedHash tokens{plat::crypto::KeyedHash::randomKey()};  // of this run alone
   Players players;
   std::unordered_map<uint32_t, int> perAddress;  // players by IP address
   std::unique_ptr<PlayerFinder> finder;

@@ -189,6 +189,22 @@ TEST_F(MasterServerProtocolTest, AnErrorTextComesWithoutControlCharacters) {
   EXPECT_EQ(reply.reason, "bad  thing  ");
 }
 
+// A reason is read only as long as a line of the session screen holds it; the server's own are cut
+// to that length, so they always read.
+TEST_F(MasterServerProtocolTest, AnErrorTextIsReadOnlyUpToALine) {
+  Protocol::Reply reply;
+  auto fits = reader(Bytes{0x00} + wireString(std::string(Protocol::MAX_REASON, 'x')));
+  ASSERT_TRUE(Protocol::readReply(*fits, &reply));
+  EXPECT_EQ(reply.reason.size(), static_cast<size_t>(Protocol::MAX_REASON));
+  auto longer = reader(Bytes{0x00} + wireString(std::string(1023, 'x')));
+  EXPECT_FALSE(Protocol::readReply(*longer, &reply));
+  Packet p(Protocol::PACKET_CAPACITY);
+  Protocol::writeError(p, std::string(200, 'y'));
+  auto written200 = reader(written(p));
+  ASSERT_TRUE(Protocol::readReply(*written200, &reply));
+  EXPECT_EQ(reply.reason, std::string(Protocol::MAX_REASON, 'y'));
+}
+
 TEST_F(MasterServerProtocolTest, MalformedRepliesAreRefusedWhole) {
   const Bytes goodMatch = {0x03, 0x00, 10, 0, 0, 1, 0xDE, 0x59, 0x00, 0x00, 0x00, 0x3C, 0x00, 0x00};
   auto matchTo = [&](std::initializer_list<uint8_t> ipAndPort) {

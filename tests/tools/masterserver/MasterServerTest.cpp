@@ -634,7 +634,7 @@ TEST_F(MasterServerTest, OneAddressHoldsAtMostItsShareOfTheList) {
   ASSERT_EQ(got.size(), 4192u);
   EXPECT_EQ(got[0].to.toString(), "10.0.0.7:30008");
   EXPECT_EQ(got[0].reply.reason,
-            "Too many players are registered from your address. Please try again later.");
+            "Too many players from your address. Please try again later.");
   // Everyone else still gets in, and a player that goes makes room at that address.
   play(player(1), waiting(), 1.0);
   EXPECT_TRUE(take().empty());
