@@ -3,20 +3,43 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/Backend.h"
 #include "platform/Fs.h"
 
-ServiceLog::ServiceLog(const std::string& path) {
+ServiceLog::ServiceLog(const std::string& path, uint64_t maxBytes, int olderFiles)
+    : path(path), maxBytes(maxBytes), olderFiles(olderFiles) {
   plat::markDisplayUnavailable();
+  open(true);
+  Logger::installSink(this);
+}
+
+void ServiceLog::open(bool append) {
   try {
-    file = plat::fs::TextWriter::create(path, plat::fs::TextWriter::Open::Append,
-                                        plat::fs::TextWriter::LineEnds::Lf);
+    file = plat::fs::TextWriter::create(
+        path, append ? plat::fs::TextWriter::Open::Append : plat::fs::TextWriter::Open::Truncate,
+        plat::fs::TextWriter::LineEnds::Lf);
   } catch (const plat::fs::FileException& e) {
     std::fprintf(stderr, "%s Cannot open the log: %s Lines go to standard error.\n", timeText().c_str(),
                  e.what());
+    return;
   }
-  Logger::installSink(this);
+  std::error_code error;
+  const uintmax_t size = append ? std::filesystem::file_size(path, error) : 0;
+  bytes = error ? 0 : size;
+}
+
+void ServiceLog::moveOn() {
+  file->flush();
+  file.reset();
+  const auto numbered = [this](int n) { return path + "." + std::to_string(n); };
+  if (olderFiles > 0) {
+    // Each rename replaces what had the number, so the oldest goes with the first.
+    for (int n = olderFiles - 1; n >= 1; --n) plat::fs::renameFile(numbered(n), numbered(n + 1));
+    plat::fs::renameFile(path, numbered(1));
+  }
+  open(false);
 }
 
 ServiceLog::~ServiceLog() {
@@ -39,10 +62,13 @@ std::string ServiceLog::timeText() {
 void ServiceLog::write(const std::string& line) {
   const std::string stamped = timeText() + " " + line + "\n";
   std::lock_guard<std::mutex> lock(mutex);
-  if (file)
+  if (file && bytes > 0 && bytes + stamped.size() > maxBytes) moveOn();
+  if (file) {
     file->write(stamped);
-  else
+    bytes += stamped.size();
+  } else {
     std::fputs(stamped.c_str(), stderr);
+  }
 }
 
 void ServiceLog::flushIfDue() {

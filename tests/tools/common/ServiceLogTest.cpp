@@ -6,6 +6,7 @@
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Kiv.h"
+#include "platform/Fs.h"
 #include "support/FakeClock.h"
 #include "support/TestEngine.h"
 #include "tools/common/ServiceLog.h"
@@ -78,4 +79,44 @@ TEST(ServiceLog, TheLinesBeforeAFatalErrorAreInTheFile) {
   EXPECT_NE(all.find("Service::last(): the line before the end\n"), std::string::npos) << all;
   EXPECT_NE(all.find("ErrorManager::error(): Error: Out of luck."), std::string::npos) << all;
   EXPECT_NE(all.find("ErrorManager::error(): Forced exit.\n"), std::string::npos) << all;
+}
+
+// Past its size the log moves to ".1", the older ones one number up and the oldest is dropped:
+// a flood costs a bounded part of the disk, and what stays is the newest lines, in order, each
+// whole. A restart counts what the file already holds.
+TEST(ServiceLog, PastItsSizeTheLogMovesOnAndKeepsABoundedNumberOfOlderFiles) {
+  TempDir dir;
+  const std::string path = dir.path() + "/service.log";
+  constexpr uint64_t kMax = 300;  // six lines of this test
+  const int runs[] = {5, 3, 20};
+  int total = 0;
+  for (int lines : runs) {
+    ServiceLog log(path, kMax, 2);
+    for (int i = 0; i < lines; ++i) KIV_LOG("line %03d", total++);
+    log.flush();
+    for (const std::string& name : {path + ".2", path + ".1", path})
+      EXPECT_LE(readWhole(name).size(), kMax) << name << " after line " << total;
+  }
+  ASSERT_FALSE(plat::fs::exists(path + ".3"));
+  std::vector<std::string> kept;
+  for (const std::string& name : {path + ".2", path + ".1", path}) {
+    const std::string text = readWhole(name);
+    EXPECT_FALSE(text.empty()) << name;
+    for (const std::string& line : linesOf(text)) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(line, m, kStamped)) << name << ": " << line;
+      kept.push_back(m[1].str());
+    }
+  }
+  // The newest lines, none missing between the first kept and the last.
+  ASSERT_FALSE(kept.empty());
+  const size_t at = kept.front().find("line ");
+  ASSERT_NE(at, std::string::npos) << kept.front();
+  int expected = std::stoi(kept.front().substr(at + 5));
+  EXPECT_GT(expected, 0);
+  for (const std::string& line : kept) {
+    EXPECT_NE(line.find(Kiv::format("line %03d", expected)), std::string::npos) << line;
+    ++expected;
+  }
+  EXPECT_EQ(expected, total);
 }
