@@ -1,13 +1,18 @@
 #include "engine/net/AddressThrottle.h"
 
-bool AddressThrottle::allow(uint32_t ip, double now) {
-  while (!starts.empty() && starts.front().first + period <= now) {
-    auto it = since.find(starts.front().second);
-    if (it != since.end() && it->second == starts.front().first) since.erase(it);
+bool AddressThrottle::allow(uint64_t address, double now) {
+  // Each entry of `starts` names a live period of `since` until that period ends.
+  auto forgetFront = [this] {
+    since.erase(starts.front().second);
     starts.pop_front();
+  };
+  while (!starts.empty() && starts.front().first + period <= now) forgetFront();
+  if (since.count(address) != 0) return false;
+  if (since.size() >= capacity) {
+    if (whenFull == WhenFull::Wait || starts.empty()) return false;
+    forgetFront();
   }
-  if (since.count(ip) != 0 || since.size() >= capacity) return false;
-  since.emplace(ip, now);
-  starts.emplace_back(now, ip);
+  since.emplace(address, now);
+  starts.emplace_back(now, address);
   return true;
 }

@@ -91,6 +91,7 @@ void Client::onDisconnect(Node* node) {
   if (searching && !worldStarted()) {
     // A host left before its world came: the search goes on without it, from a clean corner and
     // a recording of its own for the next host.
+    if (hostsLeft.size() >= MAX_HOSTS_LEFT) hostsLeft.erase(hostsLeft.begin());
     hostsLeft.push_back(node->address);
     messageViewer->clear();
     netRecording.reset();

@@ -27,7 +27,8 @@ class Client : public NetRole {
   static constexpr int KEY_F2 = 60, KEY_F11 = 87;
   static constexpr double GATHER_WINDOW = 0.5;
   static constexpr double WORLD_WAIT = 3.0;
-  static constexpr size_t MAX_ANSWERS = 8;  // hosts taken from one window
+  static constexpr size_t MAX_ANSWERS = 8;      // hosts taken from one window
+  static constexpr size_t MAX_HOSTS_LEFT = 64;  // the oldest then may answer again
 
   Client(int32_t gameType, const NetSettings& settings);
   ~Client() override;

@@ -429,7 +429,7 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       }
       // The answer is all that a CONNECT costs: a forged address never brings the id back. A peer
       // whose ACCEPT was lost asks again a second later and hears it again.
-      if (!answers.allow(from.getIP(), kiv->getTime())) return;
+      if (!answers.allow(answerKey(from), kiv->getTime())) return;
       rememberJoining(from, printable(player));
       sendAccept(from, acceptIdFor(from), p.arrival);
       return;
@@ -455,18 +455,10 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       return;
     }
     case REFUSE: {
-      if (isServer) {
-        // A client of ours that refuses leaves (an ACCEPT of another game); anyone else's REFUSE
-        // is forged and dropped without a word, as forged DISCONNECTs are.
-        Node* node = findNodeByAddress(from);
-        if (node == nullptr) return;
-        std::string reason;
-        p.doCString(reason, MAX_REASON);
-        if (p.hasFailed()) return;
-        KIV_LOG("%s: %s refused: %s", side(), fromText.c_str(), printable(reason).c_str());
-        removeNode(node, false);
-        return;
-      }
+      // A client refuses only an ACCEPT, which makes no node here, so a server has no peer whose
+      // REFUSE it could take; one that names a held node's address carries no id and is a
+      // stranger's, dropped without a word as forged DISCONNECTs are.
+      if (isServer) return;
       if (!takesRefusalFrom(from)) return;
       std::string reason;
       p.doCString(reason, MAX_REASON);
@@ -552,8 +544,12 @@ void NetHost::refuseNewcomer(const NetAddress& to, const std::string& reason, co
   sendDisconnectTo(to, via);
 }
 
+uint64_t NetHost::answerKey(const NetAddress& peer) {
+  return (static_cast<uint64_t>(peer.getIP()) << 16) | static_cast<uint16_t>(peer.getPort());
+}
+
 void NetHost::answerRefuse(const NetAddress& to, const std::string& reason, const plat::net::Arrival& via) {
-  if (answers.allow(to.getIP(), kiv->getTime())) sendRefuse(to, reason, via);
+  if (answers.allow(answerKey(to), kiv->getTime())) sendRefuse(to, reason, via);
 }
 
 bool NetHost::answersSearch(const NetAddress& from) const {

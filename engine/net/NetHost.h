@@ -34,8 +34,11 @@ class NetHost : public KivBase {
   // Control datagrams (and newcomers' first datagrams) waiting for the next step; more are dropped
   // (a flood of CONNECTs).
   static constexpr int MAX_WAITING_CONTROL = 1024;
-  // Strangers' CONNECTs: a log line an address every few seconds, an answer an address a second
-  // (an ACCEPT or a refusal), for so many addresses at a time.
+  // Strangers' CONNECTs: a log line an address every few seconds, for so many addresses at a time;
+  // an answer (an ACCEPT or a refusal) an address and port a second, the oldest of so many
+  // forgotten for a newcomer. An answer is no bigger than its CONNECT and holds nothing here, and
+  // a flood from forged sources, or from the player's machine on other ports, must not silence an
+  // honest player's CONNECT.
   static constexpr double NOTE_PERIOD = 5.0;
   static constexpr double ANSWER_PERIOD = 1.0;
   static constexpr size_t THROTTLED_ADDRESSES = 256;
@@ -48,8 +51,9 @@ class NetHost : public KivBase {
   // to four seconds.
   static constexpr double ID_SLOT = 2.0;
   // The player name of each CONNECT answered with an ACCEPT, kept for the node that its first
-  // datagram makes: room for all the ACCEPTs the answers' bound lets out while an id lives, so that
-  // no flood pushes out an honest joiner's name in time; beyond it the oldest gives way.
+  // datagram makes: room for the ACCEPTs of THROTTLED_ADDRESSES addresses a second while an id
+  // lives; beyond it the oldest gives way (under a flood wider than that, an honest joiner may
+  // join without its name).
   static constexpr size_t MAX_JOINING =
       THROTTLED_ADDRESSES * static_cast<size_t>(2 * ID_SLOT / ANSWER_PERIOD);
   // Refusals (and a server's too old version) a client takes for one round of CONNECTs; the rest
@@ -175,7 +179,8 @@ class NetHost : public KivBase {
   // others filled meanwhile, or whose world no longer fits a message, refuses it instead. Null when
   // no node was made.
   Node* admit(const Packet& datagram, uint32_t id);
-  // A refusal to a stranger, at most one answer an address a second.
+  static uint64_t answerKey(const NetAddress& peer);  // the answers' throttle: address and port
+  // A refusal to a stranger, at most one answer an address and port a second.
   void answerRefuse(const NetAddress& to, const std::string& reason, const plat::net::Arrival& via);
   // The same to a newcomer, whose peer took an ACCEPT: it hears DISCONNECT too, at most once an
   // address a second.
@@ -211,7 +216,7 @@ class NetHost : public KivBase {
   // peer that left must not make its node again.
   std::deque<std::pair<uint32_t, double>> gone;
   AddressThrottle notes{NOTE_PERIOD, THROTTLED_ADDRESSES};
-  AddressThrottle answers{ANSWER_PERIOD, THROTTLED_ADDRESSES};
+  AddressThrottle answers{ANSWER_PERIOD, THROTTLED_ADDRESSES, AddressThrottle::WhenFull::ForgetOldest};
   // Refusals of newcomers, which bring a given id with every datagram until they hear one.
   AddressThrottle refusals{ANSWER_PERIOD, THROTTLED_ADDRESSES};
   // A peer's corrupt fragments: a console warning an address a second.

@@ -63,7 +63,7 @@ void Server::onConnect(Node* node) {
   if (!writeSnapshot(snapshot)) {
     // The world grew past one message since the CONNECT: the node goes without ever having joined.
     KIV_LOG("Initial client state does not fit a message: refusing %s", node->address.toString().c_str());
-    sendRefuse(node->address, BUSY_TEXT);
+    sendRefuse(node->address, BUSY_TEXT, node->via);
     node->bActive = false;
     node->bBroken = true;
     return;

@@ -21,5 +21,30 @@ TEST(AddressThrottle, AnAddressHasOneEventAPeriodAndNewOnesWaitWhileTheBoundIsRe
       {3, 2.4, false, "within its period"},
       {3, 2.5, true, "its period is over"},
   };
-  for (const Step& s : steps) EXPECT_EQ(throttle.allow(s.ip, s.at), s.allowed) << s.ip << " at " << s.at << ": " << s.why;
+  for (const Step& s : steps)
+    EXPECT_EQ(throttle.allow(s.ip, s.at), s.allowed) << s.ip << " at " << s.at << ": " << s.why;
+}
+
+// Answers: while the bound is reached a newcomer is answered and the oldest address forgotten, so
+// it may have its event again before its period is over.
+TEST(AddressThrottle, ThatForgetsTheOldestANewcomerIsNeverHeldBack) {
+  AddressThrottle throttle(1.0, 2, AddressThrottle::WhenFull::ForgetOldest);
+  struct Step {
+    uint64_t address;
+    double at;
+    bool allowed;
+    const char* why;
+  };
+  const Step steps[] = {
+      {1, 0.0, true, "a first event"},
+      {2, 0.1, true, "another address"},
+      {2, 0.2, false, "within its period"},
+      {3, 0.3, true, "the bound is reached: 1 is forgotten"},
+      {1, 0.4, true, "forgotten, so a newcomer again: 2 is forgotten"},
+      {3, 0.5, false, "still within its period"},
+      {1, 0.6, false, "within its new period"},
+      {3, 1.3, true, "its period is over"},
+  };
+  for (const Step& s : steps)
+    EXPECT_EQ(throttle.allow(s.address, s.at), s.allowed) << s.address << " at " << s.at << ": " << s.why;
 }

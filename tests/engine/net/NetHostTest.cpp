@@ -428,23 +428,27 @@ TEST(NetHostConnect, APeerWhoseAcceptWasLostHearsItAgainAtItsNextConnect) {
   EXPECT_TRUE(j.peer.take(0).empty()) << "a joined peer's late CONNECT gets no answer";
 }
 
-// CONNECTs from machine after machine that never send a datagram (forged addresses) hold nothing:
-// each hears its ACCEPT and no node is made, and a player's name and id still work among them.
-TEST(NetHostConnect, ConnectsAloneMakeNoNodeHoweverManyComeFirst) {
+// A CONNECT costs only its answer: however many come first, from more addresses than the answers'
+// bound holds or from the player's own machine on other ports, none makes a node, and the
+// player's CONNECT is still answered and its first datagram joins with its name.
+TEST(NetHostConnect, ConnectsAloneMakeNoNodeAndNoFloodOfThemSilencesAPlayer) {
   FakeClock fake;
   TestEngine engine;
   Host server(true);
   server.maxNodeCount = 4;
-  Peer player(machine(100));
+  const uint32_t playerMachine = machine(250);
+  std::vector<Peer> forged;
+  for (uint32_t i = 0; i < NetHost::THROTTLED_ADDRESSES + 44; ++i)
+    forged.emplace_back(machine(1 + i % 200) + ((1 + i / 200) << 16));  // 127.0.m.n
+  for (int i = 0; i < 20; ++i) forged.emplace_back(playerMachine);
+  for (Peer& f : forged) f.send(connectDatagram("F"), server);
+  server.serviceArrived();
+  for (Peer& f : forged) EXPECT_EQ(readControl(f.take(1).at(0)).type, NetHost::ACCEPT);
+  Peer player(playerMachine);
   player.send(connectDatagram("Ann"), server);
   server.serviceArrived();
   const Reply accept = readControl(player.take(1).at(0));
   ASSERT_EQ(accept.type, NetHost::ACCEPT);
-  std::vector<Peer> forged;
-  for (uint32_t i = 0; i < 64; ++i) forged.emplace_back(machine(1 + i));
-  for (Peer& f : forged) f.send(connectDatagram("F"), server);
-  server.serviceArrived();
-  for (Peer& f : forged) EXPECT_EQ(readControl(f.take(1).at(0)).type, NetHost::ACCEPT);
   EXPECT_TRUE(server.getNodes().empty());
   player.send(sequenced(accept.givenId, 1, 0, {}), server);
   server.serviceArrived();
@@ -853,6 +857,7 @@ TEST(NetHostHostile, ForgedRefusalsAndGoodbyesChangeNothingAndCostNoLogLines) {
   };
   const Case cases[] = {
       {"REFUSE from a stranger to the server", true, NetHost::REFUSE, STRANGER, false},
+      {"REFUSE from the client's own address to the server", true, NetHost::REFUSE, PEER_ITSELF, false},
       {"REFUSE from the client's machine on another port", true, NetHost::REFUSE, PEER_MACHINE_OTHER_PORT,
        false},
       {"DISCONNECT with the client's id from a stranger", true, NetHost::DISCONNECT, STRANGER, true},
@@ -908,21 +913,9 @@ TEST(NetHostHostile, ForgedRefusalsAndGoodbyesChangeNothingAndCostNoLogLines) {
   }
 }
 
-// The REFUSE of a peer a server holds is taken: a client that refuses its server's ACCEPT (another
-// game) leaves the server, as with a DISCONNECT. A joined client takes none, not even from its
-// server's address, and logs nothing of them.
-TEST(NetHostHostile, AServerTakesItsClientsRefusalAndAJoinedClientNone) {
-  {
-    LanGame g;
-    g.s.link->sendAsClient(0, bytesOf(*refuseDatagram("Incompatible game.")));
-    const NetAddress client = g.atServer()->address;
-    ASSERT_TRUE(g.s.runUntil([&] { return g.s.server->getNodes().empty(); }, 1.0));
-    EXPECT_EQ(occurrences(g.s.engine.readFile("VQ4Yorn.log"),
-                          "SERVER: " + client.toString() + " refused: Incompatible game."),
-              1u);
-    g.s.run(1.0);
-    EXPECT_TRUE(g.s.server->getNodes().empty()) << "its datagrams are a stranger's now";
-  }
+// A joined client takes no ACCEPT or REFUSE, not even from its server's address, and logs nothing
+// of them.
+TEST(NetHostHostile, AJoinedClientTakesNoAcceptOrRefusalEvenFromItsServer) {
   {
     LanGame g;
     const size_t linesBefore = logLines(g.s.engine);
