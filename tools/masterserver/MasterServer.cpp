@@ -153,7 +153,10 @@ uint64_t MasterServer::tokenFor(const NetAddress& address) const {
   where[4] = static_cast<uint8_t>(address.getPort());
   where[5] = static_cast<uint8_t>(address.getPort() >> 8);
   const uint64_t token = tokens(where, sizeof where);
-  return token != 0 ? token : 1;  // 0 stands for none
+  // 0 is the hash's failure (a true 0 is as likely as a guessed token): made into a constant, it
+  // would be every address's token, which anyone could send.
+  if (token == 0) KIV_ERROR("The keyed hash failed: the master server cannot make its tokens.");
+  return token;
 }
 
 void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& heartbeat, double now) {
