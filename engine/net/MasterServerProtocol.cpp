@@ -79,9 +79,10 @@ void MasterServerProtocol::writeHeartbeat(Packet& packet, Heartbeat& heartbeat) 
   heartbeat.transfer(packet);
 }
 
-void MasterServerProtocol::writeUnregister(Packet& packet) {
+void MasterServerProtocol::writeUnregister(Packet& packet, uint64_t token) {
   writeControlBytes(packet);
   writeType(packet, TYPE_UNREGISTER);
+  doToken(packet, token);
 }
 
 void MasterServerProtocol::writeProbe(Packet& packet) {
@@ -142,7 +143,9 @@ bool MasterServerProtocol::readRequest(Packet& packet, Request* request) {
   int32_t type = packet.getInt();
   if (type == TYPE_HEARTBEAT)
     request->heartbeat.transfer(packet);
-  else if (type != TYPE_UNREGISTER)
+  else if (type == TYPE_UNREGISTER)
+    doToken(packet, request->token);
+  else
     packet.markFailed();
   if (!readWhole(packet)) {
     *request = Request();

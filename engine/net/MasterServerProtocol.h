@@ -2,9 +2,9 @@
 // heartbeats and unregistrations to the master server (behind the 4 control bytes), its error,
 // registered and match replies (without them), and the probe, the 4 bytes alone, that matched
 // peers send each other. Readers take a datagram whole or not at all.
-// The registered reply ends with a token, which the session's heartbeats carry from then on: only
-// one that receives at its address can know it. The token follows only when it is not 0, so that
-// the datagrams of games before it still read.
+// The registered reply ends with a token, which the session's heartbeats and its unregistration
+// carry from then on: only one that receives at its address can know it. The token follows only
+// when it is not 0, so that the datagrams of games before it still read.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +64,7 @@ class MasterServerProtocol {
   struct Request {
     int32_t type = -1;
     Heartbeat heartbeat;  // type 1
+    uint64_t token = 0;   // type 4: the one the registered reply gave; 0: none
   };
 
   // A datagram from the master server.
@@ -77,7 +78,7 @@ class MasterServerProtocol {
 
   // The game's side. A heartbeat never asks for a reply while its sender hosts a running game.
   static void writeHeartbeat(Packet& packet, Heartbeat& heartbeat);
-  static void writeUnregister(Packet& packet);
+  static void writeUnregister(Packet& packet, uint64_t token);
   static void writeProbe(Packet& packet);
   // Type 0, 2 or 3, fully formed, with nothing after it; a match names a host that can be reached
   // (neither the wildcard nor a broadcast or multicast address, nor port 0).

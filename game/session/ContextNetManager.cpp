@@ -217,7 +217,7 @@ void ContextNetManager::sendHeartbeat(bool replyRequested, bool hostingInGame) {
 void ContextNetManager::sendUnregister() {
   if (connection == nullptr || !masterServerKnown()) return;
   Packet p(Protocol::PACKET_CAPACITY);
-  Protocol::writeUnregister(p);
+  Protocol::writeUnregister(p, masterServerToken);
   connection->sendRaw(p, record().masterServerAddress);
 }
 

@@ -1,9 +1,9 @@
 // The master server on any stream of datagrams. Each record of the input is one datagram: a byte
 // that picks the sender (four players and the wildcard address) and how far the clock moves, a
-// length byte, then the datagram. A heartbeat that carries the token 1 is sent with the token that
-// its sender was last given instead, as a player that reads its replies sends it; no other can be
-// guessed. Whatever it is sent, the server's replies read as well-formed replies to a player that
-// spoke to it, it lists only players that it gave a token, its list stays within its capacity,
+// length byte, then the datagram. A heartbeat or an unregistration that carries the token 1 is
+// sent with the token that its sender was last given instead, as a player that reads its replies
+// sends it; no other can be guessed. Whatever it is sent, the server's replies read as well-formed replies to
+// a player that spoke to it, it lists only players that it gave a token, its list stays within its capacity,
 // and what its reader takes writes back to a datagram that reads the same.
 #include <cstdlib>
 #include <vector>
@@ -39,7 +39,7 @@ void checkRoundTrip(Packet& datagram) {
   }
   Packet out(Protocol::PACKET_CAPACITY);
   if (request.type == Protocol::TYPE_UNREGISTER) {
-    Protocol::writeUnregister(out);
+    Protocol::writeUnregister(out, request.token);
   } else {
     Protocol::Heartbeat copy = request.heartbeat;
     Protocol::writeHeartbeat(out, copy);
@@ -52,21 +52,27 @@ void checkRoundTrip(Packet& datagram) {
       a.hostingInGame != b.hostingInGame || a.replyRequested != b.replyRequested ||
       a.language != b.language || a.gameName != b.gameName || a.gameVersion != b.gameVersion ||
       a.keywordMatch != b.keywordMatch || a.searchRange != b.searchRange || a.playerCount != b.playerCount ||
-      a.maxPlayers != b.maxPlayers || a.keyword != b.keyword || a.token != b.token)
+      a.maxPlayers != b.maxPlayers || a.keyword != b.keyword || a.token != b.token ||
+      request.token != back.token)
     std::abort();
 }
 
-// The datagram as its sender sends it: a heartbeat with the token 1 gets the sender's own.
+// The datagram as its sender sends it: a heartbeat or an unregistration with the token 1 gets the
+// sender's own.
 std::vector<uint8_t> asSent(const uint8_t* data, size_t length, uint64_t given) {
   std::vector<uint8_t> bytes(data, data + length);
   auto in = Packet::forReading(data, static_cast<int>(length));
   Protocol::Request request;
-  if (given == 0 || !Protocol::readRequest(*in, &request) || request.type != Protocol::TYPE_HEARTBEAT ||
-      request.heartbeat.token != 1)
-    return bytes;
-  request.heartbeat.token = given;
+  if (given == 0 || !Protocol::readRequest(*in, &request)) return bytes;
+  const bool heartbeat = request.type == Protocol::TYPE_HEARTBEAT;
+  uint64_t& token = heartbeat ? request.heartbeat.token : request.token;
+  if (token != 1) return bytes;
+  token = given;
   Packet out(Protocol::PACKET_CAPACITY);
-  Protocol::writeHeartbeat(out, request.heartbeat);
+  if (heartbeat)
+    Protocol::writeHeartbeat(out, request.heartbeat);
+  else
+    Protocol::writeUnregister(out, token);
   return std::vector<uint8_t>(out.getBuffer(), out.getBuffer() + out.getLength());
 }
 
@@ -109,7 +115,7 @@ void writeSeeds(const std::string& folder) {
                    {1, beat(false, 1)},
                    {31 << 3 | 4, {}},
                    {31 << 3 | 4, {}}}));
-  // Friends by keyword; one leaves.
+  // Friends by keyword; one leaves, with its token.
   masterwire::Beat friends;
   friends.reply = false;
   friends.keywordMatch = true;
@@ -117,7 +123,7 @@ void writeSeeds(const std::string& folder) {
   friends.token = 1;
   masterwire::Beat other = friends;
   other.keyword = "toads";
-  const masterwire::Bytes unregister = {0xFB, 0xFC, 0xFD, 0xFE, 0x04};
+  const masterwire::Bytes unregister = {0xFB, 0xFC, 0xFD, 0xFE, 0x04, 1, 0, 0, 0, 0, 0, 0, 0};
   writeSeed(folder, "keywords",
             input({{0, beat(true, 0)},
                    {0, friends.bytes()},

@@ -58,6 +58,7 @@ Bytes heartbeat(bool replyRequested, const Bytes& token = {}) {
   return b;
 }
 
+// Before the token it carries.
 const Bytes kUnregister = {0xFB, 0xFC, 0xFD, 0xFE, 0x04};
 
 class UdpPlayer {
@@ -164,10 +165,13 @@ TEST(MasterServerProgram, RegistersMatchesAndForgetsPlayersOverUdp) {
   EXPECT_EQ(joiner.receive(), match(false, host.port));
   EXPECT_EQ(host.receive(), match(true, joiner.port));
 
-  // One that unregisters is forgotten at once: the next player meets nobody. A match would have
-  // come between its two answers.
-  ASSERT_EQ(enter(gone, port).size(), 8u);
-  gone.send(kUnregister, port);
+  // One that unregisters with its token is forgotten at once: the next player meets nobody. A match would
+  // have come between its two answers.
+  const Bytes goneToken = enter(gone, port);
+  ASSERT_EQ(goneToken.size(), 8u);
+  Bytes unregister = kUnregister;
+  unregister.insert(unregister.end(), goneToken.begin(), goneToken.end());
+  gone.send(unregister, port);
   const Bytes lateToken = enter(late, port);
   ASSERT_EQ(lateToken.size(), 8u);
   late.send(heartbeat(true, lateToken), port);

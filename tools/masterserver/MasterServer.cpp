@@ -45,7 +45,11 @@ const char kUsage[] =
     "its address, which the registered reply gives and the game sends back at once. A heartbeat\n"
     "without it is answered with that reply and changes nothing else, so a sender that cannot read\n"
     "what comes back to its address (a forged one) is never listed, and nobody is matched with it.\n"
-    "Games before version 3.21 carry no token: they are told to update.\n"
+    "An unregistration counts only when it carries the same token: another is ignored, so nobody\n"
+    "can take a player off the list by forging its address.\n"
+    "Games before version 3.21 carry no token: they are told to update. Such a refusal, and that of\n"
+    "a server or an address that is full, goes to a sender that has not shown its token at most\n"
+    "once a second for its address (IP), so that a forged source draws little.\n"
     "The log has a line for each player registered, unregistered, forgotten or matched, at most one\n"
     "of each kind for an address every 10 s, and once a minute a count of the lines left out.\n"
     "\n"
@@ -138,7 +142,7 @@ void MasterServer::handle(Packet& datagram, double now) {
   Protocol::Request request;
   if (!Protocol::readRequest(datagram, &request)) return;
   if (request.type == Protocol::TYPE_UNREGISTER)
-    onUnregister(datagram.sourceAddress, now);
+    onUnregister(datagram.sourceAddress, request.token, now);
   else
     onHeartbeat(datagram.sourceAddress, request.heartbeat, now);
 }
@@ -149,20 +153,25 @@ uint64_t MasterServer::tokenFor(const NetAddress& address) const {
   where[4] = static_cast<uint8_t>(address.getPort());
   where[5] = static_cast<uint8_t>(address.getPort() >> 8);
   const uint64_t token = tokens(where, sizeof where);
-  return token != 0 ? token : 1;  // 0 stands for none
+  // 0 is the hash's failure (a true 0 is as likely as a guessed token): made into a constant, it
+  // would be every address's token, which anyone could send.
+  if (token == 0) KIV_ERROR("The keyed hash failed: the master server cannot make its tokens.");
+  return token;
 }
 
 void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& heartbeat, double now) {
   if (!Protocol::isReachable(from) || !plausible(heartbeat)) return;
+  const bool shown = heartbeat.token == tokenFor(from);
   if (heartbeat.gameVersion + kVersionSlack < options.minVersion) {
-    sendError(from, Kiv::format("Please update the game: this server needs version %.2lf or later.",
-                                options.minVersion));
+    refuse(
+        from, shown,
+        Kiv::format("Please update the game: this server needs version %.2lf or later.", options.minVersion));
     return;
   }
   Player* player = lookUp(from);
-  if (heartbeat.token != tokenFor(from)) {
+  if (!shown) {
     // Whoever sent it cannot be told apart from a forger yet: it costs one reply and no memory.
-    if (player != nullptr || hasRoomFor(from)) sendRegistered(from);
+    if (player != nullptr || hasRoomFor(from, false)) sendRegistered(from);
     return;
   }
   if (player == nullptr) {
@@ -176,21 +185,21 @@ void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& hear
   match(*player, now);
 }
 
-bool MasterServer::hasRoomFor(const NetAddress& from) {
+bool MasterServer::hasRoomFor(const NetAddress& from, bool shown) {
   auto fromThere = perAddress.find(from.getIP());
   if (fromThere != perAddress.end() && fromThere->second >= options.maxPlayersPerAddress) {
-    sendError(from, "Too many players from your address. Please try again later.");
+    refuse(from, shown, "Too many players from your address. Please try again later.");
     return false;
   }
   if (static_cast<int>(players.size()) >= options.maxPlayersListed) {
-    sendError(from, "The master server is full. Please try again later.");
+    refuse(from, shown, "The master server is full. Please try again later.");
     return false;
   }
   return true;
 }
 
 Player* MasterServer::enrol(const NetAddress& from, double now) {
-  if (!hasRoomFor(from)) return nullptr;
+  if (!hasRoomFor(from, true)) return nullptr;
   ++perAddress[from.getIP()];
   auto made = std::make_unique<Player>();
   Player* player = made.get();
@@ -202,9 +211,11 @@ Player* MasterServer::enrol(const NetAddress& from, double now) {
   return player;
 }
 
-void MasterServer::onUnregister(const NetAddress& from, double now) {
+void MasterServer::onUnregister(const NetAddress& from, uint64_t token, double now) {
   Player* player = lookUp(from);
-  if (player == nullptr) return;
+  // Only the player itself knows its token; the unregistrations of 3.21, without it, go unheard,
+  // and their players are forgotten as silent ones are.
+  if (player == nullptr || token != tokenFor(from)) return;
   if (mayLog(UNREGISTERED, from, now)) KIV_LOG("Unregistered %s.", from.toString().c_str());
   forget(*player);
 }
@@ -353,7 +364,9 @@ void MasterServer::sendMatch(const Player& to, const NetAddress& peer, const pla
   send(out, to.address);
 }
 
-void MasterServer::sendError(const NetAddress& to, const std::string& reason) {
+void MasterServer::refuse(const NetAddress& to, bool shown, const std::string& reason) {
+  // A refusal is longer than what asked for it: to a source that may be forged, seldom.
+  if (!shown && !refusals.allow(to.getIP(), latest)) return;
   Packet out(kReplyCapacity);
   Protocol::writeError(out, reason);
   send(out, to);

@@ -3,7 +3,8 @@
 // game that has room or with another waiting player, and both hear of it. Nothing is kept of an
 // address, waiting or running a game, until its heartbeat carries the token that the registered
 // reply gave it: only a game that receives at that address knows it, so a forged source can be
-// neither listed nor matched. The rules are in usage().
+// neither listed nor matched; the unregistration carries it too, so a forger takes nobody off the
+// list. The rules are in usage().
 #pragma once
 
 #include <cstddef>
@@ -51,6 +52,10 @@ class MasterServer {
   static constexpr double LINE_PERIOD = 10.0;
   static constexpr size_t LINE_ADDRESSES = 256;
   static constexpr double COUNT_PERIOD = 60.0;
+  // A sender that has not shown its token is refused at most once an address (IP) in this time,
+  // and at most so many addresses at once.
+  static constexpr double REFUSAL_PERIOD = 1.0;
+  static constexpr size_t REFUSAL_ADDRESSES = 4096;
 
   struct AddressHash {
     size_t operator()(const NetAddress& a) const;
@@ -86,9 +91,10 @@ class MasterServer {
 
   double advance(double now);
   void onHeartbeat(const NetAddress& from, MasterServerProtocol::Heartbeat& heartbeat, double now);
-  void onUnregister(const NetAddress& from, double now);
-  // Whether a player from the address would be listed now; if not, it is told why.
-  bool hasRoomFor(const NetAddress& from);
+  void onUnregister(const NetAddress& from, uint64_t token, double now);
+  // Whether a player from the address would be listed now; if not, it is told why. Shown: the
+  // sender's datagram carried its token.
+  bool hasRoomFor(const NetAddress& from, bool shown);
   Player* enrol(const NetAddress& from, double now);
   void match(Player& player, double now);
   void hold(Player& game, double now);
@@ -101,7 +107,8 @@ class MasterServer {
   void logCounts(double now);
   void sendMatch(const Player& to, const NetAddress& peer, const plat::math::Vec3& peerLocation,
                  bool youHost);
-  void sendError(const NetAddress& to, const std::string& reason);
+  // An error reply, to a sender that has not shown its token only as often as the refusals allow.
+  void refuse(const NetAddress& to, bool shown, const std::string& reason);
   void sendRegistered(const NetAddress& to);
 
   Options options;
@@ -116,7 +123,8 @@ class MasterServer {
   uint64_t arrivals = 0;
   double latest = -std::numeric_limits<double>::infinity();
   std::vector<AddressThrottle> lines;  // one for each event
-  int events[EVENT_KINDS] = {};        // since the count began
+  AddressThrottle refusals{REFUSAL_PERIOD, REFUSAL_ADDRESSES};
+  int events[EVENT_KINDS] = {};  // since the count began
   int leftOut = 0;
   bool counting = false;
   double countSince = 0.0;

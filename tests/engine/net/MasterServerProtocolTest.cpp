@@ -116,12 +116,21 @@ TEST_F(MasterServerProtocolTest, DatagramsToTheMasterServerHaveTheirLayout) {
                            Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0xBC, 0x01, 0x03, 0x02, 0x00};
   EXPECT_EQ(written(q), inGameWire);
 
+  // The unregistration carries the token as the heartbeat does; without one it is that of 3.21.
   Packet u(Protocol::PACKET_CAPACITY);
-  Protocol::writeUnregister(u);
-  EXPECT_EQ(written(u), kControl + Bytes{0x04});
+  Protocol::writeUnregister(u, kToken);
+  EXPECT_EQ(written(u), kControl + Bytes{0x04} + kTokenBytes);
   auto ru = reader(written(u));
   ASSERT_TRUE(Protocol::readRequest(*ru, &request));
   EXPECT_EQ(request.type, Protocol::TYPE_UNREGISTER);
+  EXPECT_EQ(request.token, kToken);
+  Packet bare(Protocol::PACKET_CAPACITY);
+  Protocol::writeUnregister(bare, 0);
+  EXPECT_EQ(written(bare), kControl + Bytes{0x04});
+  auto rb = reader(written(bare));
+  ASSERT_TRUE(Protocol::readRequest(*rb, &request));
+  EXPECT_EQ(request.type, Protocol::TYPE_UNREGISTER);
+  EXPECT_EQ(request.token, 0u);
 
   Packet probe(Protocol::PACKET_CAPACITY);
   Protocol::writeProbe(probe);
@@ -284,6 +293,8 @@ TEST_F(MasterServerProtocolTest, MalformedRequestsAreRefusedWhole) {
       {"a token of 0 given outright", kSampleHeartbeat + Bytes(8, 0)},
       {"a byte after the token", kSampleHeartbeat + kTokenBytes + Bytes{0x00}},
       {"a byte after the unregister", kControl + Bytes{0x04, 0x00}},
+      {"an unregister's token of 0 given outright", kControl + Bytes{0x04} + Bytes(8, 0)},
+      {"a byte after the unregister's token", kControl + Bytes{0x04} + kTokenBytes + Bytes{0x00}},
       {"a NaN version", nanVersion},
       {"a game name of 33 bytes", heartbeatWith([](Protocol::Heartbeat& h) { h.gameName.assign(33, 'g'); })},
       {"a keyword of 17 bytes", heartbeatWith([](Protocol::Heartbeat& h) { h.keyword.assign(17, 'k'); })},

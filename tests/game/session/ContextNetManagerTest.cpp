@@ -757,6 +757,19 @@ TEST_F(ContextNetManagerTest, TheMasterServersTokenGoesBackAtOnceAndWhenItChange
   EXPECT_EQ(heard[0].token, 0x3333u);
 }
 
+// The master server takes a player off its list only for an unregistration with its token.
+TEST_F(ContextNetManagerTest, AnInternetSessionThatEndsIsTakenOffTheListAtOnce) {
+  startMasterServer();
+  open(ContextNetManager::MODE_INTERNET);
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::WAITING_FOR_MATCH); }, 1.0));
+  const NetAddress listed(LOOPBACK, net->connection->bindAddress.getPort());
+  ASSERT_TRUE(runUntil([&] { return master->find(listed) != nullptr; }, 0.1));
+  click(net->cancelButton);
+  ASSERT_TRUE(runUntil([&] { return net == nullptr; }, 0.1));
+  EXPECT_TRUE(runUntil([&] { return master->find(listed) == nullptr; }, 1.0))
+      << "gone long before it would fall silent (6 s)";
+}
+
 TEST_F(ContextNetManagerTest, WithoutAMatchThePlayerMayStartAnywayAndBeJoinedLater) {
   startMasterServer();
   open(ContextNetManager::MODE_INTERNET);

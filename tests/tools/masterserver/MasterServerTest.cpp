@@ -114,9 +114,15 @@ class MasterServerTest : public testing::Test {
                   [&](const Sent& s) { return s.to == from && s.reply.type == Protocol::TYPE_REGISTERED; });
   }
 
+  // As the game unregisters: with the token it was given, if any.
   void unregister(const NetAddress& from, double now) {
+    auto held = given.find(from.toString());
+    unregister(from, held != given.end() ? held->second : 0, now);
+  }
+
+  void unregister(const NetAddress& from, uint64_t token, double now) {
     Packet p(Protocol::PACKET_CAPACITY);
-    Protocol::writeUnregister(p);
+    Protocol::writeUnregister(p, token);
     deliver(p, from, now);
   }
 
@@ -425,6 +431,36 @@ TEST_F(MasterServerTest, SilentPlayersAreForgottenAndUnregisteredOnesAtOnce) {
   EXPECT_EQ(server->getEntries().size(), 1u);
 }
 
+// Anyone who knows a running game's address (a match gives it out) can send an unregistration
+// from it; only the game itself knows its token.
+TEST_F(MasterServerTest, AnUnregistrationWithoutThePlayersTokenLeavesItListedAndMatchable) {
+  const NetAddress game = player(1), other = player(2), joiner = player(3);
+  const struct {
+    const char* what;
+    std::function<uint64_t(MasterServer&)> token;
+  } forgeries[] = {
+      {"none (as 3.21 sends it)", [](MasterServer&) { return uint64_t{0}; }},
+      {"a guessed one", [](MasterServer&) { return uint64_t{0x0123456789ABCDEFull}; }},
+      {"another address's", [&](MasterServer& s) { return s.tokenFor(other); }},
+  };
+  for (const auto& f : forgeries) {
+    SCOPED_TRACE(f.what);
+    start();
+    play(game, hosting(1, 2), 0.0);
+    const size_t logged = engine.readFile("VQ4Yorn.log").size();
+    unregister(game, f.token(*server), 1.0);
+    EXPECT_TRUE(take().empty()) << "no answer";
+    EXPECT_EQ(engine.readFile("VQ4Yorn.log").size(), logged) << "no line";
+    ASSERT_NE(server->find(game), nullptr);
+    play(joiner, waiting(), 2.0);
+    expectMatch(game, joiner);
+
+    // Its own, with its token, takes it off the list.
+    unregister(game, 3.0);
+    EXPECT_EQ(server->find(game), nullptr);
+  }
+}
+
 // Games before the token would read the registered reply as malformed: they are told to update,
 // whatever the least version given.
 TEST_F(MasterServerTest, RefusesWithAnErrorWhenFullOrTheGameIsTooOld) {
@@ -463,6 +499,51 @@ TEST_F(MasterServerTest, RefusesWithAnErrorWhenFullOrTheGameIsTooOld) {
   EXPECT_EQ(got[0].reply.type, Protocol::TYPE_ERROR);
   EXPECT_EQ(got[0].reply.reason, "The master server is full. Please try again later.");
   EXPECT_EQ(server->getEntries().size(), 1u);
+}
+
+// A refusal is about three times the bytes of the heartbeat that drew it: to a sender that has not
+// shown its token, whose address may be forged, it goes once a second an address, whatever port.
+TEST_F(MasterServerTest, ASenderWithoutItsTokenIsRefusedOnceASecond) {
+  const uint32_t there = 0x0700000A;  // 10.0.0.7
+  const struct {
+    const char* what;
+    std::function<void(MasterServer::Options&)> set;
+    std::string reason;
+  } refusals[] = {
+      {"too old", [](MasterServer::Options& o) { o.minVersion = 3.3; },
+       "Please update the game: this server needs version 3.30 or later."},
+      {"full", [](MasterServer::Options& o) { o.maxPlayersListed = 1; },
+       "The master server is full. Please try again later."},
+      {"too many from the address", [](MasterServer::Options& o) { o.maxPlayersPerAddress = 1; },
+       "Too many players from your address. Please try again later."},
+  };
+  for (const auto& r : refusals)
+    for (bool shown : {false, true}) {
+      SCOPED_TRACE(testing::Message() << r.what << (shown ? ", its token shown" : ""));
+      options = MasterServer::Options();
+      r.set(options);
+      start();
+      play(NetAddress(there, 30000), waiting(), 0.0);  // listed, unless too old
+      take();
+      // Ten seconds of heartbeats, four a second, each from a port of its own.
+      for (int i = 0; i < 40; ++i) {
+        const NetAddress from(there, 40000 + i);
+        Protocol::Heartbeat h = asking(waiting());
+        if (shown) h.token = server->tokenFor(from);
+        heartbeat(from, h, 1.0 + 0.25 * i);
+      }
+      int toThere = 0;
+      for (const Sent& s : take()) {
+        ASSERT_EQ(s.to.getIP(), there);
+        EXPECT_EQ(s.reply.type, Protocol::TYPE_ERROR);
+        EXPECT_EQ(s.reply.reason, r.reason);
+        ++toThere;
+      }
+      EXPECT_EQ(toThere, shown ? 40 : 10);
+      // Another address has its turn of its own meanwhile.
+      heartbeat(player(1), asking(waiting()), 10.75);
+      EXPECT_EQ(take().size(), 1u);
+    }
 }
 
 TEST_F(MasterServerTest, WhatNoGameSendsIsIgnored) {
@@ -625,16 +706,16 @@ TEST_F(MasterServerTest, OverItsSocketItRegistersMatchesAndForgetsTheSilent) {
 TEST_F(MasterServerTest, OneAddressHoldsAtMostItsShareOfTheList) {
   start();
   // 4,200 ports of one address that read their replies (friends waiting each for a keyword of
-  // their own): the first eight are listed, the others refused at once.
+  // their own): the first eight are listed, the others refused, and as none has shown its token
+  // yet, the address hears one refusal in that second.
   const uint32_t one = 0x0700000A;  // 10.0.0.7
   for (int port = 0; port < 4200; ++port)
     play(NetAddress(one, 30000 + port), withKeyword(waiting(), std::to_string(port).c_str()), 0.0);
   EXPECT_EQ(server->getEntries().size(), static_cast<size_t>(options.maxPlayersPerAddress));
   std::vector<Sent> got = take();
-  ASSERT_EQ(got.size(), 4192u);
+  ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].to.toString(), "10.0.0.7:30008");
-  EXPECT_EQ(got[0].reply.reason,
-            "Too many players from your address. Please try again later.");
+  EXPECT_EQ(got[0].reply.reason, "Too many players from your address. Please try again later.");
   // Everyone else still gets in, and a player that goes makes room at that address.
   play(player(1), waiting(), 1.0);
   EXPECT_TRUE(take().empty());

@@ -182,8 +182,8 @@ TEST(PlayerIndex, FindsThePartnersThatTheScanFindsOnRandomPopulations) {
 // Two master servers, one with the index and one with the scan, are sent the same datagrams at
 // the same times: registrations and heartbeats that change, players from one address beyond its
 // share, a full list, players that read their replies and send back their tokens and players that
-// never do, unregistrations, junk, and time for places held and players to lapse. Every reply is
-// the same, in the same order.
+// never do, unregistrations with the token read, if any, junk, and time for places held and
+// players to lapse. Every reply is the same, in the same order.
 TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
   TestEngine engine;
   for (uint32_t seed : {21u, 22u, 23u, 24u}) {
@@ -236,7 +236,7 @@ TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
       uint32_t what = below(draw.random, 40);
       MasterServerProtocol::Heartbeat& h = peer.profile.heartbeat;
       if (what == 0) {
-        MasterServerProtocol::writeUnregister(p);
+        MasterServerProtocol::writeUnregister(p, peer.token);
       } else if (what == 1) {
         MasterServerProtocol::writeProbe(p);
       } else if (what == 2) {
