@@ -505,6 +505,8 @@ uint32_t NetHost::givenId(const NetAddress& peer, int64_t slot) const {
   input[5] = static_cast<uint8_t>(port >> 8);
   for (int i = 0; i < 8; ++i) input[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(slot) >> (8 * i));
   const uint64_t h = idHash(input, sizeof input);
+  // 0 is the hash's failure: ids made of it would be every peer's, which anyone could send.
+  if (h == 0) KIV_ERROR("The keyed hash failed: the host cannot give ids.");
   const auto id = static_cast<uint32_t>(h ^ (h >> 32));
   // Never the control bytes' value, and never 0, which stands for "no id".
   return id == CONTROL_ID || id == 0 ? 1u : id;

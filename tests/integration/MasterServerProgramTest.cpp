@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -85,9 +86,9 @@ class UdpPlayer {
   }
 
   // The next datagram; empty when none came within the bound.
-  Bytes receive() {
+  Bytes receive(int milliseconds = 20000) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 20000) != 1) return {};
+    if (poll(&p, 1, milliseconds) != 1) return {};
     uint8_t buffer[2048];
     ssize_t n = recv(fd, buffer, sizeof buffer, 0);
     return n > 0 ? Bytes(buffer, buffer + n) : Bytes{};
@@ -322,8 +323,17 @@ TEST(MasterServerProgram, AnAttackOfJunkFloodsOneAddressAndFakeGamesDoesNoHarm) 
       crowd.back()->send(beats[i].bytes(), port);  // answered, though it asks nothing: no token
       if (i % 200 == 199) usleep(20000);
     }
+    // A reply the loopback dropped under load costs what is left of one deadline, not a wait each.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(kPatienceSeconds));
+    const auto left = [&deadline] {
+      const auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      return static_cast<int>(std::max<int64_t>(0, ms.count()));
+    };
     for (int i = 0; i < 4200; ++i) {
-      masterwire::Reply r = replyOf(crowd[i]->receive());
+      masterwire::Reply r = replyOf(crowd[i]->receive(left()));
       if (r.type != 2) continue;
       beats[i].token = r.token;
       crowd[i]->send(beats[i].bytes(), port);
@@ -332,10 +342,16 @@ TEST(MasterServerProgram, AnAttackOfJunkFloodsOneAddressAndFakeGamesDoesNoHarm) 
     UdpPlayer honest(honestIp++);
     EXPECT_EQ(askUntilAnswered(honest, friendOf("fill"), port), registered)
         << "after one address filled its share";
-    // The last of the crowd is told why it is not listed.
-    Bytes refusal = crowd.back()->receive();
-    ASSERT_FALSE(refusal.empty());
-    EXPECT_EQ(refusal[0], 0x00);
+    // The last of the crowd, asking with its token as the game does, is told why it is not listed.
+    UdpPlayer& last = *crowd.back();
+    bool refused = false;
+    for (int attempt = 0; attempt < 30 && !refused; ++attempt) {
+      last.send(beats.back().bytes(), port);
+      const masterwire::Reply r = replyOf(last.receive(1000));
+      if (r.type == 2) beats.back().token = r.token;
+      refused = r.type == 0;
+    }
+    EXPECT_TRUE(refused) << "no refusal for the last of the crowd";
   }
 
   // A flood of heartbeats that ask for replies, from one socket.
