@@ -173,13 +173,22 @@ const BasicLink* above(const BasicLink* node) {
 }  // namespace
 
 void KivBase::leaveIfBelow(const KivBase* holder) {
-  if (holder == nullptr) return;
-  for (const BasicLink* n = above(this); n != nullptr; n = above(n)) {
-    if (n == holder) {
-      if (pOwner != nullptr) pOwner->remove(this);
-      return;
-    }
-  }
+  if (isBelow(holder) && pOwner != nullptr) pOwner->remove(this);
+}
+
+bool KivBase::isBelow(const KivBase* other) const {
+  if (other == nullptr) return false;
+  for (const BasicLink* n = above(this); n != nullptr; n = above(n))
+    if (n == other) return true;
+  return false;
+}
+
+void KivBase::tickHeld(KivBase* held, double time, double dt) {
+  if (held != nullptr && !isBelow(held)) held->tick(time, dt);
+}
+
+void KivBase::renderHeld(KivBase* held) {
+  if (held != nullptr && !isBelow(held)) held->render();
 }
 
 bool KivBase::canAdopt(const KivBase* child) const {

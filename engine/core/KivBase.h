@@ -62,6 +62,12 @@ class KivBase : public BasicLink, public ObjectState {
   // Before deleting an object it holds by reference: if this object sits below it (the wire can
   // put it there), it leaves its list, or that deletion would delete it a second time.
   void leaveIfBelow(const KivBase* holder);
+  // Whether this object sits somewhere below the other in the tree.
+  bool isBelow(const KivBase* other) const;
+  // Tick and draw an object held by reference, unless this object sits below it (the wire can put
+  // it there): that one ticks and draws this one already, and going on would never end.
+  void tickHeld(KivBase* held, double time, double dt);
+  void renderHeld(KivBase* held);
   static constexpr int MAX_DEPTH = 256;
 
   KivBase* firstChild() const { return static_cast<KivBase*>(pFirst); }

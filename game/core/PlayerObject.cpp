@@ -342,9 +342,9 @@ void PlayerObject::tick(double time, double dt) {
   sprite.setPostXform(world);
   kickAmount = std::max(kickAmount - kickDecayRate * static_cast<float>(dt), 0.0f);
   blaster = std::min(blaster + blasterRechargeRate * static_cast<float>(dt), 1.0f);
-  if (KivBase* node = addons.get()) node->tick(time, dt);
-  if (Weapon* installed = getWeapon()) installed->tick(time, dt);
-  if (SuperWeapon* super = getSuperWeapon()) super->tick(time, dt);
+  tickHeld(addons.get(), time, dt);
+  tickHeld(getWeapon(), time, dt);
+  tickHeld(getSuperWeapon(), time, dt);
 }
 
 void PlayerObject::serverTick() {
@@ -424,14 +424,14 @@ void PlayerObject::render() {
       player->isLocalPlayer())
     networkPredictor.render();
   exhaust.render();
-  if (Weapon* installed = getWeapon()) installed->render();
-  if (SuperWeapon* super = getSuperWeapon()) super->render();
+  renderHeld(getWeapon());
+  renderHeld(getSuperWeapon());
   if (detail() >= 1) {
     leftFlame.render();
     rightFlame.render();
   }
   sprite.render();
-  if (KivBase* node = addons.get()) node->render();
+  renderHeld(addons.get());
   if (role != nullptr && role->isClient()) speechBubble.render();
 }
 

@@ -178,7 +178,7 @@ void BulletContinuous::tick(double time, double dt) {
   KivBase::tick(time, dt);
   for (Renderable* visual :
        {static_cast<Renderable*>(beamEffect.get()), muzzleFlare.get(), targetFlare.get()})
-    if (visual != nullptr) visual->tick(time, dt);
+    tickHeld(visual, time, dt);
 }
 
 void BulletContinuous::drawTick(double, double) {
@@ -227,7 +227,7 @@ void BulletContinuous::render() {
   GameObject::render();
   for (Renderable* visual :
        {static_cast<Renderable*>(beamEffect.get()), muzzleFlare.get(), targetFlare.get()})
-    if (visual != nullptr) visual->render();
+    renderHeld(visual);
   if ((kiv->debugLevel & 0x100) != 0 && beamEffect != nullptr && drawsHere()) renderSector();
 }
 

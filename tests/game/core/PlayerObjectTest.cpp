@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -18,7 +19,9 @@
 #include "game/frontend/ContextBackground.h"
 #include "game/frontend/ContextHUD.h"
 #include "game/weapons/SpawnShield.h"
+#include "game/weapons/SuperWeaponDefault.h"
 #include "game/weapons/Weapon.h"
+#include "game/weapons/WeaponDefault.h"
 #include "support/FatalError.h"
 #include "support/GameData.h"
 #include "support/GameWorld.h"
@@ -354,4 +357,60 @@ TEST(PlayerObject, TheFlameLengthensWithTheStarsScroll) {
   EXPECT_NEAR(flame.flameLength, 16.0f * 4.5f, 1e-2);
   scrollAt(0.0f);
   EXPECT_NEAR(flame.flameLength, 16.0f, 1e-2);
+}
+
+namespace {
+
+struct CountedTicks : KivBase {
+  int ticks = 0;
+  void tick(double time, double dt) override {
+    ++ticks;
+    KivBase::tick(time, dt);
+  }
+};
+
+}  // namespace
+
+// The wire may put a ship below what it holds by reference (its weapon, super weapon, add-ons):
+// that object then ticks and draws the ship through the tree, and the ship does not tick or draw
+// it again, which would never end. Either way each is ticked once.
+TEST(PlayerObject, AShipPutBelowWhatItHoldsTicksAndDrawsItOnlyThroughTheTree) {
+  TestEngine engine;
+  loadGameData();
+  struct Case {
+    const char* what;
+    std::function<KivBase*()> make;
+    std::function<ObjectReference&(PlayerObject&)> held;
+  };
+  const Case cases[] = {
+      {"its weapon", [] { return new WeaponDefault(); },
+       [](PlayerObject& s) -> ObjectReference& { return s.weapon; }},
+      {"its super weapon", [] { return new SuperWeaponDefault(); },
+       [](PlayerObject& s) -> ObjectReference& { return s.superWeapon; }},
+      {"its add-ons", [] { return new CountedTicks(); },
+       [](PlayerObject& s) -> ObjectReference& { return s.addons; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool below : {false, true}) {
+      auto* ship = new PlayerObject();
+      KivBase* held = c.make();
+      c.held(*ship).set(held);
+      auto* top = new KivBase();
+      if (below) {
+        top->addLast(held);
+        ASSERT_TRUE(held->canAdopt(ship));
+        held->addLast(ship);
+      } else {
+        top->addLast(ship);
+      }
+      top->tick(0.0, 0.01);
+      top->render();
+      if (auto* counted = dynamic_cast<CountedTicks*>(held))
+        EXPECT_EQ(counted->ticks, 1) << (below ? "through the tree alone" : "from the ship");
+      c.held(*ship).set(nullptr);
+      delete top;
+      if (!below) delete held;
+    }
+  }
 }
