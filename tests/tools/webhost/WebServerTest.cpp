@@ -272,23 +272,30 @@ const Attack kAttacks[] = {
        // Another sender is still taken.
        EXPECT_EQ(h.sendsACrashReport("127.0.0.5"), 200);
      }},
-    {"a sender behind a proxy on this machine is known by the last address of X-Forwarded-For",
+    {"a sender behind a proxy on this machine is known by the last address of its last X-Forwarded-For",
      [](WebHost::Options& o) { o.crashesPerHour = 1; },
      [](Host& h) {
        const std::string log = std::string(WebHost::GAME_LOG_START) + "3.20\r\n";
        const std::string body = formBody({{"crashLog", "crash.VQ4Yorn.log", log}}, kBoundary);
-       auto via = [&](const std::string& forwarded) {
-         return httpRequest(h.port, "POST", HTTPfile::PATH_CRASH_REPORT,
-                            {kFormType, "X-Forwarded-For: " + forwarded}, body)
-             .status;
+       // One header line for each text given.
+       auto via = [&](const std::vector<std::string>& forwarded) {
+         std::vector<std::string> headers = {kFormType};
+         for (const std::string& f : forwarded) headers.push_back("X-Forwarded-For: " + f);
+         return httpRequest(h.port, "POST", HTTPfile::PATH_CRASH_REPORT, headers, body).status;
        };
-       EXPECT_EQ(via("203.0.113.7"), 200);
-       EXPECT_EQ(via("198.51.100.1, 203.0.113.8"), 200);
-       EXPECT_EQ(via("203.0.113.8"), 429);
-       EXPECT_EQ(via("2001:db8::1"), 200);
+       EXPECT_EQ(via({"203.0.113.7"}), 200);
+       EXPECT_EQ(via({"198.51.100.1, 203.0.113.8"}), 200);
+       EXPECT_EQ(via({"203.0.113.8"}), 429);
+       // The proxy's line is the last: what a client sent before it names no sender.
+       EXPECT_EQ(via({"203.0.113.9", "203.0.113.7"}), 429);
+       EXPECT_EQ(via({"203.0.113.7", "198.51.100.2,203.0.113.10 "}), 200);
+       // An IPv6 sender is its /64.
+       EXPECT_EQ(via({"2001:db8::1"}), 200);
+       EXPECT_EQ(via({"2001:db8::ffff:2"}), 429);
+       EXPECT_EQ(via({"2001:db8:0:1::1"}), 200);
        // What is no address leaves the sender the proxy itself.
-       EXPECT_EQ(via("<script>"), 200);
-       EXPECT_EQ(via("nonsense"), 429);
+       EXPECT_EQ(via({"<script>"}), 200);
+       EXPECT_EQ(via({"nonsense"}), 429);
      }},
 };
 
