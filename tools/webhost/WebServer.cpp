@@ -216,11 +216,12 @@ struct WebServerCalls {
     if (length > bound)
       return queue(server, conn, c,
                    Reply::text(TOO_LARGE, Kiv::format("The body is larger than %zu bytes.", bound)));
+    // Room first: a sender refused as busy has spent none of its quota.
+    if (server.heldBodies + length > WebServer::HELD_BODIES)
+      return queue(server, conn, c, Reply::text(UNAVAILABLE, "The server is busy. Please try again later."));
     if (std::optional<Reply> refusal =
             server.host.admit(conn.path, conn.sender, static_cast<int64_t>(std::time(nullptr))))
       return queue(server, conn, c, *refusal);
-    if (server.heldBodies + length > WebServer::HELD_BODIES)
-      return queue(server, conn, c, Reply::text(UNAVAILABLE, "The server is busy. Please try again later."));
     conn.held = length;
     server.heldBodies += length;
     conn.form = std::make_unique<WebForm>(WebHost::formRules(conn.path));
@@ -243,6 +244,8 @@ struct WebServerCalls {
       *size = 0;
       return MHD_YES;
     }
+    // What was read before the sweep cut the connection off: its line is in the log already.
+    if (conn->ended) return MHD_NO;
     if (*size > 0) {
       // Nothing can be answered in the middle of a body: a request past its time is cut off.
       if (Clock::now() >

@@ -264,6 +264,34 @@ const Attack kAttacks[] = {
        EXPECT_EQ(r.status, 503) << r.raw;
        EXPECT_EQ(r.body, "The error reports are full. Please try again later.");
      }},
+    {"the bodies being read at once: past their bound 503, at no cost of quota, till a connection closes",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.crashesPerHour = 1;
+     },
+     [](Host& h) {
+       // Crash reports of the largest size from senders of their own, held without their bodies, and
+       // the last one as long as the rest of the bound.
+       const size_t largest = WebHost::maxBodyBytes(HTTPfile::PATH_CRASH_REPORT);
+       std::vector<size_t> lengths(WebServer::HELD_BODIES / largest, largest);
+       lengths.push_back(WebServer::HELD_BODIES % largest);
+       std::vector<std::unique_ptr<RawConnection>> held;
+       for (size_t i = 0; i < lengths.size(); ++i) {
+         RawConnection& c =
+             *held.emplace_back(std::make_unique<RawConnection>(h.port, "127.0.2." + std::to_string(i + 1)));
+         ASSERT_TRUE(c.send(
+             head("POST", HTTPfile::PATH_CRASH_REPORT,
+                  {kFormType, "Content-Length: " + std::to_string(lengths[i]), "Expect: 100-continue"})));
+         // Asked for its body: its room is taken.
+         ASSERT_TRUE(pollUntil(
+             [&] { return c.closedWithin(0.05) || c.received().find(" 100 ") != std::string::npos; }));
+         ASSERT_EQ(c.received().find("HTTP/1.1 100"), 0u) << c.received();
+       }
+       EXPECT_EQ(h.sendsACrashReport(), 503);
+       held.pop_back();
+       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() == static_cast<int>(held.size()); }));
+       EXPECT_EQ(h.sendsACrashReport(), 200);
+     }},
     {"a sender past its crash reports gets 429 before the body",
      [](WebHost::Options& o) { o.crashesPerHour = 1; },
      [](Host& h) {
