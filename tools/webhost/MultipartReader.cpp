@@ -33,7 +33,7 @@ bool parameters(const std::string& value, std::string* first,
     if (equals == std::string::npos) return trimmed(value.substr(at)).empty();
     std::string name = trimmed(value.substr(at, equals - at));
     std::transform(name.begin(), name.end(), name.begin(),
-                   [](char c) { return static_cast<char>(tolower(c)); });
+                   [](unsigned char c) { return static_cast<char>(tolower(c)); });
     at = equals + 1;
     while (at < value.size() && (value[at] == ' ' || value[at] == '\t')) ++at;
     std::string text;
