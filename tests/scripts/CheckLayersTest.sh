@@ -31,13 +31,14 @@ put game/core/Shot.cpp '#include <png.h>'
 put game/core/Store.cpp '#include <sqlite3.h>'
 put game/core/Window.cpp '#include <X11/Xlib.h>'
 put engine/net/Hash.cpp '#include <openssl/evp.h>'
+put engine/net/Serve.cpp '#include <microhttpd.h>'
 if out=$("$check" "$tree"); then
   echo "upward includes passed"
   exit 1
 fi
 for line in platform/Up.cpp:1 engine/core/Up.h:1 engine/core/Sdl.cpp:1 game/core/Up.cpp:1 game/core/Sock.cpp:1 \
             app/Tool.cpp:1 engine/core/Image.cpp:2 engine/core/ImageError.h:1 game/core/Shot.cpp:1 \
-            game/core/Store.cpp:1 game/core/Window.cpp:1 engine/net/Hash.cpp:1; do
+            game/core/Store.cpp:1 game/core/Window.cpp:1 engine/net/Hash.cpp:1 engine/net/Serve.cpp:1; do
   grep -q "^$line:" <<<"$out" || { echo "not listed: $line"; echo "$out"; exit 1; }
 done
 if grep -qE 'Kiv.cpp|Ship.cpp|Main.cpp|Fs.cpp' <<<"$out"; then

@@ -104,11 +104,6 @@ bool RawConnection::readSome(int milliseconds) {
   return true;
 }
 
-void RawConnection::readAvailable() {
-  while (readSome(0)) {
-  }
-}
-
 bool RawConnection::closedWithin(double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!ended && fd >= 0 && std::chrono::steady_clock::now() < end) readSome(50);

@@ -32,11 +32,8 @@ class RawConnection {
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
 
-  bool connected() const { return fd >= 0; }
   // False once the server has closed its end (or reset the connection).
   bool send(const std::string& bytes);
-  // What has come by now, without waiting.
-  void readAvailable();
   // Reads until the server closes the connection or the seconds pass; the reply that came.
   HttpReply reply(double seconds = 60);
   // Whether the server closed the connection within the seconds (what it sent before is kept).

@@ -1,6 +1,7 @@
 // How much each sender may do in an hour: a bucket of `perHour` for each address, which fills again
 // at `perHour` an hour, so a burst of a whole hour's worth is taken at once and then a steady pace.
-// The addresses it remembers are bounded; past that bound the newcomers share one bucket.
+// The addresses it remembers are bounded; past that bound the newcomers share one bucket. An IPv6
+// sender is one /64: a single line or host holds all of those and may rotate through them.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,10 @@ class AddressQuota {
   static constexpr size_t MAX_ADDRESSES = 100000;
 
   explicit AddressQuota(int perHour);
+
+  // What a sender's address is counted under: an IPv6 address's /64 (an IPv4 one written in IPv6 is
+  // that IPv4 address), any other text as it stands.
+  static std::string keyOf(const std::string& address);
 
   // True, and taken, when the address has `count` left at the time (seconds since 1970).
   bool take(const std::string& address, int64_t now, int count = 1);

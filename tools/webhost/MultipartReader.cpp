@@ -6,21 +6,18 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/webhost/HeaderText.h"
 #include "tools/webhost/HttpStatus.h"
 #include "tools/webhost/WebForm.h"
 
 namespace {
 
+using header_text::trimmed;
+
 const char kMalformed[] = "The form is malformed.";
 
 bool equalsIgnoringCase(const std::string& a, const char* b) {
   return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
-}
-
-std::string trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 // The parameters of a header value after its first item ("form-data; name=x; filename="y""),
@@ -36,7 +33,7 @@ bool parameters(const std::string& value, std::string* first,
     if (equals == std::string::npos) return trimmed(value.substr(at)).empty();
     std::string name = trimmed(value.substr(at, equals - at));
     std::transform(name.begin(), name.end(), name.begin(),
-                   [](char c) { return static_cast<char>(tolower(c)); });
+                   [](unsigned char c) { return static_cast<char>(tolower(c)); });
     at = equals + 1;
     while (at < value.size() && (value[at] == ' ' || value[at] == '\t')) ++at;
     std::string text;

@@ -52,6 +52,7 @@ ScoreTable::Added ScoreTable::add(const SavedSettings& record, int64_t now, int 
   const MenuCountry::Country& country = MenuCountry::at(record.countryIndex);
   Added result;
   std::vector<std::string> names;
+  std::vector<int64_t> inserted;
   Database::Transaction transaction(database);
   Database::Statement insert(
       database,
@@ -79,19 +80,26 @@ ScoreTable::Added ScoreTable::add(const SavedSettings& record, int64_t now, int 
         .bind(9, std::string(reinterpret_cast<const char*>(e.verification), sizeof e.verification));
     insert.step();
     if (database.changes() > 0) {
-      ++result.added;
+      inserted.push_back(database.lastInsertId());
       if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     } else {
       ++result.known;
     }
   }
+  const int64_t pruned = prune(names, static_cast<int>(inserted.size()));
+  // An entry below the best of its name or the row cap went at once: it is nothing new, and a table
+  // sent again would otherwise count it again each time.
+  Database::Statement kept(database, "SELECT 1 FROM scores WHERE id = ?1");
+  for (const int64_t id : inserted) {
+    kept.reset();
+    if (kept.bind(1, id).step()) ++result.added;
+  }
   if (result.added > allowance) {
     result.overRate = true;
     return result;  // the transaction is undone
   }
-  const int64_t pruned = prune(names, result.added);
   transaction.commit();
-  rowCount += result.added - pruned;
+  rowCount += static_cast<int64_t>(inserted.size()) - pruned;
   return result;
 }
 

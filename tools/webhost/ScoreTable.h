@@ -27,7 +27,7 @@ class ScoreTable {
   };
 
   struct Added {
-    int added = 0;          // new in the table
+    int added = 0;          // new in the table, and kept there by its bounds
     int known = 0;          // held already
     int unverified = 0;     // without a good verification: the defaults, games with cheats, edited ones
     int impossible = 0;     // verified, but nothing a game makes
@@ -52,7 +52,7 @@ class ScoreTable {
   ScoreTable(Database& database, Limits limits);
 
   // The entries of an uploaded record (read and checked by the caller), in one transaction, at most
-  // `allowance` new ones: with more, nothing is added (overRate).
+  // `allowance` new ones (those the bounds keep): with more, nothing is added (overRate).
   Added add(const SavedSettings& record, int64_t now, int allowance);
   // The best `limit` entries: highest score first, the earlier game first among equal scores.
   std::vector<Row> best(int limit);

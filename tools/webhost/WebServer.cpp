@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@
 #include "engine/core/Kiv.h"
 #include "engine/net/NetHost.h"
 #include "platform/Net.h"
+#include "tools/webhost/HeaderText.h"
 #include "tools/webhost/HttpStatus.h"
 #include "tools/webhost/MultipartReader.h"
 #include "tools/webhost/WebForm.h"
@@ -59,14 +61,21 @@ bool isLoopback(const std::string& address) {
   return (plat::net::parseDottedQuad(address, &ip) && (ntohl(ip) >> 24) == 127) || address == "::1";
 }
 
-// An address as X-Forwarded-For gives it: the last of its list, the one the proxy saw.
-bool forwardedAddress(const char* header, std::string* address) {
+// The sender a proxy on this machine names: the last entry of the last X-Forwarded-For line, which
+// is what our own proxy wrote (a client's own lines and entries come before it).
+bool forwardedAddress(MHD_Connection* c, std::string* address) {
+  const char* header = nullptr;
+  MHD_get_connection_values(
+      c, MHD_HEADER_KIND,
+      [](void* last, MHD_ValueKind, const char* key, const char* value) {
+        if (strcasecmp(key, "X-Forwarded-For") == 0) *static_cast<const char**>(last) = value;
+        return MHD_YES;
+      },
+      &header);
   if (header == nullptr) return false;
-  std::string last = header;
-  last = last.substr(last.rfind(',') == std::string::npos ? 0 : last.rfind(',') + 1);
-  const size_t first = last.find_first_not_of(" \t");
-  if (first == std::string::npos) return false;
-  last = last.substr(first, last.find_last_not_of(" \t") - first + 1);
+  const std::string list = header;
+  const size_t comma = list.rfind(',');
+  const std::string last = header_text::trimmed(list.substr(comma == std::string::npos ? 0 : comma + 1));
   uint32_t ip = 0;
   in6_addr ip6{};
   if (!plat::net::parseDottedQuad(last, &ip) && inet_pton(AF_INET6, last.c_str(), &ip6) != 1) return false;
@@ -179,9 +188,7 @@ struct WebServerCalls {
     using Reply = WebHost::Reply;
     conn.begun = true;
     std::string forwarded;
-    if (isLoopback(conn.peer) &&
-        forwardedAddress(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "X-Forwarded-For"), &forwarded))
-      conn.sender = forwarded;
+    if (isLoopback(conn.peer) && forwardedAddress(c, &forwarded)) conn.sender = forwarded;
     const WebHost::Route* route = WebHost::routeOf(conn.path);
     if (route == nullptr) return queue(server, conn, c, Reply::text(NOT_FOUND, "Not found."));
     const bool allowed = route->form ? conn.method == "POST" : conn.method == "GET" || conn.method == "HEAD";
@@ -209,11 +216,12 @@ struct WebServerCalls {
     if (length > bound)
       return queue(server, conn, c,
                    Reply::text(TOO_LARGE, Kiv::format("The body is larger than %zu bytes.", bound)));
+    // Room first: a sender refused as busy has spent none of its quota.
+    if (server.heldBodies + length > WebServer::HELD_BODIES)
+      return queue(server, conn, c, Reply::text(UNAVAILABLE, "The server is busy. Please try again later."));
     if (std::optional<Reply> refusal =
             server.host.admit(conn.path, conn.sender, static_cast<int64_t>(std::time(nullptr))))
       return queue(server, conn, c, *refusal);
-    if (server.heldBodies + length > WebServer::HELD_BODIES)
-      return queue(server, conn, c, Reply::text(UNAVAILABLE, "The server is busy. Please try again later."));
     conn.held = length;
     server.heldBodies += length;
     conn.form = std::make_unique<WebForm>(WebHost::formRules(conn.path));
@@ -236,6 +244,8 @@ struct WebServerCalls {
       *size = 0;
       return MHD_YES;
     }
+    // What was read before the sweep cut the connection off: its line is in the log already.
+    if (conn->ended) return MHD_NO;
     if (*size > 0) {
       // Nothing can be answered in the middle of a body: a request past its time is cut off.
       if (Clock::now() >

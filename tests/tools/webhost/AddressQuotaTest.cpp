@@ -7,18 +7,32 @@
 namespace {
 
 TEST(AddressQuota, EachAddressHasItsHourFilledAgainAtItsPace) {
-  // 4 an hour: one more every 900 s.
+  // 4 an hour: one more every 900 s. An IPv6 sender is its /64; an IPv4 address written in IPv6 is
+  // that address.
   const struct {
     const char* address;
     int64_t at;
     int count;
     bool taken;
   } steps[] = {
-      {"10.0.0.1", 0, 1, true},       {"10.0.0.1", 0, 3, true},      {"10.0.0.1", 1, 1, false},
-      {"10.0.0.2", 1, 4, true},       {"10.0.0.1", 899, 1, false},   {"10.0.0.1", 900, 1, true},
-      {"10.0.0.1", 901, 1, false},    {"10.0.0.1", 4500, 4, true},   {"10.0.0.1", 4501, 1, false},
-      {"10.0.0.1", 100000, 5, false}, {"10.0.0.1", 100000, 4, true}, {"10.0.0.2", 2701, 3, true},
+      {"10.0.0.1", 0, 1, true},
+      {"10.0.0.1", 0, 3, true},
+      {"10.0.0.1", 1, 1, false},
+      {"10.0.0.2", 1, 4, true},
+      {"10.0.0.1", 899, 1, false},
+      {"10.0.0.1", 900, 1, true},
+      {"10.0.0.1", 901, 1, false},
+      {"10.0.0.1", 4500, 4, true},
+      {"10.0.0.1", 4501, 1, false},
+      {"10.0.0.1", 100000, 5, false},
+      {"10.0.0.1", 100000, 4, true},
+      {"10.0.0.2", 2701, 3, true},
       {"10.0.0.2", 2701, 1, false},
+      {"::ffff:10.0.0.2", 2701, 1, false},
+      {"2001:db8::1", 0, 4, true},
+      {"2001:db8::ffff:0:1", 1, 1, false},
+      {"2001:db8:0:0:ffff:ffff:ffff:ffff", 1, 1, false},
+      {"2001:db8:0:1::1", 1, 1, true},
   };
   AddressQuota quota(4);
   for (const auto& s : steps) {

@@ -80,18 +80,34 @@ TEST(ScoreTable, KeepsTheBestOfEachNameAndTheBestOfAllUpToItsCap) {
   Database database(":memory:");
   ScoreTable table(database, {2, 5});
   const struct {
-    const char* name;
-    int32_t score;
-  } uploads[][3] = {
-      {{"Ann", 500}, {"Ann", 400}, {"Ann", 300}},  // Ann's third is below her best two
-      {{"Bob", 450}, {"Bob", 100}, {"Cy", 350}},
-      {{"Ann", 600}, {"Dee", 50}, {"Dee", 700}},  // past the cap of 5: the lowest go
+    struct {
+      const char* name;
+      int32_t score;
+    } entries[3];
+    int added;  // new and kept
+  } uploads[] = {
+      {{{"Ann", 500}, {"Ann", 400}, {"Ann", 300}}, 2},  // Ann's third is below her best two
+      {{{"Bob", 450}, {"Bob", 100}, {"Cy", 350}}, 3},
+      {{{"Ann", 600}, {"Dee", 50}, {"Dee", 700}}, 2},  // past the cap of 5: the lowest go
   };
   uint32_t time = kNow - 1000;
   for (const auto& upload : uploads) {
     SavedSettings record(nullptr, 0);
-    for (int i = 0; i < 3; ++i) setHighScore(record, i, upload[i].name, upload[i].score, 10, 0, ++time);
-    table.add(record, kNow, kNoBound);
+    for (int i = 0; i < 3; ++i)
+      setHighScore(record, i, upload.entries[i].name, upload.entries[i].score, 10, 0, ++time);
+    EXPECT_EQ(table.add(record, kNow, kNoBound).added, upload.added) << upload.entries[0].name;
+  }
+  EXPECT_EQ(names(table), (std::vector<std::string>{"Dee:700", "Ann:600", "Ann:500", "Bob:450", "Cy:350"}));
+  EXPECT_EQ(table.count(), 5);
+  // Entries the bounds drop at once (below Ann's best two, under the cap) are nothing new, however
+  // often they come, and take none of the allowance.
+  SavedSettings below(nullptr, 0);
+  setHighScore(below, 0, "Ann", 450, 10, 0, ++time);
+  setHighScore(below, 1, "Eve", 10, 10, 0, ++time);
+  for (int i = 0; i < 2; ++i) {
+    const ScoreTable::Added again = table.add(below, kNow, 0);
+    EXPECT_FALSE(again.overRate);
+    EXPECT_EQ(again.added, 0);
   }
   EXPECT_EQ(names(table), (std::vector<std::string>{"Dee:700", "Ann:600", "Ann:500", "Bob:450", "Cy:350"}));
   EXPECT_EQ(table.count(), 5);

@@ -264,6 +264,34 @@ const Attack kAttacks[] = {
        EXPECT_EQ(r.status, 503) << r.raw;
        EXPECT_EQ(r.body, "The error reports are full. Please try again later.");
      }},
+    {"the bodies being read at once: past their bound 503, at no cost of quota, till a connection closes",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.crashesPerHour = 1;
+     },
+     [](Host& h) {
+       // Crash reports of the largest size from senders of their own, held without their bodies, and
+       // the last one as long as the rest of the bound.
+       const size_t largest = WebHost::maxBodyBytes(HTTPfile::PATH_CRASH_REPORT);
+       std::vector<size_t> lengths(WebServer::HELD_BODIES / largest, largest);
+       lengths.push_back(WebServer::HELD_BODIES % largest);
+       std::vector<std::unique_ptr<RawConnection>> held;
+       for (size_t i = 0; i < lengths.size(); ++i) {
+         RawConnection& c =
+             *held.emplace_back(std::make_unique<RawConnection>(h.port, "127.0.2." + std::to_string(i + 1)));
+         ASSERT_TRUE(c.send(
+             head("POST", HTTPfile::PATH_CRASH_REPORT,
+                  {kFormType, "Content-Length: " + std::to_string(lengths[i]), "Expect: 100-continue"})));
+         // Asked for its body: its room is taken.
+         ASSERT_TRUE(pollUntil(
+             [&] { return c.closedWithin(0.05) || c.received().find(" 100 ") != std::string::npos; }));
+         ASSERT_EQ(c.received().find("HTTP/1.1 100"), 0u) << c.received();
+       }
+       EXPECT_EQ(h.sendsACrashReport(), 503);
+       held.pop_back();
+       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() == static_cast<int>(held.size()); }));
+       EXPECT_EQ(h.sendsACrashReport(), 200);
+     }},
     {"a sender past its crash reports gets 429 before the body",
      [](WebHost::Options& o) { o.crashesPerHour = 1; },
      [](Host& h) {
@@ -272,23 +300,30 @@ const Attack kAttacks[] = {
        // Another sender is still taken.
        EXPECT_EQ(h.sendsACrashReport("127.0.0.5"), 200);
      }},
-    {"a sender behind a proxy on this machine is known by the last address of X-Forwarded-For",
+    {"a sender behind a proxy on this machine is known by the last address of its last X-Forwarded-For",
      [](WebHost::Options& o) { o.crashesPerHour = 1; },
      [](Host& h) {
        const std::string log = std::string(WebHost::GAME_LOG_START) + "3.20\r\n";
        const std::string body = formBody({{"crashLog", "crash.VQ4Yorn.log", log}}, kBoundary);
-       auto via = [&](const std::string& forwarded) {
-         return httpRequest(h.port, "POST", HTTPfile::PATH_CRASH_REPORT,
-                            {kFormType, "X-Forwarded-For: " + forwarded}, body)
-             .status;
+       // One header line for each text given.
+       auto via = [&](const std::vector<std::string>& forwarded) {
+         std::vector<std::string> headers = {kFormType};
+         for (const std::string& f : forwarded) headers.push_back("X-Forwarded-For: " + f);
+         return httpRequest(h.port, "POST", HTTPfile::PATH_CRASH_REPORT, headers, body).status;
        };
-       EXPECT_EQ(via("203.0.113.7"), 200);
-       EXPECT_EQ(via("198.51.100.1, 203.0.113.8"), 200);
-       EXPECT_EQ(via("203.0.113.8"), 429);
-       EXPECT_EQ(via("2001:db8::1"), 200);
+       EXPECT_EQ(via({"203.0.113.7"}), 200);
+       EXPECT_EQ(via({"198.51.100.1, 203.0.113.8"}), 200);
+       EXPECT_EQ(via({"203.0.113.8"}), 429);
+       // The proxy's line is the last: what a client sent before it names no sender.
+       EXPECT_EQ(via({"203.0.113.9", "203.0.113.7"}), 429);
+       EXPECT_EQ(via({"203.0.113.7", "198.51.100.2,203.0.113.10 "}), 200);
+       // An IPv6 sender is its /64.
+       EXPECT_EQ(via({"2001:db8::1"}), 200);
+       EXPECT_EQ(via({"2001:db8::ffff:2"}), 429);
+       EXPECT_EQ(via({"2001:db8:0:1::1"}), 200);
        // What is no address leaves the sender the proxy itself.
-       EXPECT_EQ(via("<script>"), 200);
-       EXPECT_EQ(via("nonsense"), 429);
+       EXPECT_EQ(via({"<script>"}), 200);
+       EXPECT_EQ(via({"nonsense"}), 429);
      }},
 };
 
