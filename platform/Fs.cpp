@@ -2,16 +2,18 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
-#include <set>
 
 #include "platform/Clock.h"
 
@@ -100,42 +102,175 @@ uint64_t File::length() const {
   return fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
+// Every live writer, for the flushes before a fork and on a crash signal. A signal handler may
+// take no lock that the thread it interrupted could hold, so the registry is a fixed array of
+// atomic slots that it reads without one: a slot holds its writer's address, with BUSY set while
+// someone works on the buffer (the owner's call, the fork, the crash handler). The owner and the
+// fork wait for BUSY to clear, which holds them up only briefly; the handler never waits: a writer
+// that is busy when the signal lands (its buffer may be half appended) keeps its waiting lines,
+// so in that rare case they are lost, but never written twice or cut.
+struct WriterRegistry {
+  static constexpr uintptr_t BUSY = 1;
+  static constexpr const auto& SIGNALS = TextWriter::CRASH_SIGNALS;
+  static_assert(std::atomic<uintptr_t>::is_always_lock_free);
+  static_assert(alignof(TextWriter) > BUSY);
+
+  static inline std::atomic<uintptr_t> slots[TextWriter::MAX_WRITERS];
+  static inline struct sigaction previous[std::size(SIGNALS)];
+
+  static uintptr_t address(const TextWriter* w) { return reinterpret_cast<uintptr_t>(w); }
+
+  // The slot index; MAX_WRITERS when every slot is taken. The slot starts busy: the writer is not
+  // built yet.
+  static size_t add() {
+    for (size_t i = 0; i < TextWriter::MAX_WRITERS; ++i) {
+      uintptr_t empty = 0;
+      if (slots[i].compare_exchange_strong(empty, BUSY, std::memory_order_acq_rel)) return i;
+    }
+    return TextWriter::MAX_WRITERS;
+  }
+
+  static void take(const TextWriter* w) {
+    uintptr_t idle = address(w);
+    while (!slots[w->slot_].compare_exchange_weak(idle, address(w) | BUSY, std::memory_order_acquire)) {
+      idle = address(w);
+      sched_yield();
+    }
+  }
+
+  static void give(const TextWriter* w) { slots[w->slot_].store(address(w), std::memory_order_release); }
+
+  // Takes a live writer's slot; false when the slot holds none, or another by the time it is free.
+  static bool takeLive(std::atomic<uintptr_t>& slot) {
+    const uintptr_t value = slot.load(std::memory_order_acquire) & ~BUSY;
+    if (value == 0) return false;
+    uintptr_t idle = value;
+    while (!slot.compare_exchange_weak(idle, value | BUSY, std::memory_order_acquire)) {
+      if ((idle & ~BUSY) != value) return false;
+      idle = value;
+      sched_yield();
+    }
+    return true;
+  }
+
+  // A child of fork() would write the parent's waiting lines a second time, through the file
+  // position they share: they go before it forks. The writers stay held across the fork so that
+  // neither side has a buffer in the middle of a change; in the child the other threads are gone,
+  // so it frees what they held.
+  static inline thread_local uint64_t heldForFork = 0;
+  static_assert(TextWriter::MAX_WRITERS <= 64);
+
+  static void beforeFork() {
+    heldForFork = 0;
+    for (size_t i = 0; i < TextWriter::MAX_WRITERS; ++i) {
+      if (!takeLive(slots[i])) continue;
+      reinterpret_cast<TextWriter*>(slots[i].load(std::memory_order_relaxed) & ~BUSY)->flushHeld();
+      heldForFork |= uint64_t{1} << i;
+    }
+  }
+
+  static void afterForkInParent() {
+    for (size_t i = 0; i < TextWriter::MAX_WRITERS; ++i)
+      if ((heldForFork & (uint64_t{1} << i)) != 0) slots[i].fetch_and(~BUSY, std::memory_order_release);
+  }
+
+  static void afterForkInChild() {
+    for (auto& slot : slots) {
+      const uintptr_t value = slot.load(std::memory_order_relaxed);
+      slot.store(value == BUSY ? 0 : value & ~BUSY, std::memory_order_relaxed);  // BUSY alone: being made
+    }
+  }
+
+  // Only async-signal-safe calls: atomics, ::write, sigaction, raise.
+  static void onCrashSignal(int signal, siginfo_t* info, void* context) {
+    const int savedErrno = errno;
+    for (auto& slot : slots) {
+      uintptr_t idle = slot.load(std::memory_order_acquire);
+      if (idle == 0 || (idle & BUSY) != 0 ||
+          !slot.compare_exchange_strong(idle, idle | BUSY, std::memory_order_acquire))
+        continue;
+      reinterpret_cast<TextWriter*>(idle)->writeOut();
+      slot.store(idle, std::memory_order_release);
+    }
+    errno = savedErrno;
+    chain(signal, info, context);
+  }
+
+  // What the signal did before (a sanitiser's or a fuzzer's report, or the default death) still
+  // happens after the flush.
+  static void chain(int signal, siginfo_t* info, void* context) {
+    size_t i = 0;
+    while (SIGNALS[i] != signal) ++i;
+    const struct sigaction& before = previous[i];
+    if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr) {
+      before.sa_sigaction(signal, info, context);
+    } else if (before.sa_handler == SIG_IGN) {
+      sigaction(signal, &before, nullptr);
+    } else if (before.sa_handler == SIG_DFL || (before.sa_flags & SA_SIGINFO) != 0) {
+      // Pending until the handler returns, so the process dies of it and leaves its core.
+      sigaction(signal, &before, nullptr);
+      raise(signal);
+    } else {
+      before.sa_handler(signal);
+    }
+  }
+
+  static void install() {
+    pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
+    struct sigaction action {};
+    action.sa_sigaction = onCrashSignal;
+    // On the sanitiser's alternate stack where it has one, so that a stack overflow is reported.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(SIGNALS); ++i) {
+      sigaction(SIGNALS[i], nullptr, &previous[i]);  // known before the handler can run
+      sigaction(SIGNALS[i], &action, nullptr);
+    }
+  }
+};
+
 namespace {
 
-// A child of fork() would write the parent's waiting lines a second time, through the file
-// position they share: they go before it forks.
-std::mutex writersMutex;
-std::set<TextWriter*> writers;
+// Holds the writer's slot busy for the length of a call.
+class Held {
+ public:
+  explicit Held(const TextWriter* w) : w_(w) { WriterRegistry::take(w_); }
+  ~Held() { WriterRegistry::give(w_); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
 
-void flushBeforeFork() {
-  std::lock_guard<std::mutex> lock(writersMutex);
-  for (TextWriter* w : writers) w->flush();
-}
+ private:
+  const TextWriter* w_;
+};
 
 }  // namespace
 
 std::unique_ptr<TextWriter> TextWriter::create(const std::string& name, Open open, LineEnds ends) {
+  static std::once_flag installed;
+  std::call_once(installed, WriterRegistry::install);
+  const size_t slot = WriterRegistry::add();
+  if (slot == MAX_WRITERS) throw FileException::fromErrno(EMFILE, name);
   const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (open == Open::Append ? O_APPEND : O_TRUNC);
   const int fd = ::open(name.c_str(), mode, 0644);
-  if (fd < 0) throw FileException::fromErrno(errno, name);
-  static std::once_flag registered;
-  std::call_once(registered, [] { pthread_atfork(flushBeforeFork, nullptr, nullptr); });
-  std::unique_ptr<TextWriter> writer(new TextWriter(fd, ends));
-  std::lock_guard<std::mutex> lock(writersMutex);
-  writers.insert(writer.get());
+  if (fd < 0) {
+    const int err = errno;
+    WriterRegistry::slots[slot].store(0, std::memory_order_release);
+    throw FileException::fromErrno(err, name);
+  }
+  std::unique_ptr<TextWriter> writer(new TextWriter(fd, ends, slot));
+  WriterRegistry::give(writer.get());
   return writer;
 }
 
 TextWriter::~TextWriter() {
-  {
-    std::lock_guard<std::mutex> lock(writersMutex);
-    writers.erase(this);
-  }
-  flush();
+  WriterRegistry::take(this);
+  flushHeld();
+  WriterRegistry::slots[slot_].store(0, std::memory_order_release);
   ::close(fd_);
 }
 
 void TextWriter::write(const std::string& text) {
+  Held held(this);
   if (ends_ == LineEnds::Lf) {
     pending_ += text;
   } else {
@@ -144,25 +279,39 @@ void TextWriter::write(const std::string& text) {
       pending_ += c;
     }
   }
-  if (pending_.size() >= BUFFER_BYTES) {
-    flush();
-    return;
-  }
-  flushIfDue();
+  if (pending_.size() >= BUFFER_BYTES)
+    flushHeld();
+  else
+    flushHeldIfDue();
 }
 
 void TextWriter::flushIfDue() {
+  Held held(this);
+  flushHeldIfDue();
+}
+
+void TextWriter::flushHeldIfDue() {
   if (pending_.empty()) return;
   const int64_t now = clock::perfCounter();
   if (flushed_ &&
       static_cast<double>(now - lastFlush_) < FLUSH_SECONDS * static_cast<double>(clock::perfFrequency()))
     return;
-  flush();
+  flushHeld();
 }
 
 void TextWriter::flush() {
+  Held held(this);
+  flushHeld();
+}
+
+void TextWriter::flushHeld() {
   lastFlush_ = clock::perfCounter();
   flushed_ = true;
+  writeOut();
+}
+
+// Also the crash handler's: no allocation (clear() keeps the buffer), no lock.
+void TextWriter::writeOut() {
   size_t done = 0;
   while (done < pending_.size()) {
     const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);

@@ -2,6 +2,7 @@
 // files did), the log's text writer, whole-file copies and safe replacement of a file.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -49,15 +50,19 @@ class File {
 
 // A text log: writes go through a buffer that reaches the file at most a few times a second
 // (FLUSH_SECONDS after the last time it did, or when BUFFER_BYTES wait), so that a flood of lines
-// costs few system calls; flush() sends the rest at once, as the destructor does. "\n" is written
-// as "\r\n" unless the file is opened with plain line ends.
+// costs few system calls; flush() sends the rest at once, as the destructor, a fork and a crash
+// signal do (CRASH_SIGNALS, taken when the first writer opens; what each did before still
+// follows). "\n" is written as "\r\n" unless the file is opened with plain line ends. A writer
+// serves one thread at a time.
 class TextWriter {
  public:
   static constexpr double FLUSH_SECONDS = 0.25;
   static constexpr size_t BUFFER_BYTES = 64 * 1024;
+  static constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
   enum class Open { Truncate, Append };
   enum class LineEnds { Crlf, Lf };
-  // Throws FileException.
+  static constexpr size_t MAX_WRITERS = 64;
+  // Throws FileException (TooMany when MAX_WRITERS are open).
   static std::unique_ptr<TextWriter> create(const std::string& name, Open open = Open::Truncate,
                                             LineEnds ends = LineEnds::Crlf);
   ~TextWriter();
@@ -71,9 +76,15 @@ class TextWriter {
   void flush();
 
  private:
-  TextWriter(int fd, LineEnds ends) : fd_(fd), ends_(ends) {}
+  friend struct WriterRegistry;
+  TextWriter(int fd, LineEnds ends, size_t slot) : fd_(fd), ends_(ends), slot_(slot) {}
+  // With the writer's registry slot held:
+  void flushHeldIfDue();
+  void flushHeld();
+  void writeOut();
   int fd_;
   LineEnds ends_;
+  size_t slot_;  // in the registry of live writers
   std::string pending_;
   int64_t lastFlush_ = 0;
   bool flushed_ = false;

@@ -1,9 +1,13 @@
 #include "fuzz/FuzzEngine.h"
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "engine/core/RuntimeClassManager.h"
+#include "platform/Fs.h"
 #include "platform/Sys.h"
 #include "support/FakeClock.h"
 #include "support/GameData.h"
@@ -20,7 +24,14 @@ void startFuzzEngine() {
   static FakeClock clock;
   plat::sys::setCrtTimeForTests(1767225600);  // 2026-01-01
   plat::sys::setSecureRandomSeedForTests(1);
+  // libFuzzer leaves a crash signal that has a handler to it, and the log's flush on crash signals
+  // takes them when the engine's log opens: they go back to what they were, so that libFuzzer
+  // still reports every crash and keeps its input.
+  constexpr const auto& crashSignals = plat::fs::TextWriter::CRASH_SIGNALS;
+  struct sigaction before[std::size(crashSignals)];
+  for (size_t i = 0; i < std::size(crashSignals); ++i) sigaction(crashSignals[i], nullptr, &before[i]);
   static TestEngine engine;  // removes its folder when the fuzzer exits
+  for (size_t i = 0; i < std::size(crashSignals); ++i) sigaction(crashSignals[i], &before[i], nullptr);
   loadGameData();
   ErrorManager::setTestHook([](const std::string& message) { throw FatalError(message); });
 }

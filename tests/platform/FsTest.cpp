@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -242,4 +244,45 @@ TEST(TextWriter, AppendsWithPlainLineEndsOrStartsAfresh) {
   TextWriter::create(path)->write("new\n");
   EXPECT_EQ(readWhole(path), "new\r\n");
   EXPECT_THROW(TextWriter::create(dir.path() + "/no/such/folder/w.log"), plat::fs::FileException);
+}
+
+// A crash signal sends the lines that wait in the buffer before the process dies of it, or before
+// the sanitiser that had the signal first reports it.
+TEST(TextWriter, TheLinesBeforeACrashSignalAreInTheFile) {
+  struct Crash {
+    const char* name;
+    void (*die)();
+    int signal;
+  };
+  const Crash crashes[] = {
+      {"a segmentation fault", [] { raise(SIGSEGV); }, SIGSEGV},
+      {"abort()", [] { std::abort(); }, SIGABRT},
+  };
+  for (const Crash& crash : crashes) {
+    TempDir dir;
+    const std::string path = dir.path() + "/w.log";
+#if defined(__SANITIZE_ADDRESS__)
+    const bool sanitiserReports = crash.signal == SIGSEGV;
+#else
+    const bool sanitiserReports = false;
+#endif
+    const auto died = [&crash, sanitiserReports](int status) {
+      return sanitiserReports ? WIFEXITED(status) && WEXITSTATUS(status) == 1
+                              : WIFSIGNALED(status) && WTERMSIG(status) == crash.signal;
+    };
+    EXPECT_EXIT(
+        {
+          const rlimit noCore{};  // no core file left behind
+          setrlimit(RLIMIT_CORE, &noCore);
+          FakeClock clock;
+          auto w = plat::fs::TextWriter::create(path);
+          w->write("first\n");
+          w->write("the line before the crash\n");
+          if (readWhole(path) != "first\r\n") std::_Exit(3);  // the second line did not wait
+          crash.die();
+        },
+        died, sanitiserReports ? "AddressSanitizer: SEGV" : "")
+        << crash.name;
+    EXPECT_EQ(readWhole(path), "first\r\nthe line before the crash\r\n") << crash.name;
+  }
 }
