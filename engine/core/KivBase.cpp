@@ -46,9 +46,18 @@ KivBase::KivBase() {
   if (kiv != nullptr) kiv->objects.append(this);
 }
 
+namespace {
+
+// The objects whose deletion is under way, the outermost first.
+std::vector<KivBase*> dying;
+
+}  // namespace
+
 void KivBase::operator delete(KivBase* object, std::destroying_delete_t) {
   object->references.clear();
+  dying.push_back(object);
   object->~KivBase();
+  dying.pop_back();
   ::operator delete(object);
 }
 
@@ -172,8 +181,10 @@ const BasicLink* above(const BasicLink* node) {
 
 }  // namespace
 
-void KivBase::leaveIfBelow(const KivBase* holder) {
-  if (isBelow(holder) && pOwner != nullptr) pOwner->remove(this);
+void KivBase::leaveIfBelow(const KivBase* held) {
+  for (KivBase* object : dying)
+    if (object != this && object->pOwner != nullptr && object->isBelow(held)) object->pOwner->remove(object);
+  if (pOwner != nullptr && isBelow(held)) pOwner->remove(this);
 }
 
 bool KivBase::isBelow(const KivBase* other) const {

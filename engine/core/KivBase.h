@@ -59,9 +59,10 @@ class KivBase : public BasicLink, public ObjectState {
   // ancestors, and the tree gets no deeper than MAX_DEPTH. What the wire links is checked so. A
   // list held as a member counts as part of its holder: its holder is among its ancestors.
   bool canAdopt(const KivBase* child) const;
-  // Before deleting an object it holds by reference: if this object sits below it (the wire can
-  // put it there), it leaves its list, or that deletion would delete it a second time.
-  void leaveIfBelow(const KivBase* holder);
+  // Before deleting an object it holds by reference: this object, and every object whose deletion
+  // is under way (what deletes this one, through what it held), leaves its list if it sits below
+  // that one (the wire can put it there), or that deletion would delete it a second time.
+  void leaveIfBelow(const KivBase* held);
   // Whether this object sits somewhere below the other in the tree.
   bool isBelow(const KivBase* other) const;
   // Tick and draw an object held by reference, unless this object sits below it (the wire can put

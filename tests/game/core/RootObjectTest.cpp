@@ -191,8 +191,8 @@ TEST(RootObject, AReplicatedObjectDiesOnlyThroughDestroyObject) {
                "Deletion of registered object [0-9]+ is not allowed \\(use NETDELETE instead\\)\\.");
 }
 
-// The wire may put a holder below what it holds by reference: dying, it leaves that first, so
-// that deleting it takes each object once.
+// The wire may put a holder below what it holds by reference, or below what that one holds:
+// dying, it leaves that first, so that deleting it takes each object once.
 TEST(RootObject, ADyingHolderPutBelowWhatItHoldsLeavesItAndDeletesItOnce) {
   TestEngine engine;
   loadGameData();  // the ship's skins
@@ -226,6 +226,22 @@ TEST(RootObject, ADyingHolderPutBelowWhatItHoldsLeavesItAndDeletesItOnce) {
     delete top;
     EXPECT_EQ(kiv->objects.getCount(), before) << "each object once";
   }
+  // Two holds deep: what the player's ship holds deletes the player too, unless the player, whose
+  // deletion is under way, leaves it first.
+  const int before = kiv->objects.getCount();
+  auto* top = new KivBase();
+  auto* weapon = new KivBase();
+  top->addLast(weapon);
+  auto* ship = new PlayerObject();
+  ship->weapon.set(weapon);
+  auto* player = new PlayerInfo();
+  player->ship.set(ship);
+  ASSERT_TRUE(weapon->canAdopt(player));
+  weapon->addLast(player);
+  delete player;
+  EXPECT_EQ(top->firstChild(), nullptr) << "the weapon went with the ship";
+  delete top;
+  EXPECT_EQ(kiv->objects.getCount(), before) << "each object once";
 }
 
 TEST(RootObject, TheChatEntryOpensWhenTheChatKeyIsLetGoOnAClientOnly) {
