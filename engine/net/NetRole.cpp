@@ -56,6 +56,18 @@ NetRole::~NetRole() {
 // The tree goes with the role, and so do replicated objects that were never linked into it. Their
 // ids are taken first, so that no deletion asks for a role.
 void NetRole::deleteTree() {
+  // An object linked under one that is not registered (a navigator under its done list made
+  // before there was a role) leaves it first: only registered tops are known to be loose heap
+  // objects, and an unknown top would keep it alive.
+  for (const auto& entry : objectMap) {
+    KivBase* object = entry.second;
+    BasicLink* top = object;
+    while (top->pOwner != nullptr) top = top->pOwner;
+    auto* topObject = dynamic_cast<KivBase*>(top);
+    const bool knownTop = top == this || (topObject != nullptr && topObject->UID > 0 &&
+                                          lookupObject(static_cast<uint32_t>(topObject->UID)) == topObject);
+    if (!knownTop && object->pOwner != nullptr) object->pOwner->remove(object);
+  }
   std::vector<KivBase*> tops;
   for (const auto& entry : objectMap) {
     BasicLink* top = entry.second;

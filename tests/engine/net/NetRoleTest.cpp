@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -461,6 +462,31 @@ TEST(NetRoleReceive, AnObjectDeletedByReferenceOnAClientWithoutARootIsDroppedThe
   }
   EXPECT_FALSE(f.mapped(50));
   EXPECT_EQ(kiv->objects.getCount(), alive - 1);
+}
+
+// The wire may link a registered object under one the role never registered: the role's end
+// deletes it all the same.
+TEST(NetRoleReceive, ARegisteredObjectUnderAnUnregisteredOneGoesWithTheRole) {
+  TestEngine engine;
+  auto unregistered = std::make_unique<KivBase>();
+  const int before = kiv->objects.getCount();
+  {
+    TestRole client(false);
+    Packet message(NetRole::MESSAGE_CAPACITY);
+    auto spawn = static_cast<uint8_t>(1);
+    message.doBits(spawn, 2);
+    auto classId = static_cast<uint32_t>(Mover::classRecord.id);
+    uint32_t id = 50;
+    message.doUInt(classId);
+    message.doUInt(id);
+    client.onReceive(*Packet::forReading(message.getBuffer(), message.getLength()));
+    KivBase* object = client.lookupObject(50);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(unregistered->canAdopt(object));
+    unregistered->addLast(object);
+  }
+  EXPECT_EQ(unregistered->firstChild(), nullptr);
+  EXPECT_EQ(kiv->objects.getCount(), before) << "the registered one went with the role";
 }
 
 TEST(NetRoleReceive, TheServerTakesOnlyRequestsFromAClient) {
