@@ -406,8 +406,9 @@ TEST(PlayerObject, AShipPutBelowWhatItHoldsTicksAndDrawsItOnlyThroughTheTree) {
       }
       top->tick(0.0, 0.01);
       top->render();
-      if (auto* counted = dynamic_cast<CountedTicks*>(held))
+      if (auto* counted = dynamic_cast<CountedTicks*>(held)) {
         EXPECT_EQ(counted->ticks, 1) << (below ? "through the tree alone" : "from the ship");
+      }
       c.held(*ship).set(nullptr);
       delete top;
       if (!below) delete held;
