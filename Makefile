@@ -25,6 +25,11 @@ FUZZ_SECONDS ?= 60
 # Memory per input; -reload=0: a run never picks up files that appear in its corpus folder.
 FUZZ_FLAGS := -rss_limit_mb=4096 -malloc_limit_mb=4096 -reload=0
 
+# make test builds with warnings as errors, so that it fails wherever CI would; a build after it keeps
+# that setting rather than compiling everything again.
+WERROR :=
+test: WERROR := -DVQ4_WERROR=ON
+
 .PHONY: all deps build play serve package package-check test check-layers test-release test-asan fuzz-build test-fuzz test-loaded fuzz bench bench-frame soak clean
 
 all: build
@@ -33,7 +38,7 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 play: build
@@ -63,7 +68,7 @@ test-release: build
 # intercept_tls_get_addr=0: this compiler's runtime now and then takes a thread's dynamic TLS block
 # for an old glibc's header and its leak check's tracer dies at exit ("Tracer caught signal 11").
 test-asan: build
-	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ4_SANITIZE=ON \
+	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ4_SANITIZE=ON $(WERROR) \
 	  -DVQ4_PREBUILT_DATA=$(CURDIR)/$(RELEASE)/data >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -72,7 +77,7 @@ test-asan: build
 
 # Paths are absolute: the targets work in a temporary folder of their own.
 fuzz-build: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ4_FUZZ=ON \
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ4_FUZZ=ON $(WERROR) \
 	  -DBUILD_TESTING=OFF -DVQ4_PREBUILT_DATA=$(CURDIR)/$(RELEASE)/data >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS)
 
