@@ -83,9 +83,11 @@ fuzz-build: deps
 
 # Every seed and regression input of tests/fuzz/corpus once, then FUZZ_RUNS runs in all (more for
 # the client and the playback) from FUZZ_SEED, each time from an empty working corpus. The same
-# runs every time, however busy the machine: the address space is not randomised, compared values
-# (addresses among them) do not steer the mutations, and the targets' clocks, dates and random
-# sources are fixed. -detect_leaks=0: the per-input leak check runs an input a second time when
+# runs every time, however busy the machine and wherever the build lies: scripts/fuzz-run lays the
+# address space out the same way (not randomised, the stack's top strings evened out), compared
+# values (addresses among them) do not steer the mutations, no check branches on vtable addresses
+# (the fuzz build leaves out UBSan's vptr), and the targets' clocks, dates and random sources are
+# fixed. -detect_leaks=0: the per-input leak check runs an input a second time when
 # more was allocated than freed during it, a count that is not the same on every run on a busy
 # machine; a leak still fails the run at its exit. Each target is a process of its own, so they
 # run side by side.
@@ -99,7 +101,7 @@ test-fuzz: fuzz-build
 $(FUZZ_CHECKS): fuzz-check-%:
 	@t=$*; runs=$(call fuzz_runs,$*); \
 	rm -rf $(FUZZ)/check/$$t; mkdir -p $(FUZZ)/check/$$t/corpus; \
-	if ! setarch $$(uname -m) -R $(FUZZ)/tests/fuzz/fuzz_$$t -seed=$(FUZZ_SEED) -runs=$$runs -use_cmp=0 -detect_leaks=0 $(FUZZ_FLAGS) \
+	if ! scripts/fuzz-run $(FUZZ)/tests/fuzz/fuzz_$$t -seed=$(FUZZ_SEED) -runs=$$runs -use_cmp=0 -detect_leaks=0 $(FUZZ_FLAGS) \
 	    -artifact_prefix=$(FUZZ)/check/$$t/ $(FUZZ)/check/$$t/corpus $(CURDIR)/tests/fuzz/corpus/$$t \
 	    >$(FUZZ)/check/$$t/log 2>&1; then \
 	  tail -n 60 $(FUZZ)/check/$$t/log; \

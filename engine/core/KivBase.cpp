@@ -145,7 +145,12 @@ void KivBase::serializeChildren(Packet& packet, const RuntimeClass* kind) {
   // Linked only once the list is known good: half a list left linked would hold objects that the
   // rest of the read was there to refuse.
   std::vector<KivBase*> read;
-  std::unordered_set<KivBase*> named;
+  // Hashed by the wire's id rather than the address, so that the same list takes the same steps
+  // in every run (the fuzz gate's fixed runs rely on it).
+  struct ByUid {
+    size_t operator()(const KivBase* object) const { return std::hash<int32_t>()(object->UID); }
+  };
+  std::unordered_set<KivBase*, ByUid> named;
   KivBase* child = nullptr;
   while (packet.doPointer2(child)) {
     if (!canAdopt(child) || (kind != nullptr && !child->getRuntimeClass()->isKindOf(kind)) ||

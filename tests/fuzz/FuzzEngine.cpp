@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/Logger.h"
 #include "engine/core/RuntimeClassManager.h"
 #include "platform/Fs.h"
 #include "platform/Sys.h"
@@ -34,6 +35,9 @@ void startFuzzEngine() {
   for (size_t i = 0; i < std::size(crashSignals); ++i) sigaction(crashSignals[i], &before[i], nullptr);
   loadGameData();
   ErrorManager::setTestHook([](const std::string& message) { throw FatalError(message); });
+  // The opening lines name the executable's path: written out now, so that where the log's buffer
+  // next fills, and so which input takes the flush's path, is the same wherever the build lies.
+  Logger::flushNow();
 }
 
 std::vector<std::vector<uint8_t>> fuzzFrames(const uint8_t* data, size_t size) {

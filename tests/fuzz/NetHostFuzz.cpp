@@ -30,9 +30,10 @@ struct FuzzHost : NetHost {
   }
 };
 
-// 127.0.0.1, .2 and .3.
+// 127.0.0.2, .3 and .4: never the host's own address, so that what it sends them cannot come back
+// to it (its port is the system's choice, and now and then fell on a sender's).
 NetAddress sender(uint8_t which) {
-  return NetAddress(0x0100007Fu + (static_cast<uint32_t>(which % 3) << 24), 40000 + which % 3);
+  return NetAddress(0x0200007Fu + (static_cast<uint32_t>(which % 3) << 24), 40000 + which % 3);
 }
 
 std::vector<uint8_t> bytesOf(const Packet& p, uint8_t from) {
