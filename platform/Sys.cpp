@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -63,7 +64,13 @@ sockaddr_un closeRequestAddress(const std::string& title, socklen_t* len) {
   addr.sun_family = AF_UNIX;
   std::string exe = exeBaseName();
   std::transform(exe.begin(), exe.end(), exe.begin(), [](unsigned char c) { return std::tolower(c); });
-  std::string name = "VQ4-close:" + std::to_string(geteuid()) + ":" + exe + ":" + title;
+  // One channel per data folder, whose lock lets only one copy use it: a stop request reaches the
+  // copy that uses the requester's folder, never one beside it in another process namespace.
+  std::error_code ec;
+  const std::string folder = std::filesystem::absolute(places::dataFolder(), ec).lexically_normal().string();
+  char folderKey[17];
+  std::snprintf(folderKey, sizeof folderKey, "%016zx", std::hash<std::string>()(folder));
+  std::string name = "VQ4-close:" + std::to_string(geteuid()) + ":" + folderKey + ":" + exe + ":" + title;
   if (name.size() > sizeof addr.sun_path - 2) name.resize(sizeof addr.sun_path - 2);
   std::memcpy(addr.sun_path + 1, name.data(), name.size());  // sun_path[0] = 0: abstract namespace
   *len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());

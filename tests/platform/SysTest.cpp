@@ -111,6 +111,20 @@ TEST(Sys, ATerminationSignalIsACloseRequestWhileTheWindowListens) {
   EXPECT_EQ(signal(SIGTERM, SIG_DFL), SIG_DFL);  // the default action is back
 }
 
+// A stop request reaches the copy that uses the requester's data folder, and only that one.
+TEST(Sys, ACloseRequestReachesTheCopyOfTheSameDataFolderOnly) {
+  TempDir mine, other;
+  setenv("U3_APP_DATA_PATH", mine.path().c_str(), 1);
+  plat::sys::listenForCloseRequests("VQ4YornCloseTest");
+  setenv("U3_APP_DATA_PATH", other.path().c_str(), 1);
+  EXPECT_FALSE(plat::sys::requestCloseOfWindowTitled("VQ4YornCloseTest"));
+  setenv("U3_APP_DATA_PATH", mine.path().c_str(), 1);
+  EXPECT_TRUE(plat::sys::requestCloseOfWindowTitled("VQ4YornCloseTest"));
+  EXPECT_TRUE(plat::sys::takeCloseRequest());
+  plat::sys::stopListeningForCloseRequests();
+  unsetenv("U3_APP_DATA_PATH");
+}
+
 // A copy that has exited but is not reaped yet (a zombie) no longer counts as running.
 TEST(Sys, AnExitedUnreapedProcessIsNotCounted) {
   TempDir dir;
