@@ -27,7 +27,7 @@ void printUsage() {
       "\n"
       "  --help      this text, then ends\n"
       "  --version   the version, then ends\n"
-      "  -U3stop     asks the running copy to close, then ends\n"
+      "  -U3stop     asks the copy running on this data folder to close, then ends\n"
       "\n"
       "The settings, profiles, savegames, crash files and session recording are kept in the data\n"
       "folder: $U3_APP_DATA_PATH when it is set; for an installed game $XDG_DATA_HOME/vq4yorn\n"
