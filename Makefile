@@ -83,7 +83,8 @@ fuzz-build: deps
 
 # Every seed and regression input of tests/fuzz/corpus once, then FUZZ_RUNS runs in all (more for
 # the client and the playback) from FUZZ_SEED, each time from an empty working corpus. The same
-# runs every time, however busy the machine and wherever the build lies: scripts/fuzz-run lays the
+# runs every time, however busy the machine, and wherever the build lies for every target but the
+# web form's, which still takes a path of its own in each folder: scripts/fuzz-run lays the
 # address space out the same way (not randomised, the stack's top strings evened out), compared
 # values (addresses among them) do not steer the mutations, no check branches on vtable addresses
 # (the fuzz build leaves out UBSan's vptr), and the targets' clocks, dates and random sources are
