@@ -148,15 +148,24 @@ TEST_F(FirstScreens, FromAnEmptyFolderToTheGameByThePlayersHands) {
     window.press("Return");
 
     // The main menu greets the player under the title; the pointer stays off the greeting, which
-    // turns white under it.
+    // turns white under it. The snow falls in front of it: on one look a flake can hide an end of
+    // the line or add a pixel of nearly its colour beside it, so the columns that the restart must
+    // show again are those that two looks running agree on.
     window.pointAt(-350, 250);
-    Screenshot menu = window.waitForPicture([](const Screenshot& s) {
-      return mainMenuShown(s) && !nameEntryShown(s) &&
-             centredText(s, kGreetingColour, 50, 70, 200).first >= 0;
+    std::pair<int, int> lookBefore{-1, -1};
+    bool settled = false;
+    Screenshot menu = window.waitForPicture([&](const Screenshot& s) {
+      const std::pair<int, int> look = mainMenuShown(s) && !nameEntryShown(s)
+                                           ? centredText(s, kGreetingColour, 50, 70, 200)
+                                           : std::pair<int, int>{-1, -1};
+      settled = look.first >= 0 && look == lookBefore;
+      lookBefore = look;
+      return settled;
     });
     ASSERT_TRUE(mainMenuShown(menu)) << menu.name;
     greeting = centredText(menu, kGreetingColour, 50, 70, 200);
     EXPECT_GE(greeting.first, 0) << menu.name << ": \"Hello, Ann!\"";
+    ASSERT_TRUE(settled) << menu.name << ": the greeting stands the same on two looks running";
 
     soundPage(window, musicVolume, true);
 
