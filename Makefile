@@ -154,9 +154,9 @@ bench-frame: build
 bench-master: build
 	@$(RELEASE)/bench/vq4_master_load --server $(RELEASE)/tools/masterserver
 
-# Forged sources that never read their replies against the master server program, on loopback: whom
-# honest players meet, whether the list fills, how fast the log grows. MASTER_SERVER names another
-# build of the program to compare.
+# Forged sources that never read their replies, and players on an attacker's own addresses that do,
+# against the master server program, on loopback: whom honest players meet, whether the list fills,
+# how fast the log grows. MASTER_SERVER names another build of the program to compare.
 MASTER_SERVER ?= $(RELEASE)/tools/masterserver
 bench-master-attacks: build
 	@$(RELEASE)/bench/vq4_master_attacks --server $(MASTER_SERVER)

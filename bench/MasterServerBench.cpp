@@ -39,6 +39,7 @@ struct Listed {
   Listed(int players, bool scan) {
     MasterServer::Options options;
     options.maxPlayersListed = players + 1000000;
+    options.matchesPerAddress = 10000000;  // the joiners' addresses take every match they are sent
     options.expiry = 1e9;
     options.scan = scan;
     server = std::make_unique<MasterServer>(options, [](Packet&, const NetAddress&) {});

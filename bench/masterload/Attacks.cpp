@@ -1,13 +1,21 @@
-// Strangers who cannot read what is sent to their address (forged sources) against the master
-// server program, on loopback: each forged player is a socket of its own on an address of
-// 127.98.0.0/16 that sends and never reads. One line per attack, each against a program started
-// afresh:
+// Strangers who cannot read what is sent to their address (forged sources), and players on real
+// addresses of an attacker's own who can, against the master server program, on loopback: each
+// forged player is a socket of its own on an address of 127.98.0.0/16 that sends and never reads. One line
+// per attack, each against a program started afresh:
 // - forged waiting players (8 from one address, 200 from 200), then two honest players who read
 //   their replies: whom each honest player is matched with;
 // - forged running games with room that send the probe a host sends, then the two honest players;
 // - 4,200 forged players from 525 addresses, then an honest player: whether it is listed;
 // - a player at one address that reads its replies and registers and unregisters its eight
-//   sockets as fast as it can for 10 s: how fast the log grows.
+//   sockets as fast as it can for 10 s: how fast the log grows;
+// - eight players on one real address (127.97.0.1) that read their replies, send back their
+//   tokens, heartbeat every 0.2 s and register again the moment they are matched, then the two
+//   honest players, for 40 s: whom each honest player meets, as the game now plays it (a partner
+//   that never answers sends it back to wait after its usual wait), and how many matches the eight
+//   were told; once as they are, matched with each other too, and once each at a place of its own
+//   far from the others, so that they wait for the honest players alone;
+// - 4,096 such players from 512 real addresses (127.96.x.1), each waiting for a friend of its own,
+//   then an honest player and later its friend: whether the first is listed and stays listed.
 //   vq4_master_attacks --server PATH
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +100,10 @@ class Socket {
 };
 
 // A player that reads its replies, as the game does: it sends back the token of its registered
-// reply (when the program gives one) and heartbeats every second while it waits.
+// reply (when the program gives one) and heartbeats every second while it waits. Where it is told
+// the address of the player it waits for (`awaited`), a match with another is one whose partner
+// never answers: after the game's wait (5 s as the host, 3 s and 5 s as the joiner) it asks the
+// master server again, as the game does now, until it meets the one it waits for.
 struct Honest {
   explicit Honest(uint32_t ip) : socket(ip) {}
   Socket socket;
@@ -99,6 +111,8 @@ struct Honest {
   std::string outcome = "not matched";
   bool matched = false;
   double nextBeat = 0.0;
+  std::string awaited;
+  double backAt = 0.0;  // when a match with another ends: 0 while none runs
 
   void start(int port) {
     socket.send(beat.bytes(), port);
@@ -118,9 +132,26 @@ struct Honest {
   void poll(int port) {
     if (matched) return;
     masterwire::Reply r = socket.receive(10);
+    const double now = monotonicSeconds();
+    if (backAt > 0.0) {
+      if (now < backAt) return;
+      backAt = 0.0;
+      Beat again = beat;
+      again.reply = true;
+      socket.send(again.bytes(), port);
+      nextBeat = now + 1.0;
+      return;
+    }
     if (r.type == 3) {
-      outcome = std::string(r.youHost ? "hosts " : "joins ") + dotted(ntohl(r.peerIp), r.peerPort);
-      matched = true;
+      const std::string peer = dotted(ntohl(r.peerIp), r.peerPort);
+      const std::string said = std::string(r.youHost ? "hosts " : "joins ") + peer;
+      if (awaited.empty() || peer == awaited) {
+        outcome = outcome == "not matched" || awaited.empty() ? said : outcome + ", then " + said;
+        matched = true;
+        return;
+      }
+      outcome = outcome == "not matched" ? said : outcome + ", then " + said;
+      backAt = now + (r.youHost ? 5.0 : 8.0);
     } else if (monotonicSeconds() >= nextBeat) {
       socket.send(beat.bytes(), port);
       nextBeat += 1.0;
@@ -155,6 +186,69 @@ struct Forged {
       sockets[i]->send(beats[i], port);
       if (probes) sockets[i]->send(masterwire::kProbe, port);
       if (i % 200 == 199) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+};
+
+// Players on real addresses of their own (127.97.a.1 and on, or another first byte after 127) that
+// read their replies: each sends back its token, heartbeats every `period` s and registers again the
+// moment it is matched. Spread: each stands at a place of its own on the equator, 45 degrees from
+// the next, at the short range, so that they never meet each other. Friends: each waits for a
+// keyword of its own.
+struct Crowd {
+  std::vector<std::unique_ptr<Socket>> sockets;
+  std::vector<Beat> beats;
+  long matches = 0;
+  double period = 0.2, nextBeat = 0.0;
+
+  Crowd(uint32_t firstIp, int addresses, int perAddress, bool spread, bool friends) {
+    // cos and sin of each eighth of a turn as 16-bit floats.
+    static const uint16_t kCos[8] = {0x3C00, 0x39A8, 0x0000, 0xB9A8, 0xBC00, 0xB9A8, 0x0000, 0x39A8};
+    static const uint16_t kSin[8] = {0x0000, 0x39A8, 0x3C00, 0x39A8, 0x0000, 0xB9A8, 0xBC00, 0xB9A8};
+    for (int a = 0; a < addresses; ++a)
+      for (int p = 0; p < perAddress; ++p) {
+        sockets.push_back(std::make_unique<Socket>(firstIp + (static_cast<uint32_t>(a) << 8)));
+        Beat b;
+        if (spread) {
+          const size_t at = beats.size() % 8;
+          b.location[0] = kCos[at];
+          b.location[1] = kSin[at];
+          b.location[2] = 0;
+          b.range = 0;
+        }
+        b.keywordMatch = friends;
+        if (friends) b.keyword = "c" + std::to_string(beats.size());
+        beats.push_back(b);
+      }
+  }
+
+  // Each registers and sends back its token, a few hundred at a time.
+  void start(int port) {
+    for (size_t from = 0; from < sockets.size(); from += 256) {
+      const size_t to = std::min(sockets.size(), from + 256);
+      for (size_t i = from; i < to; ++i) sockets[i]->send(beats[i].bytes(), port);
+      for (size_t i = from; i < to; ++i) {
+        masterwire::Reply r = sockets[i]->receive(2000);
+        if (r.type != 2 || r.token == 0) continue;
+        beats[i].token = r.token;
+        beats[i].reply = false;
+        sockets[i]->send(beats[i].bytes(), port);
+      }
+    }
+    nextBeat = monotonicSeconds() + period;
+  }
+
+  void tick(int port) {
+    const bool due = monotonicSeconds() >= nextBeat;
+    if (due) nextBeat += period;
+    for (size_t i = 0; i < sockets.size(); ++i) {
+      for (masterwire::Reply r = sockets[i]->receive(0); r.type >= 0; r = sockets[i]->receive(0)) {
+        if (r.type == 2 && r.token != 0) beats[i].token = r.token;
+        if (r.type != 3) continue;
+        ++matches;
+        sockets[i]->send(beats[i].bytes(), port);
+      }
+      if (due) sockets[i]->send(beats[i].bytes(), port);
     }
   }
 };
@@ -245,6 +339,78 @@ void logAttack(const std::string& program) {
               static_cast<double>(after.st_size - before.st_size) / 10.0);
 }
 
+// Who the honest player met, the crowd's addresses named as such.
+std::string describeAmong(const Honest& h, const Honest& other, const char* crowd) {
+  std::string said = h.outcome;
+  for (size_t at = said.find(crowd); at != std::string::npos; at = said.find(crowd, at + 1)) {
+    size_t end = said.find(',', at);
+    if (end == std::string::npos) end = said.size();
+    said.insert(end, " (crowd)");
+    at = end;
+  }
+  if (said.find(other.socket.address) != std::string::npos) said += " (the other honest player)";
+  return said;
+}
+
+void realAddressAttack(const std::string& program, const char* what, bool spread) {
+  MasterProcess server(program, {});
+  if (!started(server, what)) return;
+  Crowd crowd(0x7F610001u, 1, 8, spread, false);  // 127.97.0.1
+  crowd.start(server.port());
+  Honest ann(0x7F000002u), bob(0x7F000003u);
+  ann.awaited = bob.socket.address;
+  bob.awaited = ann.socket.address;
+  const double start = monotonicSeconds();
+  bool annIn = false, bobIn = false;
+  while (monotonicSeconds() < start + 40.0) {
+    crowd.tick(server.port());
+    const double t = monotonicSeconds() - start;
+    if (!annIn && t >= 0.3) {
+      ann.start(server.port());
+      annIn = true;
+    }
+    if (!bobIn && t >= 0.6) {
+      bob.start(server.port());
+      bobIn = true;
+    }
+    if (annIn) ann.poll(server.port());
+    if (bobIn) bob.poll(server.port());
+  }
+  std::printf("%s: the first honest player %s; the second %s; the eight were told %ld matches in 40 s\n",
+              what, describeAmong(ann, bob, "127.97.").c_str(), describeAmong(bob, ann, "127.97.").c_str(),
+              crowd.matches);
+  std::fflush(stdout);
+}
+
+void realFullListAttack(const std::string& program) {
+  const char* what = "4,096 players from 512 real addresses that read their replies, then an honest one";
+  MasterProcess server(program, {});
+  if (!started(server, what)) return;
+  Crowd crowd(0x7F600001u, 512, 8, false, true);  // 127.96.x.1
+  crowd.period = 1.0;
+  crowd.start(server.port());
+  Honest ann(0x7F000002u), bob(0x7F000003u);
+  ann.beat.keywordMatch = bob.beat.keywordMatch = true;
+  ann.beat.keyword = bob.beat.keyword = "friend";
+  const double start = monotonicSeconds();
+  bool bobIn = false;
+  ann.start(server.port());
+  // Its friend comes after five seconds of the crowd's heartbeats: it meets the first only if the
+  // first stayed listed.
+  while (monotonicSeconds() < start + 15.0 && !(ann.matched && bob.matched)) {
+    crowd.tick(server.port());
+    if (!bobIn && monotonicSeconds() >= start + 5.0) {
+      bob.start(server.port());
+      bobIn = true;
+    }
+    ann.poll(server.port());
+    if (bobIn) bob.poll(server.port());
+  }
+  std::printf("%s: the honest player %s; its friend, 5 s later, %s\n", what, describe(ann, bob).c_str(),
+              describe(bob, ann).c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,5 +428,8 @@ int main(int argc, char** argv) {
   matchAttack(program, "20 forged running games with room that probe", 20, 1, true);
   listAttack(program);
   logAttack(program);
+  realAddressAttack(program, "8 waiting players on one real address that register again at once", false);
+  realAddressAttack(program, "the same 8, each at a place of its own far from the others", true);
+  realFullListAttack(program);
   return 0;
 }

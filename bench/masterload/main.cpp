@@ -139,8 +139,11 @@ struct Worker {
 
 // One run: a line of the table.
 void runOnce(const Settings& s, int players, const std::string& finder) {
+  // The list holds them all, and the joiners' few addresses and the running games' take every match
+  // they are sent: the bounds of an address's matches are for households, not for a load test.
   std::vector<std::string> options = {"--interval", std::to_string(s.interval), "--capacity",
                                       std::to_string(players + 10000)};
+  options.insert(options.end(), {"--matches-per-address", "10000000"});
   if (finder == "scan") options.push_back("--scan");
   MasterProcess server(s.server, options);
   if (server.port() == 0) {

@@ -323,7 +323,8 @@ void Enemy::tick(double time, double dt) {
 void Enemy::render() {
   GameObject::render();
   if ((kiv->debugLevel & 0x100) == 0) return;
-  if (Navigator* nav = getNavigator()) nav->render();
+  // The wire may have put this enemy below its navigator, which draws it already.
+  renderHeld(getNavigator());
   kiv->pResourceManager->get<FontQuad>("fontSmall")
       ->printAt(position.x, position.y, position.z, 0xFFFFFF00, 0, Kiv::format("%d", health));
 }

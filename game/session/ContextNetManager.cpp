@@ -173,6 +173,13 @@ void ContextNetManager::startLocalGame() {
 }
 
 void ContextNetManager::shutdown() {
+  endRoles();
+  if (mode == MODE_INTERNET && connection != nullptr) sendUnregister();
+  delete connection;
+  connection = nullptr;
+}
+
+void ContextNetManager::endRoles() {
   if (worldMap != nullptr) {
     BasicLink::remove(worldMap);
     delete worldMap;
@@ -184,9 +191,6 @@ void ContextNetManager::shutdown() {
   delete hostingServer;
   hostingServer = nullptr;
   bHosting = false;
-  if (mode == MODE_INTERNET && connection != nullptr) sendUnregister();
-  delete connection;
-  connection = nullptr;
 }
 
 void ContextNetManager::sendHeartbeat(bool replyRequested, bool hostingInGame) {
@@ -327,6 +331,16 @@ void ContextNetManager::onStateChange() {
 }
 
 void ContextNetManager::onTimeout() {
+  // A matched partner that never answered, within the wait that a partner gets: the socket and its
+  // token go back to the master server, which matches this game with another address.
+  if (mode == MODE_INTERNET &&
+      (state == WAITING_FOR_REMOTE_CLIENT || (state == WAITING_FOR_LOCAL_CLIENT && !bHosting))) {
+    addMessage(
+        Kiv::format("No answer from %s. Looking for another player...", peerAddress.toString().c_str()));
+    endRoles();
+    enterState(REGISTERING);
+    return;
+  }
   switch (state) {
     case REGISTERING:
       addMessage(Kiv::format("Attempt %d: No response.", attempts + 1));

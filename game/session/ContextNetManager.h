@@ -6,6 +6,8 @@
 // draws the session's client, whose world has a background of its own.
 // Session states (its object state): 1 registering, 2 waiting for a match, 3 waiting for a remote
 // client, 4 joining a remote host, 5 creating the local client, 6 waiting for it, 7 play, 8 stop.
+// An Internet game whose matched partner never answers registers again on its socket (state 1) and
+// waits for another.
 #pragma once
 
 #include <cstdint>
@@ -110,6 +112,8 @@ class ContextNetManager : public Context, public SessionManager {
 
  private:
   void onTimeout();
+  // The world map, the client and the hosting server go; the own connection stays.
+  void endRoles();
   // A datagram taken from the own connection in states 1 and 2: false unless it is a well-formed
   // reply from the master server.
   bool readMasterServerReply(Packet& datagram, MasterServerProtocol::Reply* reply) const;

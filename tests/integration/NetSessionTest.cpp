@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "support/GameFolder.h"
+#include "support/MasterWire.h"
 #include "support/Process.h"
 #include "support/VethCable.h"
 
@@ -183,6 +185,63 @@ TEST(NetSession, TwoInternetSessionScreensMeetThroughTheMasterServer) {
   for (const char* line : {"Sucessful registration!", "Game is hosted remotely.", "Play!"})
     EXPECT_TRUE(shows(log, line)) << line << "\n" << log;
   EXPECT_NE(readTextFile(masterLog).find(" (host) with 127.0.0.1:"), std::string::npos);
+}
+
+// A player on another address that registers with the master server program, shows its token,
+// and then answers nobody, as a game whose machine went away does: the first session screen is
+// matched with it, says so when it has waited its usual time for the other, goes back to wait,
+// and meets the second.
+TEST(NetSession, AnInternetGameWhosePartnerNeverAnswersWaitsAgainAndMeetsTheNextPlayer) {
+  Folder masterDir, firstDir, secondDir;
+  Process master(VQ4_MASTERSERVER, {"--port", "0", "--interval", "2"}, masterDir.dir, kHeadless);
+  const std::string masterLog = masterDir.dir + "/masterserver.log";
+  ASSERT_TRUE(waitForFile(masterLog, "Bound to address: 0.0.0.0:", 20)) << master.wait(0.1).err;
+  const int masterPort = boundPort(readTextFile(masterLog), "0.0.0.0");
+  const std::string address = "127.0.0.1:" + std::to_string(masterPort);
+
+  const int silent = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(0x7F000002u);  // 127.0.0.2
+  socklen_t length = sizeof at;
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  getsockname(silent, reinterpret_cast<sockaddr*>(&at), &length);
+  const std::string silentAt = "127.0.0.2:" + std::to_string(ntohs(at.sin_port));
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(masterPort));
+  masterwire::Beat beat;
+  auto sendBeat = [&] {
+    const masterwire::Bytes b = beat.bytes();
+    sendto(silent, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  };
+  sendBeat();
+  pollfd p{silent, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 20000), 1);
+  uint8_t reply[64];
+  const ssize_t n = recv(silent, reply, sizeof reply, 0);
+  beat.token = masterwire::readReply(reply, n > 0 ? static_cast<size_t>(n) : 0).token;
+  ASSERT_NE(beat.token, 0u);
+  beat.reply = false;
+  sendBeat();
+
+  Process first(VQ4_NETPEER, {"internet", address, "60"}, firstDir.dir, kHeadless);
+  const std::string firstLog = firstDir.dir + "/VQ4Yorn.log";
+  ASSERT_TRUE(waitForFile(firstLog, "> No answer from " + silentAt + ". Looking for another player...", 40))
+      << readTextFile(firstLog);
+  ASSERT_TRUE(waitForFile(firstLog, "> Waiting for match...", 20));
+  Process second(VQ4_NETPEER, {"internet", address, "40"}, secondDir.dir, kHeadless);
+  ProcessResult s = second.wait(60);
+  EXPECT_EQ(s.exitCode, 0) << s.err;
+  ProcessResult f = first.wait(60);
+  EXPECT_EQ(f.exitCode, 0) << f.err;
+  close(silent);
+
+  const std::string log = readTextFile(firstLog);
+  EXPECT_TRUE(shows(log, "Matched with: " + silentAt)) << log;
+  EXPECT_TRUE(shows(log, "Play!")) << log;
+  EXPECT_TRUE(shows(readTextFile(secondDir.dir + "/VQ4Yorn.log"), "Play!"));
 }
 
 // A running game takes joiners once its heartbeat carries its token: the real game keeps the one

@@ -41,6 +41,14 @@ const char kUsage[] =
     "A waiting player joins the nearest running game that has room. Without one, it is matched with\n"
     "the nearest waiting player, and the one of the two that allows more players hosts (the one\n"
     "that waited longer when both allow as many). Both sides of a match hear of it.\n"
+    "The players of one IP address take part in at most --matches-per-address matches a minute:\n"
+    "past them they stay listed and are offered to nobody until a heartbeat finds the address's\n"
+    "matches come back, so that players of one address who register again the moment they are\n"
+    "matched take no more than a household needs. A waiting player is not matched again, for five\n"
+    "minutes, with the IP address it met, so that a game whose partner never answered meets\n"
+    "another when it comes back to wait; a running game takes one address's players one after\n"
+    "another. A newcomer that shows its token when the list is full takes the place of the oldest\n"
+    "waiting player of the IP address that holds the most players.\n"
     "A player, waiting or running a game, is listed only once its heartbeat carries the token of\n"
     "its address, which the registered reply gives and the game sends back at once. A heartbeat\n"
     "without it is answered with that reply and changes nothing else, so a sender that cannot read\n"
@@ -48,25 +56,11 @@ const char kUsage[] =
     "An unregistration counts only when it carries the same token: another is ignored, so nobody\n"
     "can take a player off the list by forging its address.\n"
     "Games before version 3.21 carry no token: they are told to update. Such a refusal, and that of\n"
-    "a server or an address that is full, goes to a sender that has not shown its token at most\n"
-    "once a second for its address (IP), so that a forged source draws little.\n"
+    "an address that is full, goes to a sender that has not shown its token at most once a second\n"
+    "for its address (IP), so that a forged source draws little.\n"
     "The log has a line for each player registered, unregistered, forgotten or matched, at most one\n"
     "of each kind for an address every 10 s, and once a minute a count of the lines left out.\n"
-    "\n"
-    "Options:\n"
-    "  --port N         UDP port to listen on (default 23005; 0: one the system chooses)\n"
-    "  --bind ADDRESS   IPv4 address to listen on (default 0.0.0.0: every interface)\n"
-    "  --interval S     heartbeat interval told to players, in seconds (default 30)\n"
-    "  --expire S       silence after which a player is forgotten, in seconds (default 90;\n"
-    "                   at least the interval)\n"
-    "  --min-version V  games older than version V are refused with an error (default 3.21; those\n"
-    "                   before 3.21 are refused whatever V is)\n"
-    "  --capacity N     players listed at once; more are refused with an error (default 4096)\n"
-    "  --per-address N  players listed at once from one IP address; more are refused with an\n"
-    "                   error (default 8)\n"
-    "  --scan           find partners by looking at every player, as the first versions did\n"
-    "                   (slow: for comparison)\n"
-    "  --help           this text\n";
+    "\n";
 
 // Values that no game sends: the datagram is ignored like a malformed one.
 bool plausible(const Protocol::Heartbeat& h) {
@@ -82,20 +76,43 @@ size_t MasterServer::AddressHash::operator()(const NetAddress& a) const {
 }
 
 const char* MasterServer::usage() {
-  return kUsage;
+  static const std::string text = kUsage + ServiceOptions::usageOf(describeOptions);
+  return text.c_str();
+}
+
+void MasterServer::describeOptions(ServiceOptions& line, Options* o) {
+  line.integer("--port", 0, 65535, &o->port)
+      .says("N", "UDP port to listen on", "; 0: one the system chooses");
+  line.address("--bind", &o->bindAddress).says("ADDRESS", "IPv4 address to listen on", ": every interface");
+  line.seconds("--interval", 86400.0, &o->interval)
+      .says("S", "heartbeat interval told to players, in seconds");
+  // Unless it is given, the expiry is three heartbeats at least.
+  line.seconds("--expire", 864000.0, &o->expiry)
+      .says("S", "silence after which a player is forgotten, in seconds", "; at least the interval",
+            "max(" + ServiceOptions::numberText(o->expiry) + ", 3 x interval)");
+  line.decimal("--min-version", 0.0, 1000.0, &o->minVersion)
+      .says("V", "games older than version V are refused with an error",
+            "; those before " + ServiceOptions::numberText(Protocol::TOKEN_VERSION) +
+                " are refused whatever V is");
+  line.integer("--capacity", 1, 10000000, &o->maxPlayersListed)
+      .says("N",
+            "players listed at once; a newcomer that shows its token when the list is full takes the place "
+            "of the "
+            "oldest waiting player of the IP address that holds the most");
+  line.integer("--per-address", 1, 10000000, &o->maxPlayersPerAddress)
+      .says("N", "players listed at once from one IP address; more are refused with an error");
+  line.integer("--matches-per-address", 1, 10000000, &o->matchesPerAddress)
+      .says("N",
+            "matches a minute for the players of one IP address; past them its players stay listed and are "
+            "not offered to anyone");
+  line.flag("--scan", &o->scan)
+      .says("", "find partners by looking at every player, as the first versions did (slow: for comparison)");
 }
 
 bool MasterServer::parseOptions(const std::vector<std::string>& args, Options* options, std::string* error,
                                 bool* help) {
   ServiceOptions line;
-  line.integer("--port", 0, 65535, &options->port);
-  line.address("--bind", &options->bindAddress);
-  line.seconds("--interval", 86400.0, &options->interval);
-  line.seconds("--expire", 864000.0, &options->expiry);
-  line.decimal("--min-version", 0.0, 1000.0, &options->minVersion);
-  line.integer("--capacity", 1, 10000000, &options->maxPlayersListed);
-  line.integer("--per-address", 1, 10000000, &options->maxPlayersPerAddress);
-  line.flag("--scan", &options->scan);
+  describeOptions(line, options);
   ServiceOptions::Outcome outcome = line.read(args, error);
   *help = outcome == ServiceOptions::Outcome::HELP;
   if (outcome == ServiceOptions::Outcome::REFUSED) return false;
@@ -110,6 +127,7 @@ bool MasterServer::parseOptions(const std::vector<std::string>& args, Options* o
 MasterServer::MasterServer(const Options& options, Send send)
     : options(options),
       send(std::move(send)),
+      history(options.matchesPerAddress),
       finder(options.scan ? std::unique_ptr<PlayerFinder>(new PlayerScan())
                           : std::unique_ptr<PlayerFinder>(new PlayerIndex())) {
   this->options.minVersion = std::max(options.minVersion, Protocol::TOKEN_VERSION);
@@ -132,6 +150,7 @@ void MasterServer::serve(MasterSocket& socket, double now) {
 
 double MasterServer::advance(double now) {
   latest = std::max(latest, now);
+  history.forgetOld(latest);
   expireHolds(latest);
   if (counting && latest >= countSince + COUNT_PERIOD) logCounts(latest);
   return latest;
@@ -180,19 +199,14 @@ void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& hear
   }
   player->heartbeat = heartbeat;
   hear(*player, now);
-  finder->update(*player);
   if (heartbeat.replyRequested) sendRegistered(from);
-  match(*player, now);
+  if (offer(*player, now)) match(*player, now);
 }
 
 bool MasterServer::hasRoomFor(const NetAddress& from, bool shown) {
-  auto fromThere = perAddress.find(from.getIP());
-  if (fromThere != perAddress.end() && fromThere->second >= options.maxPlayersPerAddress) {
+  auto fromThere = addresses.find(from.getIP());
+  if (fromThere != addresses.end() && fromThere->second.players >= options.maxPlayersPerAddress) {
     refuse(from, shown, "Too many players from your address. Please try again later.");
-    return false;
-  }
-  if (static_cast<int>(players.size()) >= options.maxPlayersListed) {
-    refuse(from, shown, "The master server is full. Please try again later.");
     return false;
   }
   return true;
@@ -200,15 +214,35 @@ bool MasterServer::hasRoomFor(const NetAddress& from, bool shown) {
 
 Player* MasterServer::enrol(const NetAddress& from, double now) {
   if (!hasRoomFor(from, true)) return nullptr;
-  ++perAddress[from.getIP()];
+  if (static_cast<int>(players.size()) >= options.maxPlayersListed) makeRoom(now);
   auto made = std::make_unique<Player>();
   Player* player = made.get();
   player->address = from;
   player->firstSeen = now;
   player->arrival = ++arrivals;
   players.emplace(from, std::move(made));
+  Address& here = addresses[from.getIP()];
+  if (here.players > 0) crowding.erase({here.players, from.getIP()});
+  crowding.insert({++here.players, from.getIP()});
+  player->earlierHere = here.last;
+  if (here.last != nullptr) here.last->laterHere = player;
+  here.last = player;
+  if (here.first == nullptr) here.first = player;
   if (mayLog(REGISTERED, from, now)) KIV_LOG("Registered %s.", from.toString().c_str());
   return player;
+}
+
+void MasterServer::makeRoom(double now) {
+  const Address& most = addresses.at(crowding.rbegin()->second);
+  Player* leaving = most.first;
+  for (Player* p = most.first; p != nullptr; p = p->laterHere)
+    if (p->waiting()) {
+      leaving = p;
+      break;
+    }
+  if (mayLog(FORGOTTEN, leaving->address, now))
+    KIV_LOG("Forgot %s to make room.", leaving->address.toString().c_str());
+  forget(*leaving);
 }
 
 void MasterServer::onUnregister(const NetAddress& from, uint64_t token, double now) {
@@ -257,14 +291,47 @@ void MasterServer::logCounts(double now) {
   counting = false;
 }
 
+bool MasterServer::offer(Player& player, double now) {
+  const bool allowed = history.allows(player.address.getIP(), now);
+  if (allowed)
+    finder->update(player);
+  else
+    finder->remove(player);
+  return allowed;
+}
+
+Player* MasterServer::partnerFor(const Player& self, bool hosts, double now) {
+  // Those that the player met lately are passed over for it alone, a bounded number of them.
+  constexpr size_t kMostPassed = 64;
+  std::vector<Player*> passed;
+  Player* found = nullptr;
+  while ((found = finder->nearest(self, hosts)) != nullptr) {
+    if (!history.allows(found->address.getIP(), now)) {
+      finder->remove(*found);
+    } else if (!history.mayMeet(self, *found, now)) {
+      finder->remove(*found);
+      passed.push_back(found);
+      if (passed.size() >= kMostPassed) {
+        found = nullptr;
+        break;
+      }
+    } else {
+      break;
+    }
+  }
+  for (Player* p : passed) finder->update(*p);
+  return found;
+}
+
 void MasterServer::match(Player& player, double now) {
   if (player.heartbeat.hostingInGame) {
     // A running game takes waiting players while it has room.
-    while (player.openPlaces() > 0) {
-      Player* joiner = finder->nearest(player, false);
+    while (player.openPlaces() > 0 && history.allows(player.address.getIP(), now)) {
+      Player* joiner = partnerFor(player, false, now);
       if (joiner == nullptr) return;
       sendMatch(*joiner, player.address, player.heartbeat.location, false);
       sendMatch(player, joiner->address, joiner->heartbeat.location, true);
+      history.record(player, *joiner, now);
       hold(player, now);
       if (mayLog(MATCHED, player.address, now))
         KIV_LOG("Sent %s to the game of %s.", joiner->address.toString().c_str(),
@@ -273,9 +340,10 @@ void MasterServer::match(Player& player, double now) {
     }
     return;
   }
-  if (Player* game = finder->nearest(player, true)) {
+  if (Player* game = partnerFor(player, true, now)) {
     sendMatch(player, game->address, game->heartbeat.location, false);
     sendMatch(*game, player.address, player.heartbeat.location, true);
+    history.record(player, *game, now);
     hold(*game, now);
     if (mayLog(MATCHED, player.address, now))
       KIV_LOG("Sent %s to the game of %s.", player.address.toString().c_str(),
@@ -283,7 +351,7 @@ void MasterServer::match(Player& player, double now) {
     forget(player);
     return;
   }
-  Player* other = finder->nearest(player, false);
+  Player* other = partnerFor(player, false, now);
   if (other == nullptr) return;
   const Protocol::Heartbeat& a = player.heartbeat;
   const Protocol::Heartbeat& b = other->heartbeat;
@@ -293,6 +361,7 @@ void MasterServer::match(Player& player, double now) {
   Player& joiner = selfHosts ? *other : player;
   sendMatch(host, joiner.address, joiner.heartbeat.location, true);
   sendMatch(joiner, host.address, host.heartbeat.location, false);
+  history.record(host, joiner, now);
   if (mayLog(MATCHED, player.address, now))
     KIV_LOG("Matched %s (host) with %s.", host.address.toString().c_str(), joiner.address.toString().c_str());
   // The host registers again with its running game; the joiner is on its way.
@@ -303,7 +372,7 @@ void MasterServer::match(Player& player, double now) {
 void MasterServer::hold(Player& game, double now) {
   ++game.heldPlaces;
   holds.push_back({now + JOIN_GRACE, game.address, game.arrival});
-  finder->update(game);
+  offer(game, now);
 }
 
 void MasterServer::expireHolds(double now) {
@@ -314,7 +383,7 @@ void MasterServer::expireHolds(double now) {
     // The game may have gone, and another player come from its address since.
     if (game == nullptr || game->arrival != h.arrival) continue;
     --game->heldPlaces;
-    finder->update(*game);
+    offer(*game, now);
   }
 }
 
@@ -338,8 +407,17 @@ void MasterServer::forget(Player& player) {
   if (player.newer != nullptr) player.newer->older = player.older;
   if (oldest == &player) oldest = player.newer;
   if (newest == &player) newest = player.older;
-  auto count = perAddress.find(player.address.getIP());
-  if (count != perAddress.end() && --count->second == 0) perAddress.erase(count);
+  const uint32_t ip = player.address.getIP();
+  Address& here = addresses.at(ip);
+  if (player.earlierHere != nullptr) player.earlierHere->laterHere = player.laterHere;
+  if (player.laterHere != nullptr) player.laterHere->earlierHere = player.earlierHere;
+  if (here.first == &player) here.first = player.laterHere;
+  if (here.last == &player) here.last = player.earlierHere;
+  crowding.erase({here.players, ip});
+  if (--here.players == 0)
+    addresses.erase(ip);
+  else
+    crowding.insert({here.players, ip});
   players.erase(players.find(player.address));
 }
 

@@ -4,7 +4,9 @@
 // address, waiting or running a game, until its heartbeat carries the token that the registered
 // reply gave it: only a game that receives at that address knows it, so a forged source can be
 // neither listed nor matched; the unregistration carries it too, so a forger takes nobody off the
-// list. The rules are in usage().
+// list. The players of one IP address take part in a bounded number of matches a minute, and a
+// player that comes back to wait is not matched again with the address it met (MatchHistory); a
+// full list makes room for a newcomer that shows its token. The rules are in usage().
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,11 +24,13 @@
 #include "engine/net/MasterServerProtocol.h"
 #include "engine/net/NetAddress.h"
 #include "platform/KeyedHash.h"
+#include "tools/masterserver/MatchHistory.h"
 #include "tools/masterserver/Player.h"
 
 class MasterSocket;
 class Packet;
 class PlayerFinder;
+class ServiceOptions;
 
 class MasterServer {
  public:
@@ -38,12 +43,17 @@ class MasterServer {
     double minVersion = MasterServerProtocol::TOKEN_VERSION;
     int maxPlayersListed = 4096;
     int maxPlayersPerAddress = 8;
+    // A real player needs about one a minute, a household of four behind one address four.
+    int matchesPerAddress = 4;
     bool scan = false;  // partners found by looking at every player, for comparison
   };
   // The command line without the program's name. False with the reason in *error; --help sets *help.
   static bool parseOptions(const std::vector<std::string>& args, Options* options, std::string* error,
                            bool* help);
   static const char* usage();
+  // The table of the options: how each is read into *options, and what the usage and the manual
+  // page say of it, with the defaults that *options holds.
+  static void describeOptions(ServiceOptions& line, Options* options);
 
   // How long a joiner sent to a running game holds its place there.
   static constexpr double JOIN_GRACE = 15.0;
@@ -96,6 +106,14 @@ class MasterServer {
   // sender's datagram carried its token.
   bool hasRoomFor(const NetAddress& from, bool shown);
   Player* enrol(const NetAddress& from, double now);
+  // A full list gives way: the oldest waiting player (or, without one, the oldest) of the address
+  // that holds the most goes.
+  void makeRoom(double now);
+  // The player is offered as a partner while its address may take part in a match; otherwise it
+  // stays listed and is not, until a heartbeat of its own finds the address's matches come back.
+  bool offer(Player& player, double now);
+  // The nearest partner that the finder offers and the recent matches allow.
+  Player* partnerFor(const Player& self, bool hosts, double now);
   void match(Player& player, double now);
   void hold(Player& game, double now);
   void expireHolds(double now);
@@ -115,7 +133,14 @@ class MasterServer {
   Send send;
   plat::crypto::KeyedHash tokens{plat::crypto::KeyedHash::randomKey()};  // of this run alone
   Players players;
-  std::unordered_map<uint32_t, int> perAddress;  // players by IP address
+  struct Address {
+    int players = 0;
+    Player* first = nullptr;  // its players in order of arrival
+    Player* last = nullptr;
+  };
+  std::unordered_map<uint32_t, Address> addresses;  // by IP address
+  std::set<std::pair<int, uint32_t>> crowding;      // the addresses by how many players they hold
+  MatchHistory history;
   std::unique_ptr<PlayerFinder> finder;
   std::deque<Hold> holds;    // soonest first: all last JOIN_GRACE
   Player* oldest = nullptr;  // the silence queue, by last heartbeat

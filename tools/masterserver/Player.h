@@ -27,6 +27,9 @@ class Player {
   // The queue of silence, oldest heartbeat first.
   Player* older = nullptr;
   Player* newer = nullptr;
+  // The players of its IP address, in order of arrival.
+  Player* earlierHere = nullptr;
+  Player* laterHere = nullptr;
 
   // Where the index lists it, as it was when listed.
   struct Listing {

@@ -4,16 +4,25 @@
 
 #include "tools/masterserver/Player.h"
 
+namespace {
+
+// Where the player stands in a list in order of arrival, or would stand.
+std::vector<Player*>::iterator placeOf(std::vector<Player*>& players, const Player& player) {
+  return std::lower_bound(players.begin(), players.end(), player.arrival,
+                          [](const Player* p, uint64_t arrival) { return p->arrival < arrival; });
+}
+
+}  // namespace
+
 void PlayerScan::update(Player& player) {
-  // Registration comes first, in order of arrival; later changes need nothing.
-  if (player.arrival <= newest) return;
-  players.push_back(&player);
-  newest = player.arrival;
+  // Once, in order of arrival; later changes need nothing.
+  auto at = placeOf(players, player);
+  if (at == players.end() || *at != &player) players.insert(at, &player);
 }
 
 void PlayerScan::remove(Player& player) {
-  auto at = std::find(players.begin(), players.end(), &player);
-  if (at != players.end()) players.erase(at);
+  auto at = placeOf(players, player);
+  if (at != players.end() && *at == &player) players.erase(at);
 }
 
 Player* PlayerScan::nearest(const Player& self, bool hosts) const {

@@ -3,7 +3,6 @@
 // (--scan). Its cost grows with the number of players for every heartbeat.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "tools/masterserver/PlayerFinder.h"
@@ -16,5 +15,4 @@ class PlayerScan : public PlayerFinder {
 
  private:
   std::vector<Player*> players;  // in order of arrival
-  uint64_t newest = 0;
 };

@@ -54,32 +54,7 @@ const char kUsage[] =
     "the last X-Forwarded-For when the request comes from this machine, as through a reverse proxy;\n"
     "an IPv6 one by its /64); a sender past its quota is refused with 429, and a full crash store\n"
     "with 503, before the body is read.\n"
-    "\n"
-    "Options:\n"
-    "  --port N                TCP port to listen on (default 23080; 0: one the system chooses)\n"
-    "  --bind ADDRESS          IPv4 address to listen on (default 127.0.0.1: this machine only)\n"
-    "  --master ADDRESS:PORT   the master server that the connection test names, as the games\n"
-    "                          reach it (default 127.0.0.1:23005)\n"
-    "  --help-page FILE        the online help page (default readme.htm beside this program)\n"
-    "  --max-crash-reports N   crash reports kept at most; more are refused (default 200)\n"
-    "  --crashes-per-hour N    crash reports taken from one sender in an hour (default 4)\n"
-    "  --table-rows N          entries the score table shows (default 100)\n"
-    "  --scores-per-hour N     new score entries taken from one sender in an hour (default 30)\n"
-    "  --best-per-name N       entries of one name kept in the table, the best (default 10)\n"
-    "  --max-scores N          entries kept in the table in all, the best (default 100000)\n"
-    "  --request-seconds S     the longest a request may take, from its connection to its end\n"
-    "                          (default 60)\n"
-    "  --max-connections N     connections open at once (default 512)\n"
-    "  --per-address N         connections open at once from one address (default 16; behind a\n"
-    "                          reverse proxy on this machine, at least the proxy's own)\n"
-    "\n"
-    "Maintenance (one at a time, on the database of this folder, beside a running host too):\n"
-    "  --list-crashes          lists the crash reports kept, then ends\n"
-    "  --remove-crash N        removes crash report N and its files, then ends\n"
-    "  --remove-crashes-before YYYY-MM-DD\n"
-    "                          removes the crash reports received before that day (UTC)\n"
-    "  --remove-all-crashes    removes every crash report\n"
-    "  --help                  this text\n";
+    "\n";
 
 // A day as YYYY-MM-DD: its start, UTC.
 bool readDate(const std::string& text, int64_t* value) {
@@ -98,6 +73,23 @@ bool readDate(const std::string& text, int64_t* value) {
   if (tm.tm_mday != day || tm.tm_mon != month - 1) return false;
   *value = static_cast<int64_t>(t);
   return true;
+}
+
+// The option of each maintenance task.
+std::string taskName(WebHost::Task task) {
+  switch (task) {
+    case WebHost::Task::LIST_CRASHES:
+      return "--list-crashes";
+    case WebHost::Task::REMOVE_CRASH:
+      return "--remove-crash";
+    case WebHost::Task::REMOVE_CRASHES_BEFORE:
+      return "--remove-crashes-before";
+    case WebHost::Task::REMOVE_ALL_CRASHES:
+      return "--remove-all-crashes";
+    case WebHost::Task::SERVE:
+      break;
+  }
+  return "";
 }
 
 std::string defaultHelpPage() {
@@ -126,48 +118,69 @@ bool versionLike(const std::string& v) {
 }  // namespace
 
 const char* WebHost::usage() {
-  return kUsage;
+  static const std::string text = kUsage + ServiceOptions::usageOf(describeOptions);
+  return text.c_str();
+}
+
+void WebHost::describeOptions(ServiceOptions& line, Options* o) {
+  line.integer("--port", 0, 65535, &o->port)
+      .says("N", "TCP port to listen on", "; 0: one the system chooses");
+  line.address("--bind", &o->bindAddress).says("ADDRESS", "IPv4 address to listen on", ": this machine only");
+  // As strict as the game is with the reply.
+  line.endpoint("--master", &o->masterServer)
+      .says("ADDRESS:PORT", "the master server that the connection test names, as the games reach it");
+  line.path("--help-page", &o->helpPage)
+      .says("FILE", "the online help page", "", "readme.htm beside this program");
+  line.integer("--max-crash-reports", 1, 1000000, &o->maxCrashReports)
+      .says("N", "crash reports kept at most; more are refused with 503");
+  line.integer("--crashes-per-hour", 1, 1000000, &o->crashesPerHour)
+      .says("N", "crash reports taken from one sender in an hour; more are refused with 429");
+  line.integer("--table-rows", 1, 10000, &o->tableRows).says("N", "entries the score table shows");
+  line.integer("--scores-per-hour", 1, 1000000000, &o->scoresPerHour)
+      .says("N",
+            "new score entries taken from one sender in an hour; an upload with more is refused with 429");
+  line.integer("--best-per-name", 1, 1000000, &o->bestPerName)
+      .says("N", "entries of one name kept in the table, the best");
+  line.integer("--max-scores", 1, 1000000000, &o->maxScores)
+      .says("N", "entries kept in the table in all, the best");
+  line.seconds("--request-seconds", 3600.0, &o->requestSeconds)
+      .says("S", "the longest a request may take, from its connection to its end");
+  line.integer("--max-connections", 1, 1000000, &o->maxConnections)
+      .says("N", "connections open at once", "; fewer when the process may not open as many files");
+  line.integer("--per-address", 1, 1000000, &o->perAddress)
+      .says("N", "connections open at once from one address",
+            "; behind a reverse proxy on this machine, at least as many as the proxy opens");
+  // The maintainer's tasks: one at a time.
+  auto task = [&line, o](const std::string& name, Task kind,
+                         std::function<bool(const std::string&)> value) -> ServiceOptions& {
+    return line.other(name, value != nullptr, [=](const std::string& text, std::string* why) {
+      if (value != nullptr && !value(text)) return false;
+      if (o->task != Task::SERVE) {
+        *why = o->task == kind ? name + " cannot be given twice"
+                               : taskName(o->task) + " and " + name + " cannot be given together";
+        return false;
+      }
+      o->task = kind;
+      return true;
+    });
+  };
+  line.heading("Maintenance (one at a time, on the database of this folder, beside a running host too):");
+  task(taskName(Task::LIST_CRASHES), Task::LIST_CRASHES, nullptr)
+      .says("", "lists the crash reports kept, then ends");
+  task(taskName(Task::REMOVE_CRASH), Task::REMOVE_CRASH, [o](const std::string& text) {
+    return ServiceOptions::readInteger(text, 1, INT64_MAX, &o->removeCrash);
+  }).says("N", "removes crash report N and its files, then ends");
+  task(taskName(Task::REMOVE_CRASHES_BEFORE), Task::REMOVE_CRASHES_BEFORE, [o](const std::string& text) {
+    return readDate(text, &o->removeBefore);
+  }).says("YYYY-MM-DD", "removes the crash reports received before that day (UTC), then ends");
+  task(taskName(Task::REMOVE_ALL_CRASHES), Task::REMOVE_ALL_CRASHES, nullptr)
+      .says("", "removes every crash report, then ends");
 }
 
 bool WebHost::parseOptions(const std::vector<std::string>& args, Options* options, std::string* error,
                            bool* help) {
   ServiceOptions line;
-  line.integer("--port", 0, 65535, &options->port);
-  line.address("--bind", &options->bindAddress);
-  // As strict as the game is with the reply.
-  line.endpoint("--master", &options->masterServer);
-  line.path("--help-page", &options->helpPage);
-  line.integer("--max-crash-reports", 1, 1000000, &options->maxCrashReports);
-  line.integer("--crashes-per-hour", 1, 1000000, &options->crashesPerHour);
-  line.integer("--table-rows", 1, 10000, &options->tableRows);
-  line.integer("--scores-per-hour", 1, 1000000000, &options->scoresPerHour);
-  line.integer("--best-per-name", 1, 1000000, &options->bestPerName);
-  line.integer("--max-scores", 1, 1000000000, &options->maxScores);
-  line.seconds("--request-seconds", 3600.0, &options->requestSeconds);
-  line.integer("--max-connections", 1, 1000000, &options->maxConnections);
-  line.integer("--per-address", 1, 1000000, &options->perAddress);
-  // The maintainer's tasks: one at a time.
-  std::string task;
-  auto taskOption = [&](const std::string& name, Task kind, std::function<bool(const std::string&)> value) {
-    line.other(name, value != nullptr, [&, name, kind, value](const std::string& text, std::string* why) {
-      if (value != nullptr && !value(text)) return false;
-      if (!task.empty()) {
-        *why = task == name ? name + " cannot be given twice"
-                            : task + " and " + name + " cannot be given together";
-        return false;
-      }
-      task = name;
-      options->task = kind;
-      return true;
-    });
-  };
-  taskOption("--list-crashes", Task::LIST_CRASHES, nullptr);
-  taskOption("--remove-all-crashes", Task::REMOVE_ALL_CRASHES, nullptr);
-  taskOption("--remove-crash", Task::REMOVE_CRASH, [options](const std::string& text) {
-    return ServiceOptions::readInteger(text, 1, INT64_MAX, &options->removeCrash);
-  });
-  taskOption("--remove-crashes-before", Task::REMOVE_CRASHES_BEFORE,
-             [options](const std::string& text) { return readDate(text, &options->removeBefore); });
+  describeOptions(line, options);
   const ServiceOptions::Outcome outcome = line.read(args, error);
   *help = outcome == ServiceOptions::Outcome::HELP;
   return outcome != ServiceOptions::Outcome::REFUSED;

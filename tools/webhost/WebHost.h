@@ -16,6 +16,8 @@
 #include "tools/webhost/ScoreTable.h"
 #include "tools/webhost/WebForm.h"
 
+class ServiceOptions;
+
 class WebHost {
  public:
   // What the program does: serve, or one task of the maintainer's on the folder's database.
@@ -43,6 +45,9 @@ class WebHost {
   static bool parseOptions(const std::vector<std::string>& args, Options* options, std::string* error,
                            bool* help);
   static const char* usage();
+  // The table of the options: how each is read into *options, and what the usage and the manual
+  // page say of it, with the defaults that *options holds.
+  static void describeOptions(ServiceOptions& line, Options* options);
 
   static constexpr const char* PATH_SCORE_TABLE = "/vq4/highscoretable.php";
   static constexpr const char* PATH_ONLINE_HELP = "/vq4/onlinehelp.php";

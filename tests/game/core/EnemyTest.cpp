@@ -6,6 +6,7 @@
 #include "engine/core/RuntimeClassManager.h"
 #include "game/core/Enemy.h"
 #include "game/core/GameController.h"
+#include "game/core/NavCommand.h"
 #include "game/core/Navigator.h"
 #include "game/core/ProfileManager.h"
 #include "game/enemies/TargetArea.h"
@@ -14,7 +15,9 @@
 #include "game/weapons/CollectiblePowerup.h"
 #include "platform/Sys.h"
 #include "support/ClientWorld.h"
+#include "support/GameData.h"
 #include "support/ServerWorld.h"
+#include "support/TestEngine.h"
 
 namespace {
 
@@ -46,6 +49,23 @@ Noted* spawn(ServerWorld& w, int32_t health) {
 TargetArea* sphereOf(Enemy* e) {
   return static_cast<TargetArea*>(e->targetAreas.firstChild());
 }
+
+// An enemy and a navigation command that count their draws; the enemy stops at a few, where its
+// draw would otherwise never end.
+struct DrawnEnemy : Enemy {
+  int draws = 0;
+  void render() override {
+    if (++draws <= 3) Enemy::render();
+  }
+};
+
+struct DrawnCommand : NavCommand {
+  int draws = 0;
+  void render() override {
+    ++draws;
+    NavCommand::render();
+  }
+};
 
 }  // namespace
 
@@ -242,6 +262,37 @@ TEST(Enemy, ItsNavigatorEndsItOnTheServerWhenKillWhenDoneRunsOut) {
   EXPECT_EQ(w.server.lookupObject(static_cast<uint32_t>(id)), nullptr);
   EXPECT_EQ(w.server.lookupObject(static_cast<uint32_t>(navId)), nullptr) << "its navigator goes with it";
   EXPECT_EQ(w.gc->waveStats.enemiesKilled, 0) << "leaving is no death";
+}
+
+// At debug level 0x100 an enemy draws its navigator, that is its command's path. The wire may link
+// the enemy below its navigator's command: the command then draws the enemy through the tree, and
+// the enemy does not draw its navigator again, which would never end. Either way each is drawn once.
+TEST(Enemy, ItsDebugDrawTakesItsNavigatorOnlyWhereTheNavigatorDoesNotHoldIt) {
+  TestEngine engine;
+  loadGameData();
+  kiv->debugLevel = 0x100;
+  for (bool below : {false, true}) {
+    SCOPED_TRACE(below ? "below its navigator's command" : "where the server puts it");
+    auto* enemy = new DrawnEnemy();
+    auto* nav = new Navigator();
+    auto* command = new DrawnCommand();
+    nav->addLast(command);
+    enemy->navigator.set(nav);
+    auto* top = new KivBase();
+    if (below) {
+      top->addLast(nav);
+      ASSERT_TRUE(command->canAdopt(enemy));
+      command->addLast(enemy);
+    } else {
+      top->addLast(enemy);
+    }
+    top->render();
+    EXPECT_EQ(enemy->draws, 1);
+    EXPECT_EQ(command->draws, 1);
+    enemy->navigator.set(nullptr);
+    delete top;
+    if (!below) delete nav;
+  }
 }
 
 // A peer may make any kind of enemy without its construct call, or delete its navigator: no honest

@@ -190,6 +190,55 @@ class ContextNetManagerTest : public testing::Test {
     return reply;
   }
 
+  // A partner that never answers (a host that sends no ACCEPT, a joiner that never connects) sends
+  // the game back to the master server on its socket, with a line that says so. The master server
+  // does not match it again with that address, which registered again too, and an honest player
+  // who comes next joins its game.
+  void meetsAnotherAfterASilentPartner(bool gameHosts) {
+    startMasterServer();
+    std::unique_ptr<NetConnection> silent(new NetConnection(NetAddress(0x0200007Fu, 0)));  // 127.0.0.2
+    std::unique_ptr<NetConnection> honest(new NetConnection(NetAddress(0x0300007Fu, 0)));  // 127.0.0.3
+    if (!gameHosts) registerFrom(*silent, false, 0);  // waited longer: it hosts
+    open(ContextNetManager::MODE_INTERNET);
+    ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::WAITING_FOR_MATCH); }, 1.0));
+    if (gameHosts) registerFrom(*silent, false, 0);
+    const std::string partner = silent->bindAddress.toString();
+    ASSERT_TRUE(runUntil([&] { return saw("Matched with: " + partner); }, 1.0));
+    EXPECT_TRUE(saw(gameHosts ? "Game will be hosted on this computer." : "Game is hosted remotely."));
+    // The wait a partner has: 5 s for a remote client, or 3 s and 5 s for a host's answer.
+    const std::string noAnswer = "No answer from " + partner + ". Looking for another player...";
+    ASSERT_TRUE(runUntil([&] { return saw(noAnswer); }, 9.0));
+    ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::WAITING_FOR_MATCH); }, 1.0));
+    Lines l = lines();
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(Lines(l.end() - 4, l.end()),
+              (Lines{noAnswer, "Registering...", "Sucessful registration!", "Waiting for match..."}));
+    EXPECT_EQ(hostingServer, nullptr);
+    EXPECT_EQ(net->client, nullptr);
+    EXPECT_EQ(net->worldMap, nullptr);
+    const NetAddress listed(LOOPBACK, net->connection->bindAddress.getPort());
+    ASSERT_TRUE(runUntil([&] { return master->find(listed) != nullptr; }, 0.5)) << "listed again";
+
+    heartbeatFrom(*silent, false, 0, master->tokenFor(silent->bindAddress));
+    run(1.0);
+    EXPECT_NE(master->find(silent->bindAddress), nullptr);
+    EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_MATCH)) << "not matched with it again";
+
+    registerFrom(*honest, false, 0);
+    Protocol::Reply match = replyAt(*honest);
+    ASSERT_EQ(match.type, Protocol::TYPE_MATCH);
+    EXPECT_FALSE(match.match.youHost);
+    EXPECT_EQ(match.match.peer.getPort(), listed.getPort());
+    auto joiner = std::make_unique<Client>(NetRole::GAME_INTERNET, ContextNetManager::roleSettings());
+    joiner->setConnection(honest.get(), false);
+    joiner->start(NetAddress(LOOPBACK, match.match.peer.getPort()));
+    play(*joiner);
+    ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 3.0));
+    EXPECT_TRUE(saw("Matched with: " + honest->bindAddress.toString()));
+    EXPECT_EQ(joiner->getNodeCount(), 1);
+    sides.clear();
+  }
+
   // The frame of a side that the test plays: the role ticks as its machine would.
   template <class Role>
   void play(Role& role) {
@@ -755,6 +804,14 @@ TEST_F(ContextNetManagerTest, TheMasterServersTokenGoesBackAtOnceAndWhenItChange
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_TRUE(heard[0].hostingInGame);
   EXPECT_EQ(heard[0].token, 0x3333u);
+}
+
+TEST_F(ContextNetManagerTest, AHostThatNeverAnswersSendsTheGameBackToWaitAndTheNextPlayerMeetsIt) {
+  meetsAnotherAfterASilentPartner(false);
+}
+
+TEST_F(ContextNetManagerTest, AJoinerThatNeverComesSendsTheGameBackToWaitAndTheNextPlayerMeetsIt) {
+  meetsAnotherAfterASilentPartner(true);
 }
 
 // The master server takes a player off its list only for an unregistration with its token.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/common/ServiceOptions.h"
@@ -177,6 +178,72 @@ TEST(ServiceOptionsTest, HelpIsAskedForAndWhatWasGivenIsKnown) {
     EXPECT_EQ(options.read({help, "--port", "x"}, &error), ServiceOptions::Outcome::REFUSED);
     EXPECT_FALSE(options.given("--port")) << "each read starts afresh";
   }
+}
+
+// Each option shows with its value's name and what it sets, then its default as the target held it
+// when it was described, in the value's own form, or in the words given; a flag and the other
+// kinds show none. The usage puts the texts in a column beside the names, wrapped, a tag too long
+// for it on a line of its own, each heading before what it heads, and --help last.
+TEST(ServiceOptionsTest, TheUsageShowsEachOptionWithTheDefaultItWasDescribedWith) {
+  ServiceOptions line;
+  int port = 23005;
+  double interval = 0.5, expiry = 90.0;
+  uint64_t body = 8u << 20, odd = 1000;
+  std::string bind = "0.0.0.0", page;
+  bool scan = true;
+  line.integer("--port", 0, 65535, &port).says("N", "port to listen on", "; 0: one the system chooses");
+  line.seconds("--interval", 60.0, &interval).says("S", "how often");
+  line.seconds("--expire", 600.0, &expiry)
+      .says("S", "silence", "; at least the interval", "max(90, 3 x interval)");
+  line.bytes("--body", 1, 1u << 30, &body).says("SIZE", "the largest body");
+  line.bytes("--odd", 1, 1u << 30, &odd).says("SIZE", "bytes");
+  line.path("--page", &page).says("FILE", "the help page", "", "readme.htm beside the program");
+  line.flag("--scan", &scan)
+      .says("", "find partners by looking at every player, as the first versions did (slow: for comparison)");
+  line.address("--bind", &bind);
+  line.heading("Maintenance:");
+  line.other("--remove-crashes-before", true, [](const std::string&, std::string*) { return true; })
+      .says("YYYY-MM-DD", "removes the older ones");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"--port N", "port to listen on (default 23005; 0: one the system chooses)"},
+      {"--interval S", "how often (default 0.5)"},
+      {"--expire S", "silence (default max(90, 3 x interval); at least the interval)"},
+      {"--body SIZE", "the largest body (default 8M)"},
+      {"--odd SIZE", "bytes (default 1000)"},
+      {"--page FILE", "the help page (default readme.htm beside the program)"},
+      {"--scan",
+       "find partners by looking at every player, as the first versions did (slow: for comparison)"},
+      {"--bind", "(default 0.0.0.0)"},
+      {"--remove-crashes-before YYYY-MM-DD", "removes the older ones"},
+  };
+  const std::vector<ServiceOptions::Entry> entries = line.entries();
+  ASSERT_EQ(entries.size(), expected.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].value.empty() ? entries[i].name : entries[i].name + " " + entries[i].value,
+              expected[i].first);
+    EXPECT_EQ(entries[i].text, expected[i].second);
+  }
+  EXPECT_EQ(line.usage(),
+            "Options:\n"
+            "  --port N      port to listen on (default 23005; 0: one the system chooses)\n"
+            "  --interval S  how often (default 0.5)\n"
+            "  --expire S    silence (default max(90, 3 x interval); at least the interval)\n"
+            "  --body SIZE   the largest body (default 8M)\n"
+            "  --odd SIZE    bytes (default 1000)\n"
+            "  --page FILE   the help page (default readme.htm beside the program)\n"
+            "  --scan        find partners by looking at every player, as the first versions did (slow: for\n"
+            "                comparison)\n"
+            "  --bind        (default 0.0.0.0)\n"
+            "\n"
+            "Maintenance:\n"
+            "  --remove-crashes-before YYYY-MM-DD\n"
+            "                removes the older ones\n"
+            "  --help        this text\n");
+  // Reading changes the targets, not what the usage says of them.
+  std::string error;
+  ASSERT_EQ(line.read({"--port", "80"}, &error), ServiceOptions::Outcome::RUN) << error;
+  EXPECT_EQ(port, 80);
+  EXPECT_EQ(line.entries()[0].text, expected[0].second);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 
 #include "engine/net/NetConnection.h"
 #include "engine/net/Packet.h"
+#include "support/ManualPage.h"
 #include "support/Poll.h"
 #include "support/TestEngine.h"
+#include "tools/common/ServiceOptions.h"
 #include "tools/masterserver/MasterServer.h"
 #include "tools/masterserver/MasterSocket.h"
 
@@ -256,6 +258,103 @@ TEST_F(MasterServerTest, ForgedPlayersThatNeverReadTheirRepliesAreNeitherListedN
   }
 }
 
+// Eight waiting players on one real address that read their replies, send back their tokens,
+// heartbeat every 0.2 s and register again the moment they are matched once took every honest
+// player (1,600 matches in 40 s). Its players now take part in at most --matches-per-address
+// matches a minute, and two honest players who come meanwhile meet each other.
+TEST_F(MasterServerTest, PlayersOfOneAddressThatRegisterAgainAtOnceTakeOnlyTheirShareOfMatches) {
+  start();
+  const uint32_t crowd = 0x0000620Au;  // 10.98.0.0
+  const NetAddress ann(0x0A0A0A0Au, 30001), bob(0x0B0B0B0Bu, 30002);
+  const double seconds = 120.0;
+  int crowdMatched = 0;
+  std::map<std::string, std::string> honestMet;  // whom each honest player was sent to
+  for (int step = 0; step * 0.2 < seconds; ++step) {
+    const double now = step * 0.2;
+    std::vector<NetAddress> again;
+    for (int p = 0; p < 8; ++p) play(NetAddress(crowd, 40000 + p), waiting(), now);
+    // From 2 s and 3 s on, every 10 s, until matched: then they play.
+    if (step % 50 == 10 && honestMet.count(ann.toString()) == 0) play(ann, waiting(), now);
+    if (step % 50 == 15 && honestMet.count(bob.toString()) == 0) play(bob, waiting(), now);
+    for (const Sent& s : take()) {
+      if (s.reply.type != Protocol::TYPE_MATCH) continue;
+      if (s.to.getIP() == crowd) {
+        ++crowdMatched;
+        again.push_back(s.to);
+      } else {
+        EXPECT_EQ(honestMet.count(s.to.toString()), 0u) << "matched once";
+        honestMet[s.to.toString()] = s.reply.match.peer.toString();
+      }
+    }
+    for (const NetAddress& a : again) play(a, waiting(), now);
+    take();
+  }
+  EXPECT_EQ(honestMet[ann.toString()], bob.toString());
+  EXPECT_EQ(honestMet[bob.toString()], ann.toString());
+  // A full bucket at the start, then its pace.
+  const int share = options.matchesPerAddress;
+  EXPECT_LE(crowdMatched, share + static_cast<int>(share * seconds / MatchHistory::PERIOD) + 1);
+  EXPECT_GE(crowdMatched, share) << "a household still meets its share";
+}
+
+// A game whose partner never answered comes back on its socket to wait: the master server does not
+// match it again with that address for a few minutes, but with another. A running game takes the
+// players of one address one after another. An address past its matches keeps its players listed,
+// offered again once a heartbeat finds its matches come back.
+TEST_F(MasterServerTest, AGameThatComesBackIsNotMatchedAgainWithTheAddressItMet) {
+  start();
+  const NetAddress ann = player(1), silent = player(2), bob = player(3);
+  play(silent, waiting(), 0.0);
+  play(ann, waiting(), 1.0);
+  expectMatch(silent, ann);  // the one that never answers
+  play(ann, waiting(), 10.0);
+  play(silent, waiting(), 10.0);
+  EXPECT_TRUE(take().empty()) << "not the same pair again";
+  EXPECT_NE(server->find(ann), nullptr);
+  unregister(silent, 11.0);
+  play(bob, waiting(), 12.0);
+  expectMatch(ann, bob);
+  // After the pause the two may meet again.
+  play(silent, waiting(), 1.0 + MatchHistory::PAIR_PAUSE - 1.0);
+  play(ann, waiting(), 1.0 + MatchHistory::PAIR_PAUSE - 0.5);
+  EXPECT_TRUE(take().empty());
+  play(ann, waiting(), 1.0 + MatchHistory::PAIR_PAUSE + 0.5);
+  expectMatch(silent, ann);
+
+  // Two players of one household join one running game; the first, back to wait, is not sent there
+  // again.
+  start();
+  const NetAddress game = player(5), first(player(6).getIP(), 1), second(player(6).getIP(), 2);
+  play(game, hosting(1, 4), 0.0);
+  play(first, waiting(), 1.0);
+  expectMatch(game, first);
+  play(second, waiting(), 2.0);
+  expectMatch(game, second);
+  play(first, waiting(), 10.0);
+  EXPECT_TRUE(take().empty());
+  EXPECT_NE(server->find(first), nullptr);
+
+  // One address's four matches at once: its fifth player waits listed and is offered to nobody until
+  // its address has a match again, which its heartbeat finds.
+  start();
+  const uint32_t busy = 0x0700000A;  // 10.0.0.7
+  for (int i = 0; i < options.matchesPerAddress; ++i) {
+    play(NetAddress(busy, 100 + i), waiting(), 0.0);
+    play(player(20 + i), waiting(), 0.0);
+    expectMatch(NetAddress(busy, 100 + i), player(20 + i));
+  }
+  const NetAddress fifth(busy, 200);
+  play(fifth, waiting(), 1.0);
+  play(player(30), waiting(), 2.0);
+  EXPECT_TRUE(take().empty());
+  EXPECT_NE(server->find(fifth), nullptr);
+  EXPECT_NE(server->find(player(30)), nullptr);
+  play(fifth, waiting(), 14.0);  // short of a match's worth: 14 s of a minute's four
+  EXPECT_TRUE(take().empty());
+  play(fifth, waiting(), 16.0);
+  expectMatch(fifth, player(30));
+}
+
 TEST_F(MasterServerTest, TwoWaitingPlayersMeetAndTheOneAllowingMorePlayersHosts) {
   const struct {
     int maxFirst, maxSecond;
@@ -463,7 +562,7 @@ TEST_F(MasterServerTest, AnUnregistrationWithoutThePlayersTokenLeavesItListedAnd
 
 // Games before the token would read the registered reply as malformed: they are told to update,
 // whatever the least version given.
-TEST_F(MasterServerTest, RefusesWithAnErrorWhenFullOrTheGameIsTooOld) {
+TEST_F(MasterServerTest, RefusesWithAnErrorAGameThatIsTooOld) {
   const struct {
     double minVersion;
     double game;
@@ -486,19 +585,60 @@ TEST_F(MasterServerTest, RefusesWithAnErrorWhenFullOrTheGameIsTooOld) {
     EXPECT_EQ(got[0].reply.type, v.reason.empty() ? Protocol::TYPE_REGISTERED : Protocol::TYPE_ERROR);
     EXPECT_EQ(got[0].reply.reason, v.reason);
   }
+}
 
-  // A full list refuses a player at its first heartbeat, before any token.
-  options.maxPlayersListed = 1;
-  options.minVersion = 0.0;
+// A full list once refused every newcomer, so that 512 addresses of eight players kept out every
+// honest one. A newcomer that shows its token takes the place of the oldest waiting player of the
+// address that holds the most (of its oldest running game where it has none); one that has not
+// shown it yet gets its registered reply, and nothing changes.
+TEST_F(MasterServerTest, AFullListMakesRoomForANewcomerThatShowsItsToken) {
+  options.maxPlayersListed = 6;
   start();
-  play(player(1), waiting(), 0.0);
-  heartbeat(player(2), asking(waiting()), 1.0);
+  const uint32_t crowd = 0x0700000A;  // 10.0.0.7
+  auto at = [](uint32_t ip, int port) { return NetAddress(ip, port); };
+  // Each waits for a friend of its own, or runs a game that nobody else may join.
+  int friends = 0;
+  auto alone = [&friends](Protocol::Heartbeat h) {
+    return withKeyword(h, std::to_string(++friends).c_str());
+  };
+  const NetAddress runsFirst = at(crowd, 1), waitsFirst = at(crowd, 2), waitsNext = at(crowd, 3),
+                   runsNext = at(crowd, 4);
+  play(runsFirst, alone(hosting(1, 4)), 0.0);
+  play(waitsFirst, alone(waiting()), 1.0);
+  play(waitsNext, alone(waiting()), 2.0);
+  play(runsNext, alone(hosting(1, 4)), 3.0);
+  play(player(1), alone(waiting()), 4.0);
+  play(player(2), alone(waiting()), 5.0);
+  ASSERT_EQ(server->getEntries().size(), 6u);
+  take();
+
+  heartbeat(player(3), asking(alone(waiting())), 6.0);
   std::vector<Sent> got = take();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].to.toString(), player(2).toString());
-  EXPECT_EQ(got[0].reply.type, Protocol::TYPE_ERROR);
-  EXPECT_EQ(got[0].reply.reason, "The master server is full. Please try again later.");
-  EXPECT_EQ(server->getEntries().size(), 1u);
+  EXPECT_EQ(got[0].reply.type, Protocol::TYPE_REGISTERED) << "not refused: it may show its token";
+  EXPECT_EQ(server->find(player(3)), nullptr);
+  EXPECT_EQ(server->getEntries().size(), 6u);
+
+  const struct {
+    NetAddress newcomer;
+    NetAddress leaves;
+  } steps[] = {
+      {player(3), waitsFirst},
+      {player(4), waitsNext},
+      {player(5), runsFirst},  // the crowd holds only running games now
+  };
+  double now = 7.0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.newcomer.toString());
+    play(step.newcomer, alone(waiting()), now += 1.0);
+    EXPECT_NE(server->find(step.newcomer), nullptr);
+    EXPECT_EQ(server->find(step.leaves), nullptr);
+    EXPECT_EQ(server->getEntries().size(), 6u);
+    for (const Sent& s : take()) EXPECT_EQ(s.reply.type, Protocol::TYPE_REGISTERED) << "never a refusal";
+  }
+  EXPECT_NE(server->find(runsNext), nullptr);
+  EXPECT_NE(server->find(player(1)), nullptr) << "alone at its address";
+  EXPECT_NE(engine.readFile("VQ4Yorn.log").find("Forgot 10.0.0.7:2 to make room."), std::string::npos);
 }
 
 // A refusal is about three times the bytes of the heartbeat that drew it: to a sender that has not
@@ -512,8 +652,6 @@ TEST_F(MasterServerTest, ASenderWithoutItsTokenIsRefusedOnceASecond) {
   } refusals[] = {
       {"too old", [](MasterServer::Options& o) { o.minVersion = 3.3; },
        "Please update the game: this server needs version 3.30 or later."},
-      {"full", [](MasterServer::Options& o) { o.maxPlayersListed = 1; },
-       "The master server is full. Please try again later."},
       {"too many from the address", [](MasterServer::Options& o) { o.maxPlayersPerAddress = 1; },
        "Too many players from your address. Please try again later."},
   };
@@ -594,6 +732,7 @@ TEST_F(MasterServerTest, ReadsItsCommandLine) {
       {{"--bind", "localhost"}, false, 0, 0, 0},
       {{"--capacity", "0"}, false, 0, 0, 0},
       {{"--per-address", "0"}, false, 0, 0, 0},
+      {{"--matches-per-address", "0"}, false, 0, 0, 0},
       {{"--min-version", "-1"}, false, 0, 0, 0},
       {{"--address", "203.0.113.9"}, false, 0, 0, 0},  // its running games no longer probe
       {{"--port"}, false, 0, 0, 0},
@@ -619,12 +758,24 @@ TEST_F(MasterServerTest, ReadsItsCommandLine) {
   MasterServer::Options o;
   std::string error;
   bool help = false;
-  ASSERT_TRUE(MasterServer::parseOptions(
-      {"--per-address", "1", "--capacity", "100000", "--min-version", "3.5", "--help"}, &o, &error, &help));
+  ASSERT_TRUE(MasterServer::parseOptions({"--per-address", "1", "--capacity", "100000", "--min-version",
+                                          "3.5", "--matches-per-address", "9", "--help"},
+                                         &o, &error, &help));
   EXPECT_TRUE(help);
   EXPECT_EQ(o.maxPlayersPerAddress, 1);
+  EXPECT_EQ(o.matchesPerAddress, 9);
   EXPECT_EQ(o.maxPlayersListed, 100000);
   EXPECT_EQ(o.minVersion, 3.5);
+}
+
+// The usage and the manual page say of each option what its table says, its default included:
+// the expiry as the program takes it, three intervals and at least 90 s.
+TEST(MasterServerOptions, TheManualPageSaysWhatTheTableOfOptionsSays) {
+  const std::vector<ServiceOptions::Entry> table = ServiceOptions::entriesOf(MasterServer::describeOptions);
+  EXPECT_EQ(manualDisagreement("vq4yorn-masterserver.8", table), "");
+  const std::string usage = MasterServer::usage();
+  for (const ServiceOptions::Entry& e : table) EXPECT_NE(usage.find("  " + e.name + " "), std::string::npos);
+  EXPECT_NE(usage.find("(default max(90, 3 x"), std::string::npos) << usage;
 }
 
 TEST_F(MasterServerTest, OverItsSocketItRegistersMatchesAndForgetsTheSilent) {

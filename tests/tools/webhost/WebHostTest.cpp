@@ -18,8 +18,10 @@
 #include "game/frontend/ContextErrorReport.h"
 #include "game/frontend/MenuCountry.h"
 #include "support/HighScores.h"
+#include "support/ManualPage.h"
 #include "support/RawHttp.h"
 #include "support/TestEngine.h"
+#include "tools/common/ServiceOptions.h"
 #include "tools/webhost/WebHost.h"
 #include "tools/webhost/WebServer.h"
 
@@ -425,6 +427,25 @@ TEST_F(WebHostTest, TheGamesOwnPostsAreAnswered) {
   EXPECT_EQ(run(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", std::string(10, '\0')},
                                               {"crashLog", "crash.VQ4Yorn.log", "again"}}),
             std::make_pair(int{HTTPfile::STATUS_FAILED}, Lines{"Failed with status code: 400"}));
+}
+
+// The usage and the manual page say of each option what its table says, its default included, and
+// the table reads the command line into the defaults that it shows.
+TEST(WebHostOptions, TheManualPageSaysWhatTheTableOfOptionsSays) {
+  EXPECT_EQ(manualDisagreement("vq4yorn-webhost.8", ServiceOptions::entriesOf(WebHost::describeOptions)), "");
+  EXPECT_NE(std::string(WebHost::usage()).find("(default 127.0.0.1:23005)"), std::string::npos);
+
+  const WebHost::Options defaults;
+  WebHost::Options o;
+  std::string error;
+  bool help = true;
+  ASSERT_TRUE(WebHost::parseOptions({"--table-rows", "7", "--remove-crash", "12"}, &o, &error, &help))
+      << error;
+  EXPECT_FALSE(help);
+  EXPECT_EQ(o.tableRows, 7);
+  EXPECT_EQ(o.task, WebHost::Task::REMOVE_CRASH);
+  EXPECT_EQ(o.removeCrash, 12);
+  EXPECT_EQ(o.maxScores, defaults.maxScores);
 }
 
 }  // namespace
