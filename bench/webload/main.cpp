@@ -36,6 +36,9 @@ constexpr int kPageClients = 8;
 constexpr int kUploaders = 8;
 constexpr double kPhaseSeconds = 5;
 constexpr int kRequestsBeforeMemory = 100000;
+constexpr int kSeedUploads = 100;
+// The rows the page shows by default.
+constexpr int kPageRows = 100;
 
 std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,12 +53,14 @@ long residentKiB(pid_t pid) {
   return std::regex_search(status, m, std::regex("VmRSS:\\s*([0-9]+)")) ? std::stol(m[1]) : -1;
 }
 
-// A table of ten entries that no upload before held: names and times of their own.
-std::string newTable(int uploader, int n) {
+// A table of ten entries that no upload before held: names and times of their own. The figures in
+// 64 bits: n reaches past a million, and a score or time that wrapped would be refused as
+// impossible.
+std::string newTable(int uploader, int64_t n) {
   SavedSettings s(nullptr, 0);
   for (int i = 0; i < SavedSettings::HIGHSCORE_COUNT; ++i)
     setHighScore(s, i, "u" + std::to_string(uploader) + "n" + std::to_string(n) + "e" + std::to_string(i),
-                 1000 + (n * 7919 + i * 104729 + uploader) % 900000, 1 + i, 1,
+                 static_cast<int32_t>(1000 + (n * 7919 + i * 104729 + uploader) % 900000), 1 + i, 1,
                  static_cast<uint32_t>(1600000000 + n * 10 + i));
   const auto image = s.toBytes();
   return std::string(image.begin(), image.end());
@@ -66,6 +71,12 @@ struct Phase {
   long pages = 0, uploads = 0, failed = 0;
   double seconds = 0;
 };
+
+int countOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -79,7 +90,7 @@ Phase run(int port, int uploaders, double seconds, long* total) {
   std::atomic<long> pages{0}, uploads{0}, failed{0};
   std::vector<std::vector<double>> latencies(kPageClients);
   std::vector<std::thread> threads;
-  static std::atomic<int> tableNumber{0};
+  static std::atomic<int64_t> tableNumber{0};
   for (int c = 0; c < kPageClients; ++c)
     threads.emplace_back([&, c] {
       while (!done) {
@@ -164,11 +175,25 @@ int main(int argc, char** argv) {
   }
   std::printf("%s on port %d, %u cores\n", server.c_str(), port, std::thread::hardware_concurrency());
   long total = 0;
-  // A table to show: a hundred uploads of ten entries each.
-  for (int n = 0; n < 100; ++n)
-    postForm(port, "/vq4/highscoreupload.php", {{"HSTfile", "VQ4Yorn.hst", newTable(99, 1000000 + n)}},
-             "127.0.0.99");
-  total += 100;
+  // A table to show: a hundred uploads of ten entries each, every one of them new. A benchmark of
+  // a page without its rows measures nothing.
+  int seeded = 0;
+  for (int n = 0; n < kSeedUploads; ++n) {
+    const HttpReply r = postForm(port, "/vq4/highscoreupload.php",
+                                 {{"HSTfile", "VQ4Yorn.hst", newTable(99, 1000000 + n)}}, "127.0.0.99");
+    if (r.status == 200 && r.body.rfind("10 new ", 0) == 0) ++seeded;
+  }
+  total += kSeedUploads;
+  const HttpReply page = httpRequest(port, "GET", "/vq4/highscoretable.php");
+  const int rows = countOf(page.body, "<tr class=");
+  std::printf("the page: %zu bytes, %d rows (%d of %d seeding uploads added their ten entries)\n",
+              page.body.size(), rows, seeded, kSeedUploads);
+  if (seeded != kSeedUploads || rows < kPageRows) {
+    std::fprintf(stderr, "vq4_web_load: the seeding did not land (%d rows shown); see %s\n", rows,
+                 folder.c_str());
+    kill(pid, SIGKILL);
+    return 1;
+  }
   const Phase alone = run(port, 0, kPhaseSeconds, &total);
   const Phase loaded = run(port, kUploaders, kPhaseSeconds, &total);
   std::printf("| load | page requests/s | page p99 | uploads/s | failed |\n|---|---:|---:|---:|---:|\n");
