@@ -223,8 +223,11 @@ WebHost::WebHost(const Options& opts, const std::string& folder, const std::stri
       crashQuota(opts.crashesPerHour),
       scoreQuota(opts.scoresPerHour) {
   // The page is read while an upload commits; a commit waits for no disk (a power cut may lose the
-  // last ones, never the file).
-  database.execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  // last ones, never the file); the write-ahead log is cut back to its bound at each checkpoint.
+  database.execute(
+      Kiv::format("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=%lld;",
+                  static_cast<long long>(WAL_BYTES))
+          .c_str());
   if (options.helpPage.empty()) options.helpPage = defaultHelpPage();
   std::vector<uint8_t> page;
   if (plat::fs::readWholeFile(options.helpPage, &page))

@@ -48,6 +48,8 @@ class WebHost {
   static constexpr const char* PATH_ONLINE_HELP = "/vq4/onlinehelp.php";
   static constexpr const char* DATABASE_FILE = "webhost.db";
   static constexpr const char* CRASH_FOLDER = "crashes";
+  // What the database's write-ahead log is cut back to once checkpointed (every 1,000 pages).
+  static constexpr int64_t WAL_BYTES = 4 << 20;
   // The first line of every log of the game, and so of a crash report's log.
   static constexpr const char* GAME_LOG_START = "Application: VQ4Yorn version ";
 

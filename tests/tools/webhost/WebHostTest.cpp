@@ -394,6 +394,25 @@ TEST_F(WebHostTest, ASenderPastItsNewScoresAnHourIsRefusedAndAddsNothing) {
   EXPECT_EQ(host->getScores().count(), 3);
 }
 
+// Without its checkpoints the database's write-ahead log grows by every upload, past any disk.
+TEST_F(WebHostTest, UploadsOfNewEntriesLeaveTheWriteAheadLogUnderItsBound) {
+  WebHost::Options options;
+  options.scoresPerHour = 1000000;
+  start(options);
+  constexpr int kUploads = 300;
+  for (int n = 0; n < kUploads; ++n) {
+    Record r;
+    for (int i = 0; i < SavedSettings::HIGHSCORE_COUNT; ++i)
+      setHighScore(r.settings, i, "p" + std::to_string(n) + "e" + std::to_string(i), 1000 + n * 10 + i, 1 + i,
+                   1, static_cast<uint32_t>(1700000000 + n * 10 + i));
+    ASSERT_EQ(post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(r.bytes())).status, 200) << n;
+  }
+  EXPECT_EQ(host->getScores().count(), kUploads * SavedSettings::HIGHSCORE_COUNT);
+  const std::string wal = engine.folder() + "/" + WebHost::DATABASE_FILE + "-wal";
+  ASSERT_TRUE(std::filesystem::exists(wal));
+  EXPECT_LT(std::filesystem::file_size(wal), 2 * static_cast<uintmax_t>(WebHost::WAL_BYTES));
+}
+
 // The game's own requests, made by its HTTP service as the screens make them.
 TEST_F(WebHostTest, TheGamesOwnPostsAreAnswered) {
   start();
