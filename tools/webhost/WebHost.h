@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,11 +31,18 @@ class WebHost {
     int tableRows = 100;
     double requestSeconds = 60.0;  // the longest a request may take, from its connection on
     int maxConnections = 512;      // open at once, in all
-    int perAddress = 16;           // open at once from one address
+    int perAddress = 16;           // open at once from one sender, counted once its headers are in
     int crashesPerHour = 4;        // crash reports from one sender
     int scoresPerHour = 30;        // new score entries from one sender
     int bestPerName = 10;          // entries of one name kept in the table
     int64_t maxScores = 100000;    // entries kept in all
+    // The options of the host's neighbours and of the slow senders.
+    std::string trustProxy;           // the reverse proxy whose X-Forwarded-For names the sender; empty: none
+    double headerSeconds = 10.0;      // for the request line and headers, from the connection on
+    uint64_t minBodyRate = 10 << 10;  // bytes a second that a body keeps up, once past its grace
+    double bodyGraceSeconds = 5.0;
+    uint64_t maxCrashBytes = uint64_t{1} << 30;  // the crash reports' files in all
+    int threads = 4;                             // that serve the connections
     Task task = Task::SERVE;
     int64_t removeCrash = 0;   // REMOVE_CRASH: the report
     int64_t removeBefore = 0;  // REMOVE_CRASHES_BEFORE: seconds since 1970 (a day's start, UTC)
@@ -78,11 +86,12 @@ class WebHost {
   // when named (":memory:" for one of this process alone).
   WebHost(const Options& options, const std::string& folder, const std::string& databasePath = "");
 
-  // A form post refused before its body is read (a full store, a sender past its quota), or none.
-  // `from` names the sender, in the log and for its quotas.
-  std::optional<Reply> admit(const std::string& path, const std::string& from, int64_t now);
-  // A form read whole and taken by its rules.
+  // A form post of `length` bytes refused before its body is read (a full store, a sender past its
+  // quota), or none. `from` names the sender, in the log and for its quotas.
+  std::optional<Reply> admit(const std::string& path, const std::string& from, int64_t now, size_t length);
+  // A form read whole and taken by its rules. A refused crash report gives its quota back.
   Reply answerForm(const std::string& path, const WebForm& form, const std::string& from, int64_t now);
+  // The score page is the copy made when the table last changed; the pages never wait for an upload.
   Reply answerPage(const std::string& path);
   // One line of the log.
   void log(const std::string& line);
@@ -92,16 +101,23 @@ class WebHost {
   const Options& getOptions() const { return options; }
 
  private:
+  Reply answerFormLocked(const std::string& path, const WebForm& form, const std::string& from, int64_t now);
   Reply netTest(const WebForm& form);
   Reply scoreUpload(const WebForm& form, const std::string& from, int64_t now);
   Reply crashReport(const WebForm& form, const std::string& from, int64_t now);
 
+  // The page of the table as it stands now, or null when it could not be read.
+  void renderScorePage();
+
   Options options;
   std::string helpText;  // empty when the page could not be read
-  // The server answers on one thread; a test looks at the tables from its own.
-  std::mutex mutex;
+  // The server answers on threads of its own; a test looks at the tables from its own. `mutex`
+  // holds the tables and quotas, `logMutex` the log, `pageMutex` the score page's copy; one thread
+  // takes them in that order.
+  std::mutex mutex, logMutex, pageMutex;
   Database database;
   ScoreTable scores;
   CrashStore crashes;
   AddressQuota crashQuota, scoreQuota;
+  std::shared_ptr<const std::string> scorePage;
 };

@@ -191,6 +191,10 @@ std::vector<RequestCase> requestCases() {
       {"a boundary past its bound", "POST", HTTPfile::PATH_NETTEST,
        "multipart/form-data; boundary=" + std::string(71, 'b'), formBody(netTestForm()), 400,
        "The form's boundary is malformed."},
+      {"a crash report without its log", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart,
+       formBody({{"crashScreenshot", "crash.VQ4Yorn.jpg", "\xff\xd8\xff\xe0"},
+                 {"crashNetTraffic", "crash.VQ4Yorn.net", "net"}}),
+       400, "The field \"crashLog\" is missing."},
       {"a crash file the report does not take", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart,
        formBody({{"crashDump", "core", "x"}}), 400, "The form has no field \"crashDump\"."},
       {"a crash log past its bound", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart,
@@ -331,19 +335,79 @@ TEST_F(WebHostTest, ACrashReportIsKeptUnderTheHostsOwnNamesAndListed) {
 TEST_F(WebHostTest, TheStoreRefusesReportsPastItsCountUntilOneIsRemoved) {
   WebHost::Options options;
   options.maxCrashReports = 2;
+  options.crashesPerHour = 100;
   start(options);
   auto send = [&](const std::string& text) {
-    return post(HTTPfile::PATH_CRASH_REPORT, {{"crashNetTraffic", "crash.VQ4Yorn.net", text}}).status;
+    return post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", kCrashLog},
+                                              {"crashNetTraffic", "crash.VQ4Yorn.net", text}})
+        .status;
   };
   EXPECT_EQ(send("one"), 200);
   EXPECT_EQ(send("two"), 200);
   EXPECT_EQ(send("three"), 503);
-  EXPECT_EQ(crashFiles(), (std::set<std::string>{"1.net", "2.net"}));
+  EXPECT_EQ(crashFiles(), (std::set<std::string>{"1.log", "1.net", "2.log", "2.net"}));
   EXPECT_TRUE(host->getCrashes().remove(1));
   EXPECT_FALSE(host->getCrashes().remove(1));
   EXPECT_EQ(send("four"), 200);
-  EXPECT_EQ(crashFiles(), (std::set<std::string>{"2.net", "3.net"}));
+  EXPECT_EQ(crashFiles(), (std::set<std::string>{"2.log", "2.net", "3.log", "3.net"}));
   EXPECT_EQ(readWhole(crashFolder() + "/3.net"), "four");
+}
+
+// The files of all reports are bounded too: a report that would take them past the bound is refused,
+// from its Content-Length before its body or from its files, and a smaller one still fits.
+TEST_F(WebHostTest, TheStoreRefusesReportsPastItsBytes) {
+  WebHost::Options options;
+  options.maxCrashBytes = 1 << 20;
+  options.crashesPerHour = 100;
+  start(options);
+  auto send = [&](size_t bytes) {
+    return post(HTTPfile::PATH_CRASH_REPORT,
+                {{"crashLog", "crash.VQ4Yorn.log", kCrashLog},
+                 {"crashNetTraffic", "crash.VQ4Yorn.net", std::string(bytes, 'n')}})
+        .status;
+  };
+  EXPECT_EQ(send(700 << 10), 200);
+  EXPECT_EQ(send(400 << 10), 503);
+  const std::optional<WebHost::Reply> refused =
+      host->admit(HTTPfile::PATH_CRASH_REPORT, "127.0.0.1", 1700000000, 400 << 10);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_EQ(send(200 << 10), 200);
+  EXPECT_EQ(host->getCrashes().count(), 2);
+  EXPECT_LE(host->getCrashes().bytes(), int64_t{1} << 20);
+}
+
+// A report that was refused for what it holds costs no quota, however often it comes: a flood of
+// broken posts from one sender leaves its honest report room.
+TEST_F(WebHostTest, ARefusedCrashReportGivesItsQuotaBack) {
+  WebHost::Options options;
+  options.crashesPerHour = 1;
+  start(options);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", "no log"}}).status, 400);
+    EXPECT_EQ(
+        httpRequest(port, "POST", HTTPfile::PATH_CRASH_REPORT, {"Content-Type: " + kMultipart}, "x").status,
+        400);
+  }
+  EXPECT_EQ(post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", kCrashLog}}).status, 200);
+  EXPECT_EQ(post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", kCrashLog}}).status, 429);
+}
+
+// What a host stopped in the middle of a report left, files that no report names and temporary
+// ones, goes when the next host starts; the reports it kept stay, and their numbers are never given
+// again.
+TEST_F(WebHostTest, AHostRemovesWhatAStoppedReportLeftAndNeverGivesANumberTwice) {
+  start();
+  ASSERT_EQ(post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", kCrashLog}}).status, 200);
+  server->stop();
+  server.reset();
+  host.reset();
+  for (const char* left : {"2.log", "2.jpg", "2.net.tmp4242", "1.jpg.tmp999999", "7.log"})
+    writeBytes(crashFolder() + "/" + left, {'x'});
+  start();
+  EXPECT_EQ(crashFiles(), (std::set<std::string>{"1.log"}));
+  const HttpReply next = post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", kCrashLog}});
+  EXPECT_EQ(next.body, "Thank you! Your report is number 2.");
 }
 
 TEST_F(WebHostTest, EachSenderSendsAFewCrashReportsAnHourAndOtherPathsAreNeverHeldBack) {
@@ -368,7 +432,7 @@ TEST_F(WebHostTest, EachSenderSendsAFewCrashReportsAnHourAndOtherPathsAreNeverHe
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(std::string(s.from) + " at " + std::to_string(s.at));
-    const std::optional<WebHost::Reply> refusal = host->admit(s.path, s.from, s.at);
+    const std::optional<WebHost::Reply> refusal = host->admit(s.path, s.from, s.at, 1000);
     EXPECT_EQ(refusal ? refusal->status : 0, s.refused);
     if (refusal) {
       EXPECT_EQ(refusal->body, "Too many error reports from here. Please try again later.");
