@@ -1,7 +1,8 @@
-// The web host program under load on loopback: the score page alone from 8 connections at a time,
-// then the same while 8 more upload tables of new entries; requests a second and the 99th
-// percentile of the page's latency for each, and the host's resident memory once 100,000 requests
-// have been answered. Figures are printed, never judged.
+// The web host program under load on loopback: the score page (the seeded table's 100 rows) alone
+// from 16 connections at a time, then the same while 8 more upload tables of new entries; requests
+// a second, the 99th percentile of the page's latency and the cores the host used for each, the
+// host's resident memory once 100,000 requests have been answered, and its database's files at the
+// end. Figures are printed, never judged.
 //   vq4_web_load --server PATH [-- OPTIONS FOR THE SERVER]
 #include <fcntl.h>
 #include <signal.h>
@@ -32,7 +33,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPageClients = 8;
+// Each asks, waits for the whole page and asks again: eight of them could not keep eight serving
+// threads busy.
+constexpr int kPageClients = 16;
 constexpr int kUploaders = 8;
 constexpr double kPhaseSeconds = 5;
 constexpr int kRequestsBeforeMemory = 100000;
@@ -45,6 +48,20 @@ std::string readText(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The processor time the process has used, in seconds.
+double cpuSeconds(pid_t pid) {
+  const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  double ticks = 0;
+  // utime and stime are the 14th and 15th fields; the state (the 3rd) comes first after the name.
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 long residentKiB(pid_t pid) {
@@ -70,6 +87,7 @@ struct Phase {
   std::vector<double> pageMs;
   long pages = 0, uploads = 0, failed = 0;
   double seconds = 0;
+  double cores = 0;  // the host's processor time over the phase's
 };
 
 int countOf(const std::string& text, const std::string& part) {
@@ -84,8 +102,9 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-Phase run(int port, int uploaders, double seconds, long* total) {
+Phase run(pid_t host, int port, int uploaders, double seconds, long* total) {
   Phase phase;
+  const double cpuBefore = cpuSeconds(host);
   std::atomic<bool> done{false};
   std::atomic<long> pages{0}, uploads{0}, failed{0};
   std::vector<std::vector<double>> latencies(kPageClients);
@@ -114,6 +133,7 @@ Phase run(int port, int uploaders, double seconds, long* total) {
   done = true;
   for (std::thread& t : threads) t.join();
   phase.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  phase.cores = (cpuSeconds(host) - cpuBefore) / phase.seconds;
   for (const auto& l : latencies) phase.pageMs.insert(phase.pageMs.end(), l.begin(), l.end());
   phase.pages = pages;
   phase.uploads = uploads;
@@ -194,16 +214,27 @@ int main(int argc, char** argv) {
     kill(pid, SIGKILL);
     return 1;
   }
-  const Phase alone = run(port, 0, kPhaseSeconds, &total);
-  const Phase loaded = run(port, kUploaders, kPhaseSeconds, &total);
-  std::printf("| load | page requests/s | page p99 | uploads/s | failed |\n|---|---:|---:|---:|---:|\n");
+  const Phase alone = run(pid, port, 0, kPhaseSeconds, &total);
+  const Phase loaded = run(pid, port, kUploaders, kPhaseSeconds, &total);
+  std::printf(
+      "| load | page requests/s | page p99 | uploads/s | host's cores | failed "
+      "|\n|---|---:|---:|---:|---:|---:|\n");
   for (const auto& [name, p] : {std::pair<const char*, const Phase&>{"the page alone", alone},
                                 std::pair<const char*, const Phase&>{"with 8 uploading", loaded}})
-    std::printf("| %s | %.0f | %.2f ms | %.0f | %ld |\n", name, static_cast<double>(p.pages) / p.seconds,
-                percentile(p.pageMs, 0.99), static_cast<double>(p.uploads) / p.seconds, p.failed);
-  while (total < kRequestsBeforeMemory) run(port, 0, 1, &total);
+    std::printf("| %s | %.0f | %.2f ms | %.0f | %.1f | %ld |\n", name,
+                static_cast<double>(p.pages) / p.seconds, percentile(p.pageMs, 0.99),
+                static_cast<double>(p.uploads) / p.seconds, p.cores, p.failed);
+  while (total < kRequestsBeforeMemory) run(pid, port, 0, 1, &total);
   std::printf("resident memory after %ld requests: %.1f MiB\n", total,
               static_cast<double>(residentKiB(pid)) / 1024);
+  // What the uploads took of the disk, while the host runs (its end checkpoints the log).
+  auto kib = [&](const char* name) {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(folder + "/" + name, ec);
+    return ec ? 0.0 : static_cast<double>(bytes) / 1024;
+  };
+  std::printf("after %ld uploads: webhost.db %.0f KiB, webhost.db-wal %.0f KiB\n",
+              kSeedUploads + alone.uploads + loaded.uploads, kib("webhost.db"), kib("webhost.db-wal"));
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);

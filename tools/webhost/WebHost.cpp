@@ -266,23 +266,43 @@ WebHost::WebHost(const Options& opts, const std::string& folder, const std::stri
   // What a report left when the host was stopped in its middle.
   if (const int strays = crashes.removeStrays(); strays > 0)
     KIV_LOG("Removed %d files in %s that no crash report names.", strays, crashes.getFolder().c_str());
-  renderScorePage();
 }
 
 void WebHost::log(const std::string& line) {
   HOST_LOG("%s", line.c_str());
 }
 
-void WebHost::renderScorePage() {
-  std::shared_ptr<const std::string> page;
+std::shared_ptr<const std::string> WebHost::currentScorePage() {
+  Page seen;
+  {
+    std::lock_guard<std::mutex> lock(pageMutex);
+    seen = scorePage;
+  }
+  if (seen.html != nullptr && seen.version == tableVersion) return seen.html;
+  std::unique_lock<std::mutex> making(makingPage, std::try_to_lock);
+  if (!making.owns_lock()) {
+    if (seen.html != nullptr) return seen.html;
+    making.lock();
+    std::lock_guard<std::mutex> lock(pageMutex);
+    seen = scorePage;
+    if (seen.html != nullptr && seen.version == tableVersion) return seen.html;
+  }
+  std::vector<ScoreTable::Row> rows;
+  int64_t total = 0;
+  uint64_t version = 0;
   try {
-    page = std::make_shared<const std::string>(
-        ScorePage::render(scores.best(options.tableRows), scores.count()));
+    std::lock_guard<std::mutex> lock(mutex);
+    version = tableVersion;
+    rows = scores.best(options.tableRows);
+    total = scores.count();
   } catch (const Database::Error& e) {
     HOST_LOG("Database error on %s: %s", PATH_SCORE_TABLE, e.what());
+    return seen.html;
   }
+  auto html = std::make_shared<const std::string>(ScorePage::render(rows, total));
   std::lock_guard<std::mutex> lock(pageMutex);
-  scorePage = std::move(page);
+  scorePage = {html, version};
+  return html;
 }
 
 std::optional<WebHost::Reply> WebHost::admit(const std::string& path, const std::string& from, int64_t now,
@@ -335,17 +355,7 @@ WebHost::Reply WebHost::answerPage(const std::string& path) {
   Reply r;
   r.contentType = "text/html; charset=utf-8";
   if (path == PATH_SCORE_TABLE) {
-    std::shared_ptr<const std::string> page;
-    {
-      std::lock_guard<std::mutex> lock(pageMutex);
-      page = scorePage;
-    }
-    if (page == nullptr) {  // the database failed when the table changed: again
-      std::lock_guard<std::mutex> lock(mutex);
-      renderScorePage();
-      std::lock_guard<std::mutex> pageLock(pageMutex);
-      page = scorePage;
-    }
+    const std::shared_ptr<const std::string> page = currentScorePage();
     if (page == nullptr) return text(INTERNAL_ERROR, "The table cannot be read now. Please try again later.");
     r.body = *page;
     return r;
@@ -394,7 +404,7 @@ WebHost::Reply WebHost::scoreUpload(const WebForm& form, const std::string& from
   }
   scoreQuota.take(from, now, added.added);
   // Only a new entry that the bounds keep changes the table.
-  if (added.added > 0) renderScorePage();
+  if (added.added > 0) ++tableVersion;
   HOST_LOG("Scores from %s: %d new, %d known, %d not verified, %d impossible.", from.c_str(), added.added,
            added.known, added.unverified, added.impossible);
   std::string reply =

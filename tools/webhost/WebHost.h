@@ -4,6 +4,7 @@
 // documentation. The HTTP side is WebServer's; the rules are in usage().
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -91,7 +92,7 @@ class WebHost {
   std::optional<Reply> admit(const std::string& path, const std::string& from, int64_t now, size_t length);
   // A form read whole and taken by its rules. A refused crash report gives its quota back.
   Reply answerForm(const std::string& path, const WebForm& form, const std::string& from, int64_t now);
-  // The score page is the copy made when the table last changed; the pages never wait for an upload.
+  // The score page is made once for each change of the table and served from that copy.
   Reply answerPage(const std::string& path);
   // One line of the log.
   void log(const std::string& line);
@@ -106,18 +107,25 @@ class WebHost {
   Reply scoreUpload(const WebForm& form, const std::string& from, int64_t now);
   Reply crashReport(const WebForm& form, const std::string& from, int64_t now);
 
-  // The page of the table as it stands now, or null when it could not be read.
-  void renderScorePage();
+  // The page of the table as it stands, made again when the table changed since: by one reader at a
+  // time, while the others are given the copy made before. Null when the table cannot be read and no
+  // page was made yet.
+  std::shared_ptr<const std::string> currentScorePage();
 
   Options options;
   std::string helpText;  // empty when the page could not be read
   // The server answers on threads of its own; a test looks at the tables from its own. `mutex`
-  // holds the tables and quotas, `logMutex` the log, `pageMutex` the score page's copy; one thread
-  // takes them in that order.
-  std::mutex mutex, logMutex, pageMutex;
+  // holds the tables and quotas, `logMutex` the log, `pageMutex` the score page's copy, and
+  // `makingPage` is held by the one thread that makes the page; a thread takes them in the order
+  // makingPage, mutex, logMutex, pageMutex.
+  std::mutex makingPage, mutex, logMutex, pageMutex;
   Database database;
   ScoreTable scores;
   CrashStore crashes;
   AddressQuota crashQuota, scoreQuota;
-  std::shared_ptr<const std::string> scorePage;
+  struct Page {
+    std::shared_ptr<const std::string> html;
+    uint64_t version = 0;  // of the table it shows
+  } scorePage;
+  std::atomic<uint64_t> tableVersion{1};  // one more at each change
 };

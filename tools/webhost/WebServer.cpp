@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "engine/core/Kiv.h"
+#include "engine/net/HTTPfile.h"
 #include "engine/net/NetHost.h"
 #include "platform/Net.h"
 #include "tools/webhost/HeaderText.h"
@@ -138,9 +139,11 @@ struct WebServer::Connection {
   bool ended = false;      // cut off: its time, its pace, or room for a newcomer
   Clock::time_point bodyStarted;
   size_t held = 0;  // body bytes counted against the bound of all
-  // Its own thread's alone.
+  // Its own thread's alone, but for `answer`, which the answering thread writes while the
+  // connection is suspended.
   std::unique_ptr<WebForm> form;
   std::unique_ptr<MultipartReader> reader;
+  std::optional<WebHost::Reply> answer;
 };
 
 // libmicrohttpd's callbacks, each on the serving thread of its connection.
@@ -190,17 +193,23 @@ struct WebServerCalls {
                            conn->sender.c_str(),
                            httpStatus != 0 ? Kiv::format(": %u", httpStatus).c_str() : ".");
       }
-      server->heldBodies -= conn->held;
-      if (conn->counted && --server->perSender[conn->senderKey] <= 0)
-        server->perSender.erase(conn->senderKey);
-      if (conn->large && --server->largeBodies[conn->senderKey] <= 0)
-        server->largeBodies.erase(conn->senderKey);
+      server->release(*conn);
       if (conn->ended) --server->ending;
       server->open.erase(conn);
     }
     if (!line.empty()) server->host.log(line);
     delete conn;
     *socketContext = nullptr;
+  }
+
+  // The request is over (answered, or its connection gone): it no longer counts for its sender or
+  // against the bound of bodies, while the connection may still take its time to close.
+  static void completed(void* cls, MHD_Connection* c, void**, MHD_RequestTerminationCode) {
+    auto* server = static_cast<WebServer*>(cls);
+    if (Connection* conn = of(c)) {
+      std::lock_guard<std::mutex> lock(server->mutex);
+      server->release(*conn);
+    }
   }
 
   static void* uriLog(void*, const char* uri, MHD_Connection* c) {
@@ -370,6 +379,7 @@ struct WebServerCalls {
       *requestContext = conn;
       return begin(server, *conn, c, method, url);
     }
+    if (conn->answer) return queue(server, *conn, c, *conn->answer);  // back from the answering thread
     if (conn->reader == nullptr) {  // answered already: the rest is not read
       *size = 0;
       return MHD_YES;
@@ -386,6 +396,8 @@ struct WebServerCalls {
       conn->reading = false;
       conn->answering = true;
     }
+    // The connection test needs no database.
+    if (conn->path != HTTPfile::PATH_NETTEST && server.answerLater(*conn, c)) return MHD_YES;
     return queue(server, *conn, c,
                  server.host.answerForm(conn->path, *conn->form, conn->sender,
                                         static_cast<int64_t>(std::time(nullptr))));
@@ -403,6 +415,42 @@ WebServer::~WebServer() {
 int WebServer::openConnections() const {
   std::lock_guard<std::mutex> lock(mutex);
   return static_cast<int>(open.size());
+}
+
+// Under the mutex: what the request counted for.
+void WebServer::release(Connection& conn) {
+  heldBodies -= conn.held;
+  conn.held = 0;
+  if (conn.counted && --perSender[conn.senderKey] <= 0) perSender.erase(conn.senderKey);
+  if (conn.large && --largeBodies[conn.senderKey] <= 0) largeBodies.erase(conn.senderKey);
+  conn.counted = conn.large = false;
+}
+
+bool WebServer::answerLater(Connection& conn, MHD_Connection* c) {
+  std::lock_guard<std::mutex> lock(jobsMutex);
+  if (answererStopping) return false;
+  // Suspended before the job is seen, so that its resumption never comes first.
+  MHD_suspend_connection(c);
+  jobs.push_back({&conn, c});
+  jobsReady.notify_one();
+  return true;
+}
+
+// The jobs in their order, until stopped with none left: no connection stays suspended.
+void WebServer::answerUntilStopped() {
+  std::unique_lock<std::mutex> lock(jobsMutex);
+  while (true) {
+    jobsReady.wait(lock, [this] { return answererStopping || !jobs.empty(); });
+    if (jobs.empty()) return;
+    const Job job = jobs.front();
+    jobs.pop_front();
+    lock.unlock();
+    Connection& conn = *job.conn;
+    conn.answer =
+        host.answerForm(conn.path, *conn.form, conn.sender, static_cast<int64_t>(std::time(nullptr)));
+    MHD_resume_connection(job.c);
+    lock.lock();
+  }
 }
 
 size_t WebServer::heldBodyBytes() const {
@@ -486,16 +534,19 @@ bool WebServer::start() {
   const WebHost::Options& o = host.getOptions();
   // The library's own limit leaves room for the connections that made room, until they close.
   const unsigned limit = static_cast<unsigned>(o.maxConnections + roomBeyondLimit(o.threads));
-  daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr,
-                            &WebServerCalls::handle, this, MHD_OPTION_LISTEN_SOCKET, listenFd,
-                            MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(o.threads),
+  daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0,
+                            nullptr, nullptr, &WebServerCalls::handle, this, MHD_OPTION_LISTEN_SOCKET,
+                            listenFd, MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(o.threads),
                             MHD_OPTION_CONNECTION_LIMIT, limit, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
                             CONNECTION_MEMORY, MHD_OPTION_NOTIFY_CONNECTION, &WebServerCalls::notify, this,
+                            MHD_OPTION_NOTIFY_COMPLETED, &WebServerCalls::completed, this,
                             MHD_OPTION_URI_LOG_CALLBACK, &WebServerCalls::uriLog, this, MHD_OPTION_END);
   if (daemon == nullptr) return false;
   stopping = false;
+  answererStopping = false;
   running = true;
   sweeper = std::thread([this] { sweepUntilStopped(); });
+  answerer = std::thread([this] { answerUntilStopped(); });
   return true;
 }
 
@@ -552,6 +603,16 @@ void WebServer::stop() {
     }
     wake.notify_all();
     sweeper.join();
+  }
+  // Every form handed over is answered and its connection resumed before the library stops; one
+  // read whole after this is answered on its own thread.
+  if (answerer.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(jobsMutex);
+      answererStopping = true;
+    }
+    jobsReady.notify_all();
+    answerer.join();
   }
   if (daemon != nullptr) {
     MHD_stop_daemon(daemon);  // closes the listening socket too

@@ -3,7 +3,8 @@
 // bounded: connections in all, requests open from one sender (counted once their headers are in),
 // the request line and headers by a per-connection memory limit and a deadline of their own
 // (--header-seconds), and the body bytes being read at once, spent as they arrive, with one large
-// body a sender at a time. At the connection limit the oldest connection that has not finished its
+// body a sender at a time. What the database answers is answered on a thread of its own, so the
+// pages never wait for an upload. At the connection limit the oldest connection that has not finished its
 // headers makes room for a new one. A request has its time from its connection on
 // (--request-seconds), which no trickle renews, and a body slower than --min-body-rate past its
 // grace is cut off; each path answers its own method and refuses the others (405); a form's body
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +26,7 @@
 
 class WebHost;
 struct MHD_Daemon;
+struct MHD_Connection;
 
 class WebServer {
  public:
@@ -64,6 +67,11 @@ class WebServer {
   using Clock = std::chrono::steady_clock;
 
   void sweepUntilStopped();
+  void answerUntilStopped();
+  // Hands a form read whole to the answering thread, the connection suspended until its answer is
+  // ready; false once that thread has stopped.
+  bool answerLater(Connection& conn, MHD_Connection* c);
+  void release(Connection& conn);
   std::vector<std::string> sweep(Clock::time_point now);
   std::string makeRoom(Connection& newcomer);
   void cut(Connection& conn);
@@ -78,6 +86,18 @@ class WebServer {
   MHD_Daemon* daemon = nullptr;
   std::thread sweeper;
   std::atomic<bool> running{false};
+
+  // The forms that the database answers (score uploads, crash reports), on a thread of their own:
+  // a serving thread never waits for them.
+  struct Job {
+    Connection* conn;
+    MHD_Connection* c;
+  };
+  std::thread answerer;
+  std::mutex jobsMutex;
+  std::condition_variable jobsReady;
+  std::deque<Job> jobs;
+  bool answererStopping = false;
 
   // What the serving threads and the sweeper share: under `mutex`, as is every field of a
   // Connection that more than its own thread reads.

@@ -2,6 +2,7 @@
 // to over HTTP, with the database and the crash files in the test's folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "support/HighScores.h"
 #include "support/RawHttp.h"
 #include "support/TestEngine.h"
+#include "tools/webhost/Database.h"
 #include "tools/webhost/WebHost.h"
 #include "tools/webhost/WebServer.h"
 
@@ -456,6 +458,72 @@ TEST_F(WebHostTest, ASenderPastItsNewScoresAnHourIsRefusedAndAddsNothing) {
   EXPECT_EQ(postForm(port, HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(later.bytes()), "127.0.0.2").status,
             200);
   EXPECT_EQ(host->getScores().count(), 3);
+}
+
+// The page is made when the table changes and served from that copy: the database is not read for
+// it, even when it can no longer be.
+TEST_F(WebHostTest, TheScorePageIsServedFromTheCopyMadeWhenTheTableChanged) {
+  start();
+  ASSERT_EQ(post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob())).status, 200);
+  const HttpReply made = httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE);
+  ASSERT_NE(made.body.find("2 entries in all."), std::string::npos) << made.body;
+  Database(engine.folder() + "/" + WebHost::DATABASE_FILE, Database::Open::EXISTING)
+      .execute("DROP TABLE scores");
+  for (int i = 0; i < 3; ++i) {
+    const HttpReply again = httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, made.body);
+  }
+  Record later;
+  setHighScore(later.settings, 0, "Dee", 180000, 60, 2, 1700009000);
+  EXPECT_EQ(post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(later.bytes())).status, 500);
+  EXPECT_EQ(httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE).body, made.body);
+}
+
+// Uploads and pages from many senders at once, on several serving threads: every upload is taken
+// whole, and every page shows a table as it stood after some upload.
+TEST_F(WebHostTest, UploadsAndPagesAtOnceOnSeveralThreadsLoseNothing) {
+  WebHost::Options options;
+  options.scoresPerHour = 1000000;
+  options.threads = 4;
+  start(options);
+  constexpr int kUploaders = 6, kUploads = 15;
+  std::atomic<int> taken{0}, pages{0}, badPages{0};
+  std::atomic<bool> done{false};
+  std::vector<std::thread> threads;
+  for (int u = 0; u < kUploaders; ++u)
+    threads.emplace_back([&, u] {
+      for (int n = 0; n < kUploads; ++n) {
+        Record r;
+        for (int i = 0; i < SavedSettings::HIGHSCORE_COUNT; ++i)
+          setHighScore(r.settings, i,
+                       "u" + std::to_string(u) + "n" + std::to_string(n) + "e" + std::to_string(i),
+                       1000 + n * 10 + i, 1 + i, 1, static_cast<uint32_t>(1700000000 + n * 10 + i));
+        const HttpReply reply = postForm(port, HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(r.bytes()),
+                                         "127.0.1." + std::to_string(u + 1));
+        if (reply.body.rfind("10 new in the world-wide table", 0) == 0) ++taken;
+      }
+    });
+  for (int p = 0; p < 3; ++p)
+    threads.emplace_back([&] {
+      while (!done) {
+        const HttpReply page = httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE);
+        ++pages;
+        const bool whole = page.status == 200 && page.body.find("</html>") != std::string::npos &&
+                           (page.body.find("0 entries in all.") != std::string::npos ||
+                            page.body.find("No scores yet.") != std::string::npos);
+        if (!whole) ++badPages;
+      }
+    });
+  for (int u = 0; u < kUploaders; ++u) threads[u].join();
+  done = true;
+  for (size_t t = kUploaders; t < threads.size(); ++t) threads[t].join();
+  EXPECT_EQ(taken, kUploaders * kUploads);
+  EXPECT_EQ(host->getScores().count(), kUploaders * kUploads * SavedSettings::HIGHSCORE_COUNT);
+  EXPECT_GT(pages, 0);
+  EXPECT_EQ(badPages, 0);
+  EXPECT_NE(httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE).body.find("900 entries in all."),
+            std::string::npos);
 }
 
 // Without its checkpoints the database's write-ahead log grows by every upload, past any disk.
