@@ -171,6 +171,14 @@ WEB_HOST_OPTIONS ?= --threads 8
 bench-web: build
 	@$(RELEASE)/bench/vq4_web_load --server $(WEB_HOST) -- --scores-per-hour 1000000000 $(WEB_HOST_OPTIONS)
 
+# A hostile sender's attacks on the web host program, on loopback: what honest senders meet and what
+# the host keeps on its disk (some minutes). The host stands behind a proxy at 127.0.0.1, which
+# WEB_ATTACK_OPTIONS names to it (empty for a host that believes this machine without being told).
+WEB_ATTACK_OPTIONS ?= --trust-proxy 127.0.0.1
+.PHONY: bench-web-attacks
+bench-web-attacks: build
+	@$(RELEASE)/bench/vq4_web_attacks --server $(WEB_HOST) -- $(WEB_ATTACK_OPTIONS)
+
 # One line per run; SOAK_MINUTES, SOAK_RUNS and the other settings at the top of scripts/soak.
 soak: build
 	@scripts/soak

@@ -4,10 +4,6 @@
 // host's resident memory once 100,000 requests have been answered, and its database's files at the
 // end. Figures are printed, never judged.
 //   vq4_web_load --server PATH [-- OPTIONS FOR THE SERVER]
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,18 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "game/core/SavedSettings.h"
-#include "support/HighScores.h"
+#include "bench/webload/HostProcess.h"
+#include "bench/webload/NewTable.h"
 #include "support/RawHttp.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,13 +35,6 @@ constexpr int kRequestsBeforeMemory = 100000;
 constexpr int kSeedUploads = 100;
 // The rows the page shows by default.
 constexpr int kPageRows = 100;
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The processor time the process has used, in seconds.
 double cpuSeconds(pid_t pid) {
@@ -68,19 +54,6 @@ long residentKiB(pid_t pid) {
   std::smatch m;
   const std::string status = readText("/proc/" + std::to_string(pid) + "/status");
   return std::regex_search(status, m, std::regex("VmRSS:\\s*([0-9]+)")) ? std::stol(m[1]) : -1;
-}
-
-// A table of ten entries that no upload before held: names and times of their own. The figures in
-// 64 bits: n reaches past a million, and a score or time that wrapped would be refused as
-// impossible.
-std::string newTable(int uploader, int64_t n) {
-  SavedSettings s(nullptr, 0);
-  for (int i = 0; i < SavedSettings::HIGHSCORE_COUNT; ++i)
-    setHighScore(s, i, "u" + std::to_string(uploader) + "n" + std::to_string(n) + "e" + std::to_string(i),
-                 static_cast<int32_t>(1000 + (n * 7919 + i * 104729 + uploader) % 900000), 1 + i, 1,
-                 static_cast<uint32_t>(1600000000 + n * 10 + i));
-  const auto image = s.toBytes();
-  return std::string(image.begin(), image.end());
 }
 
 struct Phase {
@@ -163,34 +136,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vq4_web_load: --server PATH is needed\n");
     return 2;
   }
-  char folderTemplate[] = "/tmp/vq4webload.XXXXXX";
-  const std::string folder = mkdtemp(folderTemplate);
-  std::vector<std::string> args = {server, "--port", "0"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  std::vector<char*> argvServer;
-  for (std::string& a : args) argvServer.push_back(a.data());
-  argvServer.push_back(nullptr);
-  pid_t pid = 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, (folder + "/stderr").c_str(), O_WRONLY | O_CREAT, 0600);
-  if (posix_spawn(&pid, server.c_str(), &actions, nullptr, argvServer.data(), environ) != 0) {
-    std::fprintf(stderr, "vq4_web_load: cannot start %s\n", server.c_str());
-    return 1;
-  }
-  int port = 0;
-  for (int i = 0; i < 600 && port == 0; ++i) {
-    std::smatch m;
-    const std::string log = readText(folder + "/webhost.log");
-    if (std::regex_search(log, m, std::regex("Listening on 127\\.0\\.0\\.1:([0-9]+)")))
-      port = std::stoi(m[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  HostProcess host(server, extra);
+  const int port = host.port();
+  const pid_t pid = host.pid();
   if (port == 0) {
-    std::fprintf(stderr, "vq4_web_load: the server did not start; see %s\n", folder.c_str());
-    kill(pid, SIGKILL);
+    std::fprintf(stderr, "vq4_web_load: the server did not start: %s\n", host.read("stderr").c_str());
     return 1;
   }
   std::printf("%s on port %d, %u cores\n", server.c_str(), port, std::thread::hardware_concurrency());
@@ -209,9 +159,7 @@ int main(int argc, char** argv) {
   std::printf("the page: %zu bytes, %d rows (%d of %d seeding uploads added their ten entries)\n",
               page.body.size(), rows, seeded, kSeedUploads);
   if (seeded != kSeedUploads || rows < kPageRows) {
-    std::fprintf(stderr, "vq4_web_load: the seeding did not land (%d rows shown); see %s\n", rows,
-                 folder.c_str());
-    kill(pid, SIGKILL);
+    std::fprintf(stderr, "vq4_web_load: the seeding did not land (%d rows shown)\n", rows);
     return 1;
   }
   const Phase alone = run(pid, port, 0, kPhaseSeconds, &total);
@@ -228,16 +176,8 @@ int main(int argc, char** argv) {
   std::printf("resident memory after %ld requests: %.1f MiB\n", total,
               static_cast<double>(residentKiB(pid)) / 1024);
   // What the uploads took of the disk, while the host runs (its end checkpoints the log).
-  auto kib = [&](const char* name) {
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(folder + "/" + name, ec);
-    return ec ? 0.0 : static_cast<double>(bytes) / 1024;
-  };
   std::printf("after %ld uploads: webhost.db %.0f KiB, webhost.db-wal %.0f KiB\n",
-              kSeedUploads + alone.uploads + loaded.uploads, kib("webhost.db"), kib("webhost.db-wal"));
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::filesystem::remove_all(folder);
+              kSeedUploads + alone.uploads + loaded.uploads, host.kib("webhost.db"),
+              host.kib("webhost.db-wal"));
   return 0;
 }
