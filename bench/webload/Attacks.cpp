@@ -194,22 +194,7 @@ void slowCrash(const std::string& program, const std::vector<std::string>& optio
 int main(int argc, char** argv) {
   std::string server;
   std::vector<std::string> options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--server" && i + 1 < argc) {
-      server = std::filesystem::absolute(argv[++i]).string();
-    } else if (a == "--") {
-      options.assign(argv + i + 1, argv + argc);
-      break;
-    } else {
-      std::fprintf(stderr, "Usage: vq4_web_attacks --server PATH [-- OPTIONS FOR THE SERVER]\n");
-      return 2;
-    }
-  }
-  if (server.empty()) {
-    std::fprintf(stderr, "vq4_web_attacks: --server PATH is needed\n");
-    return 2;
-  }
+  if (!readCommandLine(argc, argv, "vq4_web_attacks", &server, &options)) return 2;
   // Hundreds of connections at once, on both ends.
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);

@@ -23,6 +23,24 @@ std::string readText(const std::string& path) {
   return s.str();
 }
 
+bool readCommandLine(int argc, char** argv, const char* name, std::string* server,
+                     std::vector<std::string>* options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--server" && i + 1 < argc) {
+      *server = std::filesystem::absolute(argv[++i]).string();
+    } else if (a == "--") {
+      options->assign(argv + i + 1, argv + argc);
+      break;
+    } else {
+      server->clear();
+      break;
+    }
+  }
+  if (server->empty()) std::fprintf(stderr, "Usage: %s --server PATH [-- OPTIONS FOR THE SERVER]\n", name);
+  return !server->empty();
+}
+
 HostProcess::HostProcess(const std::string& program, const std::vector<std::string>& options) {
   char folderTemplate[] = "/tmp/vq4webload.XXXXXX";
   dir = mkdtemp(folderTemplate);

@@ -34,3 +34,7 @@ class HostProcess {
 
 // The whole text of a file; empty when it cannot be read.
 std::string readText(const std::string& path);
+// The benchmark's command line, "--server PATH [-- OPTIONS FOR THE SERVER]"; false, with the usage
+// said, when it is not that.
+bool readCommandLine(int argc, char** argv, const char* name, std::string* server,
+                     std::vector<std::string>* options);

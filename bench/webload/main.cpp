@@ -120,22 +120,7 @@ Phase run(pid_t host, int port, int uploaders, double seconds, long* total) {
 int main(int argc, char** argv) {
   std::string server;
   std::vector<std::string> extra;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--server" && i + 1 < argc) {
-      server = std::filesystem::absolute(argv[++i]).string();
-    } else if (a == "--") {
-      extra.assign(argv + i + 1, argv + argc);
-      break;
-    } else {
-      std::fprintf(stderr, "Usage: vq4_web_load --server PATH [-- OPTIONS FOR THE SERVER]\n");
-      return 2;
-    }
-  }
-  if (server.empty()) {
-    std::fprintf(stderr, "vq4_web_load: --server PATH is needed\n");
-    return 2;
-  }
+  if (!readCommandLine(argc, argv, "vq4_web_load", &server, &extra)) return 2;
   HostProcess host(server, extra);
   const int port = host.port();
   const pid_t pid = host.pid();
