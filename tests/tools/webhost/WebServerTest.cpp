@@ -428,11 +428,12 @@ const Attack kAttacks[] = {
      }},
     {"a body slower than the floor is cut off past its grace; one at a good pace is taken",
      [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
        o.minBodyRate = 10 << 10;
        o.bodyGraceSeconds = 0.3;
      },
      [](Host& h) {
-       auto slow = heldPost(h.port, HTTPfile::PATH_CRASH_REPORT, 100000, "127.0.6.1");
+       auto slow = heldPost(h.port, HTTPfile::PATH_CRASH_REPORT, 1000000, "127.0.6.1");
        bool cut = false;
        // 100 bytes each 50 ms, 2 KB a second, for up to a minute.
        for (int i = 0; i < 1200 && !cut; ++i)
