@@ -162,10 +162,22 @@ bench-master-attacks: build
 	@$(RELEASE)/bench/vq4_master_attacks --server $(MASTER_SERVER)
 
 # The web host program under load on loopback: the score page alone and while 8 senders upload new
-# entries (their quota lifted, so that each upload adds rows), then its memory after 100,000 requests.
+# entries (their quota lifted, so that each upload adds rows), then its memory after 100,000 requests
+# and its database's files. WEB_HOST names another build of the program to compare, with its own
+# WEB_HOST_OPTIONS (the serving threads: 8, one a core of eight).
+WEB_HOST ?= $(RELEASE)/tools/webhost
+WEB_HOST_OPTIONS ?= --threads 8
 .PHONY: bench-web
 bench-web: build
-	@$(RELEASE)/bench/vq4_web_load --server $(RELEASE)/tools/webhost -- --scores-per-hour 1000000000
+	@$(RELEASE)/bench/vq4_web_load --server $(WEB_HOST) -- --scores-per-hour 1000000000 $(WEB_HOST_OPTIONS)
+
+# A hostile sender's attacks on the web host program, on loopback: what honest senders meet and what
+# the host keeps on its disk (some minutes). The host stands behind a proxy at 127.0.0.1, which
+# WEB_ATTACK_OPTIONS names to it (empty for a host that believes this machine without being told).
+WEB_ATTACK_OPTIONS ?= --trust-proxy 127.0.0.1
+.PHONY: bench-web-attacks
+bench-web-attacks: build
+	@$(RELEASE)/bench/vq4_web_attacks --server $(WEB_HOST) -- $(WEB_ATTACK_OPTIONS)
 
 # One line per run; SOAK_MINUTES, SOAK_RUNS and the other settings at the top of scripts/soak.
 soak: build

@@ -1,12 +1,9 @@
-// The web host program under load on loopback: the score page alone from 8 connections at a time,
-// then the same while 8 more upload tables of new entries; requests a second and the 99th
-// percentile of the page's latency for each, and the host's resident memory once 100,000 requests
-// have been answered. Figures are printed, never judged.
+// The web host program under load on loopback: the score page (the seeded table's 100 rows) alone
+// from 16 connections at a time, then the same while 8 more upload tables of new entries; requests
+// a second, the 99th percentile of the page's latency and the cores the host used for each, the
+// host's resident memory once 100,000 requests have been answered, and its database's files at the
+// end. Figures are printed, never judged.
 //   vq4_web_load --server PATH [-- OPTIONS FOR THE SERVER]
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,33 +12,42 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "game/core/SavedSettings.h"
-#include "support/HighScores.h"
+#include "bench/webload/HostProcess.h"
+#include "bench/webload/NewTable.h"
 #include "support/RawHttp.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPageClients = 8;
+// Each asks, waits for the whole page and asks again: eight of them could not keep eight serving
+// threads busy.
+constexpr int kPageClients = 16;
 constexpr int kUploaders = 8;
 constexpr double kPhaseSeconds = 5;
 constexpr int kRequestsBeforeMemory = 100000;
+constexpr int kSeedUploads = 100;
+// The rows the page shows by default.
+constexpr int kPageRows = 100;
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+// The processor time the process has used, in seconds.
+double cpuSeconds(pid_t pid) {
+  const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  double ticks = 0;
+  // utime and stime are the 14th and 15th fields; the state (the 3rd) comes first after the name.
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 long residentKiB(pid_t pid) {
@@ -50,22 +56,18 @@ long residentKiB(pid_t pid) {
   return std::regex_search(status, m, std::regex("VmRSS:\\s*([0-9]+)")) ? std::stol(m[1]) : -1;
 }
 
-// A table of ten entries that no upload before held: names and times of their own.
-std::string newTable(int uploader, int n) {
-  SavedSettings s(nullptr, 0);
-  for (int i = 0; i < SavedSettings::HIGHSCORE_COUNT; ++i)
-    setHighScore(s, i, "u" + std::to_string(uploader) + "n" + std::to_string(n) + "e" + std::to_string(i),
-                 1000 + (n * 7919 + i * 104729 + uploader) % 900000, 1 + i, 1,
-                 static_cast<uint32_t>(1600000000 + n * 10 + i));
-  const auto image = s.toBytes();
-  return std::string(image.begin(), image.end());
-}
-
 struct Phase {
   std::vector<double> pageMs;
   long pages = 0, uploads = 0, failed = 0;
   double seconds = 0;
+  double cores = 0;  // the host's processor time over the phase's
 };
+
+int countOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -73,13 +75,14 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-Phase run(int port, int uploaders, double seconds, long* total) {
+Phase run(pid_t host, int port, int uploaders, double seconds, long* total) {
   Phase phase;
+  const double cpuBefore = cpuSeconds(host);
   std::atomic<bool> done{false};
   std::atomic<long> pages{0}, uploads{0}, failed{0};
   std::vector<std::vector<double>> latencies(kPageClients);
   std::vector<std::thread> threads;
-  static std::atomic<int> tableNumber{0};
+  static std::atomic<int64_t> tableNumber{0};
   for (int c = 0; c < kPageClients; ++c)
     threads.emplace_back([&, c] {
       while (!done) {
@@ -103,6 +106,7 @@ Phase run(int port, int uploaders, double seconds, long* total) {
   done = true;
   for (std::thread& t : threads) t.join();
   phase.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  phase.cores = (cpuSeconds(host) - cpuBefore) / phase.seconds;
   for (const auto& l : latencies) phase.pageMs.insert(phase.pageMs.end(), l.begin(), l.end());
   phase.pages = pages;
   phase.uploads = uploads;
@@ -116,72 +120,49 @@ Phase run(int port, int uploaders, double seconds, long* total) {
 int main(int argc, char** argv) {
   std::string server;
   std::vector<std::string> extra;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--server" && i + 1 < argc) {
-      server = std::filesystem::absolute(argv[++i]).string();
-    } else if (a == "--") {
-      extra.assign(argv + i + 1, argv + argc);
-      break;
-    } else {
-      std::fprintf(stderr, "Usage: vq4_web_load --server PATH [-- OPTIONS FOR THE SERVER]\n");
-      return 2;
-    }
-  }
-  if (server.empty()) {
-    std::fprintf(stderr, "vq4_web_load: --server PATH is needed\n");
-    return 2;
-  }
-  char folderTemplate[] = "/tmp/vq4webload.XXXXXX";
-  const std::string folder = mkdtemp(folderTemplate);
-  std::vector<std::string> args = {server, "--port", "0"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  std::vector<char*> argvServer;
-  for (std::string& a : args) argvServer.push_back(a.data());
-  argvServer.push_back(nullptr);
-  pid_t pid = 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, (folder + "/stderr").c_str(), O_WRONLY | O_CREAT, 0600);
-  if (posix_spawn(&pid, server.c_str(), &actions, nullptr, argvServer.data(), environ) != 0) {
-    std::fprintf(stderr, "vq4_web_load: cannot start %s\n", server.c_str());
-    return 1;
-  }
-  int port = 0;
-  for (int i = 0; i < 600 && port == 0; ++i) {
-    std::smatch m;
-    const std::string log = readText(folder + "/webhost.log");
-    if (std::regex_search(log, m, std::regex("Listening on 127\\.0\\.0\\.1:([0-9]+)")))
-      port = std::stoi(m[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  if (!readCommandLine(argc, argv, "vq4_web_load", &server, &extra)) return 2;
+  HostProcess host(server, extra);
+  const int port = host.port();
+  const pid_t pid = host.pid();
   if (port == 0) {
-    std::fprintf(stderr, "vq4_web_load: the server did not start; see %s\n", folder.c_str());
-    kill(pid, SIGKILL);
+    std::fprintf(stderr, "vq4_web_load: the server did not start: %s\n", host.read("stderr").c_str());
     return 1;
   }
   std::printf("%s on port %d, %u cores\n", server.c_str(), port, std::thread::hardware_concurrency());
   long total = 0;
-  // A table to show: a hundred uploads of ten entries each.
-  for (int n = 0; n < 100; ++n)
-    postForm(port, "/vq4/highscoreupload.php", {{"HSTfile", "VQ4Yorn.hst", newTable(99, 1000000 + n)}},
-             "127.0.0.99");
-  total += 100;
-  const Phase alone = run(port, 0, kPhaseSeconds, &total);
-  const Phase loaded = run(port, kUploaders, kPhaseSeconds, &total);
-  std::printf("| load | page requests/s | page p99 | uploads/s | failed |\n|---|---:|---:|---:|---:|\n");
+  // A table to show: a hundred uploads of ten entries each, every one of them new. A benchmark of
+  // a page without its rows measures nothing.
+  int seeded = 0;
+  for (int n = 0; n < kSeedUploads; ++n) {
+    const HttpReply r = postForm(port, "/vq4/highscoreupload.php",
+                                 {{"HSTfile", "VQ4Yorn.hst", newTable(99, 1000000 + n)}}, "127.0.0.99");
+    if (r.status == 200 && r.body.rfind("10 new ", 0) == 0) ++seeded;
+  }
+  total += kSeedUploads;
+  const HttpReply page = httpRequest(port, "GET", "/vq4/highscoretable.php");
+  const int rows = countOf(page.body, "<tr class=");
+  std::printf("the page: %zu bytes, %d rows (%d of %d seeding uploads added their ten entries)\n",
+              page.body.size(), rows, seeded, kSeedUploads);
+  if (seeded != kSeedUploads || rows < kPageRows) {
+    std::fprintf(stderr, "vq4_web_load: the seeding did not land (%d rows shown)\n", rows);
+    return 1;
+  }
+  const Phase alone = run(pid, port, 0, kPhaseSeconds, &total);
+  const Phase loaded = run(pid, port, kUploaders, kPhaseSeconds, &total);
+  std::printf(
+      "| load | page requests/s | page p99 | uploads/s | host's cores | failed "
+      "|\n|---|---:|---:|---:|---:|---:|\n");
   for (const auto& [name, p] : {std::pair<const char*, const Phase&>{"the page alone", alone},
                                 std::pair<const char*, const Phase&>{"with 8 uploading", loaded}})
-    std::printf("| %s | %.0f | %.2f ms | %.0f | %ld |\n", name, static_cast<double>(p.pages) / p.seconds,
-                percentile(p.pageMs, 0.99), static_cast<double>(p.uploads) / p.seconds, p.failed);
-  while (total < kRequestsBeforeMemory) run(port, 0, 1, &total);
+    std::printf("| %s | %.0f | %.2f ms | %.0f | %.1f | %ld |\n", name,
+                static_cast<double>(p.pages) / p.seconds, percentile(p.pageMs, 0.99),
+                static_cast<double>(p.uploads) / p.seconds, p.cores, p.failed);
+  while (total < kRequestsBeforeMemory) run(pid, port, 0, 1, &total);
   std::printf("resident memory after %ld requests: %.1f MiB\n", total,
               static_cast<double>(residentKiB(pid)) / 1024);
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::filesystem::remove_all(folder);
+  // What the uploads took of the disk, while the host runs (its end checkpoints the log).
+  std::printf("after %ld uploads: webhost.db %.0f KiB, webhost.db-wal %.0f KiB\n",
+              kSeedUploads + alone.uploads + loaded.uploads, host.kib("webhost.db"),
+              host.kib("webhost.db-wal"));
   return 0;
 }

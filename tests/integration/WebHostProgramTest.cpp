@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/net/HTTPfile.h"
 #include "support/GameFolder.h"
 #include "support/Process.h"
 #include "support/RawHttp.h"
@@ -101,6 +103,41 @@ TEST(WebHostProgram, ServesOnLoopbackListsWhatItKeptAndEndsOnSigterm) {
   EXPECT_FALSE(std::filesystem::exists(box.path + "/VQ4Yorn.cfg")) << "a service writes no game settings";
 }
 
+// At its connection limit the host makes room and says so in its log, once a minute with counts;
+// behind its proxy it knows the senders, and with none named it reads no X-Forwarded-For.
+TEST(WebHostProgram, LogsItsConnectionLimitAndKnowsTheSendersOfItsProxy) {
+  GameFolder box("vq4webhost");
+  Process host(VQ4_WEBHOST,
+               {"--port", "0", "--max-connections", "4", "--header-seconds", "3600", "--trust-proxy",
+                "127.0.0.1", "--crashes-per-hour", "1", "--threads", "2"},
+               box.path);
+  const std::string log = box.path + "/webhost.log";
+  ASSERT_TRUE(waitForFile(log, "Listening on 127.0.0.1:", 60)) << host.wait(0.1).err;
+  const int port = numberAfter(log, "Listening on 127\\.0\\.0\\.1:");
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 6; ++i) idle.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
+  EXPECT_TRUE(waitForFile(log, "Connections at their limit of 4: ", 60)) << readTextFile(log);
+  EXPECT_TRUE(idle[0]->closedWithin(60));
+  EXPECT_EQ(netTest(port), "127.0.0.1:23005");
+
+  const std::string crashLog = "Application: VQ4Yorn version 3.20\r\nFatal.\r\n";
+  const std::string body = formBody({{"crashLog", "crash.VQ4Yorn.log", crashLog}}, HTTPfile::BOUNDARY);
+  auto via = [&](const std::string& forwarded) {
+    return httpRequest(port, "POST", "/vq4/crashreport.php",
+                       {std::string("Content-Type: multipart/form-data; boundary=") + HTTPfile::BOUNDARY,
+                        "X-Forwarded-For: " + forwarded},
+                       body)
+        .status;
+  };
+  EXPECT_EQ(via("203.0.113.7"), 200);
+  EXPECT_EQ(via("203.0.113.8"), 200);
+  EXPECT_EQ(via("203.0.113.8"), 429);
+  kill(host.pid(), SIGTERM);
+  EXPECT_EQ(host.wait(60).exitCode, 0);
+  const std::string all = readTextFile(log);
+  EXPECT_NE(all.find("POST /vq4/crashreport.php from 203.0.113.8: 429"), std::string::npos) << all;
+}
+
 TEST(WebHostProgram, AWrongCommandLineShowsTheUsage) {
   GameFolder box("vq4webhost");
   for (const auto& [args, reason] : std::vector<std::pair<std::vector<std::string>, std::string>>{
@@ -112,6 +149,11 @@ TEST(WebHostProgram, AWrongCommandLineShowsTheUsage) {
            {{"--remove-crashes-before", "2024-02-30"}, "bad value for --remove-crashes-before: 2024-02-30"},
            {{"--remove-crashes-before", "2024-1-05"}, "bad value for --remove-crashes-before: 2024-1-05"},
            {{"--per-address", "0"}, "bad value for --per-address: 0"},
+           {{"--trust-proxy", "localhost"}, "bad value for --trust-proxy: localhost"},
+           {{"--header-seconds", "0"}, "bad value for --header-seconds: 0"},
+           {{"--min-body-rate", "10Q"}, "bad value for --min-body-rate: 10Q"},
+           {{"--max-crash-bytes", "1000"}, "bad value for --max-crash-bytes: 1000"},
+           {{"--threads", "65"}, "bad value for --threads: 65"},
            {{"--list-crashes", "--remove-crash", "1"},
             "--list-crashes and --remove-crash cannot be given together"},
            {{"--remove-all-crashes", "--remove-all-crashes"}, "--remove-all-crashes cannot be given twice"},

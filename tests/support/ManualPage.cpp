@@ -97,9 +97,10 @@ std::vector<ManualEntry> manualEntries(const std::string& page) {
            (lines[i + 1].empty() || lines[i + 1][0] != '.' || isFontMacro(lines[i + 1]));
          ++i) {
       const std::string shown = shownText(lines[i + 1]);
-      // Text right after a macro's closes up on it where the macro's last argument is punctuation.
-      const bool closes =
-          !shown.empty() && std::ispunct(static_cast<unsigned char>(shown[0])) && shown[0] != '(';
+      // Text right after a macro's closes up on it where it starts with punctuation; a macro's own
+      // line (an option's name, say) stands apart.
+      const bool closes = !isFontMacro(lines[i + 1]) && !shown.empty() &&
+                          std::ispunct(static_cast<unsigned char>(shown[0])) && shown[0] != '(';
       e.text += (e.text.empty() || closes ? "" : " ") + shown;
     }
     entries.push_back(e);

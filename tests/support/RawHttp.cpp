@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -14,9 +15,13 @@ namespace {
 
 const char kBoundary[] = "---------------------------7d33992b80330";
 
-HttpReply parse(const std::string& raw) {
+HttpReply parse(const std::string& all) {
   HttpReply r;
-  r.raw = raw;
+  r.raw = all;
+  // An interim answer (100 Continue) comes before the reply.
+  std::string raw = all;
+  while (raw.rfind("HTTP/1.1 1", 0) == 0 && raw.find("\r\n\r\n") != std::string::npos)
+    raw.erase(0, raw.find("\r\n\r\n") + 4);
   const size_t headEnd = raw.find("\r\n\r\n");
   if (raw.rfind("HTTP/1.", 0) != 0 || raw.size() < 12) return r;
   r.status = std::atoi(raw.substr(9, 3).c_str());
@@ -105,8 +110,15 @@ bool RawConnection::readSome(int milliseconds) {
 }
 
 bool RawConnection::closedWithin(double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!ended && fd >= 0 && std::chrono::steady_clock::now() < end) readSome(50);
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  // One look at least, so that 0 s tells what has come by now.
+  do {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    readSome(static_cast<int>(std::clamp<long long>(left, 0, 50)));
+  } while (!ended && fd >= 0 && Clock::now() < end);
+  while (!ended && readSome(0)) {
+  }
   return ended;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct HttpReply {
-  int status = 0;  // 0: no status line came
+  int status = 0;  // 0: no status line came; an interim 1xx answer before it is passed over
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::string raw;  // every byte that came
@@ -36,7 +36,8 @@ class RawConnection {
   bool send(const std::string& bytes);
   // Reads until the server closes the connection or the seconds pass; the reply that came.
   HttpReply reply(double seconds = 60);
-  // Whether the server closed the connection within the seconds (what it sent before is kept).
+  // Whether the server closed the connection within the seconds, 0 for by now (what it sent before
+  // is kept).
   bool closedWithin(double seconds);
   const std::string& received() const { return in; }
 

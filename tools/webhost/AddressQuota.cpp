@@ -8,14 +8,13 @@
 namespace {
 
 constexpr int64_t kHour = 3600;
-// The bucket of the addresses that came after the table was full.
-const char kOthers[] = "";
 
 }  // namespace
 
-AddressQuota::AddressQuota(int perHour) : perHour(perHour) {}
+AddressQuota::AddressQuota(int perHour, int ipv6PrefixBits)
+    : perHour(perHour), ipv6PrefixBits(ipv6PrefixBits) {}
 
-std::string AddressQuota::keyOf(const std::string& address) {
+std::string AddressQuota::keyOf(const std::string& address, int ipv6PrefixBits) {
   in6_addr ip{};
   if (inet_pton(AF_INET6, address.c_str(), &ip) != 1) return address;
   char text[INET6_ADDRSTRLEN] = "";
@@ -23,31 +22,31 @@ std::string AddressQuota::keyOf(const std::string& address) {
     inet_ntop(AF_INET, &ip.s6_addr[12], text, sizeof text);
     return text;
   }
-  std::memset(&ip.s6_addr[8], 0, 8);
+  const int bits = std::clamp(ipv6PrefixBits, 0, 128);
+  for (int i = 0; i < 16; ++i) {
+    const int kept = std::clamp(bits - i * 8, 0, 8);
+    ip.s6_addr[i] &= static_cast<uint8_t>(0xff00u >> kept);
+  }
   inet_ntop(AF_INET6, &ip, text, sizeof text);
   return text;
 }
 
-int64_t AddressQuota::levelOf(const Bucket& b, int64_t now) const {
-  const int64_t elapsed = std::clamp<int64_t>(now - b.at, 0, kHour);
-  return std::min(perHour * kHour, b.level + elapsed * perHour);
-}
-
 AddressQuota::Bucket& AddressQuota::bucketOf(const std::string& address, int64_t now) {
-  const std::string sender = keyOf(address);
+  const std::string sender = keyOf(address, ipv6PrefixBits);
   auto found = buckets.find(sender);
   if (found == buckets.end()) {
-    // A full bucket is as good as none: those are forgotten, at most once a minute.
-    if (buckets.size() >= MAX_ADDRESSES && now >= nextForgetting) {
-      nextForgetting = now + 60;
-      std::erase_if(buckets,
-                    [&](const auto& entry) { return levelOf(entry.second, now) >= perHour * kHour; });
+    if (buckets.size() >= MAX_ADDRESSES) {
+      buckets.erase(order.front());
+      order.pop_front();
     }
-    const std::string key = buckets.size() >= MAX_ADDRESSES ? std::string(kOthers) : sender;
-    found = buckets.try_emplace(key, Bucket{perHour * kHour, now}).first;
+    order.push_back(sender);
+    found = buckets.try_emplace(sender, Bucket{perHour * kHour, now, std::prev(order.end())}).first;
+  } else {
+    order.splice(order.end(), order, found->second.used);
   }
   Bucket& b = found->second;
-  b.level = levelOf(b, now);
+  const int64_t elapsed = std::clamp<int64_t>(now - b.at, 0, kHour);
+  b.level = std::min(perHour * kHour, b.level + elapsed * perHour);
   b.at = std::max(b.at, now);
   return b;
 }
@@ -57,6 +56,11 @@ bool AddressQuota::take(const std::string& address, int64_t now, int count) {
   if (b.level < count * kHour) return false;
   b.level -= count * kHour;
   return true;
+}
+
+void AddressQuota::giveBack(const std::string& address, int64_t now, int count) {
+  Bucket& b = bucketOf(address, now);
+  b.level = std::min(perHour * kHour, b.level + count * kHour);
 }
 
 int AddressQuota::left(const std::string& address, int64_t now) {

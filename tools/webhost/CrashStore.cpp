@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 #include "platform/Fs.h"
 #include "tools/webhost/Database.h"
@@ -18,7 +21,7 @@ void removeFiles(const std::vector<std::string>& paths) {
 
 const std::vector<CrashStore::Kind>& CrashStore::kinds() {
   static const std::vector<Kind> kKinds = {
-      {"crashLog", ".log"}, {"crashScreenshot", ".jpg"}, {"crashNetTraffic", ".net"}};
+      {"crashLog", ".log", true}, {"crashScreenshot", ".jpg", false}, {"crashNetTraffic", ".net", false}};
   return kKinds;
 }
 
@@ -28,8 +31,8 @@ std::string CrashStore::suffixOf(const std::string& field) {
   return ".bin";
 }
 
-CrashStore::CrashStore(Database& database, std::string folderPath, int maxReports)
-    : database(database), folder(std::move(folderPath)), maxReports(maxReports) {
+CrashStore::CrashStore(Database& database, std::string folderPath, Limits limits)
+    : database(database), folder(std::move(folderPath)), limits(limits) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     throw Error("cannot make the folder " + folder + ": " + std::strerror(errno));
   database.execute(
@@ -45,13 +48,26 @@ CrashStore::CrashStore(Database& database, std::string folderPath, int maxReport
 
 CrashStore::Result CrashStore::keep(const std::vector<std::pair<std::string, std::string>>& files,
                                     int64_t now, int64_t* number, std::string* error) {
-  if (full()) return Result::FULL;
-  std::vector<std::string> written;
-  try {
-    Database::Transaction transaction(database);
+  uint64_t incoming = 0;
+  for (const auto& f : files) incoming += f.second.size();
+  if (full(incoming)) return Result::FULL;
+  // The number is the store's for good before any file is written: one whose report goes no
+  // further stays used (the table's sequence keeps it), never given again beside a file of the
+  // first try.
+  {
+    Database::Transaction claim(database);
     Database::Statement report(database, "INSERT INTO crash_reports (received) VALUES (?1)");
     report.bind(1, now).step();
     *number = database.lastInsertId();
+    Database::Statement undo(database, "DELETE FROM crash_reports WHERE number = ?1");
+    undo.bind(1, *number).step();
+    claim.commit();
+  }
+  std::vector<std::string> written;
+  try {
+    Database::Transaction transaction(database);
+    Database::Statement report(database, "INSERT INTO crash_reports (number, received) VALUES (?1, ?2)");
+    report.bind(1, *number).bind(2, now).step();
     Database::Statement file(database,
                              "INSERT INTO crash_files (report, field, file, bytes) VALUES (?1, ?2, ?3, ?4)");
     for (const auto& [field, bytes] : files) {
@@ -129,4 +145,31 @@ std::vector<CrashStore::Report> CrashStore::list() {
 
 int64_t CrashStore::count() {
   return database.number("SELECT COUNT(*) FROM crash_reports");
+}
+
+int64_t CrashStore::bytes() {
+  return database.number("SELECT COALESCE(SUM(bytes), 0) FROM crash_files");
+}
+
+bool CrashStore::full(uint64_t incoming) {
+  return count() >= limits.maxReports ||
+         static_cast<uint64_t>(bytes()) + std::max<uint64_t>(incoming, 1) > limits.maxBytes;
+}
+
+std::string CrashStore::fullness() {
+  return "the store holds " + std::to_string(count()) + " reports of " + std::to_string(limits.maxReports) +
+         ", " + std::to_string(bytes()) + " bytes of " + std::to_string(limits.maxBytes) + ".";
+}
+
+int CrashStore::removeStrays() {
+  std::set<std::string> named;
+  Database::Statement query(database, "SELECT file FROM crash_files");
+  while (query.step()) named.insert(query.text(0));
+  int removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (named.count(it->path().filename().string()) != 0 || !it->is_regular_file(ec)) continue;
+    if (plat::fs::removeFile(it->path().string())) ++removed;
+  }
+  return removed;
 }

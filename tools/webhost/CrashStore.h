@@ -1,6 +1,7 @@
 // The crash reports that games sent: each report's files in the store's folder under names the
 // store makes from the report's number ("<number>.log", ".jpg", ".net"), never a name of the
-// sender's, and an index of them in the database. It holds at most a set number of reports.
+// sender's, and an index of them in the database. It holds at most a set number of reports and of
+// bytes; a number is never given twice, even to a report that was not kept.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ class CrashStore {
   struct Kind {
     const char* field;
     const char* suffix;
+    bool required;  // the log, which makes a report one of the game's
   };
   static const std::vector<Kind>& kinds();
   // The ending of a field's file (".bin" for a field that is none of the kinds).
@@ -40,12 +42,17 @@ class CrashStore {
     using std::runtime_error::runtime_error;
   };
 
+  struct Limits {
+    int maxReports = 200;
+    uint64_t maxBytes = uint64_t{1} << 30;  // the files of all reports
+  };
+
   // The folder is made when missing (only its owner may read it: logs can name people and places).
-  CrashStore(Database& database, std::string folder, int maxReports);
+  CrashStore(Database& database, std::string folder, Limits limits);
 
   // The report's files, each given as its field (one of the kinds) and its bytes; *number is the
-  // new report's. FULL when the store holds its most already, FAILED (with *error) when a file
-  // cannot be written; then nothing of the report stays.
+  // new report's. FULL when the store holds its most already or the files would take it past its
+  // bytes, FAILED (with *error) when a file cannot be written; then nothing of the report stays.
   Result keep(const std::vector<std::pair<std::string, std::string>>& files, int64_t now, int64_t* number,
               std::string* error);
   // The report's files and its line in the index; false when there is no such report.
@@ -55,7 +62,16 @@ class CrashStore {
   int64_t removeAll() { return removeBefore(INT64_MAX); }
   std::vector<Report> list();
   int64_t count();
-  bool full() { return count() >= maxReports; }
+  // The bytes of every report's files.
+  int64_t bytes();
+  // Whether a report of that many bytes (a report has one at least) would find no room.
+  bool full(uint64_t incoming = 0);
+  // What the store holds, against its limits, for the log.
+  std::string fullness();
+  // Removes the files in the folder that no report names: what a report being written left when
+  // the host was stopped (its temporary files, or files of a report the index never took). Only the
+  // serving host may: a report it is writing is named only once it is whole. How many went.
+  int removeStrays();
   const std::string& getFolder() const { return folder; }
 
  private:
@@ -63,5 +79,5 @@ class CrashStore {
 
   Database& database;
   std::string folder;
-  int maxReports;
+  Limits limits;
 };

@@ -116,6 +116,12 @@ Database::Transaction::~Transaction() {
 }
 
 void Database::Transaction::commit() {
+  // A statement that still stands on a row holds its snapshot of the file past the commit, and the
+  // write-ahead log can then never be checkpointed: it would grow with every commit.
+  for (sqlite3_stmt* s = sqlite3_next_stmt(database.handle, nullptr); s != nullptr;
+       s = sqlite3_next_stmt(database.handle, s))
+    if (sqlite3_stmt_busy(s) != 0)
+      throw Error(std::string("commit with a statement still on a row: ") + sqlite3_sql(s));
   database.execute("COMMIT");
   done = true;
 }

@@ -39,7 +39,9 @@ class Database {
     sqlite3_stmt* statement = nullptr;
   };
 
-  // Everything since the start is undone unless commit() was called.
+  // Everything since the start is undone unless commit() was called. Every statement is finished or
+  // reset before the commit, which refuses (an Error, and the transaction is undone) while one still
+  // stands on a row.
   class Transaction {
    public:
     explicit Transaction(Database& database);

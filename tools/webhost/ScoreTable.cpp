@@ -91,8 +91,8 @@ ScoreTable::Added ScoreTable::add(const SavedSettings& record, int64_t now, int 
   // sent again would otherwise count it again each time.
   Database::Statement kept(database, "SELECT 1 FROM scores WHERE id = ?1");
   for (const int64_t id : inserted) {
-    kept.reset();
     if (kept.bind(1, id).step()) ++result.added;
+    kept.reset();
   }
   if (result.added > allowance) {
     result.overRate = true;

@@ -26,6 +26,11 @@ constexpr size_t kRoomPerPart = 1024;
 // The longest text field a connection test sends: the product token or the version text.
 constexpr size_t kMaxTextField = 64;
 
+// How many leading bits of an IPv6 address make one sender: a line's /64 for scores, a site's /48
+// for crash reports, whose files cost the disk.
+constexpr int kScoreSenderBits = 64;
+constexpr int kCrashSenderBits = 48;
+
 const char kUsage[] =
     "Usage: webhost [options]\n"
     "\n"
@@ -44,16 +49,16 @@ const char kUsage[] =
     "                                 upload's) joins the world-wide table once (an entry is known by\n"
     "                                 its verification, which covers its name, score, level,\n"
     "                                 difficulty and time), so a table sent again adds nothing\n"
-    "  POST /vq4/crashreport.php      crashLog (a log of the game), crashScreenshot, crashNetTraffic\n"
-    "                                 (at least one, none empty, each at most 8 MiB): kept as\n"
+    "  POST /vq4/crashreport.php      crashLog (a log of the game), with or without crashScreenshot\n"
+    "                                 and crashNetTraffic (none empty, each at most 8 MiB): kept as\n"
     "                                 crashes/<number>.log, .jpg and .net\n"
     "  GET  /vq4/highscoretable.php   the world-wide table, best scores first\n"
     "  GET  /vq4/onlinehelp.php       the help page\n"
     "A malformed form, a field that the path does not take or an upload that is not what the game\n"
     "sends is refused with a 4xx status. A sender is known by its address (by the last address of\n"
-    "the last X-Forwarded-For when the request comes from this machine, as through a reverse proxy;\n"
-    "an IPv6 one by its /64); a sender past its quota is refused with 429, and a full crash store\n"
-    "with 503, before the body is read.\n"
+    "the last X-Forwarded-For when the request comes from --trust-proxy, a reverse proxy; an IPv6\n"
+    "one by its /64, and by its /48 for crash reports); a sender past its quota is refused with\n"
+    "429, and a full crash store with 503, before the body is read.\n"
     "\n";
 
 // A day as YYYY-MM-DD: its start, UTC.
@@ -117,6 +122,13 @@ bool versionLike(const std::string& v) {
 
 }  // namespace
 
+// A line of the log from the host's own work, which the server's threads write beside.
+#define HOST_LOG(...)                              \
+  do {                                             \
+    std::lock_guard<std::mutex> logLock(logMutex); \
+    KIV_LOG(__VA_ARGS__);                          \
+  } while (false)
+
 const char* WebHost::usage() {
   static const std::string text = kUsage + ServiceOptions::usageOf(describeOptions);
   return text.c_str();
@@ -146,10 +158,23 @@ void WebHost::describeOptions(ServiceOptions& line, Options* o) {
   line.seconds("--request-seconds", 3600.0, &o->requestSeconds)
       .says("S", "the longest a request may take, from its connection to its end");
   line.integer("--max-connections", 1, 1000000, &o->maxConnections)
-      .says("N", "connections open at once", "; fewer when the process may not open as many files");
+      .says("N", "connections open at once; past them the oldest one that has not sent its headers makes room for a new one",
+            "; fewer when the process may not open as many files");
   line.integer("--per-address", 1, 1000000, &o->perAddress)
-      .says("N", "connections open at once from one address",
-            "; behind a reverse proxy on this machine, at least as many as the proxy opens");
+      .says("N", "requests open at once from one sender, counted once their headers are in");
+  line.address("--trust-proxy", &o->trustProxy)
+      .says("ADDRESS", "the reverse proxy at this address names the sender in its X-Forwarded-For",
+            ": the header is never read", "none");
+  line.seconds("--header-seconds", 3600.0, &o->headerSeconds)
+      .says("S", "the longest the request line and headers may take, from the connection on");
+  line.bytes("--min-body-rate", 0, uint64_t{1} << 30, &o->minBodyRate)
+      .says("BYTES", "bytes a second that a body keeps up from its start once past its grace, or it is cut off",
+            "; 0: no floor");
+  line.seconds("--body-grace-seconds", 3600.0, &o->bodyGraceSeconds)
+      .says("S", "a body's grace before --min-body-rate holds");
+  line.bytes("--max-crash-bytes", uint64_t{1} << 20, uint64_t{1} << 40, &o->maxCrashBytes)
+      .says("BYTES", "the crash reports' files kept at most in all; more are refused with 503");
+  line.integer("--threads", 1, 64, &o->threads).says("N", "threads that serve the connections");
   // The maintainer's tasks: one at a time.
   auto task = [&line, o](const std::string& name, Task kind,
                          std::function<bool(const std::string&)> value) -> ServiceOptions& {
@@ -202,7 +227,7 @@ std::vector<WebForm::Rule> WebHost::formRules(const std::string& path) {
   if (path == HTTPfile::PATH_CRASH_REPORT) {
     std::vector<WebForm::Rule> rules;
     for (const CrashStore::Kind& k : CrashStore::kinds())
-      rules.push_back({k.field, true, ContextErrorReport::MAX_FILE_SIZE, false});
+      rules.push_back({k.field, true, ContextErrorReport::MAX_FILE_SIZE, k.required});
     return rules;
   }
   return {};
@@ -232,41 +257,79 @@ WebHost::WebHost(const Options& opts, const std::string& folder, const std::stri
     : options(opts),
       database(databasePath.empty() ? folder + "/" + DATABASE_FILE : databasePath),
       scores(database, {opts.bestPerName, opts.maxScores}),
-      crashes(database, folder + "/" + CRASH_FOLDER, opts.maxCrashReports),
-      crashQuota(opts.crashesPerHour),
-      scoreQuota(opts.scoresPerHour) {
+      crashes(database, folder + "/" + CRASH_FOLDER, {opts.maxCrashReports, opts.maxCrashBytes}),
+      crashQuota(opts.crashesPerHour, kCrashSenderBits),
+      scoreQuota(opts.scoresPerHour, kScoreSenderBits) {
   // The page is read while an upload commits; a commit waits for no disk (a power cut may lose the
-  // last ones, never the file).
-  database.execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  // last ones, never the file); the write-ahead log is cut back to its bound at each checkpoint.
+  database.execute(
+      Kiv::format("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=%lld;",
+                  static_cast<long long>(WAL_BYTES))
+          .c_str());
   if (options.helpPage.empty()) options.helpPage = defaultHelpPage();
   std::vector<uint8_t> page;
   if (plat::fs::readWholeFile(options.helpPage, &page))
     helpText.assign(page.begin(), page.end());
   else
     KIV_LOG("Warning: no help page at %s.", options.helpPage.c_str());
+  // What a report left when the host was stopped in its middle.
+  if (const int strays = crashes.removeStrays(); strays > 0)
+    KIV_LOG("Removed %d files in %s that no crash report names.", strays, crashes.getFolder().c_str());
 }
 
 void WebHost::log(const std::string& line) {
-  std::lock_guard<std::mutex> lock(mutex);
-  KIV_LOG("%s", line.c_str());
+  HOST_LOG("%s", line.c_str());
 }
 
-std::optional<WebHost::Reply> WebHost::admit(const std::string& path, const std::string& from, int64_t now) {
+std::shared_ptr<const std::string> WebHost::currentScorePage() {
+  Page seen;
+  {
+    std::lock_guard<std::mutex> lock(pageMutex);
+    seen = scorePage;
+  }
+  if (seen.html != nullptr && seen.version == tableVersion) return seen.html;
+  std::unique_lock<std::mutex> making(makingPage, std::try_to_lock);
+  if (!making.owns_lock()) {
+    if (seen.html != nullptr) return seen.html;
+    making.lock();
+    std::lock_guard<std::mutex> lock(pageMutex);
+    seen = scorePage;
+    if (seen.html != nullptr && seen.version == tableVersion) return seen.html;
+  }
+  std::vector<ScoreTable::Row> rows;
+  int64_t total = 0;
+  uint64_t version = 0;
+  try {
+    std::lock_guard<std::mutex> lock(mutex);
+    version = tableVersion;
+    rows = scores.best(options.tableRows);
+    total = scores.count();
+  } catch (const Database::Error& e) {
+    HOST_LOG("Database error on %s: %s", PATH_SCORE_TABLE, e.what());
+    return seen.html;
+  }
+  auto html = std::make_shared<const std::string>(ScorePage::render(rows, total));
+  std::lock_guard<std::mutex> lock(pageMutex);
+  scorePage = {html, version};
+  return html;
+}
+
+std::optional<WebHost::Reply> WebHost::admit(const std::string& path, const std::string& from, int64_t now,
+                                             size_t length) {
   if (path != HTTPfile::PATH_CRASH_REPORT) return std::nullopt;
   std::lock_guard<std::mutex> lock(mutex);
   try {
-    if (crashes.full()) {
-      KIV_LOG("Crash report from %s refused: the store holds %d reports.", from.c_str(),
-              options.maxCrashReports);
+    if (crashes.full(length)) {
+      HOST_LOG("Crash report from %s refused: %s", from.c_str(), crashes.fullness().c_str());
       return text(UNAVAILABLE, "The error reports are full. Please try again later.");
     }
   } catch (const Database::Error& e) {
-    KIV_LOG("Database error on %s: %s", path.c_str(), e.what());
+    HOST_LOG("Database error on %s: %s", path.c_str(), e.what());
     return text(INTERNAL_ERROR, "The server could not keep this. Please try again later.");
   }
   if (!crashQuota.take(from, now)) {
-    KIV_LOG("Crash report from %s refused: %d an hour from one sender.", from.c_str(),
-            options.crashesPerHour);
+    HOST_LOG("Crash report from %s refused: %d an hour from one sender.", from.c_str(),
+             options.crashesPerHour);
     return text(TOO_MANY, "Too many error reports from here. Please try again later.");
   }
   return std::nullopt;
@@ -274,31 +337,36 @@ std::optional<WebHost::Reply> WebHost::admit(const std::string& path, const std:
 
 WebHost::Reply WebHost::answerForm(const std::string& path, const WebForm& form, const std::string& from,
                                    int64_t now) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const Reply reply = answerFormLocked(path, form, from, now);
+  // What the store did not keep costs the sender nothing: a flood of broken reports spends no
+  // honest report's quota.
+  if (path == HTTPfile::PATH_CRASH_REPORT && reply.status != OK) crashQuota.giveBack(from, now);
+  return reply;
+}
+
+WebHost::Reply WebHost::answerFormLocked(const std::string& path, const WebForm& form,
+                                         const std::string& from, int64_t now) {
   if (!form.isComplete())
     return text(form.refused() ? form.refusalStatus() : BAD_REQUEST, form.refusalText());
-  std::lock_guard<std::mutex> lock(mutex);
   try {
     if (path == HTTPfile::PATH_NETTEST) return netTest(form);
     if (path == HTTPfile::PATH_HIGHSCORE_UPLOAD) return scoreUpload(form, from, now);
     if (path == HTTPfile::PATH_CRASH_REPORT) return crashReport(form, from, now);
   } catch (const Database::Error& e) {
-    KIV_LOG("Database error on %s: %s", path.c_str(), e.what());
+    HOST_LOG("Database error on %s: %s", path.c_str(), e.what());
     return text(INTERNAL_ERROR, "The server could not keep this. Please try again later.");
   }
   return text(NOT_FOUND, "Not found.");
 }
 
 WebHost::Reply WebHost::answerPage(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex);
   Reply r;
   r.contentType = "text/html; charset=utf-8";
   if (path == PATH_SCORE_TABLE) {
-    try {
-      r.body = ScorePage::render(scores.best(options.tableRows), scores.count());
-    } catch (const Database::Error& e) {
-      KIV_LOG("Database error on %s: %s", path.c_str(), e.what());
-      return text(INTERNAL_ERROR, "The table cannot be read now. Please try again later.");
-    }
+    const std::shared_ptr<const std::string> page = currentScorePage();
+    if (page == nullptr) return text(INTERNAL_ERROR, "The table cannot be read now. Please try again later.");
+    r.body = *page;
     return r;
   }
   if (path == PATH_ONLINE_HELP && !helpText.empty()) {
@@ -339,13 +407,15 @@ WebHost::Reply WebHost::scoreUpload(const WebForm& form, const std::string& from
     return text(BAD_REQUEST, "This is not a high-score file of this game.");
   const ScoreTable::Added added = scores.add(record, now, scoreQuota.left(from, now));
   if (added.overRate) {
-    KIV_LOG("Scores from %s refused: %d new, past %d an hour from one sender.", from.c_str(), added.added,
-            options.scoresPerHour);
+    HOST_LOG("Scores from %s refused: %d new, past %d an hour from one sender.", from.c_str(), added.added,
+             options.scoresPerHour);
     return text(TOO_MANY, "Too many new scores from here. Please try again later.");
   }
   scoreQuota.take(from, now, added.added);
-  KIV_LOG("Scores from %s: %d new, %d known, %d not verified, %d impossible.", from.c_str(), added.added,
-          added.known, added.unverified, added.impossible);
+  // Only a new entry that the bounds keep changes the table.
+  if (added.added > 0) ++tableVersion;
+  HOST_LOG("Scores from %s: %d new, %d known, %d not verified, %d impossible.", from.c_str(), added.added,
+           added.known, added.unverified, added.impossible);
   std::string reply =
       Kiv::format("%d new in the world-wide table, %d there already.", added.added, added.known);
   if (added.unverified > 0) reply += Kiv::format("\r\n%d left out (not verified).", added.unverified);
@@ -366,16 +436,15 @@ WebHost::Reply WebHost::crashReport(const WebForm& form, const std::string& from
   std::string error;
   switch (crashes.keep(files, now, &number, &error)) {
     case CrashStore::Result::KEPT:
-      KIV_LOG("Crash report %lld from %s: %d files.", static_cast<long long>(number), from.c_str(),
-              static_cast<int>(files.size()));
+      HOST_LOG("Crash report %lld from %s: %d files.", static_cast<long long>(number), from.c_str(),
+               static_cast<int>(files.size()));
       return text(OK, Kiv::format("Thank you! Your report is number %lld.", static_cast<long long>(number)));
     case CrashStore::Result::FULL:
-      KIV_LOG("Crash report from %s refused: the store holds %d reports.", from.c_str(),
-              options.maxCrashReports);
+      HOST_LOG("Crash report from %s refused: %s", from.c_str(), crashes.fullness().c_str());
       return text(UNAVAILABLE, "The error reports are full. Please try again later.");
     case CrashStore::Result::FAILED:
       break;
   }
-  KIV_LOG("Crash report from %s not kept: %s", from.c_str(), error.c_str());
+  HOST_LOG("Crash report from %s not kept: %s", from.c_str(), error.c_str());
   return text(INTERNAL_ERROR, "The server could not keep this. Please try again later.");
 }

@@ -4,7 +4,9 @@
 // documentation. The HTTP side is WebServer's; the rules are in usage().
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,11 +34,18 @@ class WebHost {
     int tableRows = 100;
     double requestSeconds = 60.0;  // the longest a request may take, from its connection on
     int maxConnections = 512;      // open at once, in all
-    int perAddress = 16;           // open at once from one address
+    int perAddress = 16;           // open at once from one sender, counted once its headers are in
     int crashesPerHour = 4;        // crash reports from one sender
     int scoresPerHour = 30;        // new score entries from one sender
     int bestPerName = 10;          // entries of one name kept in the table
     int64_t maxScores = 100000;    // entries kept in all
+    // The options of the host's neighbours and of the slow senders.
+    std::string trustProxy;           // the reverse proxy whose X-Forwarded-For names the sender; empty: none
+    double headerSeconds = 10.0;      // for the request line and headers, from the connection on
+    uint64_t minBodyRate = 10 << 10;  // bytes a second that a body keeps up, once past its grace
+    double bodyGraceSeconds = 5.0;
+    uint64_t maxCrashBytes = uint64_t{1} << 30;  // the crash reports' files in all
+    int threads = 4;                             // that serve the connections
     Task task = Task::SERVE;
     int64_t removeCrash = 0;   // REMOVE_CRASH: the report
     int64_t removeBefore = 0;  // REMOVE_CRASHES_BEFORE: seconds since 1970 (a day's start, UTC)
@@ -53,6 +62,8 @@ class WebHost {
   static constexpr const char* PATH_ONLINE_HELP = "/vq4/onlinehelp.php";
   static constexpr const char* DATABASE_FILE = "webhost.db";
   static constexpr const char* CRASH_FOLDER = "crashes";
+  // What the database's write-ahead log is cut back to once checkpointed (every 1,000 pages).
+  static constexpr int64_t WAL_BYTES = 4 << 20;
   // The first line of every log of the game, and so of a crash report's log.
   static constexpr const char* GAME_LOG_START = "Application: VQ4Yorn version ";
 
@@ -81,11 +92,12 @@ class WebHost {
   // when named (":memory:" for one of this process alone).
   WebHost(const Options& options, const std::string& folder, const std::string& databasePath = "");
 
-  // A form post refused before its body is read (a full store, a sender past its quota), or none.
-  // `from` names the sender, in the log and for its quotas.
-  std::optional<Reply> admit(const std::string& path, const std::string& from, int64_t now);
-  // A form read whole and taken by its rules.
+  // A form post of `length` bytes refused before its body is read (a full store, a sender past its
+  // quota), or none. `from` names the sender, in the log and for its quotas.
+  std::optional<Reply> admit(const std::string& path, const std::string& from, int64_t now, size_t length);
+  // A form read whole and taken by its rules. A refused crash report gives its quota back.
   Reply answerForm(const std::string& path, const WebForm& form, const std::string& from, int64_t now);
+  // The score page is made once for each change of the table and served from that copy.
   Reply answerPage(const std::string& path);
   // One line of the log.
   void log(const std::string& line);
@@ -95,16 +107,30 @@ class WebHost {
   const Options& getOptions() const { return options; }
 
  private:
+  Reply answerFormLocked(const std::string& path, const WebForm& form, const std::string& from, int64_t now);
   Reply netTest(const WebForm& form);
   Reply scoreUpload(const WebForm& form, const std::string& from, int64_t now);
   Reply crashReport(const WebForm& form, const std::string& from, int64_t now);
 
+  // The page of the table as it stands, made again when the table changed since: by one reader at a
+  // time, while the others are given the copy made before. Null when the table cannot be read and no
+  // page was made yet.
+  std::shared_ptr<const std::string> currentScorePage();
+
   Options options;
   std::string helpText;  // empty when the page could not be read
-  // The server answers on one thread; a test looks at the tables from its own.
-  std::mutex mutex;
+  // The server answers on threads of its own; a test looks at the tables from its own. `mutex`
+  // holds the tables and quotas, `logMutex` the log, `pageMutex` the score page's copy, and
+  // `makingPage` is held by the one thread that makes the page; a thread takes them in the order
+  // makingPage, mutex, logMutex, pageMutex.
+  std::mutex makingPage, mutex, logMutex, pageMutex;
   Database database;
   ScoreTable scores;
   CrashStore crashes;
   AddressQuota crashQuota, scoreQuota;
+  struct Page {
+    std::shared_ptr<const std::string> html;
+    uint64_t version = 0;  // of the table it shows
+  } scorePage;
+  std::atomic<uint64_t> tableVersion{1};  // one more at each change
 };

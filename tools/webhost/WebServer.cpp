@@ -5,18 +5,18 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <strings.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include "engine/core/Kiv.h"
+#include "engine/net/HTTPfile.h"
 #include "engine/net/NetHost.h"
 #include "platform/Net.h"
 #include "tools/webhost/HeaderText.h"
@@ -31,11 +31,11 @@ using namespace http_status;
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kLoggedPath = 120;
-// How often the loop looks for connections past their time while any are open.
-constexpr int kSweepMilliseconds = 100;
-// A sender refused its connections gets a line in the log at most this often.
+// How often the sweeper looks for connections past their time while any are open.
+constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+// A sender refused its requests, and the connection limit, get a line in the log at most this often.
 constexpr auto kRefusalLogEvery = std::chrono::seconds(60);
-constexpr size_t kRefusedPeersKept = 10000;
+constexpr size_t kRefusedSendersKept = 10000;
 
 // The pages are the host's own: no script, no outside resource, only their inline styles.
 const char kPagePolicy[] = "default-src 'none'; style-src 'unsafe-inline'";
@@ -56,13 +56,16 @@ std::string addressText(const sockaddr* address) {
   return text;
 }
 
-bool isLoopback(const std::string& address) {
-  uint32_t ip = 0;
-  return (plat::net::parseDottedQuad(address, &ip) && (ntohl(ip) >> 24) == 127) || address == "::1";
+// An address as a peer's is written, or "" for none.
+std::string peerText(const std::string& address) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  if (inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) return "";
+  return addressText(reinterpret_cast<const sockaddr*>(&a));
 }
 
-// The sender a proxy on this machine names: the last entry of the last X-Forwarded-For line, which
-// is what our own proxy wrote (a client's own lines and entries come before it).
+// The sender our proxy names: the last entry of the last X-Forwarded-For line, which is what the
+// proxy wrote (a client's own lines and entries come before it).
 bool forwardedAddress(MHD_Connection* c, std::string* address) {
   const char* header = nullptr;
   MHD_get_connection_values(
@@ -90,34 +93,66 @@ bool readLength(const char* text, size_t* length) {
   return error == std::errc() && at == end;
 }
 
+// Whether the request has Content-Length lines that do not all say the same: the library reads the
+// first, a proxy before it may have read another.
+bool lengthsDisagree(MHD_Connection* c) {
+  struct Seen {
+    const char* first = nullptr;
+    bool disagree = false;
+  } seen;
+  MHD_get_connection_values(
+      c, MHD_HEADER_KIND,
+      [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+        auto* s = static_cast<Seen*>(cls);
+        if (strcasecmp(key, "Content-Length") != 0) return MHD_YES;
+        if (s->first == nullptr)
+          s->first = value;
+        else if (std::strcmp(s->first, value) != 0)
+          s->disagree = true;
+        return MHD_YES;
+      },
+      &seen);
+  return seen.disagree;
+}
+
+Clock::duration durationOf(double s) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+}
+
 }  // namespace
 
 struct WebServer::Connection {
   Clock::time_point accepted;
-  std::string peer;    // the socket's address
-  std::string sender;  // the peer, or the address a proxy on this machine names
+  std::string peer;  // the socket's address
   int fd = -1;
-  std::string uri;  // as the request line gave it
+  std::string uri;  // as the request line gave it; its own thread's alone
+  // Under the server's mutex from here on.
+  std::string sender;     // the peer, or the address the trusted proxy names
+  std::string senderKey;  // what the sender's limits count it under
   std::string method, path;
-  bool begun = false;   // the request reached the handler
-  bool logged = false;  // its line is in the log
-  bool ended = false;   // cut off at its time
-  size_t held = 0;      // body bytes counted against the bound of all
+  bool begun = false;      // its headers are in: the request reached the handler
+  bool counted = false;    // among its sender's requests
+  bool large = false;      // among its sender's large bodies
+  bool reading = false;    // its body is coming
+  bool answering = false;  // the host is working on its answer
+  bool logged = false;     // its line is in the log
+  bool ended = false;      // cut off: its time, its pace, or room for a newcomer
+  Clock::time_point bodyStarted;
+  size_t held = 0;  // body bytes counted against the bound of all
+  // Its own thread's alone, but for `answer`, which the answering thread writes while the
+  // connection is suspended.
   std::unique_ptr<WebForm> form;
   std::unique_ptr<MultipartReader> reader;
+  std::optional<WebHost::Reply> answer;
 };
 
-// libmicrohttpd's callbacks, all on the loop's thread.
+// libmicrohttpd's callbacks, each on the serving thread of its connection.
 struct WebServerCalls {
   using Connection = WebServer::Connection;
 
   static Connection* of(MHD_Connection* c) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     return info != nullptr ? static_cast<Connection*>(info->socket_context) : nullptr;
-  }
-
-  static MHD_Result accept(void* cls, const sockaddr* address, socklen_t) {
-    return static_cast<WebServer*>(cls)->admitPeer(addressText(address)) ? MHD_YES : MHD_NO;
   }
 
   static void notify(void* cls, MHD_Connection* c, void** socketContext,
@@ -132,31 +167,49 @@ struct WebServerCalls {
       conn->fd = fd != nullptr ? fd->connect_fd : -1;
       conn->sender = conn->peer;
       *socketContext = conn;
-      server->open.insert(conn);
-      ++server->perAddress[conn->peer];
-      ++server->connectionCount;
+      std::string line;
+      {
+        std::lock_guard<std::mutex> lock(server->mutex);
+        if (server->open.empty()) server->wake.notify_one();
+        server->open.insert(conn);
+        line = server->makeRoom(*conn);
+      }
+      if (!line.empty()) server->host.log(line);
       return;
     }
     auto* conn = static_cast<Connection*>(*socketContext);
     if (conn == nullptr) return;
-    if (!conn->logged && conn->begun) {
-      server->host.log(Kiv::format("%s %s from %s: closed by the sender before its end",
-                                   shown(conn->method).c_str(), shown(conn->path).c_str(),
-                                   conn->sender.c_str()));
-    } else if (!conn->logged && !conn->uri.empty()) {
-      // The library refused the request itself (a header past the memory bound, a malformed line).
-      const MHD_ConnectionInfo* status = MHD_get_connection_info(c, MHD_CONNECTION_INFO_HTTP_STATUS);
-      const unsigned code = status != nullptr ? status->http_status : 0;
-      server->host.log(Kiv::format("Request %s from %s refused before its end%s", shown(conn->uri).c_str(),
-                                   conn->sender.c_str(),
-                                   code != 0 ? Kiv::format(": %u", code).c_str() : "."));
+    std::string line;
+    {
+      std::lock_guard<std::mutex> lock(server->mutex);
+      if (!conn->logged && conn->begun) {
+        line = Kiv::format("%s %s from %s: closed by the sender before its end", shown(conn->method).c_str(),
+                           shown(conn->path).c_str(), conn->sender.c_str());
+      } else if (!conn->logged && !conn->uri.empty()) {
+        // The library refused the request itself (a header past the memory bound, a malformed line).
+        const MHD_ConnectionInfo* status = MHD_get_connection_info(c, MHD_CONNECTION_INFO_HTTP_STATUS);
+        const unsigned httpStatus = status != nullptr ? status->http_status : 0;
+        line = Kiv::format("Request %s from %s refused before its end%s", shown(conn->uri).c_str(),
+                           conn->sender.c_str(),
+                           httpStatus != 0 ? Kiv::format(": %u", httpStatus).c_str() : ".");
+      }
+      server->release(*conn);
+      if (conn->ended) --server->ending;
+      server->open.erase(conn);
     }
-    server->heldBodies -= conn->held;
-    if (--server->perAddress[conn->peer] <= 0) server->perAddress.erase(conn->peer);
-    server->open.erase(conn);
-    --server->connectionCount;
+    if (!line.empty()) server->host.log(line);
     delete conn;
     *socketContext = nullptr;
+  }
+
+  // The request is over (answered, or its connection gone): it no longer counts for its sender or
+  // against the bound of bodies, while the connection may still take its time to close.
+  static void completed(void* cls, MHD_Connection* c, void**, MHD_RequestTerminationCode) {
+    auto* server = static_cast<WebServer*>(cls);
+    if (Connection* conn = of(c)) {
+      std::lock_guard<std::mutex> lock(server->mutex);
+      server->release(*conn);
+    }
   }
 
   static void* uriLog(void*, const char* uri, MHD_Connection* c) {
@@ -178,17 +231,54 @@ struct WebServerCalls {
     if (page) MHD_add_response_header(response, "Content-Security-Policy", kPagePolicy);
     const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(reply.status), response);
     MHD_destroy_response(response);
-    server.host.log(Kiv::format("%s %s from %s: %d", shown(conn.method).c_str(), shown(conn.path).c_str(),
-                                conn.sender.c_str(), reply.status));
-    conn.logged = true;
+    bool logged = false;
+    {
+      std::lock_guard<std::mutex> lock(server.mutex);
+      logged = conn.logged;
+      conn.logged = true;
+      conn.answering = false;
+      conn.reading = false;
+    }
+    if (!logged)
+      server.host.log(Kiv::format("%s %s from %s: %d", shown(conn.method).c_str(), shown(conn.path).c_str(),
+                                  conn.sender.c_str(), reply.status));
     return queued;
   }
 
-  static MHD_Result begin(WebServer& server, Connection& conn, MHD_Connection* c) {
+  // The request's headers are in: who sent it, whether the sender may have another open, and what
+  // is refused before any of its body.
+  static MHD_Result begin(WebServer& server, Connection& conn, MHD_Connection* c, const char* method,
+                          const char* url) {
     using Reply = WebHost::Reply;
-    conn.begun = true;
+    const WebHost::Options& options = server.host.getOptions();
+    std::string sender = conn.peer;
     std::string forwarded;
-    if (isLoopback(conn.peer) && forwardedAddress(c, &forwarded)) conn.sender = forwarded;
+    if (!server.trustedProxy.empty() && conn.peer == server.trustedProxy && forwardedAddress(c, &forwarded))
+      sender = forwarded;
+    std::string refusedLine;
+    {
+      std::lock_guard<std::mutex> lock(server.mutex);
+      if (conn.ended) return MHD_NO;
+      conn.begun = true;
+      conn.method = method;
+      conn.path = url;
+      conn.sender = sender;
+      conn.senderKey = AddressQuota::keyOf(sender);
+      int& count = server.perSender[conn.senderKey];
+      if (count < options.perAddress) {
+        ++count;
+        conn.counted = true;
+      } else {
+        refusedLine = server.noteRefusedSender(conn.sender, Clock::now());
+      }
+    }
+    if (!conn.counted) {
+      if (!refusedLine.empty()) server.host.log(refusedLine);
+      return queue(server, conn, c,
+                   Reply::text(TOO_MANY, "Too many connections from here. Please try again later."));
+    }
+    if (lengthsDisagree(c))
+      return queue(server, conn, c, Reply::text(BAD_REQUEST, "The request's Content-Length lines disagree."));
     const WebHost::Route* route = WebHost::routeOf(conn.path);
     if (route == nullptr) return queue(server, conn, c, Reply::text(NOT_FOUND, "Not found."));
     const bool allowed = route->form ? conn.method == "POST" : conn.method == "GET" || conn.method == "HEAD";
@@ -217,15 +307,66 @@ struct WebServerCalls {
       return queue(server, conn, c,
                    Reply::text(TOO_LARGE, Kiv::format("The body is larger than %zu bytes.", bound)));
     // Room first: a sender refused as busy has spent none of its quota.
-    if (server.heldBodies + length > WebServer::HELD_BODIES)
-      return queue(server, conn, c, Reply::text(UNAVAILABLE, "The server is busy. Please try again later."));
+    std::optional<Reply> busy;
+    {
+      std::lock_guard<std::mutex> lock(server.mutex);
+      if (server.heldBodies + length > WebServer::HELD_BODIES) {
+        busy = Reply::text(UNAVAILABLE, "The server is busy. Please try again later.");
+      } else if (length > WebServer::LARGE_BODY) {
+        int& large = server.largeBodies[conn.senderKey];
+        if (large > 0) {
+          busy = Reply::text(TOO_MANY, "One error report at a time from here. Please try again later.");
+        } else {
+          ++large;
+          conn.large = true;
+        }
+      }
+    }
+    if (busy) return queue(server, conn, c, *busy);
     if (std::optional<Reply> refusal =
-            server.host.admit(conn.path, conn.sender, static_cast<int64_t>(std::time(nullptr))))
+            server.host.admit(conn.path, conn.sender, static_cast<int64_t>(std::time(nullptr)), length))
       return queue(server, conn, c, *refusal);
-    conn.held = length;
-    server.heldBodies += length;
     conn.form = std::make_unique<WebForm>(WebHost::formRules(conn.path));
     conn.reader = std::make_unique<MultipartReader>(boundary, *conn.form);
+    std::lock_guard<std::mutex> lock(server.mutex);
+    conn.reading = true;
+    conn.bodyStarted = Clock::now();
+    return MHD_YES;
+  }
+
+  // A piece of the body as it comes: counted against the bound of all before it is kept.
+  static MHD_Result take(WebServer& server, Connection& conn, const char* data, size_t size) {
+    const WebHost::Options& options = server.host.getOptions();
+    std::string line;
+    {
+      std::lock_guard<std::mutex> lock(server.mutex);
+      // What was read before the sweeper cut the connection off: its line is in the log already.
+      if (conn.ended) return MHD_NO;
+      // Nothing can be answered in the middle of a body: a request past its time, or one that the
+      // bound of all cannot hold now, is cut off.
+      if (Clock::now() > conn.accepted + durationOf(options.requestSeconds)) {
+        line = Kiv::format("%s %s from %s: %d (cut off: longer than %g s)", shown(conn.method).c_str(),
+                           shown(conn.path).c_str(), conn.sender.c_str(), REQUEST_TIMEOUT,
+                           options.requestSeconds);
+      } else if (server.heldBodies + size > WebServer::HELD_BODIES) {
+        line = Kiv::format("%s %s from %s: %d (cut off: the bodies being read fill their bound)",
+                           shown(conn.method).c_str(), shown(conn.path).c_str(), conn.sender.c_str(),
+                           UNAVAILABLE);
+      } else {
+        server.heldBodies += size;
+        conn.held += size;
+      }
+      if (!line.empty()) {
+        conn.logged = true;
+        conn.ended = true;
+        ++server.ending;
+      }
+    }
+    if (!line.empty()) {
+      server.host.log(line);
+      return MHD_NO;
+    }
+    conn.reader->add(data, size);
     return MHD_YES;
   }
 
@@ -236,65 +377,136 @@ struct WebServerCalls {
     if (conn == nullptr) return MHD_NO;
     if (*requestContext == nullptr) {
       *requestContext = conn;
-      conn->method = method;
-      conn->path = url;
-      return begin(server, *conn, c);
+      return begin(server, *conn, c, method, url);
     }
+    if (conn->answer) return queue(server, *conn, c, *conn->answer);  // back from the answering thread
     if (conn->reader == nullptr) {  // answered already: the rest is not read
       *size = 0;
       return MHD_YES;
     }
-    // What was read before the sweep cut the connection off: its line is in the log already.
-    if (conn->ended) return MHD_NO;
     if (*size > 0) {
-      // Nothing can be answered in the middle of a body: a request past its time is cut off.
-      if (Clock::now() >
-          conn->accepted + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(server.host.getOptions().requestSeconds))) {
-        server.host.log(Kiv::format("%s %s from %s: %d (cut off: longer than %g s)",
-                                    shown(conn->method).c_str(), shown(conn->path).c_str(),
-                                    conn->sender.c_str(), REQUEST_TIMEOUT,
-                                    server.host.getOptions().requestSeconds));
-        conn->logged = true;
-        return MHD_NO;
-      }
-      conn->reader->add(data, *size);
+      const MHD_Result taken = take(server, *conn, data, *size);
       *size = 0;
-      return MHD_YES;
+      return taken;
     }
     conn->reader->finish();
+    {
+      std::lock_guard<std::mutex> lock(server.mutex);
+      if (conn->ended) return MHD_NO;
+      conn->reading = false;
+      conn->answering = true;
+    }
+    // The connection test needs no database.
+    if (conn->path != HTTPfile::PATH_NETTEST && server.answerLater(*conn, c)) return MHD_YES;
     return queue(server, *conn, c,
                  server.host.answerForm(conn->path, *conn->form, conn->sender,
                                         static_cast<int64_t>(std::time(nullptr))));
   }
 };
 
-WebServer::WebServer(WebHost& webHost) : host(webHost) {}
+WebServer::WebServer(WebHost& webHost)
+    : host(webHost), trustedProxy(peerText(webHost.getOptions().trustProxy)) {}
 
 WebServer::~WebServer() {
   stop();
   if (daemon == nullptr && listenFd >= 0) close(listenFd);
 }
 
-bool WebServer::admitPeer(const std::string& peer) {
-  const auto found = perAddress.find(peer);
-  if (found == perAddress.end() || found->second < host.getOptions().perAddress) return true;
-  noteRefusedPeer(peer);
-  return false;
+int WebServer::openConnections() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  return static_cast<int>(open.size());
 }
 
-void WebServer::noteRefusedPeer(const std::string& peer) {
-  const Clock::time_point now = Clock::now();
-  if (refusedPeers.size() >= kRefusedPeersKept) refusedPeers.clear();
-  auto [entry, added] = refusedPeers.try_emplace(peer);
+// Under the mutex: what the request counted for.
+void WebServer::release(Connection& conn) {
+  heldBodies -= conn.held;
+  conn.held = 0;
+  if (conn.counted && --perSender[conn.senderKey] <= 0) perSender.erase(conn.senderKey);
+  if (conn.large && --largeBodies[conn.senderKey] <= 0) largeBodies.erase(conn.senderKey);
+  conn.counted = conn.large = false;
+}
+
+bool WebServer::answerLater(Connection& conn, MHD_Connection* c) {
+  std::lock_guard<std::mutex> lock(jobsMutex);
+  if (answererStopping) return false;
+  // Suspended before the job is seen, so that its resumption never comes first.
+  MHD_suspend_connection(c);
+  jobs.push_back({&conn, c});
+  jobsReady.notify_one();
+  return true;
+}
+
+// The jobs in their order, until stopped with none left: no connection stays suspended.
+void WebServer::answerUntilStopped() {
+  std::unique_lock<std::mutex> lock(jobsMutex);
+  while (true) {
+    jobsReady.wait(lock, [this] { return answererStopping || !jobs.empty(); });
+    if (jobs.empty()) return;
+    const Job job = jobs.front();
+    jobs.pop_front();
+    lock.unlock();
+    Connection& conn = *job.conn;
+    conn.answer =
+        host.answerForm(conn.path, *conn.form, conn.sender, static_cast<int64_t>(std::time(nullptr)));
+    MHD_resume_connection(job.c);
+    lock.lock();
+  }
+}
+
+size_t WebServer::heldBodyBytes() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  return heldBodies;
+}
+
+// Under the mutex, for a newcomer: past the connection limit, the oldest connection that has not
+// finished its headers gives way (the newcomer itself when it is the only one), so that idle
+// connections cannot hold the host and one that has shown its request is never dropped for a
+// stranger. The line for the log, at most once a minute.
+std::string WebServer::makeRoom(Connection& newcomer) {
+  if (static_cast<int>(open.size()) - ending <= host.getOptions().maxConnections) return "";
+  Connection* oldest = &newcomer;
+  for (Connection* conn : open)
+    if (!conn->begun && !conn->ended && conn->accepted < oldest->accepted) oldest = conn;
+  oldest->logged = true;  // counted in the limit's line
+  cut(*oldest);
+  return noteLimit(oldest != &newcomer, newcomer.accepted);
+}
+
+// Under the mutex: the connection is shut down, and its thread sees its end and closes it.
+void WebServer::cut(Connection& conn) {
+  conn.ended = true;
+  ++ending;
+  shutdown(conn.fd, SHUT_RDWR);
+}
+
+// Under the mutex: the line for a sender refused its request, at most once a minute a sender.
+std::string WebServer::noteRefusedSender(const std::string& sender, Clock::time_point now) {
+  if (refusedSenders.size() >= kRefusedSendersKept) refusedSenders.clear();
+  auto [entry, added] = refusedSenders.try_emplace(sender);
   Refusals& r = entry->second;
   ++r.since;
-  if (!added && now - r.logged < kRefusalLogEvery) return;
-  host.log(
-      Kiv::format("Connections from %s refused: %d open from that address (%d refused since the last line).",
-                  peer.c_str(), host.getOptions().perAddress, r.since));
+  if (!added && now - r.logged < kRefusalLogEvery) return "";
+  const std::string line =
+      Kiv::format("Requests from %s refused: %d open from that sender (%d refused since the last line).",
+                  sender.c_str(), host.getOptions().perAddress, r.since);
   r.logged = now;
   r.since = 0;
+  return line;
+}
+
+// Under the mutex: the line for the connection limit, at most once a minute, with what it did since.
+std::string WebServer::noteLimit(bool madeRoom, Clock::time_point now) {
+  const bool first = madeRoomSince == 0 && limitLine.since == 0 && limitLine.logged == Clock::time_point();
+  ++(madeRoom ? madeRoomSince : limitLine.since);
+  if (!first && now - limitLine.logged < kRefusalLogEvery) return "";
+  const std::string line = Kiv::format(
+      "Connections at their limit of %d: %d without their headers closed to make room, %d newcomers refused "
+      "(since the last line).",
+      host.getOptions().maxConnections, madeRoomSince, limitLine.since);
+  limitLine.logged = now;
+  limitLine.since = 0;
+  madeRoomSince = 0;
+  return line;
 }
 
 int WebServer::bind(const std::string& address, int port) {
@@ -320,78 +532,92 @@ int WebServer::bind(const std::string& address, int port) {
 bool WebServer::start() {
   if (listenFd < 0 || daemon != nullptr) return false;
   const WebHost::Options& o = host.getOptions();
-  daemon = MHD_start_daemon(MHD_USE_EPOLL, 0, &WebServerCalls::accept, this, &WebServerCalls::handle, this,
-                            MHD_OPTION_LISTEN_SOCKET, listenFd, MHD_OPTION_CONNECTION_LIMIT,
-                            static_cast<unsigned>(o.maxConnections), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+  // The library's own limit leaves room for the connections that made room, until they close.
+  const unsigned limit = static_cast<unsigned>(o.maxConnections + roomBeyondLimit(o.threads));
+  daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0,
+                            nullptr, nullptr, &WebServerCalls::handle, this, MHD_OPTION_LISTEN_SOCKET,
+                            listenFd, MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(o.threads),
+                            MHD_OPTION_CONNECTION_LIMIT, limit, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
                             CONNECTION_MEMORY, MHD_OPTION_NOTIFY_CONNECTION, &WebServerCalls::notify, this,
+                            MHD_OPTION_NOTIFY_COMPLETED, &WebServerCalls::completed, this,
                             MHD_OPTION_URI_LOG_CALLBACK, &WebServerCalls::uriLog, this, MHD_OPTION_END);
   if (daemon == nullptr) return false;
-  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_EPOLL_FD);
-  wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (info == nullptr || wakeFd < 0) {
-    MHD_stop_daemon(daemon);
-    daemon = nullptr;
-    listenFd = -1;
-    return false;
-  }
+  stopping = false;
+  answererStopping = false;
   running = true;
-  const int loopFd = info->epoll_fd;
-  thread = std::thread([this, loopFd] {
-    const int events = epoll_create1(EPOLL_CLOEXEC);
-    epoll_event in{};
-    in.events = EPOLLIN;
-    epoll_ctl(events, EPOLL_CTL_ADD, loopFd, &in);
-    epoll_ctl(events, EPOLL_CTL_ADD, wakeFd, &in);
-    while (!stopping) {
-      MHD_UNSIGNED_LONG_LONG next = 0;
-      int wait = MHD_get_timeout(daemon, &next) == MHD_YES
-                     ? static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(next, INT_MAX))
-                     : -1;
-      if (!open.empty()) wait = wait < 0 ? kSweepMilliseconds : std::min(wait, kSweepMilliseconds);
-      epoll_event ready[2];
-      epoll_wait(events, ready, 2, wait);
-      MHD_run(daemon);
-      sweep(Clock::now());
-    }
-    close(events);
-    running = false;
-  });
+  sweeper = std::thread([this] { sweepUntilStopped(); });
+  answerer = std::thread([this] { answerUntilStopped(); });
   return true;
 }
 
-// A connection past its time is shut down, whatever it is doing (silent, trickling, or slow to take
-// its answer); the library then sees its end and closes it.
-void WebServer::sweep(Clock::time_point now) {
-  if (now - lastSweep < std::chrono::milliseconds(kSweepMilliseconds)) return;
-  lastSweep = now;
-  const double seconds = host.getOptions().requestSeconds;
-  const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  for (Connection* conn : open) {
-    if (conn->ended || now <= conn->accepted + limit) continue;
-    conn->ended = true;
-    shutdown(conn->fd, SHUT_RDWR);
-    if (conn->logged) continue;
-    conn->logged = true;
-    host.log(conn->begun
-                 ? Kiv::format("%s %s from %s: %d (cut off: longer than %g s)", shown(conn->method).c_str(),
-                               shown(conn->path).c_str(), conn->sender.c_str(), REQUEST_TIMEOUT, seconds)
-                 : Kiv::format("Connection from %s cut off: no whole request within %g s.",
-                               conn->sender.c_str(), seconds));
+void WebServer::sweepUntilStopped() {
+  std::unique_lock<std::mutex> lock(mutex);
+  while (!stopping) {
+    wake.wait(lock, [this] { return stopping || !open.empty(); });
+    if (wake.wait_for(lock, kSweepEvery, [this] { return stopping; })) break;
+    const std::vector<std::string> lines = sweep(Clock::now());
+    lock.unlock();
+    for (const std::string& line : lines) host.log(line);
+    lock.lock();
   }
 }
 
+// Under the mutex: a connection past its time is shut down, whatever it is doing (silent, trickling,
+// or slow to take its answer), and so is a body that has fallen below its pace; the connection's
+// thread then sees its end and closes it. The lines for the log come back.
+std::vector<std::string> WebServer::sweep(Clock::time_point now) {
+  const WebHost::Options& o = host.getOptions();
+  std::vector<std::string> lines;
+  for (Connection* conn : open) {
+    if (conn->ended || conn->answering) continue;
+    std::string line;
+    if (!conn->begun && now > conn->accepted + durationOf(std::min(o.headerSeconds, o.requestSeconds))) {
+      line = Kiv::format("Connection from %s cut off: no whole request head within %g s.", conn->peer.c_str(),
+                         std::min(o.headerSeconds, o.requestSeconds));
+    } else if (now > conn->accepted + durationOf(o.requestSeconds)) {
+      line = Kiv::format("%s %s from %s: %d (cut off: longer than %g s)", shown(conn->method).c_str(),
+                         shown(conn->path).c_str(), conn->sender.c_str(), REQUEST_TIMEOUT, o.requestSeconds);
+    } else if (conn->reading && o.minBodyRate > 0 &&
+               now > conn->bodyStarted + durationOf(o.bodyGraceSeconds)) {
+      const double elapsed = std::chrono::duration<double>(now - conn->bodyStarted).count();
+      if (static_cast<double>(conn->held) >= static_cast<double>(o.minBodyRate) * elapsed) continue;
+      line = Kiv::format("%s %s from %s: %d (cut off: slower than %llu bytes a second)",
+                         shown(conn->method).c_str(), shown(conn->path).c_str(), conn->sender.c_str(),
+                         REQUEST_TIMEOUT, static_cast<unsigned long long>(o.minBodyRate));
+    } else {
+      continue;
+    }
+    cut(*conn);
+    if (conn->logged) continue;
+    conn->logged = true;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 void WebServer::stop() {
-  if (thread.joinable()) {
-    stopping = true;
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(wakeFd, &one, sizeof one);
-    thread.join();
+  if (sweeper.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    wake.notify_all();
+    sweeper.join();
+  }
+  // Every form handed over is answered and its connection resumed before the library stops; one
+  // read whole after this is answered on its own thread.
+  if (answerer.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(jobsMutex);
+      answererStopping = true;
+    }
+    jobsReady.notify_all();
+    answerer.join();
   }
   if (daemon != nullptr) {
     MHD_stop_daemon(daemon);  // closes the listening socket too
     daemon = nullptr;
     listenFd = -1;
   }
-  if (wakeFd >= 0) close(wakeFd);
-  wakeFd = -1;
+  running = false;
 }

@@ -1,19 +1,28 @@
-// The web host on HTTP (libmicrohttpd): one thread runs one event loop (epoll) for every
-// connection, so a slow or idle peer holds no thread and costs only its memory, which is bounded:
-// connections in all and from one address, the request line and headers by a per-connection
-// memory limit, and the bodies being read at once. A request has its time from its connection on
-// (--request-seconds), which no trickle renews; each path answers its own method and refuses the
-// others (405); a form's body bound is checked from its Content-Length before any of it is read;
-// every request gets one line in the log, with the sender's address.
+// The web host on HTTP (libmicrohttpd): a few threads, each an event loop (epoll) over its share
+// of the connections, so a slow or idle peer holds no thread and costs only its memory, which is
+// bounded: connections in all, requests open from one sender (counted once their headers are in),
+// the request line and headers by a per-connection memory limit and a deadline of their own
+// (--header-seconds), and the body bytes being read at once, spent as they arrive, with one large
+// body a sender at a time. What the database answers is answered on a thread of its own, so the
+// pages never wait for an upload. At the connection limit the oldest connection that has not finished its
+// headers makes room for a new one. A request has its time from its connection on
+// (--request-seconds), which no trickle renews, and a body slower than --min-body-rate past its
+// grace is cut off; each path answers its own method and refuses the others (405); a form's body
+// bound is checked from its Content-Length before any of it is read; every request gets one line
+// in the log, with the sender's address.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class WebHost;
 struct MHD_Daemon;
@@ -23,51 +32,88 @@ class WebServer {
  public:
   // What one connection may hold of its request line, headers and read buffer.
   static constexpr size_t CONNECTION_MEMORY = 32 * 1024;
-  // The bodies being read at once, in all: room for four of the largest crash reports.
+  // The body bytes being read at once, in all: room for four of the largest crash reports.
   static constexpr size_t HELD_BODIES = 100u << 20;
+  // A body longer than this is a large one (a crash report with its files): a sender sends one at a
+  // time.
+  static constexpr size_t LARGE_BODY = 64 * 1024;
+  // Connections that each serving thread may hold past --max-connections: those that made room for
+  // newcomers, until they are closed.
+  static constexpr int ROOM_PER_THREAD = 16;
 
   explicit WebServer(WebHost& host);
   ~WebServer();
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
 
+  // The files it may hold beyond --max-connections: the connections making room.
+  static int roomBeyondLimit(int threads) { return ROOM_PER_THREAD * threads; }
+
   // The port it listens on (any when 0), or -1 when it cannot listen there.
   int bind(const std::string& address, int port);
-  // Serves on a thread of its own from when it returns true until stop().
+  // Serves on threads of its own from when it returns true until stop().
   bool start();
-  // Ends the serving and waits for its thread.
+  // Ends the serving and waits for its threads.
   void stop();
   bool isRunning() const { return running; }
-  // Connections open now.
-  int openConnections() const { return connectionCount; }
+  // Connections open now, those cut off but not yet closed among them.
+  int openConnections() const;
+  // Body bytes read and held now, in all.
+  size_t heldBodyBytes() const;
 
   struct Connection;
 
  private:
   using Clock = std::chrono::steady_clock;
 
-  void loop();
-  void sweep(Clock::time_point now);
-  bool admitPeer(const std::string& peer);
-  void noteRefusedPeer(const std::string& peer);
+  void sweepUntilStopped();
+  void answerUntilStopped();
+  // Hands a form read whole to the answering thread, the connection suspended until its answer is
+  // ready; false once that thread has stopped.
+  bool answerLater(Connection& conn, MHD_Connection* c);
+  void release(Connection& conn);
+  std::vector<std::string> sweep(Clock::time_point now);
+  std::string makeRoom(Connection& newcomer);
+  void cut(Connection& conn);
+  std::string noteRefusedSender(const std::string& sender, Clock::time_point now);
+  std::string noteLimit(bool madeRoom, Clock::time_point now);
 
   friend struct WebServerCalls;
 
   WebHost& host;
+  std::string trustedProxy;  // the proxy's address as a peer's is written; empty: none
   int listenFd = -1;
-  int wakeFd = -1;
   MHD_Daemon* daemon = nullptr;
-  std::thread thread;
-  std::atomic<bool> stopping{false}, running{false};
-  std::atomic<int> connectionCount{0};
-  // Only the loop's thread touches these.
+  std::thread sweeper;
+  std::atomic<bool> running{false};
+
+  // The forms that the database answers (score uploads, crash reports), on a thread of their own:
+  // a serving thread never waits for them.
+  struct Job {
+    Connection* conn;
+    MHD_Connection* c;
+  };
+  std::thread answerer;
+  std::mutex jobsMutex;
+  std::condition_variable jobsReady;
+  std::deque<Job> jobs;
+  bool answererStopping = false;
+
+  // What the serving threads and the sweeper share: under `mutex`, as is every field of a
+  // Connection that more than its own thread reads.
+  mutable std::mutex mutex;
+  std::condition_variable wake;
+  bool stopping = false;
   std::unordered_set<Connection*> open;
-  std::unordered_map<std::string, int> perAddress;
+  int ending = 0;                                    // open ones cut off, not yet closed
+  std::unordered_map<std::string, int> perSender;    // requests with their headers in
+  std::unordered_map<std::string, int> largeBodies;  // large bodies being read
   struct Refusals {
     Clock::time_point logged;
     int since = 0;
   };
-  std::unordered_map<std::string, Refusals> refusedPeers;
+  std::unordered_map<std::string, Refusals> refusedSenders;
+  Refusals limitLine;
+  int madeRoomSince = 0;
   size_t heldBodies = 0;
-  Clock::time_point lastSweep;
 };

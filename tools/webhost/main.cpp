@@ -51,7 +51,8 @@ int maintain(const WebHost::Options& options) {
     return 1;
   }
   Database database(path, Database::Open::EXISTING);
-  CrashStore crashes(database, std::string("./") + WebHost::CRASH_FOLDER, options.maxCrashReports);
+  CrashStore crashes(database, std::string("./") + WebHost::CRASH_FOLDER,
+                     {options.maxCrashReports, options.maxCrashBytes});
   switch (options.task) {
     case WebHost::Task::LIST_CRASHES:
       return listCrashes(crashes);
@@ -75,12 +76,13 @@ int maintain(const WebHost::Options& options) {
   return 2;
 }
 
-// Every connection holds a file; the database, the log and the listening socket need some more.
+// Every connection holds a file, and so do those that made room for newcomers until they close;
+// the database, the log, the listening socket and the serving threads need some more.
 void fitConnectionsToOpenFiles(WebHost::Options& options) {
-  constexpr rlim_t kOwnFiles = 64;
+  const rlim_t ownFiles = 64 + static_cast<rlim_t>(WebServer::roomBeyondLimit(options.threads));
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return;
-  const rlim_t room = files.rlim_cur > kOwnFiles ? files.rlim_cur - kOwnFiles : 1;
+  const rlim_t room = files.rlim_cur > ownFiles ? files.rlim_cur - ownFiles : 1;
   if (static_cast<rlim_t>(options.maxConnections) <= room) return;
   KIV_LOG("Connections at once: %d, not %d: the process may open %llu files.", static_cast<int>(room),
           options.maxConnections, static_cast<unsigned long long>(files.rlim_cur));

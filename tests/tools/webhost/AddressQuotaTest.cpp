@@ -42,15 +42,60 @@ TEST(AddressQuota, EachAddressHasItsHourFilledAgainAtItsPace) {
   EXPECT_EQ(quota.left("10.0.0.3", 0), 4);
 }
 
-TEST(AddressQuota, RemembersABoundedNumberOfAddresses) {
+TEST(AddressQuota, AnIPv6SenderIsItsPrefix) {
+  const struct {
+    const char* address;
+    int bits;
+    const char* key;
+  } cases[] = {
+      {"2001:db8:1:2:3:4:5:6", 64, "2001:db8:1:2::"},
+      {"2001:db8:1:2:3:4:5:6", 48, "2001:db8:1::"},
+      {"2001:db8:1:ffff::1", 48, "2001:db8:1::"},
+      {"2001:db8:1:2:3:4:5:6", 52, "2001:db8:1::"},
+      {"2001:db8:1:f000::", 52, "2001:db8:1:f000::"},
+      {"2001:db8:1:0fff::", 52, "2001:db8:1::"},
+      {"::ffff:10.0.0.2", 48, "10.0.0.2"},
+      {"10.0.0.2", 48, "10.0.0.2"},
+      {"nonsense", 64, "nonsense"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.address) + "/" + std::to_string(c.bits));
+    EXPECT_EQ(AddressQuota::keyOf(c.address, c.bits), c.key);
+  }
+  AddressQuota site(1, 48);
+  EXPECT_TRUE(site.take("2001:db8:1:2::1", 0));
+  EXPECT_FALSE(site.take("2001:db8:1:ffff::1", 0));
+  EXPECT_TRUE(site.take("2001:db8:2::1", 0));
+}
+
+TEST(AddressQuota, WhatARefusedRequestTookComesBackUpToAFullBucket) {
+  AddressQuota quota(2);
+  EXPECT_TRUE(quota.take("10.0.0.1", 0));
+  EXPECT_TRUE(quota.take("10.0.0.1", 0));
+  EXPECT_FALSE(quota.take("10.0.0.1", 0));
+  quota.giveBack("10.0.0.1", 0);
+  EXPECT_TRUE(quota.take("10.0.0.1", 0));
+  EXPECT_FALSE(quota.take("10.0.0.1", 0));
+  quota.giveBack("10.0.0.1", 0, 5);
+  EXPECT_EQ(quota.left("10.0.0.1", 0), 2);
+}
+
+// Past its bound the table forgets the sender it saw least recently: a newcomer has a bucket of its
+// own, and a sender seen since keeps what it spent.
+TEST(AddressQuota, AFullTableForgetsTheSenderLeastRecentlySeen) {
   AddressQuota quota(1);
-  for (size_t i = 0; i < AddressQuota::MAX_ADDRESSES + 10; ++i) quota.take("a" + std::to_string(i), 0);
-  EXPECT_LE(quota.remembered(), AddressQuota::MAX_ADDRESSES + 1);
-  // The newcomers share one bucket, which is spent.
-  EXPECT_FALSE(quota.take("newcomer", 0));
-  // An hour later every bucket is full again and forgotten to make room.
-  EXPECT_TRUE(quota.take("newcomer", 3600));
-  EXPECT_LT(quota.remembered(), 10u);
+  for (size_t i = 0; i < AddressQuota::MAX_ADDRESSES; ++i)
+    ASSERT_TRUE(quota.take("a" + std::to_string(i), 0));
+  EXPECT_FALSE(quota.take("a0", 1));
+  EXPECT_TRUE(quota.take("newcomer", 1));
+  EXPECT_EQ(quota.remembered(), AddressQuota::MAX_ADDRESSES);
+  EXPECT_TRUE(quota.take("another", 1));
+  EXPECT_FALSE(quota.take("newcomer", 1));
+  EXPECT_FALSE(quota.take("a0", 1));
+  // a1 and a2 were seen least recently, and went for the newcomers: as if never seen.
+  EXPECT_TRUE(quota.take("a1", 1));
+  EXPECT_FALSE(quota.take("a1", 1));
+  EXPECT_EQ(quota.remembered(), AddressQuota::MAX_ADDRESSES);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // to over HTTP, with the database and the crash files in the test's folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "support/RawHttp.h"
 #include "support/TestEngine.h"
 #include "tools/common/ServiceOptions.h"
+#include "tools/webhost/Database.h"
 #include "tools/webhost/WebHost.h"
 #include "tools/webhost/WebServer.h"
 
@@ -193,6 +195,10 @@ std::vector<RequestCase> requestCases() {
       {"a boundary past its bound", "POST", HTTPfile::PATH_NETTEST,
        "multipart/form-data; boundary=" + std::string(71, 'b'), formBody(netTestForm()), 400,
        "The form's boundary is malformed."},
+      {"a crash report without its log", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart,
+       formBody({{"crashScreenshot", "crash.VQ4Yorn.jpg", "\xff\xd8\xff\xe0"},
+                 {"crashNetTraffic", "crash.VQ4Yorn.net", "net"}}),
+       400, "The field \"crashLog\" is missing."},
       {"a crash file the report does not take", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart,
        formBody({{"crashDump", "core", "x"}}), 400, "The form has no field \"crashDump\"."},
       {"a crash log past its bound", "POST", HTTPfile::PATH_CRASH_REPORT, kMultipart,
@@ -333,19 +339,79 @@ TEST_F(WebHostTest, ACrashReportIsKeptUnderTheHostsOwnNamesAndListed) {
 TEST_F(WebHostTest, TheStoreRefusesReportsPastItsCountUntilOneIsRemoved) {
   WebHost::Options options;
   options.maxCrashReports = 2;
+  options.crashesPerHour = 100;
   start(options);
   auto send = [&](const std::string& text) {
-    return post(HTTPfile::PATH_CRASH_REPORT, {{"crashNetTraffic", "crash.VQ4Yorn.net", text}}).status;
+    return post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", kCrashLog},
+                                              {"crashNetTraffic", "crash.VQ4Yorn.net", text}})
+        .status;
   };
   EXPECT_EQ(send("one"), 200);
   EXPECT_EQ(send("two"), 200);
   EXPECT_EQ(send("three"), 503);
-  EXPECT_EQ(crashFiles(), (std::set<std::string>{"1.net", "2.net"}));
+  EXPECT_EQ(crashFiles(), (std::set<std::string>{"1.log", "1.net", "2.log", "2.net"}));
   EXPECT_TRUE(host->getCrashes().remove(1));
   EXPECT_FALSE(host->getCrashes().remove(1));
   EXPECT_EQ(send("four"), 200);
-  EXPECT_EQ(crashFiles(), (std::set<std::string>{"2.net", "3.net"}));
+  EXPECT_EQ(crashFiles(), (std::set<std::string>{"2.log", "2.net", "3.log", "3.net"}));
   EXPECT_EQ(readWhole(crashFolder() + "/3.net"), "four");
+}
+
+// The files of all reports are bounded too: a report that would take them past the bound is refused,
+// from its Content-Length before its body or from its files, and a smaller one still fits.
+TEST_F(WebHostTest, TheStoreRefusesReportsPastItsBytes) {
+  WebHost::Options options;
+  options.maxCrashBytes = 1 << 20;
+  options.crashesPerHour = 100;
+  start(options);
+  auto send = [&](size_t bytes) {
+    return post(HTTPfile::PATH_CRASH_REPORT,
+                {{"crashLog", "crash.VQ4Yorn.log", kCrashLog},
+                 {"crashNetTraffic", "crash.VQ4Yorn.net", std::string(bytes, 'n')}})
+        .status;
+  };
+  EXPECT_EQ(send(700 << 10), 200);
+  EXPECT_EQ(send(400 << 10), 503);
+  const std::optional<WebHost::Reply> refused =
+      host->admit(HTTPfile::PATH_CRASH_REPORT, "127.0.0.1", 1700000000, 400 << 10);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_EQ(send(200 << 10), 200);
+  EXPECT_EQ(host->getCrashes().count(), 2);
+  EXPECT_LE(host->getCrashes().bytes(), int64_t{1} << 20);
+}
+
+// A report that was refused for what it holds costs no quota, however often it comes: a flood of
+// broken posts from one sender leaves its honest report room.
+TEST_F(WebHostTest, ARefusedCrashReportGivesItsQuotaBack) {
+  WebHost::Options options;
+  options.crashesPerHour = 1;
+  start(options);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", "no log"}}).status, 400);
+    EXPECT_EQ(
+        httpRequest(port, "POST", HTTPfile::PATH_CRASH_REPORT, {"Content-Type: " + kMultipart}, "x").status,
+        400);
+  }
+  EXPECT_EQ(post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", kCrashLog}}).status, 200);
+  EXPECT_EQ(post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", kCrashLog}}).status, 429);
+}
+
+// What a host stopped in the middle of a report left, files that no report names and temporary
+// ones, goes when the next host starts; the reports it kept stay, and their numbers are never given
+// again.
+TEST_F(WebHostTest, AHostRemovesWhatAStoppedReportLeftAndNeverGivesANumberTwice) {
+  start();
+  ASSERT_EQ(post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", kCrashLog}}).status, 200);
+  server->stop();
+  server.reset();
+  host.reset();
+  for (const char* left : {"2.log", "2.jpg", "2.net.tmp4242", "1.jpg.tmp999999", "7.log"})
+    writeBytes(crashFolder() + "/" + left, {'x'});
+  start();
+  EXPECT_EQ(crashFiles(), (std::set<std::string>{"1.log"}));
+  const HttpReply next = post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", kCrashLog}});
+  EXPECT_EQ(next.body, "Thank you! Your report is number 2.");
 }
 
 TEST_F(WebHostTest, EachSenderSendsAFewCrashReportsAnHourAndOtherPathsAreNeverHeldBack) {
@@ -370,7 +436,7 @@ TEST_F(WebHostTest, EachSenderSendsAFewCrashReportsAnHourAndOtherPathsAreNeverHe
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(std::string(s.from) + " at " + std::to_string(s.at));
-    const std::optional<WebHost::Reply> refusal = host->admit(s.path, s.from, s.at);
+    const std::optional<WebHost::Reply> refusal = host->admit(s.path, s.from, s.at, 1000);
     EXPECT_EQ(refusal ? refusal->status : 0, s.refused);
     if (refusal) {
       EXPECT_EQ(refusal->body, "Too many error reports from here. Please try again later.");
@@ -394,6 +460,91 @@ TEST_F(WebHostTest, ASenderPastItsNewScoresAnHourIsRefusedAndAddsNothing) {
   EXPECT_EQ(postForm(port, HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(later.bytes()), "127.0.0.2").status,
             200);
   EXPECT_EQ(host->getScores().count(), 3);
+}
+
+// The page is made when the table changes and served from that copy: the database is not read for
+// it, even when it can no longer be.
+TEST_F(WebHostTest, TheScorePageIsServedFromTheCopyMadeWhenTheTableChanged) {
+  start();
+  ASSERT_EQ(post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(annAndBob())).status, 200);
+  const HttpReply made = httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE);
+  ASSERT_NE(made.body.find("2 entries in all."), std::string::npos) << made.body;
+  Database(engine.folder() + "/" + WebHost::DATABASE_FILE, Database::Open::EXISTING)
+      .execute("DROP TABLE scores");
+  for (int i = 0; i < 3; ++i) {
+    const HttpReply again = httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, made.body);
+  }
+  Record later;
+  setHighScore(later.settings, 0, "Dee", 180000, 60, 2, 1700009000);
+  EXPECT_EQ(post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(later.bytes())).status, 500);
+  EXPECT_EQ(httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE).body, made.body);
+}
+
+// Uploads and pages from many senders at once, on several serving threads: every upload is taken
+// whole, and every page shows a table as it stood after some upload.
+TEST_F(WebHostTest, UploadsAndPagesAtOnceOnSeveralThreadsLoseNothing) {
+  WebHost::Options options;
+  options.scoresPerHour = 1000000;
+  options.threads = 4;
+  start(options);
+  constexpr int kUploaders = 6, kUploads = 15;
+  std::atomic<int> taken{0}, pages{0}, badPages{0};
+  std::atomic<bool> done{false};
+  std::vector<std::thread> threads;
+  for (int u = 0; u < kUploaders; ++u)
+    threads.emplace_back([&, u] {
+      for (int n = 0; n < kUploads; ++n) {
+        Record r;
+        for (int i = 0; i < SavedSettings::HIGHSCORE_COUNT; ++i)
+          setHighScore(r.settings, i,
+                       "u" + std::to_string(u) + "n" + std::to_string(n) + "e" + std::to_string(i),
+                       1000 + n * 10 + i, 1 + i, 1, static_cast<uint32_t>(1700000000 + n * 10 + i));
+        const HttpReply reply = postForm(port, HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(r.bytes()),
+                                         "127.0.1." + std::to_string(u + 1));
+        if (reply.body.rfind("10 new in the world-wide table", 0) == 0) ++taken;
+      }
+    });
+  for (int p = 0; p < 3; ++p)
+    threads.emplace_back([&] {
+      while (!done) {
+        const HttpReply page = httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE);
+        ++pages;
+        const bool whole = page.status == 200 && page.body.find("</html>") != std::string::npos &&
+                           (page.body.find("0 entries in all.") != std::string::npos ||
+                            page.body.find("No scores yet.") != std::string::npos);
+        if (!whole) ++badPages;
+      }
+    });
+  for (int u = 0; u < kUploaders; ++u) threads[u].join();
+  done = true;
+  for (size_t t = kUploaders; t < threads.size(); ++t) threads[t].join();
+  EXPECT_EQ(taken, kUploaders * kUploads);
+  EXPECT_EQ(host->getScores().count(), kUploaders * kUploads * SavedSettings::HIGHSCORE_COUNT);
+  EXPECT_GT(pages, 0);
+  EXPECT_EQ(badPages, 0);
+  EXPECT_NE(httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE).body.find("900 entries in all."),
+            std::string::npos);
+}
+
+// Without its checkpoints the database's write-ahead log grows by every upload, past any disk.
+TEST_F(WebHostTest, UploadsOfNewEntriesLeaveTheWriteAheadLogUnderItsBound) {
+  WebHost::Options options;
+  options.scoresPerHour = 1000000;
+  start(options);
+  constexpr int kUploads = 300;
+  for (int n = 0; n < kUploads; ++n) {
+    Record r;
+    for (int i = 0; i < SavedSettings::HIGHSCORE_COUNT; ++i)
+      setHighScore(r.settings, i, "p" + std::to_string(n) + "e" + std::to_string(i), 1000 + n * 10 + i, 1 + i,
+                   1, static_cast<uint32_t>(1700000000 + n * 10 + i));
+    ASSERT_EQ(post(HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(r.bytes())).status, 200) << n;
+  }
+  EXPECT_EQ(host->getScores().count(), kUploads * SavedSettings::HIGHSCORE_COUNT);
+  const std::string wal = engine.folder() + "/" + WebHost::DATABASE_FILE + "-wal";
+  ASSERT_TRUE(std::filesystem::exists(wal));
+  EXPECT_LT(std::filesystem::file_size(wal), 2 * static_cast<uintmax_t>(WebHost::WAL_BYTES));
 }
 
 // The game's own requests, made by its HTTP service as the screens make them.

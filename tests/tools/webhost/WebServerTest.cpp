@@ -1,7 +1,7 @@
 // The web host's HTTP layer as a hostile party meets it: raw bytes on loopback connections, from
-// one address or many, against a live server of its own with the database and the crash files in
-// the test's folder. Each case is an attack that once held the host (or a valid upload that it
-// once refused) and what must hold now.
+// one address or many, directly or through a proxy on 127.0.0.1, against a live server of its own
+// with the database and the crash files in the test's folder. Each case is an attack that once held
+// the host (or a valid upload that it once refused) and what must hold now.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -58,6 +58,10 @@ int64_t residentBytes() {
   return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
 }
 
+std::vector<FormPart> crashReport() {
+  return {{"crashLog", "crash.VQ4Yorn.log", std::string(WebHost::GAME_LOG_START) + "3.20\r\n"}};
+}
+
 class Host {
  public:
   explicit Host(WebHost::Options options) {
@@ -78,8 +82,7 @@ class Host {
 
   // A small crash report as the game sends it; the status.
   int sendsACrashReport(const std::string& from = "127.0.0.1") {
-    const std::string log = std::string(WebHost::GAME_LOG_START) + "3.20\r\n";
-    return postForm(port, HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", log}}, from).status;
+    return postForm(port, HTTPfile::PATH_CRASH_REPORT, crashReport(), from).status;
   }
 
   TestEngine engine;
@@ -88,6 +91,20 @@ class Host {
   int port = 0;
   bool started = false;
 };
+
+// A post whose head is in and whose body is not: it waits for the host's first answer, a 100
+// (go on: the host has read the head) or a refusal, and stays open until the host cuts it off.
+std::unique_ptr<RawConnection> heldPost(int port, const std::string& path, size_t length,
+                                        const std::string& from = "127.0.0.1",
+                                        const std::vector<std::string>& more = {}) {
+  auto c = std::make_unique<RawConnection>(port, from);
+  std::vector<std::string> headers = {kFormType, "Content-Length: " + std::to_string(length),
+                                      "Expect: 100-continue"};
+  headers.insert(headers.end(), more.begin(), more.end());
+  c->send(head("POST", path, headers));
+  pollUntil([&] { return c->received().find("\r\n\r\n") != std::string::npos || c->closedWithin(0.01); });
+  return c;
+}
 
 // Connections that each send a byte of their request's header now and then, never ending it, on
 // threads of their own until the object goes; `open` tells whether all are still connected.
@@ -144,7 +161,10 @@ const Attack kAttacks[] = {
        EXPECT_TRUE(h.answersHonestly());
      }},
     {"8 connections trickling their headers: an honest request is answered while all stay open",
-     [](WebHost::Options& o) { o.requestSeconds = 3600; },
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.headerSeconds = 3600;
+     },
      [](Host& h) {
        Tricklers tricklers(h.port, 8, "127.0.0.2");
        ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= 8; }));
@@ -176,8 +196,28 @@ const Attack kAttacks[] = {
        EXPECT_TRUE(cut);
        EXPECT_TRUE(silent.closedWithin(kPatienceSeconds));
      }},
+    {"headers a byte at a time, or none at all, are cut off at their own deadline; a slow body is not",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.headerSeconds = 0.5;
+       o.minBodyRate = 0;
+     },
+     [](Host& h) {
+       RawConnection trickling(h.port), silent(h.port);
+       const auto body = heldPost(h.port, HTTPfile::PATH_CRASH_REPORT, 100000);
+       ASSERT_TRUE(trickling.send("GET /vq4/highscoretable.php HTTP/1.1\r\nX-A: "));
+       bool cut = false;
+       for (int i = 0; i < 1200 && !cut; ++i) cut = !trickling.send("a") || trickling.closedWithin(0.05);
+       EXPECT_TRUE(cut);
+       EXPECT_TRUE(silent.closedWithin(kPatienceSeconds));
+       EXPECT_TRUE(body->send("\r\n--" + kBoundary + "\r\n"));
+       EXPECT_FALSE(body->closedWithin(0)) << "a request whose head is in has the request's time";
+     }},
     {"200 idle connections from 50 addresses: honest requests are answered while all stay open",
-     [](WebHost::Options& o) { o.requestSeconds = 3600; },
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.headerSeconds = 3600;
+     },
      [](Host& h) {
        std::vector<std::unique_ptr<RawConnection>> idle;
        for (int i = 0; i < 200; ++i)
@@ -188,18 +228,79 @@ const Attack kAttacks[] = {
        for (auto& c : idle) open += c->closedWithin(0) ? 0 : 1;
        EXPECT_EQ(open, 200);
      }},
-    {"one address past its connections: the next is closed at once, others are served",
+    {"one sender past its requests: the next is answered 429 once its head is in; idle connections count for "
+     "none",
      [](WebHost::Options& o) {
        o.requestSeconds = 3600;
+       o.headerSeconds = 3600;
+       o.minBodyRate = 0;
        o.perAddress = 4;
      },
      [](Host& h) {
-       std::vector<std::unique_ptr<RawConnection>> held;
-       for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawConnection>(h.port, "127.0.0.3"));
-       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= 4; }));
-       RawConnection fifth(h.port, "127.0.0.3");
-       EXPECT_TRUE(fifth.closedWithin(kPatienceSeconds));
+       std::vector<std::unique_ptr<RawConnection>> held, idle;
+       for (int i = 0; i < 4; ++i)
+         held.push_back(heldPost(h.port, HTTPfile::PATH_NETTEST, 1000, "127.0.0.3"));
+       for (int i = 0; i < 8; ++i) idle.push_back(std::make_unique<RawConnection>(h.port, "127.0.0.3"));
+       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= 12; }));
+       const HttpReply fifth =
+           httpRequest(h.port, "POST", HTTPfile::PATH_NETTEST, {kFormType}, netTestBody(), "127.0.0.3");
+       EXPECT_EQ(fifth.status, 429) << fifth.raw;
+       EXPECT_EQ(fifth.body, "Too many connections from here. Please try again later.");
        EXPECT_TRUE(h.answersHonestly("127.0.0.4"));
+       held.pop_back();
+       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() == 11; }));
+       EXPECT_TRUE(h.answersHonestly("127.0.0.3"));
+     }},
+    {"64 requests at once through the proxy, each from a sender of its own: every one is answered",
+     [](WebHost::Options& o) {
+       o.trustProxy = "127.0.0.1";
+       o.requestSeconds = 3600;
+     },
+     [](Host& h) {
+       // Each held with its head in until all are, then all sent whole.
+       const std::string body = netTestBody();
+       std::vector<std::unique_ptr<RawConnection>> held;
+       for (int i = 0; i < 64; ++i)
+         held.push_back(heldPost(h.port, HTTPfile::PATH_NETTEST, body.size(), "127.0.0.1",
+                                 {"X-Forwarded-For: 198.51.100." + std::to_string(i)}));
+       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= 64; }));
+       for (auto& c : held) EXPECT_TRUE(c->send(body));
+       int answered = 0;
+       for (auto& c : held) {
+         const HttpReply r = c->reply();
+         answered += r.status == 200 && r.body == kMaster ? 1 : 0;
+       }
+       EXPECT_EQ(answered, 64);
+     }},
+    {"at the connection limit the oldest connection without its head makes room; none with its head does",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.headerSeconds = 3600;
+       o.minBodyRate = 0;
+       o.maxConnections = 24;
+     },
+     [](Host& h) {
+       // 36 idle connections from 12 addresses: the first 12 made room for the rest.
+       std::vector<std::unique_ptr<RawConnection>> idle;
+       for (int i = 0; i < 36; ++i) {
+         idle.push_back(std::make_unique<RawConnection>(h.port, "127.0.3." + std::to_string(1 + i % 12)));
+         ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= std::min(i + 1, 24); }));
+       }
+       for (int i = 0; i < 12; ++i) EXPECT_TRUE(idle[i]->closedWithin(kPatienceSeconds)) << i;
+       for (int i = 0; i < 10; ++i) EXPECT_TRUE(h.answersHonestly());
+       // Requests whose heads are in hold all places: a newcomer is turned away, and they stay.
+       std::vector<std::unique_ptr<RawConnection>> held;
+       for (int i = 0; i < 24; ++i)
+         held.push_back(
+             heldPost(h.port, HTTPfile::PATH_NETTEST, 1000, "127.0.4." + std::to_string(1 + i % 6)));
+       ASSERT_TRUE(pollUntil([&] {
+         int closed = 0;
+         for (auto& c : idle) closed += c->closedWithin(0) ? 1 : 0;
+         return closed == 36;
+       }));
+       RawConnection newcomer(h.port, "127.0.0.9");
+       EXPECT_TRUE(newcomer.closedWithin(kPatienceSeconds));
+       for (auto& c : held) EXPECT_FALSE(c->closedWithin(0));
      }},
     {"a Range of the score page: the page once, whole", nullptr,
      [](Host& h) {
@@ -264,33 +365,104 @@ const Attack kAttacks[] = {
        EXPECT_EQ(r.status, 503) << r.raw;
        EXPECT_EQ(r.body, "The error reports are full. Please try again later.");
      }},
-    {"the bodies being read at once: past their bound 503, at no cost of quota, till a connection closes",
+    {"the bodies being read at once, counted as they come: past their bound 503 at no cost of quota, till "
+     "one goes",
      [](WebHost::Options& o) {
        o.requestSeconds = 3600;
+       o.minBodyRate = 0;
        o.crashesPerHour = 1;
      },
      [](Host& h) {
-       // Crash reports of the largest size from senders of their own, held without their bodies, and
-       // the last one as long as the rest of the bound.
+       // Crash reports from senders of their own, each sent in part: 99 MiB of the bound's 100 come.
+       constexpr size_t kMiB = 1 << 20;
+       static_assert(WebServer::HELD_BODIES == 100 * kMiB);
        const size_t largest = WebHost::maxBodyBytes(HTTPfile::PATH_CRASH_REPORT);
-       std::vector<size_t> lengths(WebServer::HELD_BODIES / largest, largest);
-       lengths.push_back(WebServer::HELD_BODIES % largest);
        std::vector<std::unique_ptr<RawConnection>> held;
-       for (size_t i = 0; i < lengths.size(); ++i) {
-         RawConnection& c =
-             *held.emplace_back(std::make_unique<RawConnection>(h.port, "127.0.2." + std::to_string(i + 1)));
-         ASSERT_TRUE(c.send(
-             head("POST", HTTPfile::PATH_CRASH_REPORT,
-                  {kFormType, "Content-Length: " + std::to_string(lengths[i]), "Expect: 100-continue"})));
-         // Asked for its body: its room is taken.
-         ASSERT_TRUE(pollUntil(
-             [&] { return c.closedWithin(0.05) || c.received().find(" 100 ") != std::string::npos; }));
-         ASSERT_EQ(c.received().find("HTTP/1.1 100"), 0u) << c.received();
+       for (int i = 0; i < 5; ++i) {
+         held.push_back(heldPost(h.port, HTTPfile::PATH_CRASH_REPORT, i < 4 ? largest : 20 * kMiB,
+                                 "127.0.2." + std::to_string(i + 1)));
+         ASSERT_TRUE(held.back()->send(std::string(i < 4 ? 20 * kMiB : 19 * kMiB, 'x'))) << i;
        }
-       EXPECT_EQ(h.sendsACrashReport(), 503);
-       held.pop_back();
-       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() == static_cast<int>(held.size()); }));
-       EXPECT_EQ(h.sendsACrashReport(), 200);
+       ASSERT_TRUE(pollUntil([&] { return h.server->heldBodyBytes() == 99 * kMiB; }));
+       // A body that cannot fit is refused before it comes, and costs its sender nothing.
+       const auto tooLong = heldPost(h.port, HTTPfile::PATH_CRASH_REPORT, 2 * kMiB, "127.0.2.6");
+       const HttpReply busy = tooLong->reply();
+       EXPECT_EQ(busy.status, 503) << busy.raw;
+       EXPECT_EQ(busy.body, "The server is busy. Please try again later.");
+       EXPECT_EQ(h.sendsACrashReport("127.0.2.6"), 200);
+       // One that takes the bound past itself as its bytes come is cut off.
+       ASSERT_TRUE(pollUntil([&] { return h.server->heldBodyBytes() == 99 * kMiB; }));
+       held[0]->send(std::string(kMiB + 1, 'x'));
+       EXPECT_TRUE(held[0]->closedWithin(kPatienceSeconds));
+       EXPECT_EQ(held[0]->received().find("HTTP/1.1 200"), std::string::npos);
+       ASSERT_TRUE(pollUntil([&] { return h.server->heldBodyBytes() == 79 * kMiB; }));
+       EXPECT_EQ(h.sendsACrashReport("127.0.2.7"), 200);
+     }},
+    {"five slow crash reports from two addresses: one large body a sender at a time, every other post taken",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.minBodyRate = 0;
+       o.crashesPerHour = 10;
+     },
+     [](Host& h) {
+       const size_t largest = WebHost::maxBodyBytes(HTTPfile::PATH_CRASH_REPORT);
+       std::vector<std::unique_ptr<RawConnection>> slow;
+       for (int i = 0; i < 5; ++i) {
+         slow.push_back(
+             heldPost(h.port, HTTPfile::PATH_CRASH_REPORT, largest, i % 2 == 0 ? "127.0.5.1" : "127.0.5.2"));
+         if (i < 2) {
+           EXPECT_EQ(slow.back()->received().find("HTTP/1.1 100"), 0u)
+               << i << ": " << slow.back()->received();
+           continue;
+         }
+         const HttpReply r = slow.back()->reply();
+         EXPECT_EQ(r.status, 429) << i << ": " << r.raw;
+         EXPECT_EQ(r.body, "One error report at a time from here. Please try again later.");
+       }
+       EXPECT_EQ(h.sendsACrashReport("127.0.5.3"), 200);
+       EXPECT_TRUE(h.answersHonestly("127.0.5.3"));
+       EXPECT_EQ(postForm(h.port, HTTPfile::PATH_HIGHSCORE_UPLOAD,
+                          {{"HSTfile", "VQ4Yorn.hst", std::string(SavedSettings::SIZE, '\0')}}, "127.0.5.1")
+                     .status,
+                 400);
+     }},
+    {"a body slower than the floor is cut off past its grace; one at a good pace is taken",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.minBodyRate = 10 << 10;
+       o.bodyGraceSeconds = 0.3;
+     },
+     [](Host& h) {
+       auto slow = heldPost(h.port, HTTPfile::PATH_CRASH_REPORT, 1000000, "127.0.6.1");
+       bool cut = false;
+       // 100 bytes each 50 ms, 2 KB a second, for up to a minute.
+       for (int i = 0; i < 1200 && !cut; ++i)
+         cut = !slow->send(std::string(100, 'x')) || slow->closedWithin(0.05);
+       EXPECT_TRUE(cut);
+       EXPECT_EQ(slow->received().find("HTTP/1.1 200"), std::string::npos) << slow->received();
+       EXPECT_EQ(h.sendsACrashReport("127.0.6.1"), 200);
+     }},
+    {"Content-Length lines that disagree are refused; the same length twice is taken", nullptr,
+     [](Host& h) {
+       const std::string body = netTestBody();
+       const std::string length = "Content-Length: " + std::to_string(body.size());
+       for (const std::string& other :
+            {std::string("Content-Length: 5"), std::string("Content-Length: 100000")}) {
+         for (bool otherFirst : {false, true}) {
+           SCOPED_TRACE(other + (otherFirst ? " first" : " second"));
+           RawConnection c(h.port);
+           ASSERT_TRUE(c.send(head("POST", HTTPfile::PATH_NETTEST,
+                                   otherFirst ? std::vector<std::string>{kFormType, other, length}
+                                              : std::vector<std::string>{kFormType, length, other}) +
+                              body));
+           const HttpReply r = c.reply();
+           EXPECT_EQ(r.status, 400) << r.raw;
+           EXPECT_EQ(r.body, "The request's Content-Length lines disagree.");
+         }
+       }
+       RawConnection twice(h.port);
+       ASSERT_TRUE(twice.send(head("POST", HTTPfile::PATH_NETTEST, {kFormType, length, length}) + body));
+       EXPECT_EQ(twice.reply().body, kMaster);
      }},
     {"a sender past its crash reports gets 429 before the body",
      [](WebHost::Options& o) { o.crashesPerHour = 1; },
@@ -300,16 +472,18 @@ const Attack kAttacks[] = {
        // Another sender is still taken.
        EXPECT_EQ(h.sendsACrashReport("127.0.0.5"), 200);
      }},
-    {"a sender behind a proxy on this machine is known by the last address of its last X-Forwarded-For",
-     [](WebHost::Options& o) { o.crashesPerHour = 1; },
+    {"a sender behind the proxy is known by the last address of its last X-Forwarded-For",
+     [](WebHost::Options& o) {
+       o.crashesPerHour = 1;
+       o.trustProxy = "127.0.0.1";
+     },
      [](Host& h) {
-       const std::string log = std::string(WebHost::GAME_LOG_START) + "3.20\r\n";
-       const std::string body = formBody({{"crashLog", "crash.VQ4Yorn.log", log}}, kBoundary);
+       const std::string body = formBody(crashReport(), kBoundary);
        // One header line for each text given.
-       auto via = [&](const std::vector<std::string>& forwarded) {
+       auto via = [&](const std::vector<std::string>& forwarded, const std::string& peer = "127.0.0.1") {
          std::vector<std::string> headers = {kFormType};
          for (const std::string& f : forwarded) headers.push_back("X-Forwarded-For: " + f);
-         return httpRequest(h.port, "POST", HTTPfile::PATH_CRASH_REPORT, headers, body).status;
+         return httpRequest(h.port, "POST", HTTPfile::PATH_CRASH_REPORT, headers, body, peer).status;
        };
        EXPECT_EQ(via({"203.0.113.7"}), 200);
        EXPECT_EQ(via({"198.51.100.1, 203.0.113.8"}), 200);
@@ -317,13 +491,28 @@ const Attack kAttacks[] = {
        // The proxy's line is the last: what a client sent before it names no sender.
        EXPECT_EQ(via({"203.0.113.9", "203.0.113.7"}), 429);
        EXPECT_EQ(via({"203.0.113.7", "198.51.100.2,203.0.113.10 "}), 200);
-       // An IPv6 sender is its /64.
+       // An IPv6 sender of crash reports is its /48.
        EXPECT_EQ(via({"2001:db8::1"}), 200);
-       EXPECT_EQ(via({"2001:db8::ffff:2"}), 429);
-       EXPECT_EQ(via({"2001:db8:0:1::1"}), 200);
+       EXPECT_EQ(via({"2001:db8:0:ffff::2"}), 429);
+       EXPECT_EQ(via({"2001:db8:1::1"}), 200);
        // What is no address leaves the sender the proxy itself.
        EXPECT_EQ(via({"<script>"}), 200);
        EXPECT_EQ(via({"nonsense"}), 429);
+       // Another peer on this machine is no proxy: what it names is never read.
+       EXPECT_EQ(via({"203.0.113.50"}, "127.0.0.2"), 200);
+       EXPECT_EQ(via({"203.0.113.51"}, "127.0.0.2"), 429);
+     }},
+    {"without a proxy named, no X-Forwarded-For is read, from this machine neither",
+     [](WebHost::Options& o) { o.crashesPerHour = 1; },
+     [](Host& h) {
+       const std::string body = formBody(crashReport(), kBoundary);
+       auto via = [&](const std::string& forwarded) {
+         return httpRequest(h.port, "POST", HTTPfile::PATH_CRASH_REPORT,
+                            {kFormType, "X-Forwarded-For: " + forwarded}, body)
+             .status;
+       };
+       EXPECT_EQ(via("203.0.113.7"), 200);
+       EXPECT_EQ(via("203.0.113.8"), 429);
      }},
 };
 
