@@ -163,6 +163,13 @@ bench-master-attacks: build
 
 # The web host program under load on loopback: the score page alone and while 8 senders upload new
 # entries (their quota lifted, so that each upload adds rows), then its memory after 100,000 requests.
+# A stranger on the LAN's switch (forged sources by a raw socket) against headless copies of the game
+# in network namespaces on one bridge: what the honest players meet (root only). LAN_GAME names
+# another build of the game to compare; bench/lanattacks/lan-attacks has the rest of the settings.
+.PHONY: bench-lan-attacks
+bench-lan-attacks: build
+	@bench/lanattacks/lan-attacks
+
 .PHONY: bench-web
 bench-web: build
 	@$(RELEASE)/bench/vq4_web_load --server $(RELEASE)/tools/webhost -- --scores-per-hour 1000000000

@@ -68,6 +68,7 @@ void Client::tick(double time, double dt) {
   if (time > nextConnectTime && getNodeCount() == 0 && gameType != GAME_PLAYBACK && quitReason == 0) {
     connect(serverAddress, searchAlso ? searchAlso() : std::vector<NetAddress>{});
     nextConnectTime = time + 1.0;
+    probesLeft = PROBES_PER_ROUND;
   }
   if ((down(KEY_LCONTROL) || down(KEY_RCONTROL)) && input != nullptr && input->isKeyNewlyPressed(KEY_X))
     quitReason = 5;
@@ -113,7 +114,8 @@ void Client::onAnswer(const Answer& answer) {
   auto sameServer = [&answer](const std::unique_ptr<Node>& n) {
     return n->nodeUID == answer.serverId && (n->address == answer.from || n->ownId == answer.givenId);
   };
-  if (std::any_of(nodes.begin(), nodes.end(), sameServer)) return;
+  if (std::any_of(nodes.begin(), nodes.end(), sameServer) || probesLeft <= 0) return;
+  --probesLeft;
   if (probedCount() >= MAX_PROBED) removeNode(nodes.front().get(), true);
   probe(answer);
 }

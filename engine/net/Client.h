@@ -34,6 +34,11 @@ class Client : public NetRole {
   // Hosts waited for at once; a newer answer makes the oldest go, which a real host would have
   // answered by then.
   static constexpr size_t MAX_PROBED = 64;
+  // First datagrams a round of CONNECTs may send. One to an address that nobody holds waits in the
+  // system for a few seconds (the address is never resolved), and holds room in the socket's send
+  // buffer meanwhile: answers sprayed from such addresses must not fill it. A real host answers
+  // within a step of the round, among the first.
+  static constexpr int32_t PROBES_PER_ROUND = 16;
   static constexpr size_t MAX_HOSTS_LEFT = 64;  // the oldest then may answer again
 
   Client(int32_t gameType, const NetSettings& settings);
@@ -80,6 +85,7 @@ class Client : public NetRole {
   // Probed hosts that have not answered in their time hear DISCONNECT and are forgotten.
   void forgetSilentHosts();
 
-  double joinedAt = 0.0;  // when the search joined its host
+  double joinedAt = 0.0;   // when the search joined its host
+  int32_t probesLeft = 0;  // of this round
   std::vector<NetAddress> hostsLeft;
 };

@@ -135,7 +135,7 @@ void NetHost::sendAccept(const NetAddress& to, uint32_t givenId, const plat::net
   p.doDoubleAsFloat(version);
   doRaw32(p, own);
   doRaw32(p, given);
-  connection->sendRaw(p, to, routeTo(via));
+  sendToPeer(p, to, via);
 }
 
 void NetHost::sendRefuse(const NetAddress& address, const std::string& reason,
@@ -144,7 +144,7 @@ void NetHost::sendRefuse(const NetAddress& address, const std::string& reason,
   startControl(REFUSE);
   std::string text = reason;
   datagram->doCString(text, -1);
-  connection->sendRaw(*datagram, address, routeTo(via));
+  sendToPeer(*datagram, address, via);
 }
 
 void NetHost::sendDisconnect(Node* node) {
@@ -156,11 +156,17 @@ void NetHost::sendDisconnectTo(const NetAddress& to, uint32_t ownId, const plat:
   startControl(DISCONNECT);
   uint32_t own = ownId;
   doRaw32(*datagram, own);
-  connection->sendRaw(*datagram, to, routeTo(via));
+  sendToPeer(*datagram, to, via);
 }
 
 void NetHost::sendToNode(Packet& p, const Node* node) {
-  connection->sendRaw(p, node->address, routeTo(node->via));
+  sendToPeer(p, node->address, node->via);
+}
+
+void NetHost::sendToPeer(Packet& p, const NetAddress& to, const plat::net::Arrival& via) {
+  const int error = connection->trySend(p, to, routeTo(via));
+  if (error != 0 && sendFailures.allow(static_cast<uint64_t>(error), kiv->getTime()))
+    KIV_LOG("WARNING: sendto() failed with error %s.", NetConnection::getWSAErrorString(error).c_str());
 }
 
 plat::net::Arrival NetHost::routeTo(const plat::net::Arrival& heard) const {

@@ -203,6 +203,9 @@ class NetHost : public KivBase {
   void sendFragment(Packet& message, Node* node, int offset, int size);
   // A datagram to a node, out of the interface its datagrams come in on in a LAN game.
   void sendToNode(Packet& datagram, const Node* node);
+  // The same to any peer. A peer's address may be anybody's (a forged answer's, say): a send that
+  // fails is logged now and then for each kind of failure.
+  void sendToPeer(Packet& datagram, const NetAddress& to, const plat::net::Arrival& via);
   // In a LAN game a peer is answered out of the interface where it was heard, from the address it
   // sent to: the routing table may know another way to its address, or none (a switch without a
   // router, machines whose addresses belong to different networks). Elsewhere the table decides.
@@ -261,6 +264,7 @@ class NetHost : public KivBase {
   AddressThrottle refusals{ANSWER_PERIOD, THROTTLED_ADDRESSES};
   // A peer's corrupt fragments: a console warning an address a second.
   AddressThrottle warnings{ANSWER_PERIOD, THROTTLED_ADDRESSES};
+  AddressThrottle sendFailures{NOTE_PERIOD, THROTTLED_ADDRESSES};
   // The addresses a CONNECT could not be sent to, each logged once.
   std::vector<NetAddress> unreachable;
 

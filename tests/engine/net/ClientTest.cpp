@@ -286,6 +286,24 @@ TEST(Client, ALanSearchLeavesAHostThatAnswersAndSendsNoWorldForTheNext) {
       << "the corner starts afresh with the next host";
 }
 
+// Forged answers by the hundred, from sources that nothing can be sent to (port 0 here, which the
+// system refuses; on a LAN, addresses nobody holds, whose datagrams wait to be resolved and fill
+// the socket's buffer): a round sends a bounded number of first datagrams, and the failures cost
+// a log line now and then.
+TEST(Client, ForgedAnswersCostABoundedNumberOfDatagramsARoundAndALogLineNowAndThen) {
+  LanSearch t;
+  t.ann.startSearch(t.onSearchedPort(50), {});  // where nobody serves
+  t.frame();                                    // a round of CONNECTs
+  const int64_t sent = datagramsSent(*t.ann.connection);
+  for (uint32_t i = 0; i < 500; ++i)
+    t.ann.onAnswer({NetAddress(0x0500007Fu + ((i % 4) << 24), 0), {}, 0x1000u + i, 0x2000u + i});
+  EXPECT_EQ(t.ann.probedCount(), static_cast<size_t>(Client::PROBES_PER_ROUND));
+  EXPECT_EQ(datagramsSent(*t.ann.connection) - sent, Client::PROBES_PER_ROUND);
+  for (int i = 0; i < 150; ++i) t.frame();
+  EXPECT_EQ(t.ann.probedCount(), 0u) << "none answered in its time";
+  EXPECT_EQ(occurrences(t.engine.readFile("VQ4Yorn.log"), "WARNING: sendto() failed with error EINVAL."), 1u);
+}
+
 TEST(Client, ItRecordsIntoTheDataFolder) {
   Session s(3);
   s.addClient();
