@@ -116,7 +116,6 @@ void Client::onAnswer(const Answer& answer) {
   };
   if (std::any_of(nodes.begin(), nodes.end(), sameServer) || probesLeft <= 0) return;
   --probesLeft;
-  if (probedCount() >= MAX_PROBED) removeNode(nodes.front().get(), true);
   probe(answer);
 }
 

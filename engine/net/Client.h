@@ -31,13 +31,10 @@ class Client : public NetRole {
   // network step.
   static constexpr double REPLY_WAIT = 1.0;
   static constexpr double WORLD_WAIT = 3.0;
-  // Hosts waited for at once; a newer answer makes the oldest go, which a real host would have
-  // answered by then.
-  static constexpr size_t MAX_PROBED = 64;
-  // First datagrams a round of CONNECTs may send. One to an address that nobody holds waits in the
-  // system for a few seconds (the address is never resolved), and holds room in the socket's send
-  // buffer meanwhile: answers sprayed from such addresses must not fill it. A real host answers
-  // within a step of the round, among the first.
+  // First datagrams a round of CONNECTs may send, so the hosts waited for at once are bounded too.
+  // One to an address that nobody holds waits in the system for a few seconds (the address is
+  // never resolved) and holds room in the socket's send buffer meanwhile: answers sprayed from such
+  // addresses must not fill it. A real host answers within a step of the round, among the first.
   static constexpr int32_t PROBES_PER_ROUND = 16;
   static constexpr size_t MAX_HOSTS_LEFT = 64;  // the oldest then may answer again
 
