@@ -161,6 +161,13 @@ MASTER_SERVER ?= $(RELEASE)/tools/masterserver
 bench-master-attacks: build
 	@$(RELEASE)/bench/vq4_master_attacks --server $(MASTER_SERVER)
 
+# A stranger on the LAN's switch (forged sources by a raw socket) against headless copies of the game
+# in network namespaces on one bridge: what the honest players meet (root only). LAN_GAME names
+# another build of the game to compare; bench/lanattacks/lan-attacks has the rest of the settings.
+.PHONY: bench-lan-attacks
+bench-lan-attacks: build
+	@bench/lanattacks/lan-attacks
+
 # The web host program under load on loopback: the score page alone and while 8 senders upload new
 # entries (their quota lifted, so that each upload adds rows), then its memory after 100,000 requests
 # and its database's files. WEB_HOST names another build of the program to compare, with its own

@@ -56,19 +56,19 @@ void Client::tick(double time, double dt) {
   bPlaybackFast = down(KEY_F11);
   NetRole::tick(time, dt);
   if (searching && quitReason == 0) {
-    const double now = kiv->getTime();
-    if (nodes.empty() && !heard.empty() && now >= windowEnd) {
-      joinFirstAnswer();
-    } else if (!nodes.empty() && !worldStarted() && now > joinedAt + WORLD_WAIT) {
+    if (getNodeCount() == 0) {
+      forgetSilentHosts();
+    } else if (!worldStarted() && kiv->getTime() > joinedAt + WORLD_WAIT) {
       KIV_LOG("No world from %s: leaving it", nodes.front()->address.toString().c_str());
       removeNode(nodes.front().get(), true);
     }
   }
   // A client that has lost its server is over: connecting again would start a second recording
-  // into a world that is already there.
-  if (time > nextConnectTime && nodes.empty() && gameType != GAME_PLAYBACK && quitReason == 0) {
+  // into a world that is already there. A search asks on while the hosts it probed say nothing.
+  if (time > nextConnectTime && getNodeCount() == 0 && gameType != GAME_PLAYBACK && quitReason == 0) {
     connect(serverAddress, searchAlso ? searchAlso() : std::vector<NetAddress>{});
     nextConnectTime = time + 1.0;
+    probesLeft = PROBES_PER_ROUND;
   }
   if ((down(KEY_LCONTROL) || down(KEY_RCONTROL)) && input != nullptr && input->isKeyNewlyPressed(KEY_X))
     quitReason = 5;
@@ -107,27 +107,49 @@ void Client::onAnswer(const Answer& answer) {
     NetRole::onAnswer(answer);
     return;
   }
-  auto from = [&answer](const auto& seen) { return seen == answer.from; };
-  auto answered = [&answer](const Answer& a) { return a.from == answer.from; };
-  if (heard.size() >= MAX_ANSWERS || std::any_of(hostsLeft.begin(), hostsLeft.end(), from) ||
-      std::any_of(heard.begin(), heard.end(), answered))
-    return;
-  KIV_LOG("%s: Connection acccepted by %s", side(), answer.from.toString().c_str());
-  if (heard.empty()) windowEnd = kiv->getTime() + GATHER_WINDOW;
-  heard.push_back(answer);
+  if (std::find(hostsLeft.begin(), hostsLeft.end(), answer.from) != hostsLeft.end()) return;
+  // A server answers each round, and from each of its addresses that the search reached, with the
+  // id it gives itself towards this client: probed once. A forged answer from its address cannot
+  // know that id, so it hides no real one.
+  auto sameServer = [&answer](const std::unique_ptr<Node>& n) {
+    return n->nodeUID == answer.serverId && (n->address == answer.from || n->ownId == answer.givenId);
+  };
+  if (std::any_of(nodes.begin(), nodes.end(), sameServer) || probesLeft <= 0) return;
+  --probesLeft;
+  probe(answer);
 }
 
-void Client::joinFirstAnswer() {
-  const Answer answer = heard.front();
-  heard.clear();
+void Client::onReply(Node* node) {
+  for (size_t i = 0; i < nodes.size();) {
+    if (nodes[i].get() == node)
+      ++i;
+    else
+      removeNode(nodes[i].get(), true);
+  }
+  KIV_LOG("%s: Connection acccepted by %s", side(), node->address.toString().c_str());
   if (currentSessionManager != nullptr)
-    currentSessionManager->addMessage(Kiv::format("Joining %s...", answer.from.toString().c_str()));
+    currentSessionManager->addMessage(Kiv::format("Joining %s...", node->address.toString().c_str()));
   joinedAt = kiv->getTime();
-  join(answer);
+  joinProbed(node);
+}
+
+void Client::forgetSilentHosts() {
+  const double now = kiv->getTime();
+  for (size_t i = 0; i < nodes.size();) {
+    if (nodes[i]->lastReceiveTime + REPLY_WAIT < now)
+      removeNode(nodes[i].get(), true);
+    else
+      ++i;
+  }
+}
+
+size_t Client::probedCount() const {
+  return static_cast<size_t>(
+      std::count_if(nodes.begin(), nodes.end(), [](const std::unique_ptr<Node>& n) { return !n->bActive; }));
 }
 
 bool Client::isJoining() const {
-  return searching && (!heard.empty() || (!nodes.empty() && !worldStarted()));
+  return searching && getNodeCount() > 0 && !worldStarted();
 }
 
 void Client::onFailure(const std::string& text) {

@@ -2,10 +2,12 @@
 // draws it, records what it receives, and shows the connection and system messages in the
 // bottom-right corner: the newest at the bottom, the older ones dimmed above it, all fading out
 // a few seconds after the last.
-// A LAN search takes the answers (ACCEPTs) of GATHER_WINDOW seconds from the first one and joins
-// the first of them that it has not left before; a host whose world has not started WORLD_WAIT
-// seconds after that is left (it hears DISCONNECT), and the search goes on at once. Any machine of
-// the LAN may answer a search, and the first to answer need not be a game.
+// Any machine of the LAN may answer a search, from any source address, and the first to answer
+// need not be a game. So a LAN search sends each host that answers (an ACCEPT) its first datagram
+// at once, and joins the first host whose datagram comes back: one that cannot receive where it
+// says it is never answers. The others hear DISCONNECT, and so does a host that has not answered
+// within REPLY_WAIT seconds. A joined host whose world has not started WORLD_WAIT seconds after
+// that is left (it hears DISCONNECT), and the search goes on at once.
 #pragma once
 
 #include <deque>
@@ -25,9 +27,15 @@ class Client : public NetRole {
   static constexpr const char* RECORDING_NAME = "crash.VQ4Yorn.net";
   static constexpr int KEY_LCONTROL = 29, KEY_RCONTROL = 157, KEY_X = 45;
   static constexpr int KEY_F2 = 60, KEY_F11 = 87;
-  static constexpr double GATHER_WINDOW = 0.5;
+  // A round trip on a slow LAN link is a few tenths of a second, and a server answers at its next
+  // network step.
+  static constexpr double REPLY_WAIT = 1.0;
   static constexpr double WORLD_WAIT = 3.0;
-  static constexpr size_t MAX_ANSWERS = 8;      // hosts taken from one window
+  // First datagrams a round of CONNECTs may send, so the hosts waited for at once are bounded too.
+  // One to an address that nobody holds waits in the system for a few seconds (the address is
+  // never resolved) and holds room in the socket's send buffer meanwhile: answers sprayed from such
+  // addresses must not fill it. A real host answers within a step of the round, among the first.
+  static constexpr int32_t PROBES_PER_ROUND = 16;
   static constexpr size_t MAX_HOSTS_LEFT = 64;  // the oldest then may answer again
 
   Client(int32_t gameType, const NetSettings& settings);
@@ -47,10 +55,11 @@ class Client : public NetRole {
   void onDisconnect(Node* node) override;
   void onFailure(const std::string& text) override;
   void onAnswer(const Answer& answer) override;
+  void onReply(Node* node) override;
 
   // The server's world has come (its root).
   bool worldStarted() const { return root != nullptr; }
-  // A search that has answers to join or is joining a host whose world has not come yet.
+  // A search that has joined a host (it answered) whose world has not come yet.
   bool isJoining() const;
 
   // A line of the client's corner, the newest last; the oldest goes beyond MESSAGE_LINES.
@@ -66,12 +75,14 @@ class Client : public NetRole {
   double nextConnectTime = 0.0;
   bool searching = false;
 
- private:
-  // The first answer of a host not left before: its node joins.
-  void joinFirstAnswer();
+  // The hosts probed that have not answered yet.
+  size_t probedCount() const;
 
-  std::vector<Answer> heard;  // the answers of the window that runs, in the order they came
-  double windowEnd = 0.0;     // engine time
-  double joinedAt = 0.0;      // when the search joined its host
+ private:
+  // Probed hosts that have not answered in their time hear DISCONNECT and are forgotten.
+  void forgetSilentHosts();
+
+  double joinedAt = 0.0;   // when the search joined its host
+  int32_t probesLeft = 0;  // of this round
   std::vector<NetAddress> hostsLeft;
 };

@@ -23,6 +23,21 @@ void doRaw32(Packet& p, uint32_t& value) {
   value = raw.value;
 }
 
+// The little-endian word at the offset of a datagram at least that long and four more.
+uint32_t wordAt(const Packet& p, int at) {
+  const uint8_t* b = p.getBuffer() + at;
+  return static_cast<uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+// The peer's address and port as the keyed hash takes them: six bytes.
+void addressBytes(const NetAddress& peer, uint8_t* out) {
+  const uint32_t ip = peer.getIP();
+  const auto port = static_cast<uint16_t>(peer.getPort());
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(ip >> (8 * i));
+  out[4] = static_cast<uint8_t>(port);
+  out[5] = static_cast<uint8_t>(port >> 8);
+}
+
 // A server's key is drawn at its start; a client gives no ids.
 plat::crypto::KeyedHash::Key idKey(bool isServer) {
   return isServer ? plat::crypto::KeyedHash::randomKey() : plat::crypto::KeyedHash::Key{};
@@ -115,12 +130,12 @@ void NetHost::sendAccept(const NetAddress& to, uint32_t givenId, const plat::net
   Packet& p = *datagram;
   std::string name = settings.gameName;
   double version = gameVersion;
-  uint32_t own = hostUID, given = givenId;
+  uint32_t own = serverIdFor(to), given = givenId;
   p.doCString(name, 32);
   p.doDoubleAsFloat(version);
   doRaw32(p, own);
   doRaw32(p, given);
-  connection->sendRaw(p, to, routeTo(via));
+  sendToPeer(p, to, via);
 }
 
 void NetHost::sendRefuse(const NetAddress& address, const std::string& reason,
@@ -129,23 +144,29 @@ void NetHost::sendRefuse(const NetAddress& address, const std::string& reason,
   startControl(REFUSE);
   std::string text = reason;
   datagram->doCString(text, -1);
-  connection->sendRaw(*datagram, address, routeTo(via));
+  sendToPeer(*datagram, address, via);
 }
 
 void NetHost::sendDisconnect(Node* node) {
-  sendDisconnectTo(node->address, node->via);
+  sendDisconnectTo(node->address, node->ownId, node->via);
 }
 
-void NetHost::sendDisconnectTo(const NetAddress& to, const plat::net::Arrival& via) {
+void NetHost::sendDisconnectTo(const NetAddress& to, uint32_t ownId, const plat::net::Arrival& via) {
   if (connection == nullptr) return;
   startControl(DISCONNECT);
-  uint32_t own = hostUID;
+  uint32_t own = ownId;
   doRaw32(*datagram, own);
-  connection->sendRaw(*datagram, to, routeTo(via));
+  sendToPeer(*datagram, to, via);
 }
 
 void NetHost::sendToNode(Packet& p, const Node* node) {
-  connection->sendRaw(p, node->address, routeTo(node->via));
+  sendToPeer(p, node->address, node->via);
+}
+
+void NetHost::sendToPeer(Packet& p, const NetAddress& to, const plat::net::Arrival& via) {
+  const int error = connection->trySend(p, to, routeTo(via));
+  if (error != 0 && sendFailures.allow(static_cast<uint64_t>(error), kiv->getTime()))
+    KIV_LOG("WARNING: sendto() failed with error %s.", NetConnection::getWSAErrorString(error).c_str());
 }
 
 plat::net::Arrival NetHost::routeTo(const plat::net::Arrival& heard) const {
@@ -176,7 +197,7 @@ void NetHost::sendFragment(Packet& message, Node* node, int offset, int size) {
   Packet& p = *datagram;
   p.isWriting = true;
   p.reset();
-  uint32_t own = hostUID;
+  uint32_t own = node->ownId;
   doRaw32(p, own);
   p.sequence = ++node->sequenceOut;
   p.moreFragments = more;
@@ -216,21 +237,20 @@ void NetHost::pollSocket() {
 
 void NetHost::takeDatagram(Packet& p) {
   // Strangers' sequenced datagrams go unread and uncopied; the rest waits for the step, a peer's as
-  // much as it may send and the control datagrams up to a bound of their own.
+  // much as it may send and the control datagrams up to a bound of their own, each source's up to
+  // its share.
   Node* node = nullptr;
-  if (fromMasterServer(p) || isControl(p)) {
-    if (waitingControl >= MAX_WAITING_CONTROL) return;
-    ++waitingControl;
+  const bool master = fromMasterServer(p);
+  if (master || isControl(p)) {
+    if ((!master && !controlMatters(p)) || !takeControlPlace(p.sourceAddress)) return;
   } else {
     if (p.getLength() < 4) return;
-    const uint8_t* b = p.getBuffer();
-    const uint32_t id =
-        static_cast<uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<uint32_t>(b[3]) << 24);
+    const uint32_t id = wordAt(p, 0);
     node = findNode(id, &p.sourceAddress);
     if (node == nullptr) {
       // A newcomer's first datagrams wait with the control datagrams.
-      if (!isServer || waitingControl >= MAX_WAITING_CONTROL || !isGivenId(id, p.sourceAddress)) return;
-      ++waitingControl;
+      if (!isServer || !isGivenId(id, p.sourceAddress) || !takeControlPlace(p.sourceAddress)) return;
+      joiningShown(p.sourceAddress);
     } else {
       if (node->waiting >= MAX_WAITING_PER_NODE) return;
       ++node->waiting;
@@ -239,6 +259,52 @@ void NetHost::takeDatagram(Packet& p) {
   std::unique_ptr<Packet> copy = p.extract(p.getLength());
   copy->sourceNode = node;
   inQwaiting.push_back(std::move(copy));
+}
+
+bool NetHost::controlMatters(const Packet& p) const {
+  if (p.getLength() < 8) return false;
+  const NetAddress& from = p.sourceAddress;
+  switch (wordAt(p, 4)) {
+    case CONNECT:
+      // One that may not be answered now, or from a peer that has its node, comes to nothing.
+      return isServer && findNodeByAddress(from) == nullptr && mayAnswer(from, kiv->getTime() + ANSWER_SLACK);
+    case ACCEPT:
+      return !isServer && !isFull() && answersSearch(from);
+    case REFUSE:
+      return !isServer && (answersSearch(from) || findNodeByAddress(from) != nullptr);
+    case DISCONNECT: {
+      if (p.getLength() < 12) return false;
+      const uint32_t id = wordAt(p, 8);
+      // A newcomer may leave before the first datagram that makes its node has been handled.
+      return findNode(id, &from) != nullptr || (isServer && isGivenId(id, from));
+    }
+    default:
+      return false;
+  }
+}
+
+bool NetHost::takeControlPlace(const NetAddress& from) {
+  auto [entry, added] = controlFrom.try_emplace(from.getIP(), 0);
+  int32_t& held = entry->second;
+  if (held >= CONTROL_SHARE || waitingControl >= MAX_WAITING_CONTROL ||
+      (held > 0 && waitingBeyondFirst >= MAX_WAITING_CONTROL / 2)) {
+    if (added) controlFrom.erase(entry);
+    return false;
+  }
+  if (held > 0) ++waitingBeyondFirst;
+  ++held;
+  ++waitingControl;
+  return true;
+}
+
+void NetHost::releaseControlPlace(const NetAddress& from) {
+  auto entry = controlFrom.find(from.getIP());
+  if (entry == controlFrom.end()) return;
+  --waitingControl;
+  if (--entry->second > 0)
+    --waitingBeyondFirst;
+  else
+    controlFrom.erase(entry);
 }
 
 void NetHost::service() {
@@ -250,7 +316,7 @@ void NetHost::service() {
     if (d->sourceNode != nullptr)
       --d->sourceNode->waiting;
     else
-      --waitingControl;
+      releaseControlPlace(d->sourceAddress);
     d->sourceNode = nullptr;
     serviceInPacket(*d);
     dropBrokenNodes();
@@ -322,6 +388,11 @@ void NetHost::serviceInPacketNormal(Packet& p) {
   if (node == nullptr) {
     node = admit(p, id);
     if (node == nullptr || !node->bActive) return;
+  } else if (!isServer && !node->bActive) {
+    // A probed server has received what the client sent it: the client may join it now. Until it
+    // does, nothing of that server is read.
+    onReply(node);
+    if (!node->bActive) return;
   }
   p.sourceNode = node;
   node->via = p.arrival;
@@ -429,7 +500,7 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       }
       // The answer is all that a CONNECT costs: a forged address never brings the id back. A peer
       // whose ACCEPT was lost asks again a second later and hears it again.
-      if (!answers.allow(answerKey(from), kiv->getTime())) return;
+      if (!takeAnswer(from)) return;
       rememberJoining(from, printable(player));
       sendAccept(from, acceptIdFor(from), p.arrival);
       return;
@@ -472,7 +543,12 @@ void NetHost::serviceInPacketSpecial(Packet& p) {
       uint32_t id = 0;
       doRaw32(p, id);
       Node* node = findNode(id, &from);
-      if (node == nullptr) return;
+      if (node == nullptr) {
+        // A newcomer that left before its first datagram made its node: that datagram, still on its
+        // way, makes none.
+        if (isServer && isGivenId(id, from)) rememberGone(id);
+        return;
+      }
       KIV_LOG("%s: New DISCONNECT notify from %s", side(), fromText.c_str());
       removeNode(node, false);
       return;
@@ -496,24 +572,31 @@ int64_t NetHost::idSlot() const {
   return static_cast<int64_t>(std::floor(kiv->getTime() / ID_SLOT));
 }
 
-uint32_t NetHost::givenId(const NetAddress& peer, int64_t slot) const {
-  uint8_t input[14];
-  const uint32_t ip = peer.getIP();
-  const auto port = static_cast<uint16_t>(peer.getPort());
-  for (int i = 0; i < 4; ++i) input[i] = static_cast<uint8_t>(ip >> (8 * i));
-  input[4] = static_cast<uint8_t>(port);
-  input[5] = static_cast<uint8_t>(port >> 8);
-  for (int i = 0; i < 8; ++i) input[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(slot) >> (8 * i));
-  const uint64_t h = idHash(input, sizeof input);
+uint32_t NetHost::idOf(uint64_t hash) {
   // 0 is the hash's failure: ids made of it would be every peer's, which anyone could send.
-  if (h == 0) KIV_ERROR("The keyed hash failed: the host cannot give ids.");
-  const auto id = static_cast<uint32_t>(h ^ (h >> 32));
+  if (hash == 0) KIV_ERROR("The keyed hash failed: the host cannot give ids.");
+  const auto id = static_cast<uint32_t>(hash ^ (hash >> 32));
   // Never the control bytes' value, and never 0, which stands for "no id".
   return id == CONTROL_ID || id == 0 ? 1u : id;
 }
 
+uint32_t NetHost::givenId(const NetAddress& peer, int64_t slot) const {
+  uint8_t input[14];
+  addressBytes(peer, input);
+  for (int i = 0; i < 8; ++i) input[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(slot) >> (8 * i));
+  return idOf(idHash(input, sizeof input));
+}
+
 uint32_t NetHost::acceptIdFor(const NetAddress& peer) const {
   return givenId(peer, idSlot());
+}
+
+uint32_t NetHost::serverIdFor(const NetAddress& peer) const {
+  // Seven bytes where a given id's input has fourteen: the hash's inputs of the two never meet.
+  uint8_t input[7];
+  input[0] = 'S';
+  addressBytes(peer, input + 1);
+  return idOf(idHash(input, sizeof input));
 }
 
 bool NetHost::isGivenId(uint32_t id, const NetAddress& peer) const {
@@ -526,8 +609,17 @@ void NetHost::rememberJoining(const NetAddress& peer, const std::string& name) {
   auto known =
       std::find_if(joining.begin(), joining.end(), [&](const Joining& j) { return j.address == peer; });
   if (known != joining.end()) joining.erase(known);
-  if (joining.size() >= MAX_JOINING) joining.pop_front();
+  if (joining.size() >= MAX_JOINING) {
+    auto waiting = std::find_if(joining.begin(), joining.end(), [](const Joining& j) { return !j.shown; });
+    joining.erase(waiting != joining.end() ? waiting : joining.begin());
+  }
   joining.push_back({peer, kiv->getTime(), name});
+}
+
+void NetHost::joiningShown(const NetAddress& peer) {
+  auto known =
+      std::find_if(joining.begin(), joining.end(), [&](const Joining& j) { return j.address == peer; });
+  if (known != joining.end()) known->shown = true;
 }
 
 std::string NetHost::takeJoining(const NetAddress& peer) {
@@ -543,15 +635,27 @@ void NetHost::refuseNewcomer(const NetAddress& to, const std::string& reason, co
   if (!refusals.allow(to.getIP(), kiv->getTime())) return;
   KIV_LOG("Refusing %s: %s", to.toString().c_str(), reason.c_str());
   sendRefuse(to, reason, via);
-  sendDisconnectTo(to, via);
+  sendDisconnectTo(to, serverIdFor(to), via);
 }
 
 uint64_t NetHost::answerKey(const NetAddress& peer) {
   return (static_cast<uint64_t>(peer.getIP()) << 16) | static_cast<uint16_t>(peer.getPort());
 }
 
+bool NetHost::mayAnswer(const NetAddress& to, double at) const {
+  return answers.wouldAllow(answerKey(to), at) && answeredIps.wouldAllow(to.getIP(), at);
+}
+
+bool NetHost::takeAnswer(const NetAddress& to) {
+  const double now = kiv->getTime();
+  if (!mayAnswer(to, now)) return false;
+  answers.allow(answerKey(to), now);
+  answeredIps.allow(to.getIP(), now);
+  return true;
+}
+
 void NetHost::answerRefuse(const NetAddress& to, const std::string& reason, const plat::net::Arrival& via) {
-  if (answers.allow(answerKey(to), kiv->getTime())) sendRefuse(to, reason, via);
+  if (takeAnswer(to)) sendRefuse(to, reason, via);
 }
 
 bool NetHost::answersSearch(const NetAddress& from) const {
@@ -561,11 +665,11 @@ bool NetHost::answersSearch(const NetAddress& from) const {
 }
 
 bool NetHost::takesRefusalFrom(const NetAddress& from) {
-  // A server whose last place went to another meanwhile refuses the client that took its ACCEPT,
-  // before it sends its first datagram; a server that sends never refuses.
-  const Node* server = nodes.empty() ? nullptr : nodes.front().get();
+  // A server whose last place went to another meanwhile refuses the client that took its ACCEPT
+  // (joined or probed), before it sends its first datagram; a server that sends never refuses.
+  const Node* server = findNodeByAddress(from);
   const bool fromOurs =
-      server == nullptr ? answersSearch(from) : server->address == from && server->sequenceIn == 0;
+      server == nullptr ? getNodeCount() == 0 && answersSearch(from) : server->sequenceIn == 0;
   if (!fromOurs || refusalsLeft <= 0) return false;
   --refusalsLeft;
   return true;
@@ -578,6 +682,7 @@ Node* NetHost::createNode(Packet& p, const std::string& name) {
 Node* NetHost::createNode(const NetAddress& address, const plat::net::Arrival& via, const std::string& name) {
   auto node = std::make_unique<Node>(this, drawNodeId());
   node->address = address;
+  node->ownId = isServer ? serverIdFor(address) : hostUID;
   node->via = via;
   std::string base = name.empty() ? "Anonymous" : name;
   std::string tried = base;
@@ -595,20 +700,34 @@ void NetHost::onAnswer(const Answer& answer) {
   join(answer);
 }
 
-Node* NetHost::join(const Answer& answer) {
+Node* NetHost::serverNode(const Answer& answer) {
   Node* node = createNode(answer.from, answer.via, "ServerPlayer");
   node->nodeUID = answer.serverId;
-  hostUID = answer.givenId;
-  activateNode(node);
+  node->ownId = answer.givenId;
   return node;
+}
+
+Node* NetHost::join(const Answer& answer) {
+  Node* node = serverNode(answer);
+  joinProbed(node);
+  return node;
+}
+
+Node* NetHost::probe(const Answer& answer) {
+  Node* node = serverNode(answer);
+  Packet empty(0);
+  sendMessage(empty, node);
+  return node;
+}
+
+void NetHost::joinProbed(Node* node) {
+  hostUID = node->ownId;
+  activateNode(node);
 }
 
 void NetHost::removeNode(Node* node, bool notify) {
   if (notify) sendDisconnect(node);
-  if (isServer) {
-    if (gone.size() >= MAX_JOINING) gone.pop_front();
-    gone.emplace_back(node->nodeUID, kiv->getTime());
-  }
+  if (isServer) rememberGone(node->nodeUID);
   if (node->bActive) onDisconnect(node);
   for (auto* queue : {&inQwaiting, &inQready})
     queue->erase(std::remove_if(queue->begin(), queue->end(),
@@ -619,10 +738,16 @@ void NetHost::removeNode(Node* node, bool notify) {
   if (it != nodes.end()) nodes.erase(it);
 }
 
+void NetHost::rememberGone(uint32_t id) {
+  if (gone.size() >= MAX_JOINING) gone.pop_front();
+  gone.emplace_back(id, kiv->getTime());
+}
+
 void NetHost::removeAllNodes() {
   for (auto& node : nodes) sendDisconnect(node.get());
   inQwaiting.clear();
-  waitingControl = 0;
+  waitingControl = waitingBeyondFirst = 0;
+  controlFrom.clear();
   inQready.clear();
   nodes.clear();
 }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/KivBase.h"
@@ -32,8 +33,11 @@ class NetHost : public KivBase {
   // few a step, and a whole message of 64 KB is 129.
   static constexpr int MAX_WAITING_PER_NODE = 1024;
   // Control datagrams (and newcomers' first datagrams) waiting for the next step; more are dropped
-  // (a flood of CONNECTs).
+  // (a flood of CONNECTs). One source address holds at most CONTROL_SHARE of them, and those beyond
+  // each address's first at most half: a datagram from an address with nothing waiting finds a
+  // place unless half the places hold the first of as many other addresses.
   static constexpr int MAX_WAITING_CONTROL = 1024;
+  static constexpr int CONTROL_SHARE = 8;
   // Strangers' CONNECTs: a log line an address every few seconds, for so many addresses at a time;
   // an answer (an ACCEPT or a refusal) an address and port a second, the oldest of so many
   // forgotten for a newcomer. An answer is no bigger than its CONNECT and holds nothing here, and
@@ -42,6 +46,16 @@ class NetHost : public KivBase {
   static constexpr double NOTE_PERIOD = 5.0;
   static constexpr double ANSWER_PERIOD = 1.0;
   static constexpr size_t THROTTLED_ADDRESSES = 256;
+  // Answers to one IP address a second, whatever its ports (a household behind one address joins
+  // with four): a flood from many ports, or forged at a victim's address, reflects no more. The
+  // addresses are remembered by the thousand, so that forged ones from many more do not make it
+  // forget the victim soon.
+  static constexpr int ANSWERS_PER_ADDRESS = 4;
+  static constexpr size_t ANSWERED_ADDRESSES = 4096;
+  // A CONNECT that its sender's answers would not let through even this much later, when the step
+  // that handles it may come, is dropped as it comes; a peer asking again a second after its last
+  // CONNECT may come a little before a second after its answer.
+  static constexpr double ANSWER_SLACK = 0.25;
   // The id an ACCEPT gives is a keyed hash of the peer's address, port and time slot; the ids of
   // this slot and the one before are taken. A CONNECT makes no node: the first sequenced datagram
   // that brings a valid id does, and only a peer that receives at its address knows one. An honest
@@ -52,8 +66,9 @@ class NetHost : public KivBase {
   static constexpr double ID_SLOT = 2.0;
   // The player name of each CONNECT answered with an ACCEPT, kept for the node that its first
   // datagram makes: room for the ACCEPTs of THROTTLED_ADDRESSES addresses a second while an id
-  // lives; beyond it the oldest gives way (under a flood wider than that, an honest joiner may
-  // join without its name).
+  // lives, and for more than a step's control places; beyond it the oldest that has not brought its
+  // id back gives way (a flood wider than that may take the name of a joiner whose first datagram
+  // has not come yet, never of one whose has).
   static constexpr size_t MAX_JOINING =
       THROTTLED_ADDRESSES * static_cast<size_t>(2 * ID_SLOT / ANSWER_PERIOD);
   // Refusals (and a server's too old version) a client takes for one round of CONNECTs; the rest
@@ -65,7 +80,8 @@ class NetHost : public KivBase {
   // What a joining client is told when it may well get in a moment later.
   static constexpr const char* BUSY_TEXT = "Server is busy, try again later.";
 
-  // An ACCEPT that a client takes: where it came from and the two ids it gives.
+  // An ACCEPT that a client takes: where it came from and the two ids it gives (the server's own
+  // for this client, which opens the server's datagrams to it, and the client's).
   struct Answer {
     NetAddress from;
     plat::net::Arrival via;
@@ -92,6 +108,8 @@ class NetHost : public KivBase {
   }
   // A client's ACCEPT: here it joins that server at once.
   virtual void onAnswer(const Answer& answer);
+  // The first sequenced datagram of a server that a client has probed (see probe) and not joined.
+  virtual void onReply(Node* node) { (void)node; }
 
   // A round of CONNECTs: one to the address, where this client's CONNECTs go from now on
   // (connectAddress), and one to each of `alsoTo` (a LAN search's other broadcast addresses). A
@@ -128,8 +146,16 @@ class NetHost : public KivBase {
   Node* createNode(const NetAddress& address, const plat::net::Arrival& via, const std::string& name);
   // The client's node of the server that gave the answer, which joins (onConnect).
   Node* join(const Answer& answer);
+  // The same node, not joined: it is sent its first sequenced datagram (the server makes its node
+  // of the client from it), and only a server that receives there sends back. onReply hears it.
+  Node* probe(const Answer& answer);
+  // The node joins: it is this client's server from now on.
+  void joinProbed(Node* node);
   // The id an ACCEPT gives the peer at this time.
   uint32_t acceptIdFor(const NetAddress& peer) const;
+  // The id a server gives itself towards the peer: in its ACCEPT, at the head of its datagrams and
+  // in its DISCONNECT to that peer. A stranger's own ACCEPT tells it only its own.
+  uint32_t serverIdFor(const NetAddress& peer) const;
   const std::vector<std::unique_ptr<Node>>& getNodes() const { return nodes; }
   const std::deque<std::unique_ptr<Packet>>& getReady() const { return inQready; }
   // A complete message from a node, waiting for onReceive.
@@ -142,6 +168,8 @@ class NetHost : public KivBase {
 
   NetConnection* connection = nullptr;
   bool ownsConnection = false;
+  // The owner id of this machine's objects and players in the world: a server's is drawn at its
+  // start and never goes on the wire; a client's is the id its server's ACCEPT gave it.
   uint32_t hostUID = 0;
   int32_t gameType;
   int32_t maxNodeCount = 1;
@@ -161,6 +189,13 @@ class NetHost : public KivBase {
   void serviceInPacket(Packet& datagram);
   // One datagram from the socket, as pollSocket takes it.
   void takeDatagram(Packet& datagram);
+  // Whether a control datagram can come to anything at the next step, as far as its arrival shows:
+  // what cannot is dropped before it takes a place.
+  bool controlMatters(const Packet& datagram) const;
+  // A place among the control datagrams of the next step for one from the address; false when its
+  // share or the queue is full.
+  bool takeControlPlace(const NetAddress& from);
+  void releaseControlPlace(const NetAddress& from);
   bool fromMasterServer(const Packet& datagram) const;
   static bool isControl(const Packet& datagram);
   void serviceInPacketNormal(Packet& datagram);
@@ -168,6 +203,9 @@ class NetHost : public KivBase {
   void sendFragment(Packet& message, Node* node, int offset, int size);
   // A datagram to a node, out of the interface its datagrams come in on in a LAN game.
   void sendToNode(Packet& datagram, const Node* node);
+  // The same to any peer. A peer's address may be anybody's (a forged answer's, say): a send that
+  // fails is logged now and then for each kind of failure.
+  void sendToPeer(Packet& datagram, const NetAddress& to, const plat::net::Arrival& via);
   // In a LAN game a peer is answered out of the interface where it was heard, from the address it
   // sent to: the routing table may know another way to its address, or none (a switch without a
   // router, machines whose addresses belong to different networks). Elsewhere the table decides.
@@ -200,6 +238,8 @@ class NetHost : public KivBase {
   // Datagrams read since the last step, in the order they came; a peer's names its node.
   std::deque<std::unique_ptr<Packet>> inQwaiting;
   int32_t waitingControl = 0;
+  int32_t waitingBeyondFirst = 0;                     // of those, held beyond their address's first
+  std::unordered_map<uint32_t, int32_t> controlFrom;  // waiting control datagrams by source IP
   std::deque<std::unique_ptr<Packet>> inQready;
   std::unique_ptr<Packet> datagram;
   // The key of the ids an ACCEPT gives: a server's is drawn at its start, a client's is unused.
@@ -210,6 +250,7 @@ class NetHost : public KivBase {
     NetAddress address;
     double since;
     std::string name;
+    bool shown = false;  // its first datagram has brought the given id
   };
   std::deque<Joining> joining;
   // The ids of the nodes that went while those ids still lived, with the time: a late datagram of a
@@ -217,10 +258,13 @@ class NetHost : public KivBase {
   std::deque<std::pair<uint32_t, double>> gone;
   AddressThrottle notes{NOTE_PERIOD, THROTTLED_ADDRESSES};
   AddressThrottle answers{ANSWER_PERIOD, THROTTLED_ADDRESSES, AddressThrottle::WhenFull::ForgetOldest};
+  AddressThrottle answeredIps{ANSWER_PERIOD, ANSWERED_ADDRESSES, AddressThrottle::WhenFull::ForgetOldest,
+                              ANSWERS_PER_ADDRESS};
   // Refusals of newcomers, which bring a given id with every datagram until they hear one.
   AddressThrottle refusals{ANSWER_PERIOD, THROTTLED_ADDRESSES};
   // A peer's corrupt fragments: a console warning an address a second.
   AddressThrottle warnings{ANSWER_PERIOD, THROTTLED_ADDRESSES};
+  AddressThrottle sendFailures{NOTE_PERIOD, THROTTLED_ADDRESSES};
   // The addresses a CONNECT could not be sent to, each logged once.
   std::vector<NetAddress> unreachable;
 
@@ -230,10 +274,23 @@ class NetHost : public KivBase {
   // The game name and version of a CONNECT or ACCEPT; another game is refused. False when the
   // handling ends here.
   bool readPeerGame(Packet& datagram, const NetAddress& from, double* version);
+  // An id made of the keyed hash's value.
+  static uint32_t idOf(uint64_t hash);
   uint32_t givenId(const NetAddress& peer, int64_t slot) const;
+  // A node of the server that gave the answer, with the ids it gave.
+  Node* serverNode(const Answer& answer);
   int64_t idSlot() const;
+  // Whether an answer may go to a CONNECT's sender at the time: its address and port once a second,
+  // its IP a few times a second.
+  bool mayAnswer(const NetAddress& to, double at) const;
+  // The same, the answer counted when it may go.
+  bool takeAnswer(const NetAddress& to);
+  // A given id that must make no node: its peer's node went, or the peer left before it was made.
+  void rememberGone(uint32_t id);
   void rememberJoining(const NetAddress& peer, const std::string& name);
+  // The peer has brought its given id back: its name stays until its node takes it.
+  void joiningShown(const NetAddress& peer);
   // The player name a CONNECT from the peer gave; empty when none is known.
   std::string takeJoining(const NetAddress& peer);
-  void sendDisconnectTo(const NetAddress& to, const plat::net::Arrival& via);
+  void sendDisconnectTo(const NetAddress& to, uint32_t ownId, const plat::net::Arrival& via);
 };

@@ -37,6 +37,9 @@ class Node : public KivBase {
   void addSent(std::unique_ptr<Packet> datagram);
 
   uint32_t nodeUID;
+  // The id this host puts at the head of its datagrams to the peer and in its DISCONNECT to it: a
+  // server's is serverIdFor(address), a client's the one its server's ACCEPT gave it.
+  uint32_t ownId = 0;
   NetAddress address;
   // Where its last datagram came in; in a LAN game what goes to it leaves there.
   plat::net::Arrival via;
@@ -50,7 +53,8 @@ class Node : public KivBase {
   std::deque<std::unique_ptr<Packet>> outQunacked;
   int32_t sequenceOut = 0;
   int32_t lastResendRequest = 0;
-  // It has joined (onConnect ran); a server's node that its onConnect refused has not.
+  // It has joined (onConnect ran); a server's node that its onConnect refused has not, nor a
+  // client's probed server that has not answered.
   bool bActive = false;
   // The peer broke a limit; the host drops the node once the datagram at hand is handled.
   bool bBroken = false;

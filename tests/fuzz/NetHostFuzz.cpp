@@ -23,9 +23,10 @@ struct FuzzHost : NetHost {
     setConnection(new NetConnection(NetAddress(0x0100007Fu, 0)), true);
     maxNodeCount = 2;
   }
+  // As the socket hands it over, then the step that handles what waits.
   void take(Packet& datagram) {
-    serviceInPacket(datagram);
-    dropBrokenNodes();
+    takeDatagram(datagram);
+    service();
     for (size_t i = 0; i < nodes.size(); ++i) nodes[i]->nodeUID = kFirstNodeId + static_cast<uint32_t>(i);
   }
 };

@@ -9,7 +9,8 @@
 // server's.
 // Two machines on a cable of their own without a router (static addresses, no default route, no
 // way to the limited broadcast address): the host serves, the other finds it from the menus by its
-// network's broadcast address and joins; both play.
+// network's broadcast address and joins; both play. The same with a stranger on the switch that
+// forges answers to the search, floods the host and forges the host's goodbye to the guest.
 // The game stands still while its window is not in front, so each copy has an X server of its own
 // (the first one the test's), where its window keeps the focus. The copies share a network of
 // their own (a user and network namespace with only the loopback, where the broadcast address
@@ -21,6 +22,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -82,6 +84,7 @@ struct Player {
 class LanGame : public testing::Test {
  protected:
   ~LanGame() override {
+    attacks.clear();
     // The game first: the X server of its own ends after it.
     for (Player& p : players)
       if (p.gamePid > 0) kill(p.gamePid, SIGKILL);
@@ -101,10 +104,35 @@ class LanGame : public testing::Test {
     GTEST_SKIP() << "no network namespace of our own here (unshare -rn): " << r.err;
   }
 
-  // The cable between two machines of their own; where it cannot be made, the test is skipped.
+  // The cable between two machines of their own, or the switch of three; where it cannot be made,
+  // the test is skipped.
   void startCable(const VethCable::Machine& first, const VethCable::Machine& second) {
     cable = std::make_unique<VethCable>(root, first, second);
     if (!cable->failure().empty()) GTEST_SKIP() << cable->failure();
+  }
+  void startSwitch(const VethCable::Machine& first, const VethCable::Machine& second,
+                   const VethCable::Machine& third) {
+    cable = std::make_unique<VethCable>(root, first, second, third);
+    if (!cable->failure().empty()) GTEST_SKIP() << cable->failure();
+  }
+
+  // Ann on the cable's first machine and Bob on its second, their network set up.
+  std::pair<Player&, Player&> annHostsAndBobJoinsOnTheCable() {
+    players.reserve(2);
+    Player& host = addPlayer("Ann", true);
+    Player& guest = addPlayer("Bob", true);
+    host.machine = cable->machine(0);
+    guest.machine = cable->machine(1);
+    return {host, guest};
+  }
+
+  // The stranger's attack on the third machine, in the background until it ends or the test does.
+  void stranger(const std::vector<std::string>& attack) {
+    std::vector<std::string> args = cable->enter(2);
+    args.erase(args.begin());
+    args.emplace_back(VQ4_LAN_STRANGER);
+    args.insert(args.end(), attack.begin(), attack.end());
+    attacks.push_back(std::make_unique<Process>("/usr/bin/nsenter", args, root));
   }
 
   // An empty folder, as a fresh install leaves it; or one with the player's profile and the
@@ -220,8 +248,10 @@ class LanGame : public testing::Test {
   }
 
   // The host finds nobody and serves; then the guest finds it and joins, and both play. Each goes
-  // through the wizard first when so asked (its network not set up yet).
-  void serveThenJoin(Player& host, Player& guest, bool throughTheWizard) {
+  // through the wizard first when so asked (its network not set up yet). `whileServing` runs once
+  // the host serves.
+  void serveThenJoin(
+      Player& host, Player& guest, bool throughTheWizard, const std::function<void()>& whileServing = [] {}) {
     toTheLanChoice(host, false);
     if (HasFatalFailure()) return;
     if (throughTheWizard) throughTheWizardWithoutTheInternet(host);
@@ -230,6 +260,7 @@ class LanGame : public testing::Test {
     next(host);
     ASSERT_TRUE(host.logged("> No replies. Creating server...")) << host.log();
     ASSERT_TRUE(host.logged("> Waiting for remote client...")) << host.log();
+    whileServing();
 
     toTheLanChoice(guest, true);
     if (HasFatalFailure()) return;
@@ -260,6 +291,7 @@ class LanGame : public testing::Test {
   std::unique_ptr<Process> network;
   std::unique_ptr<VethCable> cable;
   std::vector<Player> players;
+  std::vector<std::unique_ptr<Process>> attacks;
 };
 
 }  // namespace
@@ -279,11 +311,7 @@ TEST_F(LanGame, TwoCopiesFromAFreshInstallGoThroughTheWizardWithoutTheInternetSe
 TEST_F(LanGame, TwoMachinesOnACableWithoutARouterFindEachOtherFromTheMenusAndPlay) {
   startCable({"10.77.0.1/24", ""}, {"10.77.0.2/24", ""});
   if (IsSkipped()) return;
-  players.reserve(2);
-  Player& host = addPlayer("Ann", true);
-  Player& guest = addPlayer("Bob", true);
-  host.machine = cable->machine(0);
-  guest.machine = cable->machine(1);
+  auto [host, guest] = annHostsAndBobJoinsOnTheCable();
 
   serveThenJoin(host, guest, false);
   if (HasFatalFailure()) return;
@@ -296,6 +324,32 @@ TEST_F(LanGame, TwoMachinesOnACableWithoutARouterFindEachOtherFromTheMenusAndPla
     EXPECT_EQ(timesIn(p->log(), "No CONNECT reaches 255.255.255.255:23006"), 1) << p->name;
   }
   bothPlay(host, guest);
+}
+
+// The stranger answers every search it hears with forged ACCEPTs from addresses of the LAN that are
+// nobody's, and sprays more, while it floods the host with DISCONNECTs that name no node; once the
+// guest plays, it reads the host's id from an ACCEPT of its own and forges the host's DISCONNECT
+// with it, and sequenced datagrams, to every port of the guest. The guest joins the host all the
+// same, and both play on.
+TEST_F(LanGame, AStrangerOnTheSwitchNeitherKeepsTheGuestFromTheHostNorEndsItsGame) {
+  startSwitch({"10.77.0.1/24", ""}, {"10.77.0.2/24", ""}, {"10.77.0.66/24", ""});
+  if (IsSkipped()) return;
+  auto [host, guest] = annHostsAndBobJoinsOnTheCable();
+
+  serveThenJoin(host, guest, false, [&] {
+    stranger({"forge-accepts", "3", "200", "10.77.0.100", "100", "300"});
+    stranger({"control-flood", "10.77.0.1:23006", "disconnect", "20000", "300"});
+  });
+  if (HasFatalFailure()) return;
+  for (auto& attack : attacks) EXPECT_TRUE(attack->running()) << "the stranger attacks throughout";
+  EXPECT_TRUE(guest.logged("> Connected to 10.77.0.1:23006.")) << guest.log();
+  EXPECT_EQ(timesIn(guest.log(), "> Joining "), 1) << "the host alone\n" << guest.log();
+  stranger({"end-session", "10.77.0.1:23006", "10.77.0.2", "3"});
+  ProcessResult forged = attacks.back()->wait(kPatience);
+  EXPECT_EQ(forged.exitCode, 0) << forged.err;
+  bothPlay(host, guest);
+  EXPECT_EQ(timesIn(guest.log(), "Disconnected from"), 0) << guest.log();
+  EXPECT_EQ(timesIn(host.log(), "has left the game"), 0) << host.log();
 }
 
 TEST_F(LanGame, FourCopiesPlayOneGameAndEveryMachineAgreesWithTheServer) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "support/GraphicsFixture.h"
 #include "support/NetWire.h"
 #include "support/Session.h"
+#include "support/WorldlessHost.h"
 
 namespace {
 
@@ -126,7 +129,7 @@ TEST(Client, ALanSearchReachingItsServerOnSeveralAddressesJoinsItOnce) {
 
 namespace {
 
-// A machine of the LAN that answers a search from the searched port and then sends nothing.
+// A machine of the LAN that answers a search from the searched port, and notes what reaches it.
 struct SilentHost {
   explicit SilentHost(const NetAddress& at) {
     int error = 0;
@@ -138,87 +141,167 @@ struct SilentHost {
   void send(const Packet& p, const NetAddress& to) {
     socket->sendTo(p.getBuffer(), p.getLength(), to.endpoint());
   }
-  // The DISCONNECTs with the id it gave that have come so far.
-  int goodbyes(uint32_t given) {
+  // The datagrams that have come so far that open with the id given: sequenced ones (a client's
+  // first datagram) or DISCONNECTs.
+  int seen(uint32_t given, bool goodbyes) {
     uint8_t b[2048];
     plat::net::Endpoint from;
     int size = 0, error = 0;
-    while (socket->receiveFrom(b, sizeof b, &from, &size, &error) ==
-           plat::net::UdpSocket::Received::Datagram) {
-      auto p = Packet::forReading(b, size);
-      Raw32 magic, type, id;
-      rpcwire::wire(*p, magic);
+    while (socket->receiveFrom(b, sizeof b, &from, &size, &error) == plat::net::UdpSocket::Received::Datagram)
+      came.emplace_back(b, b + size);
+    int count = 0;
+    for (const std::vector<uint8_t>& d : came) {
+      auto p = Packet::forReading(d.data(), static_cast<int>(d.size()));
+      Raw32 first, type, id;
+      rpcwire::wire(*p, first);
       rpcwire::wire(*p, type);
       rpcwire::wire(*p, id);
-      if (!p->hasFailed() && magic.value == NetHost::CONTROL_ID && type.value == NetHost::DISCONNECT &&
-          id.value == given)
-        ++seenGoodbyes;
+      if (goodbyes)
+        count += !p->hasFailed() && first.value == NetHost::CONTROL_ID && type.value == NetHost::DISCONNECT &&
+                 id.value == given;
+      else
+        count += first.value == given;
     }
-    return seenGoodbyes;
+    return count;
   }
   std::unique_ptr<plat::net::UdpSocket> socket;
   NetAddress address;
-  int seenGoodbyes = 0;
+  std::vector<std::vector<uint8_t>> came;
+};
+
+// A LAN server and a searching client on a fake clock; `beforeTicks` runs first in each frame.
+struct LanSearch {
+  FakeClock clock;
+  TestEngine engine;
+  bool loaded = (loadGameData(), kiv->timer.period = Session::FRAME, true);
+  Server server{NetRole::GAME_LAN, 4, NetSettings{}};
+  Client ann{NetRole::GAME_LAN, Session::playerNamed("Ann")};
+  std::function<void()> beforeTicks = [] {};
+
+  LanSearch() {
+    server.setConnection(loopbackConnection(), true);
+    currentNetRole = &server;  // as it was when it was made, before the client
+    server.start();
+    {
+      OnRole on(server);
+      holdGame(rootOf(server));
+    }
+    currentNetRole = nullptr;
+    ann.setConnection(loopbackConnection(), true);
+  }
+  NetAddress real() const { return server.connection->bindAddress; }
+  // 127.0.0.5 and on, on the searched port.
+  NetAddress onSearchedPort(uint32_t n) const {
+    return NetAddress(0x0500007Fu + (n << 24), real().getPort());
+  }
+  void frame() {
+    clock.advance(Session::FRAME);
+    kiv->timer.wait();
+    beforeTicks();
+    server.tick(kiv->getTime(), Session::FRAME);
+    ann.tick(kiv->getTime(), Session::FRAME);
+  }
+  bool runUntil(const std::function<bool()>& done, double seconds) {
+    return runFramesUntil(done, seconds, [this] { frame(); });
+  }
+  const Node* nodeAt(const NetAddress& a) const {
+    for (const auto& n : ann.getNodes())
+      if (n->address == a) return n.get();
+    return nullptr;
+  }
+  // Ann plays on the real server under her name.
+  void expectPlaysOnTheRealServer() {
+    EXPECT_EQ(ann.quitReason, 0);
+    ASSERT_EQ(ann.getNodes().size(), 1u);
+    EXPECT_EQ(ann.getNodes()[0]->address, real());
+    ASSERT_NE(rootOf(server)->findPlayerInfo(ann.hostUID), nullptr);
+    EXPECT_EQ(rootOf(server)->findPlayerInfo(ann.hostUID)->name, "Ann");
+    EXPECT_EQ(server.getNodeCount(), 1);
+  }
 };
 
 }  // namespace
 
-// A machine that answers the search first (and goes on answering) and never sends a world held a
-// joining game for good while the real server's answer went unheard. The search joins the first
-// answer of its window, leaves that host when no world has come in its seconds, and joins the
-// next; the host it left is never joined again, and its answers cost one log line in all.
-TEST(Client, ALanSearchLeavesAHostThatAnswersFirstAndSendsNoWorldForTheNext) {
-  FakeClock clock;
-  TestEngine engine;
-  loadGameData();
-  kiv->timer.period = Session::FRAME;
-  Server server(NetRole::GAME_LAN, 4, NetSettings{});
-  server.setConnection(loopbackConnection(), true);
-  server.start();
-  {
-    OnRole on(server);
-    holdGame(rootOf(server));
-  }
-  currentNetRole = nullptr;
-  const NetAddress real = server.connection->bindAddress;
-  SilentHost silent(NetAddress(0x0500007Fu, real.getPort()));  // 127.0.0.5, the port searched
-  Client ann(NetRole::GAME_LAN, Session::playerNamed("Ann"));
-  currentNetRole = nullptr;
-  ann.setConnection(loopbackConnection(), true);
-  ann.startSearch(real, {});
-  constexpr uint32_t kSilentId = 0x5111E47u;
-  auto frame = [&] {
-    clock.advance(Session::FRAME);
-    kiv->timer.wait();
-    // Before the server can answer, and a hundred a second from then on.
-    auto accept = acceptDatagram(kSilentId, 0x5678);
-    silent.send(*accept, ann.connection->bindAddress);
-    server.tick(kiv->getTime(), Session::FRAME);
-    ann.tick(kiv->getTime(), Session::FRAME);
+// Machines that answer a search before any server can, from addresses of their own on the searched
+// port (forged sources, say), once held a joining game for good: the first answer was joined. The
+// search sends each host that answers its first datagram and joins the one whose datagram comes
+// back, within a round trip and a step of its answer; the others hear DISCONNECT with the id they
+// gave, and their answers cost no log line.
+TEST(Client, ALanSearchJoinsTheHostThatAnswersItsFirstDatagramNotTheFirstToAnswer) {
+  LanSearch t;
+  std::vector<std::unique_ptr<SilentHost>> strangers;
+  for (uint32_t i = 0; i < 8; ++i) strangers.push_back(std::make_unique<SilentHost>(t.onSearchedPort(i)));
+  auto given = [](size_t i) { return 0x5670u + static_cast<uint32_t>(i); };
+  // Before the server can answer, and a hundred a second from then on.
+  t.beforeTicks = [&] {
+    for (size_t i = 0; i < strangers.size(); ++i)
+      strangers[i]->send(*acceptDatagram(0x5111E470u + static_cast<uint32_t>(i), given(i)),
+                         t.ann.connection->bindAddress);
   };
-  const double start = kiv->getTime();
-  ASSERT_TRUE(runFramesUntil([&] { return ann.getNodeCount() == 1; }, 2.0, frame));
-  EXPECT_EQ(ann.getNodes()[0]->address, silent.address) << "the first answer is joined first";
-  EXPECT_GE(kiv->getTime() - start, Client::GATHER_WINDOW) << "after its window";
-  EXPECT_TRUE(ann.isJoining());
-  constexpr double kBy = Client::GATHER_WINDOW + Client::WORLD_WAIT + Client::GATHER_WINDOW + 0.5;
-  ASSERT_TRUE(runFramesUntil([&] { return ann.worldStarted(); }, kBy, frame));
-  EXPECT_EQ(ann.getNodes()[0]->address, real);
-  EXPECT_GT(kiv->getTime() - start, Client::WORLD_WAIT) << "the silent host had its seconds";
-  EXPECT_FALSE(ann.isJoining());
-  EXPECT_EQ(silent.goodbyes(0x5678), 1) << "the host left hears DISCONNECT with the id it gave";
-  for (int i = 0; i < 300; ++i) frame();
-  EXPECT_EQ(ann.quitReason, 0);
-  EXPECT_EQ(ann.getNodes()[0]->address, real);
-  ASSERT_NE(rootOf(server)->findPlayerInfo(ann.hostUID), nullptr);
-  EXPECT_EQ(rootOf(server)->findPlayerInfo(ann.hostUID)->name, "Ann");
-  const std::string log = engine.readFile("VQ4Yorn.log");
-  EXPECT_EQ(occurrences(log, "CLIENT: Connection acccepted by " + silent.address.toString()), 1u) << log;
-  EXPECT_EQ(occurrences(log, "No world from " + silent.address.toString()), 1u) << log;
-  EXPECT_EQ(std::count(ann.getMessages().begin(), ann.getMessages().end(),
-                       "Connected to " + silent.address.toString() + "."),
-            0)
+  t.ann.startSearch(t.real(), {});
+  ASSERT_TRUE(t.runUntil([&] { return t.nodeAt(t.real()) != nullptr; }, 2.0));
+  const double answered = kiv->getTime();
+  EXPECT_EQ(t.ann.probedCount(), 9u) << "eight strangers and the server, each once";
+  EXPECT_EQ(t.ann.getNodeCount(), 0);
+  for (size_t i = 0; i < strangers.size(); ++i) EXPECT_EQ(strangers[i]->seen(given(i), false), 1) << i;
+  ASSERT_TRUE(t.runUntil([&] { return t.ann.getNodeCount() == 1; }, 1.0));
+  EXPECT_LE(kiv->getTime() - answered, 2 * t.ann.stepPeriod + 2 * Session::FRAME)
+      << "a step of the server's and one of the client's, and a frame for each way";
+  EXPECT_EQ(t.ann.getNodes().size(), 1u);
+  ASSERT_TRUE(t.runUntil([&] { return t.ann.worldStarted(); }, 1.0));
+  for (size_t i = 0; i < strangers.size(); ++i)
+    EXPECT_EQ(strangers[i]->seen(given(i), true), 1) << "stranger " << i << " hears DISCONNECT";
+  for (int i = 0; i < 300; ++i) t.frame();
+  t.expectPlaysOnTheRealServer();
+  for (size_t i = 0; i < strangers.size(); ++i) EXPECT_EQ(strangers[i]->seen(given(i), false), 1) << i;
+  const std::string log = t.engine.readFile("VQ4Yorn.log");
+  EXPECT_EQ(occurrences(log, "CLIENT: Connection acccepted by"), 1u) << log;
+  for (const auto& s : strangers) EXPECT_EQ(occurrences(log, s->address.toString()), 0u) << log;
+}
+
+// A machine that answers first, and answers the first datagram too, but never sends a world held a
+// joining game for good. The search leaves that host when no world has come in its seconds and
+// joins the next; the host it left is never joined again.
+TEST(Client, ALanSearchLeavesAHostThatAnswersAndSendsNoWorldForTheNext) {
+  LanSearch t;
+  WorldlessHost worldless(t.onSearchedPort(0));
+  t.beforeTicks = [&] { worldless.frame(); };
+  t.ann.startSearch(t.real(), [&] { return std::vector<NetAddress>{worldless.connection->bindAddress}; });
+  ASSERT_TRUE(t.runUntil([&] { return t.ann.getNodeCount() == 1; }, 2.0));
+  EXPECT_EQ(t.ann.getNodes()[0]->address, worldless.connection->bindAddress) << "it answered first";
+  EXPECT_EQ(t.ann.getNodes().size(), 1u) << "the real server heard DISCONNECT";
+  EXPECT_TRUE(t.ann.isJoining());
+  const double joined = kiv->getTime();
+  ASSERT_TRUE(t.runUntil([&] { return t.ann.worldStarted(); }, Client::WORLD_WAIT + 2.0));
+  EXPECT_GT(kiv->getTime() - joined, Client::WORLD_WAIT) << "the worldless host had its seconds";
+  EXPECT_FALSE(t.ann.isJoining());
+  EXPECT_EQ(worldless.getNodeCount(), 0) << "it heard DISCONNECT";
+  for (int i = 0; i < 300; ++i) t.frame();
+  t.expectPlaysOnTheRealServer();
+  const std::string log = t.engine.readFile("VQ4Yorn.log");
+  const std::string at = worldless.connection->bindAddress.toString();
+  EXPECT_EQ(occurrences(log, "CLIENT: Connection acccepted by " + at), 1u) << log;
+  EXPECT_EQ(occurrences(log, "No world from " + at), 1u) << log;
+  EXPECT_EQ(std::count(t.ann.getMessages().begin(), t.ann.getMessages().end(), "Connected to " + at + "."), 0)
       << "the corner starts afresh with the next host";
+}
+
+// Forged answers by the hundred, from sources that nothing can be sent to (port 0 here, which the
+// system refuses; on a LAN, addresses nobody holds, whose datagrams wait to be resolved and fill
+// the socket's buffer): a round sends a bounded number of first datagrams, and the failures cost
+// a log line now and then.
+TEST(Client, ForgedAnswersCostABoundedNumberOfDatagramsARoundAndALogLineNowAndThen) {
+  LanSearch t;
+  t.ann.startSearch(t.onSearchedPort(50), {});  // where nobody serves
+  t.frame();                                    // a round of CONNECTs
+  const int64_t sent = datagramsSent(*t.ann.connection);
+  for (uint32_t i = 0; i < 500; ++i)
+    t.ann.onAnswer({NetAddress(0x0500007Fu + ((i % 4) << 24), 0), {}, 0x1000u + i, 0x2000u + i});
+  EXPECT_EQ(t.ann.probedCount(), static_cast<size_t>(Client::PROBES_PER_ROUND));
+  EXPECT_EQ(datagramsSent(*t.ann.connection) - sent, Client::PROBES_PER_ROUND);
+  for (int i = 0; i < 150; ++i) t.frame();
+  EXPECT_EQ(t.ann.probedCount(), 0u) << "none answered in its time";
+  EXPECT_EQ(occurrences(t.engine.readFile("VQ4Yorn.log"), "WARNING: sendto() failed with error EINVAL."), 1u);
 }
 
 TEST(Client, ItRecordsIntoTheDataFolder) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,12 +42,16 @@ struct Host : NetHost {
   }
   // Once every datagram the test's peers sent it has reached its socket: a network step.
   void serviceArrived() {
+    pollArrived();
+    service();
+  }
+  // The same without the step: the datagrams wait for it.
+  void pollArrived() {
     EXPECT_TRUE(pollUntil([this] {
       pollSocket();
       return datagramsReceived(*connection) >= sentHere;
     })) << datagramsReceived(*connection)
         << " of " << sentHere << " datagrams came";
-    service();
   }
   int64_t sentHere = 0;  // datagrams the test's peers sent to it
   void onConnect(Node* n) override { events.push_back("connect " + n->name); }
@@ -164,11 +169,11 @@ struct Joined {
 
   explicit Joined(int maxNodes = 4) {
     server.maxNodeCount = maxNodes;
-    server.hostUID = 0x11223344u;
     peer.send(connectDatagram(), server);
     serviceAll();
     Reply accept = readControl(peer.take(1).at(0));
     EXPECT_EQ(accept.type, NetHost::ACCEPT);
+    EXPECT_EQ(accept.serverId, server.serverIdFor(peer.address));
     id = accept.givenId;
   }
   void serviceAll() { server.serviceArrived(); }
@@ -190,9 +195,11 @@ TEST(NetHostWire, AnEmptyMessageIsOneDatagramOfTwelveBytes) {
   ASSERT_EQ(j.server.received, std::vector<Bytes>{{}}) << "the peer's own empty message";
   Packet empty(0);
   j.server.sendMessage(empty, j.server.only());
-  // id, sequence 1, flag byte (data), ack 1, length 0, CRC 0.
+  // The server's id towards the peer, sequence 1, flag byte (data), ack 1, length 0, CRC 0.
+  const uint32_t own = j.server.serverIdFor(j.peer.address);
   EXPECT_EQ(j.peer.take(1).at(0),
-            (Bytes{0x44, 0x33, 0x22, 0x11, 0x01, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}));
+            (Bytes{static_cast<uint8_t>(own), static_cast<uint8_t>(own >> 8), static_cast<uint8_t>(own >> 16),
+                   static_cast<uint8_t>(own >> 24), 0x01, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 
 TEST(NetHostWire, TheFirstFragmentAsksForTheFirstGapAndFragmentsAreNearlyEqual) {
@@ -213,8 +220,8 @@ TEST(NetHostWire, TheFirstFragmentAsksForTheFirstGapAndFragmentsAreNearlyEqual) 
   std::vector<Bytes> sent = j.peer.take(3);
   ASSERT_EQ(sent.size(), 3u);
   // id, sequence 1, flag byte (more, resend request, data), ack 4, request 5, length 342 (0xD6 0x02).
-  EXPECT_EQ(Bytes(sent[0].begin(), sent[0].begin() + 11),
-            (Bytes{0x44, 0x33, 0x22, 0x11, 0x01, 0x05, 0x04, 0x05, 0xD6, 0x02, sent[0][10]}));
+  EXPECT_EQ(Bytes(sent[0].begin() + 4, sent[0].begin() + 11),
+            (Bytes{0x01, 0x05, 0x04, 0x05, 0xD6, 0x02, sent[0][10]}));
   size_t header[3] = {14, 13, 13};
   int payload[3] = {342, 342, 340};
   for (int i = 0; i < 3; ++i)
@@ -429,22 +436,33 @@ TEST(NetHostConnect, APeerWhoseAcceptWasLostHearsItAgainAtItsNextConnect) {
 }
 
 // A CONNECT costs only its answer: however many come first, from more addresses than the answers'
-// bound holds or from the player's own machine on other ports, none makes a node, and the
-// player's CONNECT is still answered and its first datagram joins with its name.
+// bound holds, none makes a node, and the player's CONNECT is still answered and its first
+// datagram joins with its name. The player's own machine on other ports shares its few answers a
+// second: there a burst of CONNECTs holds the player's answer back until its next CONNECT, a second
+// later.
 TEST(NetHostConnect, ConnectsAloneMakeNoNodeAndNoFloodOfThemSilencesAPlayer) {
   FakeClock fake;
   TestEngine engine;
   Host server(true);
   server.maxNodeCount = 4;
   const uint32_t playerMachine = machine(250);
-  std::vector<Peer> forged;
+  std::vector<Peer> forged, neighbours;
   for (uint32_t i = 0; i < NetHost::THROTTLED_ADDRESSES + 44; ++i)
     forged.emplace_back(machine(1 + i % 200) + ((1 + i / 200) << 16));  // 127.0.m.n
-  for (int i = 0; i < 20; ++i) forged.emplace_back(playerMachine);
-  for (Peer& f : forged) f.send(connectDatagram("F"), server);
+  for (int i = 0; i < 20; ++i) neighbours.emplace_back(playerMachine);
+  for (std::vector<Peer>* senders : {&forged, &neighbours})
+    for (Peer& f : *senders) f.send(connectDatagram("F"), server);
   server.serviceArrived();
   for (Peer& f : forged) EXPECT_EQ(readControl(f.take(1).at(0)).type, NetHost::ACCEPT);
+  size_t answered = 0;
+  for (Peer& n : neighbours) answered += n.take(0).size();
+  EXPECT_EQ(answered, static_cast<size_t>(NetHost::ANSWERS_PER_ADDRESS));
   Peer player(playerMachine);
+  player.send(connectDatagram("Ann"), server);
+  server.serviceArrived();
+  EXPECT_TRUE(player.take(0).empty()) << "its machine had its answers of this second";
+  fake.advance(NetHost::ANSWER_PERIOD);
+  kiv->timer.wait();
   player.send(connectDatagram("Ann"), server);
   server.serviceArrived();
   const Reply accept = readControl(player.take(1).at(0));
@@ -593,6 +611,8 @@ TEST(NetHostLimits, APeerThatBreaksALimitIsDroppedOrIgnored) {
   }
   {
     Joined j;
+    j.say({});
+    j.serviceAll();
     Bytes piece(Node::MAX_FRAGMENT, 1);
     for (int i = 0; i < Node::MAX_MESSAGE / Node::MAX_FRAGMENT + 1; ++i) j.say(piece, true);
     j.serviceAll();
@@ -754,6 +774,94 @@ TEST(NetHostFlood, ALookAtTheSocketTakesABoundedNumberOfDatagrams) {
   EXPECT_LE(*std::max_element(looks.begin(), looks.end()), 50);
 }
 
+// One source's control datagrams by the thousand in one step, of any kind (what comes to nothing
+// dropped as it comes, the rest up to the source's share of the places) once filled the queue of a
+// step that every source shares: a newcomer's CONNECT, and a joiner's first datagram, in the same
+// step found no place. Now both are answered.
+TEST(NetHostFlood, OneSourcesControlFloodLeavesTheStepsPlacesToOthers) {
+  struct Case {
+    const char* what;
+    std::function<Datagram(int)> make;
+  };
+  const Case cases[] = {
+      {"CONNECTs", [](int) { return connectDatagram("F"); }},
+      {"REFUSEs", [](int) { return refuseDatagram("Go away"); }},
+      {"ACCEPTs", [](int i) { return acceptDatagram(0xACCE0000u + static_cast<uint32_t>(i), 7); }},
+      {"DISCONNECTs that name no node",
+       [](int i) {
+         Datagram bye = control(NetHost::DISCONNECT);
+         raw32(*bye, 0xD0000000u + static_cast<uint32_t>(i));
+         return bye;
+       }},
+      {"control datagrams of no known type",
+       [](int i) { return control(4 + static_cast<uint32_t>(i % 60)); }},
+  };
+  constexpr int kFlood = 5000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Joined j;  // Ann has her ACCEPT and has not sent yet
+    Peer flooder(machine(7)), newcomer(machine(8));
+    // In bursts that any socket buffer holds, all before the step.
+    for (int i = 0; i < kFlood; ++i) {
+      flooder.send(c.make(i), j.server);
+      if (i % 100 == 99) j.server.pollArrived();
+    }
+    newcomer.send(connectDatagram("Cid"), j.server);
+    j.say({});
+    j.serviceAll();
+    EXPECT_EQ(readControl(newcomer.take(1).at(0)).type, NetHost::ACCEPT);
+    EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
+    EXPECT_LE(flooder.take(0).size(), 1u) << "a CONNECT is answered once a second";
+  }
+}
+
+// CONNECTs from hundreds of ports of one machine, more than the answers' bound of addresses and
+// ports: the machine hears a few answers a second, however many ports ask, and a second later a
+// few again.
+TEST(NetHostFlood, OneMachineHearsAFewAnswersASecondWhateverItsPorts) {
+  FakeClock fake;
+  TestEngine engine;
+  Host server(true);
+  std::vector<Peer> ports;
+  for (size_t i = 0; i < NetHost::THROTTLED_ADDRESSES + 44; ++i) ports.emplace_back(machine(3));
+  for (int second = 0; second < 2; ++second) {
+    SCOPED_TRACE(second);
+    size_t answered = 0;
+    for (size_t i = 0; i < ports.size(); ++i) {
+      ports[i].send(connectDatagram("F"), server);
+      if (i % 100 == 99 || i + 1 == ports.size()) server.serviceArrived();
+    }
+    for (Peer& p : ports) answered += p.take(0).size();
+    EXPECT_EQ(answered, static_cast<size_t>(NetHost::ANSWERS_PER_ADDRESS));
+    fake.advance(NetHost::ANSWER_PERIOD);
+    kiv->timer.wait();
+  }
+}
+
+// A flood of CONNECTs from more machines than the list of joiners' names holds, between a player's
+// ACCEPT and the step that takes its first datagram, pushed the player's name out: it played as
+// "Anonymous". A joiner whose first datagram has come keeps its name.
+TEST(NetHostFlood, AJoinerWhoseFirstDatagramHasComeKeepsItsNameThroughAFlood) {
+  Joined j;
+  // 127.20.m.n, each from a socket of its own that goes once it has sent.
+  uint32_t nextMachine = 0;
+  auto flood = [&](size_t count) {
+    for (size_t i = 0; i < count; ++i, ++nextMachine) {
+      Peer f(0x147Fu | ((nextMachine / 200) << 16) | ((1 + nextMachine % 200) << 24));
+      f.send(connectDatagram("F"), j.server);
+      if (i % 100 == 99) j.server.pollArrived();
+    }
+  };
+  // A step of them fills the list...
+  flood(NetHost::MAX_WAITING_CONTROL - 1);
+  j.serviceAll();
+  // ...and in the next, more of them come before the player's first datagram is taken.
+  flood(20);
+  j.say({});
+  j.serviceAll();
+  EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"});
+}
+
 // A round of CONNECTs goes to every address it names; one that cannot be sent to (port 0 is refused
 // by the system) is logged once however often it is tried, and stops none of the others.
 TEST(NetHostConnect, ARoundOfConnectsReachesEveryAddressAndAFailedSendIsLoggedOnce) {
@@ -910,6 +1018,69 @@ TEST(NetHostHostile, ForgedRefusalsAndGoodbyesChangeNothingAndCostNoLogLines) {
     EXPECT_EQ(g.s.server->getNodes().size(), 1u);
     for (const std::string& line : g.ann.getMessages()) EXPECT_EQ(line.find("Go away"), std::string::npos);
     EXPECT_EQ(logLines(g.s.engine), linesBefore) << g.s.engine.readFile("VQ4Yorn.log");
+  }
+}
+
+// A stranger that sends a CONNECT of its own reads from its ACCEPT the id that the server gives
+// itself, which once was every peer's: one DISCONNECT, or a sequenced datagram, forged from the
+// server's address with it ended or took over a joined player's session. Now a server's id is the
+// peer's own: from the server's address and port, a stranger's id or a random one changes nothing
+// for the joined client, and only the id its own ACCEPT gave is taken (the control).
+TEST(NetHostHostile, OnlyTheIdAClientsOwnAcceptGaveOpensItsServersDatagrams) {
+  enum IdOf { STRANGERS, RANDOM, CLIENTS_OWN };
+  struct Case {
+    const char* what;
+    bool disconnect;  // else a sequenced datagram in the window with a fragment that checks
+    IdOf id;
+  };
+  const Case cases[] = {
+      {"DISCONNECT with the stranger's id", true, STRANGERS},
+      {"DISCONNECT with a random id", true, RANDOM},
+      {"DISCONNECT with the client's own server id", true, CLIENTS_OWN},
+      {"a sequenced datagram with the stranger's id", false, STRANGERS},
+      {"a sequenced datagram with a random id", false, RANDOM},
+      {"a sequenced datagram with the client's own server id", false, CLIENTS_OWN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LanGame g;
+    // Through a way of its own, so that the link carries all that the server sends.
+    Peer stranger(machine(9));
+    stranger.sendTo(connectDatagram("Eve"), g.s.link->addWay());
+    std::vector<Bytes> answer;
+    ASSERT_TRUE(pollUntil([&] {
+      g.s.frame();
+      answer = stranger.take(0);
+      return !answer.empty();
+    }));
+    const Reply accept = readControl(answer.at(0));
+    ASSERT_EQ(accept.type, NetHost::ACCEPT);
+    const Node* server = g.atClient();
+    EXPECT_NE(accept.serverId, server->nodeUID) << "the stranger learns its own id alone";
+    const uint32_t ids[] = {accept.serverId, 0x5EED1234u, server->nodeUID};
+    const uint32_t id = ids[c.id];
+    const int32_t ahead = server->sequenceIn + 100;
+    Datagram forged = c.disconnect
+                          ? refuseOrDisconnect(NetHost::DISCONNECT, id)
+                          : sequenced(id, ahead, static_cast<uint32_t>(server->sequenceOut), {7, 7, 7});
+    const int64_t before = datagramsReceived(*g.ann.connection), forwarded = g.forwardedTo(g.ann);
+    g.s.link->sendAsServer(0, bytesOf(*forged));
+    ASSERT_TRUE(g.framesUntilTaken(g.ann, before, forwarded, 1));
+    g.s.run(2 * g.ann.stepPeriod);  // a network step handles it
+    auto held = [&] {
+      const auto& arrived = g.atClient()->inQarrived;
+      return std::any_of(arrived.begin(), arrived.end(), [&](const auto& f) { return f->sequence == ahead; });
+    };
+    if (c.id != CLIENTS_OWN) {
+      EXPECT_TRUE(g.s.allConnected());
+      EXPECT_EQ(g.ann.quitReason, 0);
+      EXPECT_FALSE(held()) << "nothing of it is taken";
+    } else if (c.disconnect) {
+      EXPECT_EQ(g.ann.getNodeCount(), 0);
+      EXPECT_EQ(g.ann.quitReason, 2);
+    } else {
+      EXPECT_TRUE(held()) << "its fragment waits for the ones before it";
+    }
   }
 }
 

@@ -51,6 +51,7 @@
 #include "support/Session.h"
 #include "support/SoundCheck.h"
 #include "support/TestEngine.h"
+#include "support/WorldlessHost.h"
 #include "tools/masterserver/MasterServer.h"
 #include "tools/masterserver/MasterSocket.h"
 
@@ -475,13 +476,14 @@ TEST_F(ContextNetManagerTest, WithoutAnAnswerTheLanSearchServesAndAPlayerFindsIt
   sides.clear();
 }
 
-// A machine that answers the search first with an ACCEPT and then sends nothing once held the
-// joining game ("Play!" without a world) for as long as it liked. Now the screen shows the host it
-// joins, plays only once a world has come, and moves on to the real server within the seconds the
-// search gives a host. A search that hears only the host it left serves after its time-out.
+// A machine that answers the search first, and the search's first datagram too, and then sends no
+// world once held the joining game ("Play!" without a world) for as long as it liked. Now the
+// screen shows the host it joins, plays only once a world has come, and moves on to the real
+// server within the seconds the search gives a host. A search that hears only the host it left
+// serves after its time-out.
 TEST_F(ContextNetManagerTest, ALanSearchMovesOnFromAHostThatSendsNoWorldAndSaysWhichHostItJoins) {
   for (bool realServer : {true, false}) {
-    SCOPED_TRACE(realServer ? "a real server answers too" : "only the silent host answers");
+    SCOPED_TRACE(realServer ? "a real server answers too" : "only the worldless host answers");
     NetConnection* serverSocket = loopbackSocket();
     const int port = serverSocket->bindAddress.getPort();
     std::unique_ptr<Server> other;
@@ -494,13 +496,14 @@ TEST_F(ContextNetManagerTest, ALanSearchMovesOnFromAHostThatSendsNoWorldAndSaysW
       delete serverSocket;
     }
     ContextNetManager::lanAddress = NetAddress(LOOPBACK, port);
-    NetConnection silent(NetAddress(0x0500007Fu, port));  // 127.0.0.5 on the searched port
-    const std::string silentAt = silent.bindAddress.toString();
+    WorldlessHost worldless(NetAddress(0x0500007Fu, port));  // 127.0.0.5 on the searched port
+    const std::string worldlessAt = worldless.connection->bindAddress.toString();
     open(ContextNetManager::MODE_LAN);
     const NetAddress searcher(LOOPBACK, net->connection->bindAddress.getPort());
+    // It answers before it is asked, every frame.
     sides.push_back([&] {
-      auto accept = acceptDatagram(0x5111E47u, 0x5678);
-      silent.sendRaw(*accept, searcher);
+      worldless.sendAccept(searcher, worldless.acceptIdFor(searcher));
+      worldless.frame();
     });
     const double start = kiv->getTime();
     auto leave = [&] {
@@ -512,26 +515,66 @@ TEST_F(ContextNetManagerTest, ALanSearchMovesOnFromAHostThatSendsNoWorldAndSaysW
       ASSERT_TRUE(runUntil([&] { return saw("No replies. Creating server..."); }, 10.0));
       EXPECT_GE(kiv->getTime() - start, ContextNetManager::LOCAL_CLIENT_TIMEOUT - FRAME);
       Lines l = lines();
-      EXPECT_EQ(std::count(l.begin(), l.end(), "Joining " + silentAt + "..."), 1) << "and left it for good";
+      EXPECT_EQ(std::count(l.begin(), l.end(), "Joining " + worldlessAt + "..."), 1)
+          << "and left it for good";
       EXPECT_FALSE(saw("Play!"));
       leave();
       continue;
     }
-    ASSERT_TRUE(runUntil([&] { return saw("Joining " + silentAt + "..."); }, 2.0));
+    ASSERT_TRUE(runUntil([&] { return saw("Joining " + worldlessAt + "..."); }, 2.0));
     run(Client::WORLD_WAIT - 0.5);
     EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_LOCAL_CLIENT)) << "no world, no play";
     ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); },
-                         Client::WORLD_WAIT + Client::GATHER_WINDOW + 1.0));
-    EXPECT_LE(kiv->getTime() - start,
-              Client::GATHER_WINDOW + Client::WORLD_WAIT + Client::GATHER_WINDOW + 1.0);
+                         Client::WORLD_WAIT + Client::REPLY_WAIT + 1.0));
+    EXPECT_LE(kiv->getTime() - start, Client::WORLD_WAIT + Client::REPLY_WAIT + 1.0);
     const std::string realAt = "127.0.0.1:" + std::to_string(port);
     Lines l = lines();
     EXPECT_EQ(Lines(l.end() - 3, l.end()),
-              (Lines{"Joining " + silentAt + "...", "Joining " + realAt + "...", "Play!"}));
+              (Lines{"Joining " + worldlessAt + "...", "Joining " + realAt + "...", "Play!"}));
     EXPECT_EQ(net->client->getNodes().front()->address.toString(), realAt);
     EXPECT_TRUE(runUntil([&] { return other->getNodeCount() == 1; }, 1.0));
     EXPECT_EQ(hostingServer, nullptr);
     leave();
+  }
+}
+
+// Answers from addresses that never receive there (forged sources), a spray of new ones every
+// frame, once held the screen on "Joining ..." for good. The search joins none of them: after its
+// time it serves, as when nobody answers, and Cancel ends the screen at any moment before.
+TEST_F(ContextNetManagerTest, ForgedAnswersHoldNeitherTheLanSearchNorItsCancel) {
+  const int port = freePort();
+  ContextNetManager::lanAddress = NetAddress(LOOPBACK, port);
+  std::vector<std::unique_ptr<NetConnection>> strangers;
+  for (uint32_t i = 0; i < 8; ++i)
+    strangers.push_back(std::make_unique<NetConnection>(NetAddress(0x0500007Fu + (i << 24), port)));
+  constexpr double kNever = -1.0;
+  for (double cancelAt : {0.0, 0.3, 1.0, 2.5, ContextNetManager::LOCAL_CLIENT_TIMEOUT - 0.05, kNever}) {
+    SCOPED_TRACE(cancelAt);
+    open(ContextNetManager::MODE_LAN);
+    const NetAddress searcher(LOOPBACK, net->connection->bindAddress.getPort());
+    uint32_t round = 0;
+    sides.push_back([&] {
+      ++round;
+      for (uint32_t i = 0; i < strangers.size(); ++i)
+        strangers[i]->sendRaw(*acceptDatagram(0x51000000u + round * 8 + i, 0x56000000u + round * 8 + i),
+                              searcher);
+    });
+    const double start = kiv->getTime();
+    if (cancelAt != kNever) {
+      run(cancelAt);
+      click(net->cancelButton);
+      frame();
+      frame();
+      EXPECT_EQ(net, nullptr) << "Cancel ends the screen";
+      sides.clear();
+      continue;
+    }
+    ASSERT_TRUE(runUntil([&] { return saw("No replies. Creating server..."); }, 10.0));
+    EXPECT_GE(kiv->getTime() - start, ContextNetManager::LOCAL_CLIENT_TIMEOUT - FRAME);
+    for (const std::string& line : lines()) EXPECT_EQ(line.find("Joining"), std::string::npos) << line;
+    net->bFinished = true;
+    frame();
+    sides.clear();
   }
 }
 
