@@ -413,10 +413,11 @@ int64_t NetHost::readCommands(Packet& p, Node* node) {
     p.doBit(command, 0);
     if (p.hasFailed()) break;
     if (command == 0) {
+      if (node != nullptr) NetStats::count(connection->getStats()->resendRequests, 1);
       uint32_t asked = 0;
       p.doUInt(asked);
-      if (p.hasFailed() || node == nullptr) continue;
-      NetStats::count(connection->getStats()->resendRequests, 1);
+      if (p.hasFailed()) break;
+      if (node == nullptr) continue;
       Packet* sent = node->findSent(static_cast<int32_t>(asked));
       if (sent != nullptr && kiv->getTime() - sent->timestamp > 1.1 * node->ping) {
         sendToNode(*sent, node);
