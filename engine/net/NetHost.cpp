@@ -392,7 +392,8 @@ void NetHost::serviceInPacketNormal(Packet& p) {
   } else if (!isServer && !node->bActive) {
     // Only a server that received the probe knows where its sequences started. Until the client
     // joins it, nothing of that server is read.
-    if (ack < static_cast<uint32_t>(node->sequenceStart) || ack > static_cast<uint32_t>(node->sequenceOut)) return;
+    if (ack < static_cast<uint32_t>(node->sequenceStart) || ack > static_cast<uint32_t>(node->sequenceOut))
+      return;
     onReply(node, bringsMessage(p));
     if (!node->bActive) return;
   } else if (node->bQuiet) {
@@ -743,8 +744,9 @@ Node* NetHost::join(const Answer& answer) {
 
 Node* NetHost::probe(const Answer& answer) {
   Node* node = serverNode(answer);
-  node->sequenceStart = node->sequenceOut = static_cast<int32_t>(
-      PROBE_START_LOW + plat::sys::secureRandom32() % static_cast<uint32_t>(PROBE_START_HIGH - PROBE_START_LOW));
+  node->sequenceStart = node->sequenceOut =
+      static_cast<int32_t>(PROBE_START_LOW + plat::sys::secureRandom32() %
+                                                 static_cast<uint32_t>(PROBE_START_HIGH - PROBE_START_LOW));
   Packet empty(0);
   sendMessage(empty, node);
   return node;

@@ -33,7 +33,7 @@ inline uint32_t gameVersionBits() {
 
 struct Beat {
   bool hosting = false, reply = true, keywordMatch = false;
-  std::string name = "VQ4Yorn", keyword;               // each shorter than 128 bytes
+  std::string name = "VQ4Yorn", keyword;  // each shorter than 128 bytes
   uint32_t versionBits = gameVersionBits();
   uint16_t location[3] = {0, 0, 0xBC00};               // 16-bit floats: (0, 0, -1), never chosen
   uint8_t range = 2, playerCount = 0, maxPlayers = 4;  // one byte each: below 64

@@ -58,7 +58,8 @@ inline std::unique_ptr<Packet> controlDatagram(uint32_t type, int capacity = 102
   return p;
 }
 
-inline std::unique_ptr<Packet> connectDatagram(const std::string& player = "Ann", double version = gameVersionNumber(),
+inline std::unique_ptr<Packet> connectDatagram(const std::string& player = "Ann",
+                                               double version = gameVersionNumber(),
                                                std::string game = "VQ4Yorn") {
   std::unique_ptr<Packet> p = controlDatagram(NetHost::CONNECT);
   p->doCString(game, -1);
@@ -69,7 +70,8 @@ inline std::unique_ptr<Packet> connectDatagram(const std::string& player = "Ann"
 }
 
 // An ACCEPT of the game's name: the server's id, then the id it gives the client.
-inline std::unique_ptr<Packet> acceptDatagram(uint32_t serverId, uint32_t givenId, double version = gameVersionNumber()) {
+inline std::unique_ptr<Packet> acceptDatagram(uint32_t serverId, uint32_t givenId,
+                                              double version = gameVersionNumber()) {
   std::unique_ptr<Packet> p = controlDatagram(NetHost::ACCEPT);
   std::string game = "VQ4Yorn";
   p->doCString(game, -1);

@@ -312,7 +312,8 @@ TEST(Client, ALanSearchPrefersAHostThatSendsItsWorldAndLeavesOneThatSendsNoneFor
   ASSERT_TRUE(t.runUntil([&] { return t.ann.probedCount() == 1; }, 1.0));
   const double probed = kiv->getTime();
   ASSERT_TRUE(t.runUntil([&] { return t.ann.getNodeCount() == 1; }, 2.0));
-  EXPECT_GE(kiv->getTime() - probed, Client::REPLY_WAIT) << "it had nothing to show: the others had their time";
+  EXPECT_GE(kiv->getTime() - probed, Client::REPLY_WAIT)
+      << "it had nothing to show: the others had their time";
   EXPECT_EQ(t.ann.getNodes()[0]->address, worldless.connection->bindAddress);
   EXPECT_TRUE(t.ann.isJoining());
   const double joined = kiv->getTime();
