@@ -119,7 +119,14 @@ void Client::onAnswer(const Answer& answer) {
   probe(answer);
 }
 
-void Client::onReply(Node* node) {
+void Client::onReply(Node* node, bool bringsWorld) {
+  if (bringsWorld)
+    joinHost(node);
+  else
+    node->bAnswered = true;
+}
+
+void Client::joinHost(Node* node) {
   for (size_t i = 0; i < nodes.size();) {
     if (nodes[i].get() == node)
       ++i;
@@ -136,10 +143,15 @@ void Client::onReply(Node* node) {
 void Client::forgetSilentHosts() {
   const double now = kiv->getTime();
   for (size_t i = 0; i < nodes.size();) {
-    if (nodes[i]->lastReceiveTime + REPLY_WAIT < now)
-      removeNode(nodes[i].get(), true);
-    else
+    Node* node = nodes[i].get();
+    if (node->lastReceiveTime + REPLY_WAIT >= now) {
       ++i;
+    } else if (node->bAnswered) {
+      joinHost(node);
+      return;
+    } else {
+      removeNode(node, true);
+    }
   }
 }
 

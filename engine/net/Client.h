@@ -4,10 +4,12 @@
 // a few seconds after the last.
 // Any machine of the LAN may answer a search, from any source address, and the first to answer
 // need not be a game. So a LAN search sends each host that answers (an ACCEPT) its first datagram
-// at once, and joins the first host whose datagram comes back: one that cannot receive where it
-// says it is never answers. The others hear DISCONNECT, and so does a host that has not answered
-// within REPLY_WAIT seconds. A joined host whose world has not started WORLD_WAIT seconds after
-// that is left (it hears DISCONNECT), and the search goes on at once.
+// at once, its sequences starting at a random value, and joins the first host whose datagram
+// acknowledges it and brings its world: one that cannot receive where it says it is never can. A
+// host that acknowledges it and brings nothing is joined only when REPLY_WAIT seconds after its
+// probe no other has done better. The others hear DISCONNECT, and so does a host that has not
+// answered within REPLY_WAIT seconds. A joined host whose world has not started WORLD_WAIT seconds
+// after that is left (it hears DISCONNECT), and the search goes on at once.
 #pragma once
 
 #include <deque>
@@ -55,7 +57,7 @@ class Client : public NetRole {
   void onDisconnect(Node* node) override;
   void onFailure(const std::string& text) override;
   void onAnswer(const Answer& answer) override;
-  void onReply(Node* node) override;
+  void onReply(Node* node, bool bringsWorld) override;
 
   // The server's world has come (its root).
   bool worldStarted() const { return root != nullptr; }
@@ -79,8 +81,10 @@ class Client : public NetRole {
   size_t probedCount() const;
 
  private:
-  // Probed hosts that have not answered in their time hear DISCONNECT and are forgotten.
+  // Probed hosts whose time is up: the first that answered with nothing is joined, the others hear
+  // DISCONNECT and are forgotten.
   void forgetSilentHosts();
+  void joinHost(Node* node);
 
   double joinedAt = 0.0;   // when the search joined its host
   int32_t probesLeft = 0;  // of this round

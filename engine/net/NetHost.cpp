@@ -379,34 +379,46 @@ void NetHost::serviceInPacketNormal(Packet& p) {
   if (node == nullptr && !(isServer && isGivenId(id, p.sourceAddress))) return;
   p.doHeader();
   if (p.hasFailed()) return;
-  // Old duplicates go without a word, and so does anything too far ahead to be held.
-  const int32_t in = node != nullptr ? node->sequenceIn : 0;
+  // Old duplicates go without a word, and so does anything too far ahead to be held. A newcomer's
+  // sequences start at 0, or for a search's probe at the one before its first.
+  const int32_t in = node != nullptr ? node->sequenceIn : p.sequence > Node::WINDOW ? p.sequence - 1 : 0;
   if (p.sequence <= in || static_cast<int64_t>(p.sequence) > int64_t{in} + Node::WINDOW) return;
   uint32_t ack = 0;
   p.doUInt(ack);
   if (p.hasFailed()) return;
   if (node == nullptr) {
-    node = admit(p, id);
+    node = admit(p, id, in);
     if (node == nullptr || !node->bActive) return;
   } else if (!isServer && !node->bActive) {
-    // A probed server has received what the client sent it: the client may join it now. Until it
-    // does, nothing of that server is read.
-    onReply(node);
+    // Only a server that received the probe knows where its sequences started. Until the client
+    // joins it, nothing of that server is read.
+    if (ack < static_cast<uint32_t>(node->sequenceStart) || ack > static_cast<uint32_t>(node->sequenceOut))
+      return;
+    onReply(node, bringsMessage(p));
     if (!node->bActive) return;
+  } else if (node->bQuiet) {
+    node->bQuiet = false;
+    onJoin(node);
   }
   p.sourceNode = node;
   node->via = p.arrival;
   node->ackFromPeer = static_cast<int32_t>(ack);
   node->processAck();
+  readCommands(p, node);
+}
+
+int64_t NetHost::readCommands(Packet& p, Node* node) {
+  int64_t taken = 0;
   while (!p.hasFailed() && p.getPosition() < p.getLength()) {
     uint8_t command = 0;
     p.doBit(command, 0);
     if (p.hasFailed()) break;
     if (command == 0) {
-      NetStats::count(connection->getStats()->resendRequests, 1);
+      if (node != nullptr) NetStats::count(connection->getStats()->resendRequests, 1);
       uint32_t asked = 0;
       p.doUInt(asked);
       if (p.hasFailed()) break;
+      if (node == nullptr) continue;
       Packet* sent = node->findSent(static_cast<int32_t>(asked));
       if (sent != nullptr && kiv->getTime() - sent->timestamp > 1.1 * node->ping) {
         sendToNode(*sent, node);
@@ -423,12 +435,24 @@ void NetHost::serviceInPacketNormal(Packet& p) {
       break;
     std::unique_ptr<Packet> fragment = p.extract(static_cast<int>(length));
     if (fragment->crc(0, -1) == crc) {
-      node->newIncoming(std::move(fragment));
-    } else if (warnings.allow(p.sourceAddress.getIP(), kiv->getTime())) {
+      taken += length;
+      if (node != nullptr) node->newIncoming(std::move(fragment));
+    } else if (node != nullptr && warnings.allow(p.sourceAddress.getIP(), kiv->getTime())) {
       KIV_PRINT("WARNING: received corrupt packet contents (from=%s, sequence=%d)",
                 p.sourceAddress.toString().c_str(), p.sequence);
     }
   }
+  return taken;
+}
+
+bool NetHost::bringsMessage(const Packet& datagram) {
+  // A look at a copy: the datagram itself is read only once the client has chosen its server.
+  std::unique_ptr<Packet> look = Packet::forReading(datagram.getBuffer(), datagram.getLength());
+  uint32_t id = 0, ack = 0;
+  doRaw32(*look, id);
+  look->doHeader();
+  look->doUInt(ack);
+  return !look->hasFailed() && readCommands(*look, nullptr) > 0;
 }
 
 void NetHost::activateNode(Node* node) {
@@ -437,7 +461,7 @@ void NetHost::activateNode(Node* node) {
   onConnect(node);
 }
 
-Node* NetHost::admit(const Packet& p, uint32_t id) {
+Node* NetHost::admit(const Packet& p, uint32_t id, int32_t sequenceStart) {
   const NetAddress& from = p.sourceAddress;
   // More ACCEPTs go out than there are places, so a newcomer may find the last one taken.
   if (isFull()) {
@@ -453,8 +477,13 @@ Node* NetHost::admit(const Packet& p, uint32_t id) {
   KIV_LOG("Accepting connection...");
   Node* node = createNode(from, p.arrival, takeJoining(from));
   node->nodeUID = id;
+  node->sequenceIn = sequenceStart;
   KIV_LOG("Done.");
+  // A search's probe (its sequences start high) may be one of several: its client joins only the
+  // server it sends again.
+  node->bQuiet = sequenceStart > 0;
   activateNode(node);
+  if (node->bActive && !node->bQuiet) onJoin(node);
   return node;
 }
 
@@ -715,6 +744,9 @@ Node* NetHost::join(const Answer& answer) {
 
 Node* NetHost::probe(const Answer& answer) {
   Node* node = serverNode(answer);
+  node->sequenceStart = node->sequenceOut =
+      static_cast<int32_t>(PROBE_START_LOW + plat::sys::secureRandom32() %
+                                                 static_cast<uint32_t>(PROBE_START_HIGH - PROBE_START_LOW));
   Packet empty(0);
   sendMessage(empty, node);
   return node;
@@ -728,7 +760,7 @@ void NetHost::joinProbed(Node* node) {
 void NetHost::removeNode(Node* node, bool notify) {
   if (notify) sendDisconnect(node);
   if (isServer) rememberGone(node->nodeUID);
-  if (node->bActive) onDisconnect(node);
+  if (node->bActive && !node->bQuiet) onDisconnect(node);
   for (auto* queue : {&inQwaiting, &inQready})
     queue->erase(std::remove_if(queue->begin(), queue->end(),
                                 [node](const std::unique_ptr<Packet>& m) { return m->sourceNode == node; }),

@@ -74,6 +74,11 @@ class NetHost : public KivBase {
   // Refusals (and a server's too old version) a client takes for one round of CONNECTs; the rest
   // of a round's go without a word, whoever on the LAN sends them.
   static constexpr int REFUSALS_PER_ROUND = 4;
+  // A probe's sequences start at a random value in this range: far above a newcomer's window, so
+  // a server takes the first datagram's sequence as the start, and with 28 bits unknown to anyone
+  // that did not receive the probe. Below 2^28 a sequence is four bytes on the wire.
+  static constexpr int32_t PROBE_START_LOW = 1 << 20;
+  static constexpr int32_t PROBE_START_HIGH = 1 << 28;
   // The longest refusal taken: after "CLIENT failure: " it fits a line of the session screen.
   static constexpr int MAX_REASON = 64;
   static constexpr const char* FULL_TEXT = "Server is full.";
@@ -95,7 +100,13 @@ class NetHost : public KivBase {
   // The socket; an owned one is deleted with the host. Null: the host sends and receives nothing.
   void setConnection(NetConnection* newConnection, bool owned);
 
+  // A node is taken in: on a server at its peer's first datagram (the world goes to it from now
+  // on), on a client the server it joins.
   virtual void onConnect(Node* node) { (void)node; }
+  // A server's node plays here: at once, or for a search's probe once its peer sends again (see
+  // Node::bQuiet).
+  virtual void onJoin(Node* node) { (void)node; }
+  // A node taken in goes; on a server one still quiet goes without this.
   virtual void onDisconnect(Node* node) { (void)node; }
   virtual void onReceive(Packet& message) { (void)message; }
   virtual void onFailure(const std::string& text);
@@ -108,8 +119,13 @@ class NetHost : public KivBase {
   }
   // A client's ACCEPT: here it joins that server at once.
   virtual void onAnswer(const Answer& answer);
-  // The first sequenced datagram of a server that a client has probed (see probe) and not joined.
-  virtual void onReply(Node* node) { (void)node; }
+  // A sequenced datagram of a server that a client has probed (see probe) and not joined, which
+  // acknowledges the probe; `bringsWorld`: it carries the start of a message, as a server's first
+  // datagram carries its world.
+  virtual void onReply(Node* node, bool bringsWorld) {
+    (void)node;
+    (void)bringsWorld;
+  }
 
   // A round of CONNECTs: one to the address, where this client's CONNECTs go from now on
   // (connectAddress), and one to each of `alsoTo` (a LAN search's other broadcast addresses). A
@@ -130,7 +146,7 @@ class NetHost : public KivBase {
   // pollSocket(), then the peers' waiting datagrams, every complete message to onReceive, then the
   // time-outs; once a network step.
   void service();
-  // Calls onDisconnect for a node that has joined, never for one refused before.
+  // Calls onDisconnect for a node that has joined, never for one refused before or still quiet.
   void removeNode(Node* node, bool notify);
   // Teardown: a DISCONNECT to every node, then the nodes go without any callback.
   void removeAllNodes();
@@ -147,7 +163,8 @@ class NetHost : public KivBase {
   // The client's node of the server that gave the answer, which joins (onConnect).
   Node* join(const Answer& answer);
   // The same node, not joined: it is sent its first sequenced datagram (the server makes its node
-  // of the client from it), and only a server that receives there sends back. onReply hears it.
+  // of the client from it), whose sequence starts at a random value. Only a server that received
+  // it can acknowledge it; onReply hears of a datagram that does.
   Node* probe(const Answer& answer);
   // The node joins: it is this client's server from now on.
   void joinProbed(Node* node);
@@ -200,6 +217,12 @@ class NetHost : public KivBase {
   static bool isControl(const Packet& datagram);
   void serviceInPacketNormal(Packet& datagram);
   void serviceInPacketSpecial(Packet& datagram);
+  // The commands of a sequenced datagram after its header and ack: the node's resend requests are
+  // answered and its fragments taken. Without a node they are only read. The bytes of the good
+  // fragments read.
+  int64_t readCommands(Packet& datagram, Node* node);
+  // Whether a sequenced datagram carries a fragment with bytes in it (a probed server's world).
+  bool bringsMessage(const Packet& datagram);
   void sendFragment(Packet& message, Node* node, int offset, int size);
   // A datagram to a node, out of the interface its datagrams come in on in a LAN game.
   void sendToNode(Packet& datagram, const Node* node);
@@ -213,10 +236,10 @@ class NetHost : public KivBase {
   // What is pending goes out, then the node joins.
   void activateNode(Node* node);
   void dropBrokenNodes();
-  // A newcomer's first datagram with the id of its ACCEPT makes its node, which joins; a server that
-  // others filled meanwhile, or whose world no longer fits a message, refuses it instead. Null when
-  // no node was made.
-  Node* admit(const Packet& datagram, uint32_t id);
+  // A newcomer's first datagram with the id of its ACCEPT makes its node, which is taken in, its
+  // peer's sequences counted from sequenceStart; a server that others filled meanwhile, or whose
+  // world no longer fits a message, refuses it instead. Null when no node was made.
+  Node* admit(const Packet& datagram, uint32_t id, int32_t sequenceStart);
   static uint64_t answerKey(const NetAddress& peer);  // the answers' throttle: address and port
   // A refusal to a stranger, at most one answer an address and port a second.
   void answerRefuse(const NetAddress& to, const std::string& reason, const plat::net::Arrival& via);

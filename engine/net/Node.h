@@ -52,10 +52,19 @@ class Node : public KivBase {
   std::list<std::unique_ptr<Packet>> inQcontiguous;
   std::deque<std::unique_ptr<Packet>> outQunacked;
   int32_t sequenceOut = 0;
+  // The sequence before the first datagram to the peer: 0, or for a LAN search's probe a random
+  // one, which only a peer that received the probe can acknowledge.
+  int32_t sequenceStart = 0;
   int32_t lastResendRequest = 0;
   // It has joined (onConnect ran); a server's node that its onConnect refused has not, nor a
   // client's probed server that has not answered.
   bool bActive = false;
+  // A server's node taken in on a search's probe, whose peer has not sent again: it is sent the
+  // world but has no player yet, and it goes without a word. A search that probed several servers
+  // sends again only to the one it joins.
+  bool bQuiet = false;
+  // A client's probed server that has acknowledged the probe but sent nothing of its world.
+  bool bAnswered = false;
   // The peer broke a limit; the host drops the node once the datagram at hand is handled.
   bool bBroken = false;
   // Remote calls taken from this peer in the current network step.

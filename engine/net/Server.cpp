@@ -70,6 +70,11 @@ void Server::onConnect(Node* node) {
   }
   sendMessage(snapshot, node);
   KIV_LOG("Sending initial client state: %d bytes", snapshot.getLength());
+}
+
+// A search that probed this server and joined another never gets so far: then its players
+// neither saw it come nor go.
+void Server::onJoin(Node* node) {
   if (root != nullptr) root->server_playerJoined(node);
   if (currentSessionManager != nullptr) currentSessionManager->requestHeartbeat();
 }

@@ -1,5 +1,6 @@
 // The hosting machine's role: it creates the root object (id 1), takes in up to its maximum of
-// clients, gives each new one a snapshot of the whole world and has the root create its player.
+// clients, gives each new one a snapshot of the whole world and, once it plays here (a search's
+// client when it sends again), has the root create its player.
 #pragma once
 
 #include "engine/net/NetRole.h"
@@ -22,6 +23,7 @@ class Server : public NetRole {
   void tick(double time, double dt) override;
   void render() override;
   void onConnect(Node* node) override;
+  void onJoin(Node* node) override;
   void onDisconnect(Node* node) override;
   bool canAdmit(std::string* reason) override;
 };

@@ -60,14 +60,14 @@ void writeSeeds(const std::string& folder) {
   TestEngine engine;
   auto connect = controlSeed(NetHost::CONNECT, 0, [](Packet& p) {
     std::string game = "VQ4Yorn", player = "Ann";
-    double version = 3.2;
+    double version = gameVersionNumber();
     p.doCString(game, 32);
     p.doDoubleAsFloat(version);
     p.doCString(player, 16);
   });
   auto accept = controlSeed(NetHost::ACCEPT, 0, [](Packet& p) {
     std::string game = "VQ4Yorn";
-    double version = 3.2;
+    double version = gameVersionNumber();
     p.doCString(game, 32);
     p.doDoubleAsFloat(version);
     raw32(p, kFirstNodeId);
@@ -97,6 +97,13 @@ void writeSeeds(const std::string& folder) {
     appendFrame(overlap, first);
   }
   writeSeed(folder, "overlap", overlap);
+  // On a LAN server, a search's probe, its sequences starting high, and the datagram after it.
+  std::vector<uint8_t> probe{2};
+  connect[0] = 0;
+  appendFrame(probe, connect);
+  appendFrame(probe, sequencedSeed(kGivenId, NetHost::PROBE_START_LOW + 7, false, 0, 0));
+  appendFrame(probe, sequencedSeed(kFirstNodeId, NetHost::PROBE_START_LOW + 8, false, 0, 2));
+  writeSeed(folder, "probe", probe);
   appendFrame(client, refuse);
   appendFrame(client, accept);
   appendFrame(client, sequencedSeed(kFirstNodeId, 1, false, 0, 0));

@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "engine/core/GameVersion.h"
 
 namespace masterwire {
 
@@ -19,10 +23,18 @@ inline Bytes text(const std::string& s) {
   return b;
 }
 
+// This game's version as a 4-byte float.
+inline uint32_t gameVersionBits() {
+  const auto version = static_cast<float>(std::strtod(GAME_VERSION, nullptr));
+  uint32_t bits = 0;
+  std::memcpy(&bits, &version, sizeof bits);
+  return bits;
+}
+
 struct Beat {
   bool hosting = false, reply = true, keywordMatch = false;
-  std::string name = "VQ4Yorn", keyword;               // each shorter than 128 bytes
-  uint32_t versionBits = 0x404D70A4;                   // 3.21 as a 4-byte float
+  std::string name = "VQ4Yorn", keyword;  // each shorter than 128 bytes
+  uint32_t versionBits = gameVersionBits();
   uint16_t location[3] = {0, 0, 0xBC00};               // 16-bit floats: (0, 0, -1), never chosen
   uint8_t range = 2, playerCount = 0, maxPlayers = 4;  // one byte each: below 64
   uint64_t token = 0;                                  // 0: none, and none is written

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Crc32.h"
+#include "engine/core/GameVersion.h"
 #include "engine/core/RpcCall.h"
 #include "engine/net/NetHost.h"
 #include "engine/net/Packet.h"
@@ -43,6 +45,11 @@ inline std::unique_ptr<Packet> sequencedDatagram(uint32_t from, int32_t sequence
   return d;
 }
 
+// The version this game says it is.
+inline double gameVersionNumber() {
+  return std::strtod(GAME_VERSION, nullptr);
+}
+
 // A control datagram's opening: the control id and the type; what follows is the caller's.
 inline std::unique_ptr<Packet> controlDatagram(uint32_t type, int capacity = 1024) {
   auto p = std::make_unique<Packet>(capacity);
@@ -51,7 +58,8 @@ inline std::unique_ptr<Packet> controlDatagram(uint32_t type, int capacity = 102
   return p;
 }
 
-inline std::unique_ptr<Packet> connectDatagram(const std::string& player = "Ann", double version = 3.2,
+inline std::unique_ptr<Packet> connectDatagram(const std::string& player = "Ann",
+                                               double version = gameVersionNumber(),
                                                std::string game = "VQ4Yorn") {
   std::unique_ptr<Packet> p = controlDatagram(NetHost::CONNECT);
   p->doCString(game, -1);
@@ -62,7 +70,8 @@ inline std::unique_ptr<Packet> connectDatagram(const std::string& player = "Ann"
 }
 
 // An ACCEPT of the game's name: the server's id, then the id it gives the client.
-inline std::unique_ptr<Packet> acceptDatagram(uint32_t serverId, uint32_t givenId, double version = 3.2) {
+inline std::unique_ptr<Packet> acceptDatagram(uint32_t serverId, uint32_t givenId,
+                                              double version = gameVersionNumber()) {
   std::unique_ptr<Packet> p = controlDatagram(NetHost::ACCEPT);
   std::string game = "VQ4Yorn";
   p->doCString(game, -1);

@@ -327,7 +327,8 @@ TEST_F(LanGame, TwoMachinesOnACableWithoutARouterFindEachOtherFromTheMenusAndPla
 }
 
 // The stranger answers every search it hears with forged ACCEPTs from addresses of the LAN that are
-// nobody's, and sprays more, while it floods the host with DISCONNECTs that name no node; once the
+// nobody's, each followed by forged replies to the guest's first datagram from the same address,
+// and sprays more, while it floods the host with DISCONNECTs that name no node; once the
 // guest plays, it reads the host's id from an ACCEPT of its own and forges the host's DISCONNECT
 // with it, and sequenced datagrams, to every port of the guest. The guest joins the host all the
 // same, and both play on.
@@ -337,7 +338,7 @@ TEST_F(LanGame, AStrangerOnTheSwitchNeitherKeepsTheGuestFromTheHostNorEndsItsGam
   auto [host, guest] = annHostsAndBobJoinsOnTheCable();
 
   serveThenJoin(host, guest, false, [&] {
-    stranger({"forge-accepts", "3", "200", "10.77.0.100", "100", "300"});
+    stranger({"forge-replies", "3", "200", "10.77.0.100", "100", "300"});
     stranger({"control-flood", "10.77.0.1:23006", "disconnect", "20000", "300"});
   });
   if (HasFatalFailure()) return;

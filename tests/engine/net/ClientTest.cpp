@@ -14,6 +14,7 @@
 #include "engine/graphics/FontQuad.h"
 #include "engine/graphics/Texture.h"
 #include "engine/input/KivInput.h"
+#include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "engine/net/Packet.h"
 #include "engine/net/Server.h"
@@ -164,6 +165,18 @@ struct SilentHost {
     }
     return count;
   }
+  // The sequence of the first sequenced datagram that opens with the id given; -1 before one came.
+  int32_t firstSequence(uint32_t given) {
+    seen(given, false);
+    for (const std::vector<uint8_t>& d : came) {
+      auto p = Packet::forReading(d.data(), static_cast<int>(d.size()));
+      Raw32 first;
+      rpcwire::wire(*p, first);
+      p->doHeader();
+      if (first.value == given && !p->hasFailed()) return p->sequence;
+    }
+    return -1;
+  }
   std::unique_ptr<plat::net::UdpSocket> socket;
   NetAddress address;
   std::vector<std::vector<uint8_t>> came;
@@ -223,20 +236,28 @@ struct LanSearch {
 }  // namespace
 
 // Machines that answer a search before any server can, from addresses of their own on the searched
-// port (forged sources, say), once held a joining game for good: the first answer was joined. The
-// search sends each host that answers its first datagram and joins the one whose datagram comes
-// back, within a round trip and a step of its answer; the others hear DISCONNECT with the id they
-// gave, and their answers cost no log line.
-TEST(Client, ALanSearchJoinsTheHostThatAnswersItsFirstDatagramNotTheFirstToAnswer) {
+// port (forged sources, say), once held a joining game for good: the first answer was joined. Then
+// the first host whose datagram came back was, and a forger's "reply", with the server id of its
+// own answer, came first. The search sends each host that answers its first datagram, its
+// sequences starting at a random value, and joins the one whose datagram acknowledges it, within a
+// round trip and a step of its answer; the others hear DISCONNECT with the id they gave, and their
+// answers cost no log line.
+TEST(Client, ALanSearchJoinsTheHostThatAcknowledgesItsFirstDatagramNotTheFirstToAnswer) {
   LanSearch t;
   std::vector<std::unique_ptr<SilentHost>> strangers;
   for (uint32_t i = 0; i < 8; ++i) strangers.push_back(std::make_unique<SilentHost>(t.onSearchedPort(i)));
   auto given = [](size_t i) { return 0x5670u + static_cast<uint32_t>(i); };
-  // Before the server can answer, and a hundred a second from then on.
+  auto serverId = [](size_t i) { return 0x5111E470u + static_cast<uint32_t>(i); };
+  // Before the server can answer, and a hundred a second from then on, each answer followed by a
+  // sequenced datagram with its server id, acknowledging what a probe's first datagram would be
+  // without its random start, and a guess within the starts.
   t.beforeTicks = [&] {
-    for (size_t i = 0; i < strangers.size(); ++i)
-      strangers[i]->send(*acceptDatagram(0x5111E470u + static_cast<uint32_t>(i), given(i)),
-                         t.ann.connection->bindAddress);
+    for (size_t i = 0; i < strangers.size(); ++i) {
+      const NetAddress to = t.ann.connection->bindAddress;
+      strangers[i]->send(*acceptDatagram(serverId(i), given(i)), to);
+      strangers[i]->send(*sequencedDatagram(serverId(i), 1, 1, {}), to);
+      strangers[i]->send(*sequencedDatagram(serverId(i), 1, NetHost::PROBE_START_LOW + 1, {9}), to);
+    }
   };
   t.ann.startSearch(t.real(), {});
   ASSERT_TRUE(t.runUntil([&] { return t.nodeAt(t.real()) != nullptr; }, 2.0));
@@ -260,16 +281,40 @@ TEST(Client, ALanSearchJoinsTheHostThatAnswersItsFirstDatagramNotTheFirstToAnswe
 }
 
 // A machine that answers first, and answers the first datagram too, but never sends a world held a
-// joining game for good. The search leaves that host when no world has come in its seconds and
-// joins the next; the host it left is never joined again.
-TEST(Client, ALanSearchLeavesAHostThatAnswersAndSendsNoWorldForTheNext) {
+// joining game for good. A search joins a host whose datagram brings its world before one that
+// acknowledges the probe with nothing; it joins such a host only when no other did better in the
+// host's time to answer, leaves it when no world has come in its seconds and joins the next; the
+// host it left is never joined again.
+TEST(Client, ALanSearchPrefersAHostThatSendsItsWorldAndLeavesOneThatSendsNoneForTheNext) {
+  {
+    SCOPED_TRACE("both answer in one round");
+    LanSearch t;
+    WorldlessHost worldless(t.onSearchedPort(0));
+    t.beforeTicks = [&] { worldless.frame(); };
+    t.ann.startSearch(t.real(), [&] { return std::vector<NetAddress>{worldless.connection->bindAddress}; });
+    ASSERT_TRUE(t.runUntil([&] { return t.ann.getNodeCount() == 1; }, 2.0));
+    EXPECT_EQ(t.ann.getNodes().size(), 1u);
+    ASSERT_TRUE(t.runUntil([&] { return t.ann.worldStarted(); }, 0.5));
+    for (int i = 0; i < 10; ++i) t.frame();
+    EXPECT_EQ(worldless.getNodeCount(), 0) << "it heard DISCONNECT";
+    t.expectPlaysOnTheRealServer();
+    EXPECT_EQ(occurrences(t.engine.readFile("VQ4Yorn.log"),
+                          "Connection acccepted by " + worldless.connection->bindAddress.toString()),
+              0u);
+  }
   LanSearch t;
   WorldlessHost worldless(t.onSearchedPort(0));
   t.beforeTicks = [&] { worldless.frame(); };
-  t.ann.startSearch(t.real(), [&] { return std::vector<NetAddress>{worldless.connection->bindAddress}; });
+  // The real server is reached only from the third round on.
+  t.ann.startSearch(worldless.connection->bindAddress, [&] {
+    return kiv->getTime() > 2.0 ? std::vector<NetAddress>{t.real()} : std::vector<NetAddress>{};
+  });
+  ASSERT_TRUE(t.runUntil([&] { return t.ann.probedCount() == 1; }, 1.0));
+  const double probed = kiv->getTime();
   ASSERT_TRUE(t.runUntil([&] { return t.ann.getNodeCount() == 1; }, 2.0));
-  EXPECT_EQ(t.ann.getNodes()[0]->address, worldless.connection->bindAddress) << "it answered first";
-  EXPECT_EQ(t.ann.getNodes().size(), 1u) << "the real server heard DISCONNECT";
+  EXPECT_GE(kiv->getTime() - probed, Client::REPLY_WAIT)
+      << "it had nothing to show: the others had their time";
+  EXPECT_EQ(t.ann.getNodes()[0]->address, worldless.connection->bindAddress);
   EXPECT_TRUE(t.ann.isJoining());
   const double joined = kiv->getTime();
   ASSERT_TRUE(t.runUntil([&] { return t.ann.worldStarted(); }, Client::WORLD_WAIT + 2.0));
@@ -284,6 +329,90 @@ TEST(Client, ALanSearchLeavesAHostThatAnswersAndSendsNoWorldForTheNext) {
   EXPECT_EQ(occurrences(log, "No world from " + at), 1u) << log;
   EXPECT_EQ(std::count(t.ann.getMessages().begin(), t.ann.getMessages().end(), "Connected to " + at + "."), 0)
       << "the corner starts afresh with the next host";
+}
+
+// A probed host proves that it is where it says by a datagram that acknowledges the probe, whose
+// sequences start at a random value, from the address and with the server id of its answer. A
+// "reply" short of any of these makes the search take no host; the last row has them all.
+TEST(Client, OnlyADatagramThatAcknowledgesTheProbeFromItsHostIsTakenAsTheHostsReply) {
+  constexpr int64_t kFromOne = 1000000000;  // an ack of 1: the probe's sequence without its random start
+  struct Case {
+    const char* what;
+    bool fromElsewhere;
+    bool rightId;
+    int64_t ackAfterProbe;  // the ack less the probe's sequence
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the right id, acknowledging 1", false, true, kFromOne, false},
+      {"the right id, acknowledging one past the probe", false, true, 1, false},
+      {"the right id, acknowledging two before the probe", false, true, -2, false},
+      {"a wrong id, acknowledging the probe", false, false, 0, false},
+      {"the right id, acknowledging the probe, from another address", true, true, 0, false},
+      {"the right id, acknowledging the probe, from the host", false, true, 0, true},
+  };
+  constexpr uint32_t kServerId = 0x5E4E4E01u, kGiven = 0x61E41u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LanSearch t;
+    SilentHost host(t.onSearchedPort(0)), elsewhere(t.onSearchedPort(1));
+    t.ann.startSearch(t.onSearchedPort(50), {});  // where nobody serves
+    t.frame();
+    host.send(*acceptDatagram(kServerId, kGiven), t.ann.connection->bindAddress);
+    ASSERT_TRUE(t.runUntil([&] { return host.firstSequence(kGiven) > 0; }, 1.0));
+    const int32_t probe = host.firstSequence(kGiven);
+    EXPECT_GE(probe, NetHost::PROBE_START_LOW) << "the probe's sequences start high";
+    const int64_t ack = c.ackAfterProbe == kFromOne ? 1 : probe + c.ackAfterProbe;
+    const uint32_t id = c.rightId ? kServerId : kServerId ^ 0x100u;
+    // Each with a fragment that has bytes, as a world does: a datagram taken is joined at once.
+    (c.fromElsewhere ? elsewhere : host)
+        .send(*sequencedDatagram(id, 1, static_cast<uint32_t>(ack), {9}), t.ann.connection->bindAddress);
+    bool joined = false;
+    for (int i = 0; i < 10; ++i) {
+      t.frame();
+      joined = joined || t.ann.getNodeCount() > 0;
+    }
+    EXPECT_EQ(joined, c.taken);
+    if (c.taken) {
+      EXPECT_EQ(t.ann.getNodes().at(0)->address, host.address);
+      continue;
+    }
+    ASSERT_TRUE(t.runUntil([&] { return t.ann.probedCount() == 0; }, Client::REPLY_WAIT + 0.5));
+    EXPECT_EQ(t.ann.getNodeCount(), 0) << "nothing was joined when its time was up";
+    EXPECT_EQ(host.seen(kGiven, true), 1) << "the probed host heard DISCONNECT";
+  }
+}
+
+// Two real servers answer a search in one round: the search joins one, and the other, probed and
+// left, never makes a player for it, so its players see nobody join and leave.
+TEST(Client, AServerThatASearchProbesAndLeavesShowsItsPlayersNoJoinAndNoLeave) {
+  LanSearch t;
+  Server second{NetRole::GAME_LAN, 4, NetSettings{}};
+  second.setConnection(new NetConnection(t.onSearchedPort(1)), true);
+  currentNetRole = &second;
+  second.start();
+  {
+    OnRole on(second);
+    holdGame(rootOf(second));
+  }
+  currentNetRole = nullptr;
+  int playersSeen[2] = {0, 0};
+  t.beforeTicks = [&] {
+    second.tick(kiv->getTime(), Session::FRAME);
+    playersSeen[0] = std::max(playersSeen[0], rootOf(t.server)->countPlayers());
+    playersSeen[1] = std::max(playersSeen[1], rootOf(second)->countPlayers());
+  };
+  t.ann.startSearch(t.real(), [&] { return std::vector<NetAddress>{second.connection->bindAddress}; });
+  ASSERT_TRUE(t.runUntil([&] { return t.ann.worldStarted(); }, 2.0));
+  for (int i = 0; i < 100; ++i) t.frame();
+  ASSERT_EQ(t.ann.getNodes().size(), 1u);
+  const bool onFirst = t.ann.getNodes()[0]->address == t.real();
+  Server& joined = onFirst ? t.server : second;
+  Server& left = onFirst ? second : t.server;
+  ASSERT_NE(rootOf(joined)->findPlayerInfo(t.ann.hostUID), nullptr);
+  EXPECT_EQ(playersSeen[onFirst ? 1 : 0], 0) << "no player came and went";
+  EXPECT_EQ(left.getNodes().size(), 0u) << "it heard DISCONNECT";
+  EXPECT_EQ(joined.getNodeCount(), 1);
 }
 
 // Forged answers by the hundred, from sources that nothing can be sent to (port 0 here, which the

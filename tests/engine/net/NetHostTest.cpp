@@ -55,12 +55,14 @@ struct Host : NetHost {
   }
   int64_t sentHere = 0;  // datagrams the test's peers sent to it
   void onConnect(Node* n) override { events.push_back("connect " + n->name); }
+  void onJoin(Node* n) override { joined.push_back(n->name); }
   void onDisconnect(Node* n) override { events.push_back("disconnect " + n->name); }
   void onReceive(Packet& m) override { received.push_back(bytesOf(m)); }
   void onFailure(const std::string& text) override { failures.push_back(text); }
   NetAddress address() const { return connection->bindAddress; }
   Node* only() const { return nodes.size() == 1 ? nodes[0].get() : nullptr; }
   std::vector<std::string> events;
+  std::vector<std::string> joined;  // the nodes that play here, by name
   std::vector<Bytes> received;
   std::vector<std::string> failures;
 };
@@ -310,11 +312,11 @@ TEST(NetHostConnect, RefusalsCarryTheirReasons) {
     std::string reason;  // empty: accepted
   };
   const Case cases[] = {
-      {3.2, "VQ4Yorn", ""},
-      {3.1995, "VQ4Yorn", ""},
-      {3.199, "VQ4Yorn", "You need at least version 3.20 of the game (you have 3.20)."},
-      {3.19, "VQ4Yorn", "You need at least version 3.20 of the game (you have 3.19)."},
-      {3.2, "Elsewhere", "Incompatible game."},
+      {3.22, "VQ4Yorn", ""},
+      {3.2195, "VQ4Yorn", ""},
+      {3.2185, "VQ4Yorn", "You need at least version 3.22 of the game (you have 3.22)."},
+      {3.21, "VQ4Yorn", "You need at least version 3.22 of the game (you have 3.21)."},
+      {3.22, "Elsewhere", "Incompatible game."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.game) + " " + std::to_string(c.version));
@@ -530,11 +532,11 @@ TEST(NetHostConnect, AClientTakesAnswersOnlyFromWhereItsConnectWentOrFromTheSear
     EXPECT_TRUE(client.failures.empty());
     EXPECT_EQ(client.getNodeCount(), 0);
     answering->send(refuseDatagram("Go away\x07"), client);
-    answering->send(acceptDatagram(0x1234, 0x5678, 3.1), client);
+    answering->send(acceptDatagram(0x1234, 0x5678, 3.21), client);
     client.serviceArrived();
     EXPECT_EQ(client.failures,
               (std::vector<std::string>{"Go away ",
-                                        "Server must be at least version 3.20 of the game (it's 3.10)."}))
+                                        "Server must be at least version 3.22 of the game (it's 3.21)."}))
         << "control characters become spaces";
     answering->send(acceptDatagram(0x1234, 0x5678), client);
     answering->send(acceptDatagram(0x9999, 0x7777), client);
@@ -575,6 +577,47 @@ TEST(NetHostConnect, APeerSilentForFiveSecondsIsDropped) {
   EXPECT_EQ(j.server.getNodeCount(), 0);
   EXPECT_EQ(j.server.events.back(), "disconnect Ann");
   EXPECT_TRUE(j.peer.take(0).empty()) << "no DISCONNECT to a peer presumed gone";
+}
+
+// A search's first datagram to a server starts its sequences high, at a random value: the server
+// counts from there, so its datagrams acknowledge it, and takes the node in quietly. Its peer plays
+// there once it sends again; one that probed several servers and says goodbye first leaves no trace.
+TEST(NetHostConnect, ASearchsProbeIsAcknowledgedAndTakenInQuietlyUntilItsPeerSendsAgain) {
+  for (bool staying : {false, true}) {
+    SCOPED_TRACE(staying ? "it sends again" : "it says goodbye");
+    Joined j;
+    j.sequence = NetHost::PROBE_START_LOW + 4321;
+    j.say({});
+    j.serviceAll();
+    ASSERT_NE(j.server.only(), nullptr);
+    EXPECT_EQ(j.server.only()->sequenceIn, j.sequence);
+    EXPECT_TRUE(j.server.only()->bQuiet);
+    EXPECT_EQ(j.server.events, std::vector<std::string>{"connect Ann"}) << "the world goes to it";
+    EXPECT_TRUE(j.server.joined.empty());
+    Packet empty(0);
+    j.server.sendMessage(empty, j.server.only());
+    const Bytes sent = j.peer.take(1).at(0);
+    auto reply = Packet::forReading(sent.data(), static_cast<int>(sent.size()));
+    Raw32 id;
+    rpcwire::wire(*reply, id);
+    reply->doHeader();
+    uint32_t ack = 0;
+    reply->doUInt(ack);
+    EXPECT_EQ(ack, static_cast<uint32_t>(j.sequence)) << "the probe acknowledged";
+    if (staying) {
+      j.say({});
+      j.serviceAll();
+      EXPECT_EQ(j.server.joined, std::vector<std::string>{"Ann"});
+      EXPECT_FALSE(j.server.only()->bQuiet);
+    }
+    Datagram bye = control(NetHost::DISCONNECT);
+    raw32(*bye, j.id);
+    j.peer.send(bye, j.server);
+    j.serviceAll();
+    EXPECT_TRUE(j.server.getNodes().empty());
+    EXPECT_EQ(j.server.events, staying ? (std::vector<std::string>{"connect Ann", "disconnect Ann"})
+                                       : std::vector<std::string>{"connect Ann"});
+  }
 }
 
 TEST(NetHostConnect, TeardownSaysGoodbyeToEveryNodeWithoutCallbacks) {

@@ -86,7 +86,7 @@ TEST(Server, AFullServerAndAnOldClientAreRefusedWithTheirReasons) {
   Client& ann = s.addClient();
   ASSERT_TRUE(s.runUntil([&] { return s.allConnected(); }, 10.0));
   NetSettings old = Session::playerNamed("Old");
-  old.gameVersion = "3.1";
+  old.gameVersion = "3.21";
   Client& late = s.addClient();
   Client& older = s.addClient(old);
   s.run(2.5);
@@ -122,10 +122,10 @@ TEST(Server, JoinsThatOverlapTakeNoMorePlayersThanTheServerAllows) {
 TEST(Server, AnOldClientIsToldTheVersionItNeeds) {
   Session s(4);
   NetSettings old = Session::playerNamed("Old");
-  old.gameVersion = "3.1";
+  old.gameVersion = "3.21";
   Client& oldOne = s.addClient(old);
   s.run(1.5);
-  EXPECT_TRUE(hasLine(oldOne, "You need at least version 3.20 of the game (you have 3.10)."));
+  EXPECT_TRUE(hasLine(oldOne, "You need at least version 3.22 of the game (you have 3.21)."));
   EXPECT_EQ(s.server->getNodes().size(), 0u);
 }
 

@@ -478,10 +478,11 @@ TEST_F(ContextNetManagerTest, WithoutAnAnswerTheLanSearchServesAndAPlayerFindsIt
 
 // A machine that answers the search first, and the search's first datagram too, and then sends no
 // world once held the joining game ("Play!" without a world) for as long as it liked. Now the
-// screen shows the host it joins, plays only once a world has come, and moves on to the real
-// server within the seconds the search gives a host. A search that hears only the host it left
-// serves after its time-out.
-TEST_F(ContextNetManagerTest, ALanSearchMovesOnFromAHostThatSendsNoWorldAndSaysWhichHostItJoins) {
+// screen shows the host it joins and plays only once a world has come; a real server answering in
+// the same round is joined first, as its answer brings its world. A search that hears only the
+// worldless host joins it after the host's time to answer, leaves it, and serves after its
+// time-out.
+TEST_F(ContextNetManagerTest, ALanSearchPrefersTheHostThatSendsItsWorldAndSaysWhichHostItJoins) {
   for (bool realServer : {true, false}) {
     SCOPED_TRACE(realServer ? "a real server answers too" : "only the worldless host answers");
     NetConnection* serverSocket = loopbackSocket();
@@ -521,16 +522,12 @@ TEST_F(ContextNetManagerTest, ALanSearchMovesOnFromAHostThatSendsNoWorldAndSaysW
       leave();
       continue;
     }
-    ASSERT_TRUE(runUntil([&] { return saw("Joining " + worldlessAt + "..."); }, 2.0));
-    run(Client::WORLD_WAIT - 0.5);
-    EXPECT_TRUE(inState(ContextNetManager::WAITING_FOR_LOCAL_CLIENT)) << "no world, no play";
-    ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); },
-                         Client::WORLD_WAIT + Client::REPLY_WAIT + 1.0));
-    EXPECT_LE(kiv->getTime() - start, Client::WORLD_WAIT + Client::REPLY_WAIT + 1.0);
+    ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 2.0));
+    EXPECT_LE(kiv->getTime() - start, Client::REPLY_WAIT);
     const std::string realAt = "127.0.0.1:" + std::to_string(port);
     Lines l = lines();
-    EXPECT_EQ(Lines(l.end() - 3, l.end()),
-              (Lines{"Joining " + worldlessAt + "...", "Joining " + realAt + "...", "Play!"}));
+    EXPECT_EQ(Lines(l.end() - 2, l.end()), (Lines{"Joining " + realAt + "...", "Play!"}));
+    EXPECT_FALSE(saw("Joining " + worldlessAt + "..."));
     EXPECT_EQ(net->client->getNodes().front()->address.toString(), realAt);
     EXPECT_TRUE(runUntil([&] { return other->getNodeCount() == 1; }, 1.0));
     EXPECT_EQ(hostingServer, nullptr);
