@@ -4,7 +4,7 @@
 #pragma once
 
 // The build reads the package's version from this line: keep its form.
-inline constexpr char GAME_VERSION[] = "3.21";
+inline constexpr char GAME_VERSION[] = "3.22";
 // What goes between two running games (a session's host and its players) is as it was then; only
 // the datagrams to and from the master server changed since.
 inline constexpr char OLDEST_PEER_VERSION[] = "3.20";
