@@ -15,7 +15,12 @@
 //   were told; once as they are, matched with each other too, and once each at a place of its own
 //   far from the others, so that they wait for the honest players alone;
 // - 4,096 such players from 512 real addresses (127.96.x.1), each waiting for a friend of its own,
-//   then an honest player and later its friend: whether the first is listed and stays listed.
+//   then an honest player and later its friend: whether the first is listed and stays listed;
+// - 8 such players on each of 4, 8 and 20 real addresses (127.95.a.1), of the version that may
+//   report a partner that never answered, each at a point of its own thousands of km from every
+//   other at the short range and never answering a peer, then two honest players without a place,
+//   from two addresses and once both behind one, for at most 90 s: how many of the crowd each
+//   honest player met before the other, and when they met.
 //   vq4_master_attacks --server PATH
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,6 +40,7 @@
 #include <vector>
 
 #include "bench/masterload/MasterProcess.h"
+#include "support/MasterCrowd.h"
 #include "support/MasterWire.h"
 
 namespace {
@@ -42,68 +48,20 @@ namespace {
 using masterwire::Beat;
 using masterwire::Bytes;
 
+using masterwire::Crowd;
+using masterwire::dotted;
+using masterwire::Socket;
+
 uint32_t forgedIp(int address) {
   return 0x7F620000u + static_cast<uint32_t>(address) + 1;  // 127.98.0.1 and on
 }
 
-std::string dotted(uint32_t hostOrderIp, int port) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u:%d", hostOrderIp >> 24, (hostOrderIp >> 16) & 0xFF,
-                (hostOrderIp >> 8) & 0xFF, hostOrderIp & 0xFF, port);
-  return text;
-}
-
-class Socket {
- public:
-  explicit Socket(uint32_t hostOrderIp) {
-    fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(hostOrderIp);
-    socklen_t length = sizeof a;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
-      std::perror("socket");
-      std::exit(3);
-    }
-    address = dotted(hostOrderIp, ntohs(a.sin_port));
-  }
-  ~Socket() { close(fd); }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-
-  void send(const Bytes& bytes, int port) const {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-  }
-
-  // The next reply within the time; type -1 when none came.
-  masterwire::Reply receive(int timeoutMs, std::string* reason = nullptr) const {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) != 1) return {};
-    uint8_t buffer[2048];
-    ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return {};
-    masterwire::Reply r = masterwire::readReply(buffer, static_cast<size_t>(n));
-    if (reason != nullptr && r.type == 0 && n > 1) {
-      reason->clear();
-      for (ssize_t i = 2; i < n; ++i) reason->push_back(static_cast<char>(buffer[i] ^ 0x5A));
-    }
-    return r;
-  }
-
-  int fd;
-  std::string address;
-};
-
 // A player that reads its replies, as the game does: it sends back the token of its registered
 // reply (when the program gives one) and heartbeats every second while it waits. Where it is told
 // the address of the player it waits for (`awaited`), a match with another is one whose partner
-// never answers: after the game's wait (5 s as the host, 3 s and 5 s as the joiner) it asks the
-// master server again, as the game does now, until it meets the one it waits for.
+// never answers: after the game's wait (ContextNetManager::PARTNER_WAIT, 3 s) it asks the master
+// server again, as the game does now, naming that partner when the program takes such reports,
+// until it meets the one it waits for.
 struct Honest {
   explicit Honest(uint32_t ip) : socket(ip) {}
   Socket socket;
@@ -112,7 +70,12 @@ struct Honest {
   bool matched = false;
   double nextBeat = 0.0;
   std::string awaited;
-  double backAt = 0.0;  // when a match with another ends: 0 while none runs
+  bool reports = false;   // the program's registered reply said it takes no-show reports
+  double backAt = 0.0;    // when a match with another ends: 0 while none runs
+  uint32_t missedIp = 0;  // that other, host order
+  uint16_t missedPort = 0;
+  int othersMet = 0;           // matches with others than the awaited
+  double metAwaitedAt = -1.0;  // monotonic
 
   void start(int port) {
     socket.send(beat.bytes(), port);
@@ -124,6 +87,7 @@ struct Honest {
     } else if (r.type == 2 && r.token != 0) {
       beat.token = r.token;
       beat.reply = false;
+      reports = r.takesReports;
       socket.send(beat.bytes(), port);
     }
     nextBeat = monotonicSeconds() + 1.0;
@@ -138,6 +102,10 @@ struct Honest {
       backAt = 0.0;
       Beat again = beat;
       again.reply = true;
+      if (reports) {
+        again.noShowIp = htonl(missedIp);
+        again.noShowPort = missedPort;
+      }
       socket.send(again.bytes(), port);
       nextBeat = now + 1.0;
       return;
@@ -148,10 +116,14 @@ struct Honest {
       if (awaited.empty() || peer == awaited) {
         outcome = outcome == "not matched" || awaited.empty() ? said : outcome + ", then " + said;
         matched = true;
+        metAwaitedAt = now;
         return;
       }
       outcome = outcome == "not matched" ? said : outcome + ", then " + said;
-      backAt = now + (r.youHost ? 5.0 : 8.0);
+      ++othersMet;
+      missedIp = ntohl(r.peerIp);
+      missedPort = r.peerPort;
+      backAt = now + 3.0;
     } else if (monotonicSeconds() >= nextBeat) {
       socket.send(beat.bytes(), port);
       nextBeat += 1.0;
@@ -186,69 +158,6 @@ struct Forged {
       sockets[i]->send(beats[i], port);
       if (probes) sockets[i]->send(masterwire::kProbe, port);
       if (i % 200 == 199) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-};
-
-// Players on real addresses of their own (127.97.a.1 and on, or another first byte after 127) that
-// read their replies: each sends back its token, heartbeats every `period` s and registers again the
-// moment it is matched. Spread: each stands at a place of its own on the equator, 45 degrees from
-// the next, at the short range, so that they never meet each other. Friends: each waits for a
-// keyword of its own.
-struct Crowd {
-  std::vector<std::unique_ptr<Socket>> sockets;
-  std::vector<Beat> beats;
-  long matches = 0;
-  double period = 0.2, nextBeat = 0.0;
-
-  Crowd(uint32_t firstIp, int addresses, int perAddress, bool spread, bool friends) {
-    // cos and sin of each eighth of a turn as 16-bit floats.
-    static const uint16_t kCos[8] = {0x3C00, 0x39A8, 0x0000, 0xB9A8, 0xBC00, 0xB9A8, 0x0000, 0x39A8};
-    static const uint16_t kSin[8] = {0x0000, 0x39A8, 0x3C00, 0x39A8, 0x0000, 0xB9A8, 0xBC00, 0xB9A8};
-    for (int a = 0; a < addresses; ++a)
-      for (int p = 0; p < perAddress; ++p) {
-        sockets.push_back(std::make_unique<Socket>(firstIp + (static_cast<uint32_t>(a) << 8)));
-        Beat b;
-        if (spread) {
-          const size_t at = beats.size() % 8;
-          b.location[0] = kCos[at];
-          b.location[1] = kSin[at];
-          b.location[2] = 0;
-          b.range = 0;
-        }
-        b.keywordMatch = friends;
-        if (friends) b.keyword = "c" + std::to_string(beats.size());
-        beats.push_back(b);
-      }
-  }
-
-  // Each registers and sends back its token, a few hundred at a time.
-  void start(int port) {
-    for (size_t from = 0; from < sockets.size(); from += 256) {
-      const size_t to = std::min(sockets.size(), from + 256);
-      for (size_t i = from; i < to; ++i) sockets[i]->send(beats[i].bytes(), port);
-      for (size_t i = from; i < to; ++i) {
-        masterwire::Reply r = sockets[i]->receive(2000);
-        if (r.type != 2 || r.token == 0) continue;
-        beats[i].token = r.token;
-        beats[i].reply = false;
-        sockets[i]->send(beats[i].bytes(), port);
-      }
-    }
-    nextBeat = monotonicSeconds() + period;
-  }
-
-  void tick(int port) {
-    const bool due = monotonicSeconds() >= nextBeat;
-    if (due) nextBeat += period;
-    for (size_t i = 0; i < sockets.size(); ++i) {
-      for (masterwire::Reply r = sockets[i]->receive(0); r.type >= 0; r = sockets[i]->receive(0)) {
-        if (r.type == 2 && r.token != 0) beats[i].token = r.token;
-        if (r.type != 3) continue;
-        ++matches;
-        sockets[i]->send(beats[i].bytes(), port);
-      }
-      if (due) sockets[i]->send(beats[i].bytes(), port);
     }
   }
 };
@@ -352,30 +261,37 @@ std::string describeAmong(const Honest& h, const Honest& other, const char* crow
   return said;
 }
 
+// Two honest players who wait for each other beside the crowd, the first from 0.3 s, the second
+// from 0.6 s, for the time given or, if said, until they met. When they began.
+double playBeside(Crowd& crowd, int port, Honest& ann, Honest& bob, double seconds, bool untilMet) {
+  ann.awaited = bob.socket.address;
+  bob.awaited = ann.socket.address;
+  const double start = monotonicSeconds();
+  bool annIn = false, bobIn = false;
+  while (monotonicSeconds() < start + seconds && !(untilMet && ann.matched && bob.matched)) {
+    crowd.tick(port);
+    const double t = monotonicSeconds() - start;
+    if (!annIn && t >= 0.3) {
+      ann.start(port);
+      annIn = true;
+    }
+    if (!bobIn && t >= 0.6) {
+      bob.start(port);
+      bobIn = true;
+    }
+    if (annIn) ann.poll(port);
+    if (bobIn) bob.poll(port);
+  }
+  return start;
+}
+
 void realAddressAttack(const std::string& program, const char* what, bool spread) {
   MasterProcess server(program, {});
   if (!started(server, what)) return;
   Crowd crowd(0x7F610001u, 1, 8, spread, false);  // 127.97.0.1
   crowd.start(server.port());
   Honest ann(0x7F000002u), bob(0x7F000003u);
-  ann.awaited = bob.socket.address;
-  bob.awaited = ann.socket.address;
-  const double start = monotonicSeconds();
-  bool annIn = false, bobIn = false;
-  while (monotonicSeconds() < start + 40.0) {
-    crowd.tick(server.port());
-    const double t = monotonicSeconds() - start;
-    if (!annIn && t >= 0.3) {
-      ann.start(server.port());
-      annIn = true;
-    }
-    if (!bobIn && t >= 0.6) {
-      bob.start(server.port());
-      bobIn = true;
-    }
-    if (annIn) ann.poll(server.port());
-    if (bobIn) bob.poll(server.port());
-  }
+  playBeside(crowd, server.port(), ann, bob, 40.0, false);
   std::printf("%s: the first honest player %s; the second %s; the eight were told %ld matches in 40 s\n",
               what, describeAmong(ann, bob, "127.97.").c_str(), describeAmong(bob, ann, "127.97.").c_str(),
               crowd.matches);
@@ -411,6 +327,36 @@ void realFullListAttack(const std::string& program) {
   std::fflush(stdout);
 }
 
+// The crowd of the attack that kept honest players apart: 8 on each of the addresses, spread, of
+// the version that reports, never answering; two honest players without a place, on two addresses
+// or on one.
+void ownedAddressesAttack(const std::string& program, int addresses, bool oneHonestAddress) {
+  char what[160];
+  std::snprintf(what, sizeof what,
+                "8 spread players on each of %d real addresses that never answer, two honest players %s",
+                addresses, oneHonestAddress ? "behind one address" : "from two addresses");
+  MasterProcess server(program, {});
+  if (!started(server, what)) return;
+  Crowd crowd(0x7F5F0001u, addresses, 8, true, false, masterwire::kVersion322);  // 127.95.a.1
+  crowd.start(server.port());
+  Honest ann(0x7F000002u), bob(oneHonestAddress ? 0x7F000002u : 0x7F000003u);
+  for (Honest* h : {&ann, &bob}) h->beat.versionBits = masterwire::kVersion322;
+  const double start = playBeside(crowd, server.port(), ann, bob, 90.0, true);
+  auto told = [&](const Honest& h) {
+    char line[160];
+    if (h.metAwaitedAt >= 0.0)
+      std::snprintf(line, sizeof line, "met %d of the crowd, then the other honest player at %.1f s",
+                    h.othersMet, h.metAwaitedAt - start);
+    else
+      std::snprintf(line, sizeof line, "met %d of the crowd and not the other honest player in 90 s",
+                    h.othersMet);
+    return std::string(line);
+  };
+  std::printf("%s: the first %s; the second %s; the crowd was told %ld matches\n", what, told(ann).c_str(),
+              told(bob).c_str(), crowd.matches);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -431,5 +377,7 @@ int main(int argc, char** argv) {
   realAddressAttack(program, "8 waiting players on one real address that register again at once", false);
   realAddressAttack(program, "the same 8, each at a place of its own far from the others", true);
   realFullListAttack(program);
+  for (int addresses : {4, 8, 20}) ownedAddressesAttack(program, addresses, false);
+  ownedAddressesAttack(program, 8, true);
   return 0;
 }

@@ -39,6 +39,21 @@ void doToken(Packet& packet, uint64_t& token) {
   if (token == 0) packet.markFailed();
 }
 
+// The no-show of a heartbeat follows its token: a writer leaves the cleared address out, a reader
+// takes one when anything is left after the token.
+void doNoShow(Packet& packet, uint64_t token, NetAddress& noShow) {
+  if (packet.isWriting) {
+    if (noShow == NetAddress()) return;
+    KIV_ASSERT_AS(token != 0, "token!=0");
+    packet.doAddress(noShow);
+    return;
+  }
+  noShow = NetAddress();
+  if (packet.getPosition() >= packet.getLength()) return;
+  if (token == 0) packet.markFailed();
+  packet.doAddress(noShow);
+}
+
 // The text is shown in the session's message list: no control characters.
 void blankControlCharacters(std::string& text) {
   for (char& c : text)
@@ -60,6 +75,7 @@ void MasterServerProtocol::Heartbeat::transfer(Packet& packet) {
   packet.doInt(maxPlayers);
   packet.doCString(keyword, MAX_KEYWORD);
   doToken(packet, token);
+  doNoShow(packet, token, noShow);
   if (!packet.isWriting && hostingInGame && replyRequested) packet.markFailed();
 }
 
@@ -95,11 +111,16 @@ void MasterServerProtocol::writeError(Packet& packet, const std::string& reason)
   packet.doCString(text, MAX_REASON);
 }
 
-void MasterServerProtocol::writeRegistered(Packet& packet, double interval, uint64_t token) {
+void MasterServerProtocol::writeRegistered(Packet& packet, double interval, uint64_t token,
+                                           bool takesReports) {
   KIV_ASSERT_AS(interval > 0.0, "interval>0");
+  KIV_ASSERT_AS(!takesReports || token != 0, "!takesReports || token!=0");
   writeType(packet, TYPE_REGISTERED);
   packet.doDoubleAsFloat(interval);
   doToken(packet, token);
+  if (!takesReports) return;
+  uint8_t yes = 1;
+  packet.doBytes(&yes, 1);
 }
 
 void MasterServerProtocol::writeMatch(Packet& packet, Match& match) {
@@ -119,6 +140,12 @@ bool MasterServerProtocol::readReply(Packet& packet, Reply* reply) {
       packet.doDoubleAsFloat(reply->interval);
       if (!(reply->interval > 0.0)) packet.markFailed();
       doToken(packet, reply->token);
+      if (reply->token != 0 && packet.getPosition() < packet.getLength()) {
+        uint8_t takes = 0;
+        packet.doBytes(&takes, 1);
+        if (takes != 1) packet.markFailed();
+        reply->takesReports = true;
+      }
       break;
     case TYPE_MATCH:
       reply->match.transfer(packet);

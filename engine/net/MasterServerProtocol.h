@@ -5,6 +5,9 @@
 // The registered reply ends with a token, which the session's heartbeats and its unregistration
 // carry from then on: only one that receives at its address can know it. The token follows only
 // when it is not 0, so that the datagrams of games before it still read.
+// A master server that takes no-show reports says so with a byte after the token of its registered
+// reply, to games from REPORT_VERSION on alone (older ones would read it as malformed); a game
+// told so names, after the token of its next heartbeat, the matched partner that never answered.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,8 @@ class MasterServerProtocol {
   static constexpr int MAX_REASON = 64;
   // The first version of the game whose heartbeats carry the token.
   static constexpr double TOKEN_VERSION = 3.21;
+  // The first version that reads the registered reply's report byte and may report a no-show.
+  static constexpr double REPORT_VERSION = 3.22;
 
   struct Heartbeat {
     bool hostingInGame = false;
@@ -47,6 +52,8 @@ class MasterServerProtocol {
     int32_t maxPlayers = 2;
     std::string keyword;
     uint64_t token = 0;  // 0: none yet
+    // The matched partner that never answered; the cleared address: none. Only after a token.
+    NetAddress noShow;
 
     // After the type, both ways. Reading refuses a reply requested while hosting in game.
     void transfer(Packet& packet);
@@ -70,10 +77,11 @@ class MasterServerProtocol {
   // A datagram from the master server.
   struct Reply {
     int32_t type = -1;
-    std::string reason;     // type 0; control characters read as spaces
-    double interval = 0.0;  // type 2: seconds to the next heartbeat, above 0
-    uint64_t token = 0;     // type 2: what the heartbeats carry from now on; 0: none given
-    Match match;            // type 3
+    std::string reason;         // type 0; control characters read as spaces
+    double interval = 0.0;      // type 2: seconds to the next heartbeat, above 0
+    uint64_t token = 0;         // type 2: what the heartbeats carry from now on; 0: none given
+    bool takesReports = false;  // type 2: the heartbeats may name a partner that never answered
+    Match match;                // type 3
   };
 
   // The game's side. A heartbeat never asks for a reply while its sender hosts a running game.
@@ -86,7 +94,8 @@ class MasterServerProtocol {
 
   // The master server's side.
   static void writeError(Packet& packet, const std::string& reason);
-  static void writeRegistered(Packet& packet, double interval, uint64_t token);
+  // The report byte follows the token (which must be there) when the master server takes reports.
+  static void writeRegistered(Packet& packet, double interval, uint64_t token, bool takesReports = false);
   static void writeMatch(Packet& packet, Match& match);
   // The control bytes, then type 1 or 4, fully formed, with nothing after it.
   static bool readRequest(Packet& packet, Request* request);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/audio/KivAudio.h"
 #include "engine/audio/SoundStream.h"
@@ -145,6 +146,8 @@ void ContextNetManager::start() {
     case MODE_INTERNET:
       connection = anyPort();
       masterServerToken = 0;
+      masterServerTakesReports = false;
+      noShowPartner = NetAddress();
       enterState(REGISTERING);
       break;
     case MODE_PLAYBACK:
@@ -213,6 +216,9 @@ void ContextNetManager::sendHeartbeat(bool replyRequested, bool hostingInGame) {
   h.maxPlayers = s.maxPlayers;
   h.keyword = textOf(s.gameKeyword, Protocol::MAX_KEYWORD);
   h.token = masterServerToken;
+  // Once: should the master server no longer take it (an older one started in its place), only the
+  // first attempt is lost.
+  if (h.token != 0) h.noShow = std::exchange(noShowPartner, NetAddress());
   Packet p(Protocol::PACKET_CAPACITY);
   Protocol::writeHeartbeat(p, h);
   connection->sendRaw(p, s.masterServerAddress);
@@ -286,10 +292,10 @@ void ContextNetManager::onStateChange() {
       if (mode == MODE_LAN)
         showButton(tryAgainButton, true);
       else
-        setTimeout(5.0);
+        setTimeout(mode == MODE_INTERNET ? PARTNER_WAIT : 5.0);
       break;
     case JOINING_REMOTE_HOST:
-      setTimeout(3.0);
+      setTimeout(mode == MODE_INTERNET ? JOIN_DELAY : 3.0);
       break;
     case CREATING_LOCAL_CLIENT:
       addMessage("Creating local client...");
@@ -308,7 +314,7 @@ void ContextNetManager::onStateChange() {
       break;
     case WAITING_FOR_LOCAL_CLIENT:
       addMessage("Waiting for our local client to connect...");
-      setTimeout(LOCAL_CLIENT_TIMEOUT);
+      setTimeout(mode == MODE_INTERNET && !bHosting ? PARTNER_WAIT - JOIN_DELAY : LOCAL_CLIENT_TIMEOUT);
       break;
     case PLAYING:
       addMessage("Play!");
@@ -337,6 +343,7 @@ void ContextNetManager::onTimeout() {
       (state == WAITING_FOR_REMOTE_CLIENT || (state == WAITING_FOR_LOCAL_CLIENT && !bHosting))) {
     addMessage(
         Kiv::format("No answer from %s. Looking for another player...", peerAddress.toString().c_str()));
+    if (masterServerTakesReports) noShowPartner = peerAddress;
     endRoles();
     enterState(REGISTERING);
     return;
@@ -427,6 +434,7 @@ void ContextNetManager::onMasterServerReply(const Protocol::Reply& reply) {
       heartbeatInterval = reply.interval;
       nextHeartbeatTime = kiv->getTime() + heartbeatInterval;
       bool fresh = takeToken(reply.token);
+      masterServerTakesReports = reply.takesReports;
       enterState(WAITING_FOR_MATCH);
       // Only a heartbeat that carries the token lists this game: the first goes at once.
       if (fresh) sendHeartbeat(false, false);

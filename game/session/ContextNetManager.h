@@ -6,8 +6,9 @@
 // draws the session's client, whose world has a background of its own.
 // Session states (its object state): 1 registering, 2 waiting for a match, 3 waiting for a remote
 // client, 4 joining a remote host, 5 creating the local client, 6 waiting for it, 7 play, 8 stop.
-// An Internet game whose matched partner never answers registers again on its socket (state 1) and
-// waits for another.
+// An Internet game whose matched partner never answers within PARTNER_WAIT registers again on its
+// socket (state 1), naming that partner to a master server that takes such reports, and waits for
+// another.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,11 @@ class ContextNetManager : public Context, public SessionManager {
   static constexpr int REGISTRATION_ATTEMPTS = 3;
   static constexpr double REPLY_TIMEOUT = 3.0;
   static constexpr double LOCAL_CLIENT_TIMEOUT = 5.0;
+  // How long an Internet game waits for its matched partner: a few round trips of the other side of
+  // the world, so that a partner that never answers costs little. A joiner first gives the host's
+  // probe JOIN_DELAY to open the way, then asks within the rest of the wait.
+  static constexpr double PARTNER_WAIT = 3.0;
+  static constexpr double JOIN_DELAY = 0.5;
 
   // Where a LAN search broadcasts and a LAN server listens: 255.255.255.255 and LAN_PORT. Tests
   // move it onto a port (and the loopback broadcast address) of their own.
@@ -100,6 +106,11 @@ class ContextNetManager : public Context, public SessionManager {
   // What the heartbeats carry: the master server's token for this socket's address, 0 until its
   // registered reply gives one. It lists this game only once a heartbeat has carried it.
   uint64_t masterServerToken = 0;
+  // The master server's registered reply said that it takes no-show reports.
+  bool masterServerTakesReports = false;
+  // The matched partner that never answered, for the next heartbeat that carries the token; the
+  // cleared address: none.
+  NetAddress noShowPartner;
   NetConnection* connection = nullptr;  // owned
   Client* client = nullptr;             // owned
   NetAddress peerAddress;

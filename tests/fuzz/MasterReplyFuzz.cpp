@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Protocol::writeError(out, reply.reason);
       break;
     case Protocol::TYPE_REGISTERED:
-      Protocol::writeRegistered(out, reply.interval, reply.token);
+      Protocol::writeRegistered(out, reply.interval, reply.token, reply.takesReports);
       break;
     case Protocol::TYPE_MATCH:
       Protocol::writeMatch(out, reply.match);
@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Protocol::Reply back;
   if (!Protocol::readReply(*again, &back) || back.type != reply.type || back.reason != reply.reason ||
       back.interval != reply.interval || back.token != reply.token ||
-      back.match.youHost != reply.match.youHost || !(back.match.peer == reply.match.peer) ||
+      back.takesReports != reply.takesReports || back.match.youHost != reply.match.youHost ||
+      !(back.match.peer == reply.match.peer) ||
       back.match.peerLocation.x != rewritten(reply.match.peerLocation.x) ||
       back.match.peerLocation.y != rewritten(reply.match.peerLocation.y) ||
       back.match.peerLocation.z != rewritten(reply.match.peerLocation.z))

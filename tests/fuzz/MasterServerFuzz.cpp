@@ -2,7 +2,8 @@
 // that picks the sender (four players and the wildcard address) and how far the clock moves, a
 // length byte, then the datagram. A heartbeat or an unregistration that carries the token 1 is
 // sent with the token that its sender was last given instead, as a player that reads its replies
-// sends it; no other can be guessed. Whatever it is sent, the server's replies read as well-formed replies to
+// sends it; no other can be guessed (a report of a partner that never answered follows it unchanged).
+// Whatever it is sent, the server's replies read as well-formed replies to
 // a player that spoke to it, it lists only players that it gave a token, its list stays within its capacity,
 // and what its reader takes writes back to a datagram that reads the same.
 #include <cstdlib>
@@ -53,7 +54,7 @@ void checkRoundTrip(Packet& datagram) {
       a.language != b.language || a.gameName != b.gameName || a.gameVersion != b.gameVersion ||
       a.keywordMatch != b.keywordMatch || a.searchRange != b.searchRange || a.playerCount != b.playerCount ||
       a.maxPlayers != b.maxPlayers || a.keyword != b.keyword || a.token != b.token ||
-      request.token != back.token)
+      !(a.noShow == b.noShow) || request.token != back.token)
     std::abort();
 }
 
@@ -82,8 +83,10 @@ struct Record {
 };
 
 // Seeds are written without the engine: byte by byte.
-masterwire::Bytes beat(bool replyRequested, uint64_t token, bool hosting = false) {
+masterwire::Bytes beat(bool replyRequested, uint64_t token, bool hosting = false,
+                       uint32_t version = masterwire::kVersion321) {
   masterwire::Beat b;
+  b.versionBits = version;
   b.hosting = hosting;
   b.playerCount = hosting ? 1 : 0;
   b.reply = replyRequested && !hosting;
@@ -107,6 +110,24 @@ void writeSeeds(const std::string& folder) {
   writeSeed(
       folder, "two-waiting",
       input({{0, beat(true, 0)}, {1, beat(true, 0)}, {0, beat(false, 1)}, {second | 1, beat(false, 1)}}));
+  // Two waiting players of the version that reports meet; the joiner says that the host never
+  // answered, and so, later, does the host of the joiner.
+  const uint32_t reports = masterwire::kVersion322;
+  masterwire::Beat namesHost;
+  namesHost.versionBits = reports;
+  namesHost.token = 1;
+  namesHost.noShowIp = 0x0100000A;  // sender 0: 10.0.0.1:20000
+  namesHost.noShowPort = 20000;
+  masterwire::Beat namesJoiner = namesHost;
+  namesJoiner.noShowIp = 0x0200000A;  // sender 1: 10.0.0.2:20001
+  namesJoiner.noShowPort = 20001;
+  writeSeed(folder, "no-show",
+            input({{0, beat(true, 0, false, reports)},
+                   {0, beat(false, 1, false, reports)},
+                   {1, beat(true, 0, false, reports)},
+                   {second | 1, beat(false, 1, false, reports)},
+                   {second | 1, namesHost.bytes()},
+                   {second | 0, namesJoiner.bytes()}}));
   // A running game shows its token; a waiting player joins it; then silence.
   writeSeed(folder, "running-game",
             input({{0, beat(false, 0, true)},

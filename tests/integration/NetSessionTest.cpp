@@ -10,7 +10,9 @@
 #include <string>
 
 #include "support/GameFolder.h"
+#include "support/MasterCrowd.h"
 #include "support/MasterWire.h"
+#include "support/Poll.h"
 #include "support/Process.h"
 #include "support/VethCable.h"
 
@@ -53,6 +55,16 @@ int freeUdpPort() {
 bool shows(const std::string& log, const std::string& line) {
   return log.find("MessageViewer::addMessage(): > " + line + "\r\n") != std::string::npos;
 }
+
+// The master server program on loopback with a heartbeat interval of 2 s, its port read from its
+// log (0 when it did not start).
+struct MasterProgram {
+  Folder folder;
+  Process process{VQ4_MASTERSERVER, {"--port", "0", "--interval", "2"}, folder.dir, kHeadless};
+  std::string log = folder.dir + "/masterserver.log";
+  int port = waitForFile(log, "Bound to address: 0.0.0.0:", 20) ? boundPort(readTextFile(log), "0.0.0.0") : 0;
+  std::string address = "127.0.0.1:" + std::to_string(port);
+};
 
 }  // namespace
 
@@ -192,12 +204,11 @@ TEST(NetSession, TwoInternetSessionScreensMeetThroughTheMasterServer) {
 // matched with it, says so when it has waited its usual time for the other, goes back to wait,
 // and meets the second.
 TEST(NetSession, AnInternetGameWhosePartnerNeverAnswersWaitsAgainAndMeetsTheNextPlayer) {
-  Folder masterDir, firstDir, secondDir;
-  Process master(VQ4_MASTERSERVER, {"--port", "0", "--interval", "2"}, masterDir.dir, kHeadless);
-  const std::string masterLog = masterDir.dir + "/masterserver.log";
-  ASSERT_TRUE(waitForFile(masterLog, "Bound to address: 0.0.0.0:", 20)) << master.wait(0.1).err;
-  const int masterPort = boundPort(readTextFile(masterLog), "0.0.0.0");
-  const std::string address = "127.0.0.1:" + std::to_string(masterPort);
+  Folder firstDir, secondDir;
+  MasterProgram master;
+  ASSERT_GT(master.port, 0) << master.process.wait(0.1).err;
+  const int masterPort = master.port;
+  const std::string& address = master.address;
 
   const int silent = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   sockaddr_in at{};
@@ -212,6 +223,7 @@ TEST(NetSession, AnInternetGameWhosePartnerNeverAnswersWaitsAgainAndMeetsTheNext
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   to.sin_port = htons(static_cast<uint16_t>(masterPort));
   masterwire::Beat beat;
+  beat.versionBits = masterwire::gameVersionBits();
   auto sendBeat = [&] {
     const masterwire::Bytes b = beat.bytes();
     sendto(silent, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
@@ -273,4 +285,37 @@ TEST(NetSession, ARunningInternetGameIsListedByItsTokenAndTakesAThirdPlayer) {
   for (const char* line : {"Matched with: ", "Game is hosted remotely.", "Play!"})
     EXPECT_NE(log.find(std::string("> ") + line), std::string::npos) << line << "\n" << log;
   EXPECT_NE(log.find("Matched with: " + hostAt), std::string::npos) << log;
+}
+
+// Eight placed players on each of eight addresses of an attacker's own register properly,
+// heartbeat every 0.2 s, register again the moment they are matched and never answer; each stands
+// at a point of its own at the short range, so that only players without a place are theirs. Two
+// session screens without a place behind one address, which they kept apart for good, meet past
+// them and play: each partner that never answers costs its partner wait, and the report of it keeps
+// that address away from both.
+TEST(NetSession, TwoInternetGamesMeetPastPlacedPlayersOfEightAddressesThatNeverAnswer) {
+  MasterProgram master;
+  ASSERT_GT(master.port, 0) << master.process.wait(0.1).err;
+  masterwire::Crowd crowd(0x7F5E0001u, 8, 8, true, false, masterwire::gameVersionBits());  // 127.94.a.1
+  crowd.start(master.port);
+
+  Folder firstDir, secondDir;
+  Process first(VQ4_NETPEER, {"internet", master.address, "120"}, firstDir.dir, kHeadless);
+  Process second(VQ4_NETPEER, {"internet", master.address, "120"}, secondDir.dir, kHeadless);
+  EXPECT_TRUE(pollUntil(
+      [&] {
+        crowd.tick(master.port);
+        return !first.running() && !second.running();
+      },
+      150.0, std::chrono::milliseconds(5)));
+  ProcessResult f = first.wait(10), s = second.wait(10);
+  EXPECT_EQ(f.exitCode, 0) << f.err;
+  EXPECT_EQ(s.exitCode, 0) << s.err;
+
+  const std::string logs[2] = {readTextFile(firstDir.dir + "/VQ4Yorn.log"),
+                               readTextFile(secondDir.dir + "/VQ4Yorn.log")};
+  for (const std::string& log : logs) EXPECT_TRUE(shows(log, "Play!")) << log;
+  EXPECT_GT(timesIn(logs[0] + logs[1], "> No answer from 127.94."), 0) << "the crowd took them first";
+  EXPECT_GT(crowd.matches, 0);
+  EXPECT_NE(readTextFile(master.log).find(" never answered."), std::string::npos);
 }

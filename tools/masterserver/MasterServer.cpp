@@ -36,11 +36,12 @@ const char kUsage[] =
     "only players with the same keyword (letter case ignored); everyone else meets players within\n"
     "the smaller of both search ranges (0 short: 1500 km, 1 medium: 5000 km, 2 long: anywhere).\n"
     "A player who never chose a location sends (0, 0, -1) and is taken to be anywhere: it meets\n"
-    "players at any range, and in the nearest-first choices below it comes after every player whose\n"
-    "place is known. A location that names no direction counts as never chosen.\n"
-    "A waiting player joins the nearest running game that has room. Without one, it is matched with\n"
-    "the nearest waiting player, and the one of the two that allows more players hosts (the one\n"
-    "that waited longer when both allow as many). Both sides of a match hear of it.\n"
+    "players at any range. A location that names no direction counts as never chosen.\n"
+    "A waiting player joins the first running game that has room. Without one, it is matched with\n"
+    "the first waiting player, and the one of the two that allows more players hosts (the one that\n"
+    "waited longer when both allow as many). Both sides of a match hear of it. First: of the\n"
+    "players whose places both sides know, the nearest; of the others, the one that waited longest;\n"
+    "and of those two, the one that waited longer, so that a place alone never wins.\n"
     "The players of one IP address take part in at most --matches-per-address matches a minute:\n"
     "past them they stay listed and are offered to nobody until a heartbeat finds the address's\n"
     "matches come back, so that players of one address who register again the moment they are\n"
@@ -49,6 +50,16 @@ const char kUsage[] =
     "another when it comes back to wait; a running game takes one address's players one after\n"
     "another. A newcomer that shows its token when the list is full takes the place of the oldest\n"
     "waiting player of the IP address that holds the most players.\n"
+    "No-shows: games from 3.22 on are told in the registered reply that they may report a matched\n"
+    "partner that never answered, which they do in their next heartbeat. A report counts only for\n"
+    "the last match of that very player with that very partner, once, within a minute. Then the two\n"
+    "IP addresses are not matched with each other for five minutes, whatever ports their games have,\n"
+    "and where the partner was waiting the reporter's address gets its match back and the partner's\n"
+    "address is charged with a no-show. A no-show counts only while the partner, heard waiting again\n"
+    "since, has not reported the reporter for the same match (then neither counts, and neither gets\n"
+    "the match back), so a player that played its game or left is never charged. An IP address\n"
+    "charged with no-shows by three other IP addresses within ten minutes is offered to nobody while\n"
+    "they stand.\n"
     "A player, waiting or running a game, is listed only once its heartbeat carries the token of\n"
     "its address, which the registered reply gives and the game sends back at once. A heartbeat\n"
     "without it is answered with that reply and changes nothing else, so a sender that cannot read\n"
@@ -58,8 +69,9 @@ const char kUsage[] =
     "Games before version 3.21 carry no token: they are told to update. Such a refusal, and that of\n"
     "an address that is full, goes to a sender that has not shown its token at most once a second\n"
     "for its address (IP), so that a forged source draws little.\n"
-    "The log has a line for each player registered, unregistered, forgotten or matched, at most one\n"
-    "of each kind for an address every 10 s, and once a minute a count of the lines left out.\n"
+    "The log has a line for each player registered, unregistered, forgotten or matched and for each\n"
+    "no-show that counts, at most one of each kind for an address every 10 s, and once a minute a\n"
+    "count of the lines left out.\n"
     "\n";
 
 // Values that no game sends: the datagram is ignored like a malformed one.
@@ -181,6 +193,7 @@ uint64_t MasterServer::tokenFor(const NetAddress& address) const {
 void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& heartbeat, double now) {
   if (!Protocol::isReachable(from) || !plausible(heartbeat)) return;
   const bool shown = heartbeat.token == tokenFor(from);
+  const bool reports = heartbeat.gameVersion + kVersionSlack >= Protocol::REPORT_VERSION;
   if (heartbeat.gameVersion + kVersionSlack < options.minVersion) {
     refuse(
         from, shown,
@@ -190,17 +203,28 @@ void MasterServer::onHeartbeat(const NetAddress& from, Protocol::Heartbeat& hear
   Player* player = lookUp(from);
   if (!shown) {
     // Whoever sent it cannot be told apart from a forger yet: it costs one reply and no memory.
-    if (player != nullptr || hasRoomFor(from, false)) sendRegistered(from);
+    if (player != nullptr || hasRoomFor(from, false)) sendRegistered(from, reports);
     return;
   }
   if (player == nullptr) {
     player = enrol(from, now);
     if (player == nullptr) return;
   }
+  const NetAddress noShow = heartbeat.noShow;
   player->heartbeat = heartbeat;
+  player->heartbeat.noShow = NetAddress();
   hear(*player, now);
-  if (heartbeat.replyRequested) sendRegistered(from);
+  if (player->waiting()) history.heardWaiting(*player);
+  // Before it looks for a partner: the match it got back and the address it keeps away from count.
+  if (reports && !(noShow == NetAddress())) onNoShow(*player, noShow, now);
+  if (heartbeat.replyRequested) sendRegistered(from, reports);
   if (offer(*player, now)) match(*player, now);
+}
+
+void MasterServer::onNoShow(Player& reporter, const NetAddress& partner, double now) {
+  if (history.report(reporter, partner, now) != MatchHistory::Report::COUNTED) return;
+  if (mayLog(NO_SHOW, partner, now))
+    KIV_LOG("%s says %s never answered.", reporter.address.toString().c_str(), partner.toString().c_str());
 }
 
 bool MasterServer::hasRoomFor(const NetAddress& from, bool shown) {
@@ -282,10 +306,10 @@ bool MasterServer::mayLog(Event event, const NetAddress& about, double now) {
 void MasterServer::logCounts(double now) {
   if (leftOut > 0)
     KIV_LOG(
-        "In the last %.0lf s: %d registered, %d unregistered, %d forgotten, %d matched; %d of these "
-        "lines left out.",
+        "In the last %.0lf s: %d registered, %d unregistered, %d forgotten, %d matched, %d no-shows; %d "
+        "of these lines left out.",
         now - countSince, events[REGISTERED], events[UNREGISTERED], events[FORGOTTEN], events[MATCHED],
-        leftOut);
+        events[NO_SHOW], leftOut);
   std::fill(std::begin(events), std::end(events), 0);
   leftOut = 0;
   counting = false;
@@ -301,21 +325,30 @@ bool MasterServer::offer(Player& player, double now) {
 }
 
 Player* MasterServer::partnerFor(const Player& self, bool hosts, double now) {
-  // Those that the player met lately are passed over for it alone, a bounded number of them.
-  constexpr size_t kMostPassed = 64;
+  // Those that the player may not meet are passed over for it alone: every player of an address
+  // that it keeps away from at once. A player meets one address a partner wait at most, so a
+  // search passes far fewer than this; the bound is for the search's cost alone.
+  constexpr size_t kMostPassed = 16384;
   std::vector<Player*> passed;
   Player* found = nullptr;
   while ((found = finder->nearest(self, hosts)) != nullptr) {
-    if (!history.allows(found->address.getIP(), now)) {
+    const uint32_t ip = found->address.getIP();
+    if (!history.allows(ip, now)) {
       finder->remove(*found);
-    } else if (!history.mayMeet(self, *found, now)) {
+    } else if (history.avoids(self, ip, now)) {
+      for (Player* p = addresses.at(ip).first; p != nullptr; p = p->laterHere) {
+        if (!finder->lists(*p)) continue;
+        finder->remove(*p);
+        passed.push_back(p);
+      }
+    } else if (history.avoids(*found, self.address.getIP(), now)) {
       finder->remove(*found);
       passed.push_back(found);
-      if (passed.size() >= kMostPassed) {
-        found = nullptr;
-        break;
-      }
     } else {
+      break;
+    }
+    if (passed.size() >= kMostPassed) {
+      found = nullptr;
       break;
     }
   }
@@ -450,8 +483,16 @@ void MasterServer::refuse(const NetAddress& to, bool shown, const std::string& r
   send(out, to);
 }
 
-void MasterServer::sendRegistered(const NetAddress& to) {
+void MasterServer::sendRegistered(const NetAddress& to, bool reports) {
   Packet out(kReplyCapacity);
-  Protocol::writeRegistered(out, options.interval, tokenFor(to));
+  Protocol::writeRegistered(out, options.interval, tokenFor(to), reports);
   send(out, to);
+}
+
+double MasterServer::matchesLeft(uint32_t ip) const {
+  return history.matchesLeft(ip, latest);
+}
+
+bool MasterServer::withheld(uint32_t ip) const {
+  return history.withheld(ip, latest);
 }

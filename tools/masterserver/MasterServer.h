@@ -6,6 +6,7 @@
 // neither listed nor matched; the unregistration carries it too, so a forger takes nobody off the
 // list. The players of one IP address take part in a bounded number of matches a minute, and a
 // player that comes back to wait is not matched again with the address it met (MatchHistory); a
+// game whose partner never answered says so, and gets its match back (MatchHistory::report); a
 // full list makes room for a newcomer that shows its token. The rules are in usage().
 #pragma once
 
@@ -90,6 +91,9 @@ class MasterServer {
   double nextSilence() const;
   // What the heartbeats from this address must carry.
   uint64_t tokenFor(const NetAddress& address) const;
+  // What the recent matches say of an IP address at the latest time heard.
+  double matchesLeft(uint32_t ip) const;
+  bool withheld(uint32_t ip) const;
 
  private:
   struct Hold {
@@ -97,11 +101,13 @@ class MasterServer {
     NetAddress game;
     uint64_t arrival;
   };
-  enum Event { REGISTERED, UNREGISTERED, FORGOTTEN, MATCHED, EVENT_KINDS };
+  enum Event { REGISTERED, UNREGISTERED, FORGOTTEN, MATCHED, NO_SHOW, EVENT_KINDS };
 
   double advance(double now);
   void onHeartbeat(const NetAddress& from, MasterServerProtocol::Heartbeat& heartbeat, double now);
   void onUnregister(const NetAddress& from, uint64_t token, double now);
+  // The player's heartbeat says that its partner never answered.
+  void onNoShow(Player& reporter, const NetAddress& partner, double now);
   // Whether a player from the address would be listed now; if not, it is told why. Shown: the
   // sender's datagram carried its token.
   bool hasRoomFor(const NetAddress& from, bool shown);
@@ -112,7 +118,7 @@ class MasterServer {
   // The player is offered as a partner while its address may take part in a match; otherwise it
   // stays listed and is not, until a heartbeat of its own finds the address's matches come back.
   bool offer(Player& player, double now);
-  // The nearest partner that the finder offers and the recent matches allow.
+  // The first partner that the finder offers and the recent matches allow.
   Player* partnerFor(const Player& self, bool hosts, double now);
   void match(Player& player, double now);
   void hold(Player& game, double now);
@@ -127,7 +133,9 @@ class MasterServer {
                  bool youHost);
   // An error reply, to a sender that has not shown its token only as often as the refusals allow.
   void refuse(const NetAddress& to, bool shown, const std::string& reason);
-  void sendRegistered(const NetAddress& to);
+  // Reports: the registered reply says that no-shows may be reported (a game from
+  // REPORT_VERSION on asked).
+  void sendRegistered(const NetAddress& to, bool reports);
 
   Options options;
   Send send;

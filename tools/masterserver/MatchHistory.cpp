@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/net/NetAddress.h"
 #include "tools/masterserver/Player.h"
 
 size_t MatchHistory::PairHash::operator()(const Pair& p) const {
@@ -16,24 +17,108 @@ double MatchHistory::levelOf(const Bucket& b, double now) const {
 }
 
 bool MatchHistory::allows(uint32_t ip, double now) const {
+  return matchesLeft(ip, now) >= 1.0 && !withheld(ip, now);
+}
+
+double MatchHistory::matchesLeft(uint32_t ip, double now) const {
   auto found = buckets.find(ip);
-  return found == buckets.end() || levelOf(found->second, now) >= 1.0;
+  return found == buckets.end() ? perMinute : levelOf(found->second, now);
+}
+
+bool MatchHistory::withheld(uint32_t ip, double now) const {
+  auto found = noShows.find(ip);
+  if (found == noShows.end()) return false;
+  uint32_t reporters[NO_SHOWS_KEPT];
+  size_t distinct = 0;
+  for (const NoShow& n : found->second) {
+    if (!counts(n, now)) continue;
+    const uint32_t by = ipOf(meeting(n.meeting)->side[1 - n.side]);
+    if (std::find(reporters, reporters + distinct, by) == reporters + distinct) reporters[distinct++] = by;
+  }
+  return distinct >= static_cast<size_t>(WITHHOLD_REPORTERS);
+}
+
+bool MatchHistory::counts(const NoShow& n, double now) const {
+  const Meeting* m = meeting(n.meeting);
+  return m != nullptr && now < m->at + NO_SHOW_PERIOD && m->reported[1 - n.side] && !m->reported[n.side] &&
+         m->back[n.side];
+}
+
+bool MatchHistory::avoids(const Player& player, uint32_t ip, double now) const {
+  const uint32_t own = player.address.getIP();
+  return (player.waiting() && metLately(keyOf(player), ip, now)) || metLately(addressKey(own), ip, now) ||
+         metLately(addressKey(ip), own, now);
 }
 
 bool MatchHistory::mayMeet(const Player& a, const Player& b, double now) const {
-  auto metLately = [&](const Player& one, const Player& other) {
-    if (!one.waiting()) return false;
-    auto found = pairs.find({keyOf(one), other.address.getIP()});
-    return found != pairs.end() && now < found->second + PAIR_PAUSE;
-  };
-  return !metLately(a, b) && !metLately(b, a);
+  return !avoids(a, b.address.getIP(), now) && !avoids(b, a.address.getIP(), now);
+}
+
+bool MatchHistory::metLately(uint64_t player, uint32_t met, double now) const {
+  auto found = pairs.find({player, met});
+  return found != pairs.end() && now < found->second + PAIR_PAUSE;
 }
 
 void MatchHistory::record(const Player& a, const Player& b, double now) {
   charge(a.address.getIP(), now);
   charge(b.address.getIP(), now);
-  remember(a, b.address.getIP(), now);
-  remember(b, a.address.getIP(), now);
+  remember(keyOf(a), b.address.getIP(), now);
+  remember(keyOf(b), a.address.getIP(), now);
+  while (!matches.empty() && matches.size() >= MEMORY) dropOldestMeeting();
+  Meeting m;
+  m.at = now;
+  m.side[0] = keyOf(a);
+  m.side[1] = keyOf(b);
+  m.waited[0] = a.waiting();
+  m.waited[1] = b.waiting();
+  matches.push_back(m);
+  const uint64_t id = firstMatch + matches.size() - 1;
+  latestMatch[m.side[0]] = id;
+  latestMatch[m.side[1]] = id;
+}
+
+void MatchHistory::heardWaiting(const Player& player) {
+  auto found = latestMatch.find(keyOf(player));
+  if (found == latestMatch.end()) return;
+  Meeting* m = meeting(found->second);
+  m->back[m->side[0] == keyOf(player) ? 0 : 1] = true;
+}
+
+MatchHistory::Report MatchHistory::report(const Player& reporter, const NetAddress& partner, double now) {
+  auto found = latestMatch.find(keyOf(reporter));
+  if (found == latestMatch.end()) return Report::IGNORED;
+  const uint64_t id = found->second;
+  Meeting& m = *meeting(id);
+  const int self = m.side[0] == keyOf(reporter) ? 0 : 1, other = 1 - self;
+  if (m.side[other] != keyOf(partner) || now >= m.at + REPORT_WINDOW || m.reported[self])
+    return Report::IGNORED;
+  m.reported[self] = true;
+  const uint32_t own = reporter.address.getIP(), theirs = partner.getIP();
+  remember(addressKey(own), theirs, now);
+  if (!m.waited[other]) return Report::PAIR_ONLY;
+  if (m.reported[other]) {
+    // One of the two says what is not so, or neither could reach the other: nothing is given back.
+    if (m.refunded[other]) {
+      charge(theirs, now);
+      m.refunded[other] = false;
+    }
+    return Report::CONTESTED;
+  }
+  refund(own, now);
+  m.refunded[self] = true;
+  keepNoShow(theirs, {id, other}, now);
+  return Report::COUNTED;
+}
+
+void MatchHistory::keepNoShow(uint32_t ip, const NoShow& n, double now) {
+  std::vector<NoShow>& kept = noShows[ip];
+  if (kept.size() >= NO_SHOWS_KEPT) {
+    // Those that do not count make way first, so that reports that never count cannot push out
+    // those that do.
+    auto leaving = std::find_if(kept.begin(), kept.end(), [&](const NoShow& k) { return !counts(k, now); });
+    kept.erase(leaving != kept.end() ? leaving : kept.begin());
+  }
+  kept.push_back(n);
 }
 
 void MatchHistory::charge(uint32_t ip, double now) {
@@ -52,11 +137,19 @@ void MatchHistory::charge(uint32_t ip, double now) {
   charges.emplace_back(now, ip);
 }
 
-void MatchHistory::remember(const Player& player, uint32_t met, double now) {
-  const Pair pair{keyOf(player), met};
+void MatchHistory::refund(uint32_t ip, double now) {
+  auto found = buckets.find(ip);
+  if (found == buckets.end()) return;  // full
+  Bucket& b = found->second;
+  b.level = std::min(perMinute, levelOf(b, now) + 1.0);
+  b.at = now;
+}
+
+void MatchHistory::remember(uint64_t player, uint32_t met, double now) {
+  const Pair pair{player, met};
   while (!meetings.empty() &&
          ((pairs.size() >= MEMORY && pairs.count(pair) == 0) || meetings.size() >= 2 * MEMORY))
-    dropOldestMeeting();
+    dropOldestPair();
   pairs[pair] = now;
   meetings.emplace_back(now, pair);
 }
@@ -73,17 +166,44 @@ void MatchHistory::forgetOld(double now) {
     else
       charges.emplace_back(now, ip);
   }
-  while (!meetings.empty() && meetings.front().first + PAIR_PAUSE <= now) dropOldestMeeting();
+  while (!meetings.empty() && meetings.front().first + PAIR_PAUSE <= now) dropOldestPair();
+  while (!matches.empty() && matches.front().at + NO_SHOW_PERIOD <= now) dropOldestMeeting();
 }
 
-void MatchHistory::dropOldestMeeting() {
+void MatchHistory::dropOldestPair() {
   auto found = pairs.find(meetings.front().second);
   // A later meeting of the same two keeps it.
   if (found != pairs.end() && found->second == meetings.front().first) pairs.erase(found);
   meetings.pop_front();
 }
 
+MatchHistory::Meeting* MatchHistory::meeting(uint64_t id) {
+  return id >= firstMatch && id - firstMatch < matches.size() ? &matches[id - firstMatch] : nullptr;
+}
+
+const MatchHistory::Meeting* MatchHistory::meeting(uint64_t id) const {
+  return id >= firstMatch && id - firstMatch < matches.size() ? &matches[id - firstMatch] : nullptr;
+}
+
+void MatchHistory::dropOldestMeeting() {
+  const Meeting& m = matches.front();
+  const uint64_t id = firstMatch;
+  for (int s = 0; s < 2; ++s) {
+    auto latest = latestMatch.find(m.side[s]);
+    if (latest != latestMatch.end() && latest->second == id) latestMatch.erase(latest);
+    auto kept = noShows.find(ipOf(m.side[s]));
+    if (kept == noShows.end()) continue;
+    std::erase_if(kept->second, [id](const NoShow& n) { return n.meeting == id; });
+    if (kept->second.empty()) noShows.erase(kept);
+  }
+  matches.pop_front();
+  ++firstMatch;
+}
+
 uint64_t MatchHistory::keyOf(const Player& player) {
-  return (static_cast<uint64_t>(player.address.getIP()) << 16) |
-         static_cast<uint64_t>(player.address.getPort());
+  return keyOf(player.address);
+}
+
+uint64_t MatchHistory::keyOf(const NetAddress& address) {
+  return (static_cast<uint64_t>(address.getIP()) << 16) | static_cast<uint64_t>(address.getPort());
 }

@@ -4,7 +4,18 @@
 // register again the moment they are matched take no more. And a waiting player is not matched
 // again, for PAIR_PAUSE, with the IP address that it met: a game whose partner never answered
 // comes back to wait for another. A running game is not held to that, as it takes the players of
-// one household one after another. Both memories are bounded: past MEMORY the oldest goes.
+// one household one after another.
+// A game whose partner never answered says so (a no-show report). It counts only for the last
+// match that this server made of that very player with that very partner, once, within
+// REPORT_WINDOW: the two addresses then keep away from each other for PAIR_PAUSE, whatever ports
+// their games have (a game started again meets others), and where the partner was a waiting
+// player, the reporter's address gets its match back and the partner's address is charged with a
+// no-show, unless the partner says the same of the reporter: then neither counts and neither gets
+// its match back. A no-show counts against an address only while its player has been heard waiting
+// again from that socket since, without saying so: a player that played its game or left does not
+// come back to wait there, so fake reporters cannot charge it. An address is withheld (offered to nobody) while
+// no-shows from WITHHOLD_REPORTERS IP addresses stand against it within NO_SHOW_PERIOD. All
+// memories are bounded: past MEMORY the oldest goes.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +23,9 @@
 #include <deque>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
+class NetAddress;
 class Player;
 
 class MatchHistory {
@@ -20,16 +33,40 @@ class MatchHistory {
   static constexpr double PERIOD = 60.0;
   static constexpr double PAIR_PAUSE = 300.0;
   static constexpr size_t MEMORY = 65536;
+  // A report names a match made at most this long ago: a game reports at its next heartbeat after
+  // its partner wait.
+  static constexpr double REPORT_WINDOW = 60.0;
+  static constexpr double NO_SHOW_PERIOD = 600.0;
+  static constexpr int WITHHOLD_REPORTERS = 3;
+  // The newest reports against one address that are kept, those that count first.
+  static constexpr size_t NO_SHOWS_KEPT = 16;
+
+  enum class Report {
+    IGNORED,    // no such match of this server's, too late, or said before
+    COUNTED,    // the reporter has its match back and the partner's address a no-show
+    PAIR_ONLY,  // the partner ran a game: only the pair keeps apart
+    CONTESTED,  // the partner said the same of the reporter: neither counts
+  };
 
   explicit MatchHistory(int perMinute);
 
-  // Whether the players of the address may take part in a match now.
+  // Whether the players of the address may take part in a match now: it has matches left and is
+  // not withheld.
   bool allows(uint32_t ip, double now) const;
-  // Whether the two may meet: neither of them waits after meeting the other's address lately.
+  bool withheld(uint32_t ip, double now) const;
+  double matchesLeft(uint32_t ip, double now) const;
+  // Whether the player keeps away from every player of the address: it waits after meeting it
+  // lately, or either address reported the other's no-show lately.
+  bool avoids(const Player& player, uint32_t ip, double now) const;
+  // Whether the two may meet: neither keeps away from the other's address.
   bool mayMeet(const Player& a, const Player& b, double now) const;
   // A match of the two: a match for each side's address, and each side has met the other's.
   void record(const Player& a, const Player& b, double now);
-  // What lies further back than both memories reach. The time never goes back.
+  // The player's heartbeat, with its token, says it waits again.
+  void heardWaiting(const Player& player);
+  // The player says that its partner never answered.
+  Report report(const Player& reporter, const NetAddress& partner, double now);
+  // What lies further back than the memories reach. The time never goes back.
   void forgetOld(double now);
 
   size_t addressesRemembered() const { return buckets.size(); }
@@ -40,7 +77,8 @@ class MatchHistory {
     double level = 0.0;  // matches left; -1 at the least
     double at = 0.0;     // when it had that level
   };
-  // A player (its IP address and port) and an IP address that it met.
+  // A player (its IP address and port), or with port 0 an IP address, and an IP address that it
+  // met or reported.
   struct Pair {
     uint64_t player;
     uint32_t met;
@@ -49,16 +87,42 @@ class MatchHistory {
   struct PairHash {
     size_t operator()(const Pair& p) const;
   };
+  struct Meeting {
+    double at = 0.0;
+    uint64_t side[2] = {};  // the players
+    bool waited[2] = {};    // a waiting player when matched, not a running game
+    bool reported[2] = {};  // this side said that the other never answered
+    bool refunded[2] = {};  // this side's address got the match back
+    bool back[2] = {};      // this side was heard waiting again since
+  };
+  struct NoShow {
+    uint64_t meeting;
+    int side;  // the side that never answered
+  };
 
   double levelOf(const Bucket& b, double now) const;
   void charge(uint32_t ip, double now);
-  void remember(const Player& player, uint32_t met, double now);
+  void refund(uint32_t ip, double now);
+  bool metLately(uint64_t player, uint32_t met, double now) const;
+  void remember(uint64_t player, uint32_t met, double now);
+  void dropOldestPair();
+  Meeting* meeting(uint64_t id);
+  const Meeting* meeting(uint64_t id) const;
+  bool counts(const NoShow& n, double now) const;
+  void keepNoShow(uint32_t ip, const NoShow& n, double now);
   void dropOldestMeeting();
   static uint64_t keyOf(const Player& player);
+  static uint64_t keyOf(const NetAddress& address);
+  static uint64_t addressKey(uint32_t ip) { return static_cast<uint64_t>(ip) << 16; }
+  static uint32_t ipOf(uint64_t key) { return static_cast<uint32_t>(key >> 16); }
 
   double perMinute;
   std::unordered_map<uint32_t, Bucket> buckets;      // only those that are not full
   std::deque<std::pair<double, uint32_t>> charges;   // when each bucket is to be looked at, oldest first
   std::unordered_map<Pair, double, PairHash> pairs;  // when the player last met the address
   std::deque<std::pair<double, Pair>> meetings;      // the same, oldest first
+  std::deque<Meeting> matches;                       // oldest first, numbered from firstMatch
+  uint64_t firstMatch = 0;
+  std::unordered_map<uint64_t, uint64_t> latestMatch;         // of each player
+  std::unordered_map<uint32_t, std::vector<NoShow>> noShows;  // by the address that never answered
 };

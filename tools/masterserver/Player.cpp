@@ -43,6 +43,12 @@ double Player::distanceTo(const Player& other) const {
   return distanceKm(heartbeat.location, other.heartbeat.location);
 }
 
+Player* Player::firstChoice(Player* nearestLocated, Player* earliestElse) {
+  if (nearestLocated == nullptr) return earliestElse;
+  if (earliestElse == nullptr) return nearestLocated;
+  return nearestLocated->arrival < earliestElse->arrival ? nearestLocated : earliestElse;
+}
+
 double Player::rangeKm(int32_t searchRange) {
   if (searchRange <= 0) return SHORT_RANGE_KM;
   if (searchRange == 1) return MEDIUM_RANGE_KM;

@@ -49,9 +49,13 @@ class Player {
   // direction: such a player is taken to be anywhere.
   bool located() const;
   bool mayMeet(const Player& other) const;
-  // How far apart the two are for the nearest-first choices; a player without a location comes
-  // after every one whose place is known.
+  // How far apart the two are when both are located; infinity otherwise.
   double distanceTo(const Player& other) const;
+  // The partner that a player is given of those it may meet: the nearest of those whose places both
+  // sides know (of equals, the earliest registered), the earliest registered of the others, and of
+  // these two the earlier registered, so that a place alone never wins over a player who waited
+  // longer. Either may be null.
+  static Player* firstChoice(Player* nearestLocated, Player* earliestElse);
 
   static double rangeKm(int32_t searchRange);
   // Great-circle distance of two directions, whatever their lengths; 0 when either is no direction.

@@ -77,11 +77,17 @@ class Side {
   Player* nearest(const Player& self, bool keywordGroup) const {
     if (index) return index->nearest(self, keywordGroup);
     // Few enough to look at each, by the very rules.
-    Player* best = nullptr;
-    double bestKm = 0.0;
-    for (Player* other : few)
-      if (other != &self && self.mayMeet(*other)) keepNearer(best, bestKm, other, self.distanceTo(*other));
-    return best;
+    Player* located = nullptr;
+    double locatedKm = 0.0;
+    Player* earliest = nullptr;
+    for (Player* other : few) {
+      if (other == &self || !self.mayMeet(*other)) continue;
+      if (self.located() && other->located())
+        keepNearer(located, locatedKm, other, self.distanceTo(*other));
+      else if (earliest == nullptr || other->arrival < earliest->arrival)
+        earliest = other;
+    }
+    return Player::firstChoice(located, earliest);
   }
 
  private:
@@ -119,7 +125,7 @@ class Side {
         Player* found = located[r].nearest(self.heartbeat.location, limit, &self, &km);
         keepNearer(best, bestKm, found, km);
       }
-      return best != nullptr ? best : firstOtherThan(unlocated, &self);
+      return Player::firstChoice(best, firstOtherThan(unlocated, &self));
     }
   };
 
@@ -191,6 +197,10 @@ void PlayerIndex::remove(Player& player) {
   (player.listing.host ? group->hosts : group->waiting).remove(player);
   player.listing = Player::Listing();
   if (group->empty()) groups.erase(groups.find(group->key));
+}
+
+bool PlayerIndex::lists(const Player& player) const {
+  return player.listing.group != nullptr;
 }
 
 Player* PlayerIndex::nearest(const Player& self, bool hosts) const {

@@ -19,6 +19,7 @@ class PlayerIndex : public PlayerFinder {
 
   void update(Player& player) override;
   void remove(Player& player) override;
+  bool lists(const Player& player) const override;
   Player* nearest(const Player& self, bool hosts) const override;
 
   size_t groupCount() const { return groups.size(); }

@@ -7,7 +7,8 @@
 namespace {
 
 // Where the player stands in a list in order of arrival, or would stand.
-std::vector<Player*>::iterator placeOf(std::vector<Player*>& players, const Player& player) {
+template <class List>
+auto placeOf(List& players, const Player& player) {
   return std::lower_bound(players.begin(), players.end(), player.arrival,
                           [](const Player* p, uint64_t arrival) { return p->arrival < arrival; });
 }
@@ -25,18 +26,27 @@ void PlayerScan::remove(Player& player) {
   if (at != players.end() && *at == &player) players.erase(at);
 }
 
+bool PlayerScan::lists(const Player& player) const {
+  auto at = placeOf(players, player);
+  return at != players.end() && *at == &player;
+}
+
 Player* PlayerScan::nearest(const Player& self, bool hosts) const {
-  Player* best = nullptr;
-  double bestDistance = 0.0;
-  for (Player* other : players) {
-    if (other == &self || (hosts ? !other->listedAsHost() : !other->waiting()) || !self.mayMeet(*other))
+  Player* located = nullptr;
+  double locatedKm = 0.0;
+  Player* other = nullptr;
+  for (Player* p : players) {
+    if (p == &self || (hosts ? !p->listedAsHost() : !p->waiting()) || !self.mayMeet(*p)) continue;
+    if (!self.located() || !p->located()) {
+      if (other == nullptr) other = p;  // in order of arrival: the first is the earliest
       continue;
-    double d = self.distanceTo(*other);
+    }
+    double d = self.distanceTo(*p);
     // Nearest first; of equals, the one listed longer.
-    if (best == nullptr || d < bestDistance) {
-      best = other;
-      bestDistance = d;
+    if (located == nullptr || d < locatedKm) {
+      located = p;
+      locatedKm = d;
     }
   }
-  return best;
+  return Player::firstChoice(located, other);
 }

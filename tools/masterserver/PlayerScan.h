@@ -11,6 +11,7 @@ class PlayerScan : public PlayerFinder {
  public:
   void update(Player& player) override;
   void remove(Player& player) override;
+  bool lists(const Player& player) const override;
   Player* nearest(const Player& self, bool hosts) const override;
 
  private:

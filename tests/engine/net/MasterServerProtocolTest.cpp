@@ -106,6 +106,17 @@ TEST_F(MasterServerProtocolTest, DatagramsToTheMasterServerHaveTheirLayout) {
   EXPECT_EQ(request.heartbeat.token, kToken);
   EXPECT_EQ(request.heartbeat.keyword, "ab");
 
+  // After the token, the partner that never answered, as a match names a peer.
+  h.noShow = NetAddress(kTenZeroZeroOne, 23006);
+  Packet withNoShow(Protocol::PACKET_CAPACITY);
+  Protocol::writeHeartbeat(withNoShow, h);
+  EXPECT_EQ(written(withNoShow), kSampleHeartbeat + kTokenBytes + (Bytes{10, 0, 0, 1, 0xDE, 0x59}));
+  auto rn = reader(written(withNoShow));
+  ASSERT_TRUE(Protocol::readRequest(*rn, &request));
+  EXPECT_EQ(request.heartbeat.token, kToken);
+  EXPECT_EQ(request.heartbeat.noShow.toString(), "10.0.0.1:23006");
+  EXPECT_TRUE(Protocol::Heartbeat().noShow == NetAddress()) << "none unless named";
+
   // A host in game: the first bit of the flag byte, and a player count.
   Protocol::Heartbeat inGame;
   inGame.hostingInGame = true;
@@ -159,6 +170,9 @@ TEST_F(MasterServerProtocolTest, RepliesOfTheMasterServerHaveTheirLayout) {
        Bytes{0x02} + floatBytes(30.0f)},
       {"registered with a token", [](Packet& p) { Protocol::writeRegistered(p, 30.0, kToken); },
        Bytes{0x02} + floatBytes(30.0f) + kTokenBytes},
+      {"registered with a token, taking reports",
+       [](Packet& p) { Protocol::writeRegistered(p, 30.0, kToken, true); },
+       Bytes{0x02} + floatBytes(30.0f) + kTokenBytes + Bytes{0x01}},
       {"match", [&](Packet& p) { Protocol::writeMatch(p, match); },
        Bytes{0x03, 0x01, 10, 0, 0, 1, 0xDE, 0x59, 0x00, 0x00, 0x00, 0x3C, 0x00, 0x00}},
   };
@@ -183,7 +197,12 @@ TEST_F(MasterServerProtocolTest, RepliesOfTheMasterServerHaveTheirLayout) {
   ASSERT_TRUE(Protocol::readReply(*rt, &reply));
   EXPECT_EQ(reply.interval, 30.0);
   EXPECT_EQ(reply.token, kToken);
-  auto r3 = reader(cases[3].wire);
+  EXPECT_FALSE(reply.takesReports) << "as a master server before reports answers";
+  auto rr = reader(cases[3].wire);
+  ASSERT_TRUE(Protocol::readReply(*rr, &reply));
+  EXPECT_EQ(reply.token, kToken);
+  EXPECT_TRUE(reply.takesReports);
+  auto r3 = reader(cases[4].wire);
   ASSERT_TRUE(Protocol::readReply(*r3, &reply));
   EXPECT_EQ(reply.type, Protocol::TYPE_MATCH);
   EXPECT_TRUE(reply.match.youHost);
@@ -238,7 +257,9 @@ TEST_F(MasterServerProtocolTest, MalformedRepliesAreRefusedWhole) {
       {"a cut interval", {0x02, 0x00, 0x00}},
       {"a cut token", Bytes{0x02} + floatBytes(30.0f) + Bytes(kTokenBytes.begin(), kTokenBytes.end() - 1)},
       {"a token of 0 given outright", Bytes{0x02} + floatBytes(30.0f) + Bytes(8, 0)},
-      {"a byte after the token", Bytes{0x02} + floatBytes(30.0f) + kTokenBytes + Bytes{0x00}},
+      {"a report byte of 0", Bytes{0x02} + floatBytes(30.0f) + kTokenBytes + Bytes{0x00}},
+      {"a report byte of 2", Bytes{0x02} + floatBytes(30.0f) + kTokenBytes + Bytes{0x02}},
+      {"a byte after the report byte", Bytes{0x02} + floatBytes(30.0f) + kTokenBytes + Bytes{0x01, 0x01}},
       {"a cut match", Bytes(goodMatch.begin(), goodMatch.end() - 1)},
       {"a byte after the match", goodMatch + Bytes{0x00}},
       {"a match to the wildcard", matchTo({0, 0, 0, 0, 0xDE, 0x59})},
@@ -292,6 +313,8 @@ TEST_F(MasterServerProtocolTest, MalformedRequestsAreRefusedWhole) {
       {"a cut token", kSampleHeartbeat + Bytes(kTokenBytes.begin(), kTokenBytes.end() - 1)},
       {"a token of 0 given outright", kSampleHeartbeat + Bytes(8, 0)},
       {"a byte after the token", kSampleHeartbeat + kTokenBytes + Bytes{0x00}},
+      {"a cut no-show", kSampleHeartbeat + kTokenBytes + Bytes{10, 0, 0, 1, 0xDE}},
+      {"a byte after the no-show", kSampleHeartbeat + kTokenBytes + Bytes{10, 0, 0, 1, 0xDE, 0x59, 0x00}},
       {"a byte after the unregister", kControl + Bytes{0x04, 0x00}},
       {"an unregister's token of 0 given outright", kControl + Bytes{0x04} + Bytes(8, 0)},
       {"a byte after the unregister's token", kControl + Bytes{0x04} + kTokenBytes + Bytes{0x00}},
@@ -316,6 +339,14 @@ TEST_F(MasterServerProtocolTest, MalformedRequestsAreRefusedWhole) {
   }));
   Protocol::Request request;
   EXPECT_TRUE(Protocol::readRequest(*r, &request));
+}
+
+TEST_F(MasterServerProtocolTest, OnlyAHeartbeatWithTheTokenNamesAPartnerThatNeverAnswered) {
+  Protocol::Heartbeat h = sampleHeartbeat();
+  h.noShow = NetAddress(kTenZeroZeroOne, 23006);
+  Packet p(Protocol::PACKET_CAPACITY);
+  EXPECT_NE(fatalMessage([&] { Protocol::writeHeartbeat(p, h); }).find("Statement: token!=0"),
+            std::string::npos);
 }
 
 TEST_F(MasterServerProtocolTest, AHeartbeatNeverAsksForAReplyWhileHostingInGame) {

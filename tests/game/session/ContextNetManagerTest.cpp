@@ -192,9 +192,9 @@ class ContextNetManagerTest : public testing::Test {
   }
 
   // A partner that never answers (a host that sends no ACCEPT, a joiner that never connects) sends
-  // the game back to the master server on its socket, with a line that says so. The master server
-  // does not match it again with that address, which registered again too, and an honest player
-  // who comes next joins its game.
+  // the game back to the master server on its socket after the partner wait, with a line that says
+  // so, and its heartbeat names the partner. The master server does not match it again with that
+  // address, which registered again too, and an honest player who comes next joins its game.
   void meetsAnotherAfterASilentPartner(bool gameHosts) {
     startMasterServer();
     std::unique_ptr<NetConnection> silent(new NetConnection(NetAddress(0x0200007Fu, 0)));  // 127.0.0.2
@@ -205,10 +205,12 @@ class ContextNetManagerTest : public testing::Test {
     if (gameHosts) registerFrom(*silent, false, 0);
     const std::string partner = silent->bindAddress.toString();
     ASSERT_TRUE(runUntil([&] { return saw("Matched with: " + partner); }, 1.0));
+    const double matchedAt = kiv->getTime();
     EXPECT_TRUE(saw(gameHosts ? "Game will be hosted on this computer." : "Game is hosted remotely."));
-    // The wait a partner has: 5 s for a remote client, or 3 s and 5 s for a host's answer.
+    // The wait a partner has, for a remote client or a host's answer alike.
     const std::string noAnswer = "No answer from " + partner + ". Looking for another player...";
     ASSERT_TRUE(runUntil([&] { return saw(noAnswer); }, 9.0));
+    EXPECT_NEAR(kiv->getTime() - matchedAt, ContextNetManager::PARTNER_WAIT, 0.05);
     ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::WAITING_FOR_MATCH); }, 1.0));
     Lines l = lines();
     ASSERT_GE(l.size(), 4u);
@@ -219,6 +221,8 @@ class ContextNetManagerTest : public testing::Test {
     EXPECT_EQ(net->worldMap, nullptr);
     const NetAddress listed(LOOPBACK, net->connection->bindAddress.getPort());
     ASSERT_TRUE(runUntil([&] { return master->find(listed) != nullptr; }, 0.5)) << "listed again";
+    EXPECT_NE(engine.readFile("VQ4Yorn.log").find(" says " + partner + " never answered."), std::string::npos)
+        << "its heartbeat named the partner, and the master server took it";
 
     heartbeatFrom(*silent, false, 0, master->tokenFor(silent->bindAddress));
     run(1.0);
@@ -844,6 +848,48 @@ TEST_F(ContextNetManagerTest, TheMasterServersTokenGoesBackAtOnceAndWhenItChange
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_TRUE(heard[0].hostingInGame);
   EXPECT_EQ(heard[0].token, 0x3333u);
+}
+
+// The report of a partner that never answered goes once, in the next heartbeat, which carries the
+// token, and only to a master server whose registered reply said that it takes reports: an older
+// one would read the heartbeat as malformed.
+TEST_F(ContextNetManagerTest, APartnerThatNeverAnsweredIsNamedOnceToAMasterServerThatTakesReports) {
+  for (bool takes : {true, false}) {
+    SCOPED_TRACE(takes ? "a master server that takes reports" : "an older master server");
+    std::unique_ptr<NetConnection> fakeMaster(loopbackSocket()), silent(loopbackSocket());
+    SavedSettings::running->masterServerAddress = fakeMaster->bindAddress;
+    open(ContextNetManager::MODE_INTERNET);
+    const NetAddress to(LOOPBACK, net->connection->bindAddress.getPort());
+    Packet registered(64);
+    Protocol::writeRegistered(registered, 30.0, 0x1111, takes);
+    fakeMaster->sendRaw(registered, to);
+    ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::WAITING_FOR_MATCH); }, 1.0));
+    Packet match(64);
+    Protocol::Match m;
+    m.peer = silent->bindAddress;
+    Protocol::writeMatch(match, m);
+    fakeMaster->sendRaw(match, to);
+    ASSERT_TRUE(runUntil([&] { return saw("Matched with: " + m.peer.toString()); }, 1.0));
+    heartbeatsAt(*fakeMaster);
+    ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::REGISTERING); }, 4.0));
+    // The registration, unanswered here, asks again after its 3 s.
+    std::vector<Protocol::Heartbeat> heard;
+    for (double end = kiv->getTime() + 3.5; kiv->getTime() < end;) {
+      frame();
+      for (const Protocol::Heartbeat& h : heartbeatsAt(*fakeMaster)) heard.push_back(h);
+    }
+    ASSERT_EQ(heard.size(), 2u);
+    for (const Protocol::Heartbeat& h : heard) {
+      EXPECT_TRUE(h.replyRequested);
+      EXPECT_EQ(h.token, 0x1111u);
+    }
+    EXPECT_EQ(heard[0].noShow.toString(), (takes ? m.peer : NetAddress()).toString());
+    EXPECT_TRUE(heard[1].noShow == NetAddress()) << "once";
+    click(net->cancelButton);
+    frame();
+    frame();
+    ASSERT_EQ(net, nullptr);
+  }
 }
 
 TEST_F(ContextNetManagerTest, AHostThatNeverAnswersSendsTheGameBackToWaitAndTheNextPlayerMeetsIt) {

@@ -71,6 +71,25 @@ Protocol::Heartbeat asking(Protocol::Heartbeat h) {
   return h;
 }
 
+// A game of the version that may report a partner that never answered.
+Protocol::Heartbeat reporting(Protocol::Heartbeat h) {
+  h.gameVersion = 3.22;
+  return h;
+}
+
+Protocol::Heartbeat naming(Protocol::Heartbeat h, const NetAddress& noShow) {
+  h.noShow = noShow;
+  return h;
+}
+
+// The i-th of n points spread over the globe, thousands of km from each other for n below 100.
+Vec3 spread(int i, int n) {
+  const double z = 1.0 - 2.0 * (i + 0.5) / n, r = std::sqrt(1.0 - z * z);
+  const double turn = M_PI * (3.0 - std::sqrt(5.0)) * (i + 0.5);
+  return {static_cast<float>(r * std::cos(turn)), static_cast<float>(r * std::sin(turn)),
+          static_cast<float>(z)};
+}
+
 struct Sent {
   NetAddress to;
   Protocol::Reply reply;
@@ -103,6 +122,7 @@ class MasterServerTest : public testing::Test {
     if (given.count(from.toString()) == 0) {
       Protocol::Heartbeat first = h;
       first.replyRequested = !h.hostingInGame;
+      first.noShow = NetAddress();  // only a heartbeat with the token may carry it
       heartbeat(from, first, now);
       takeRegistered(from);
       if (given.count(from.toString()) == 0) return;  // refused
@@ -355,6 +375,198 @@ TEST_F(MasterServerTest, AGameThatComesBackIsNotMatchedAgainWithTheAddressItMet)
   expectMatch(fifth, player(30));
 }
 
+// Placed players on several addresses of an attacker's own register properly, heartbeat every 0.2 s,
+// register again the moment they are matched and never answer: they once took every honest player
+// without a place, each dead match cost the honest address one of its matches a minute, and a
+// player that had passed 64 of them found nobody. Two honest players who report each such partner,
+// from two addresses or behind one, meet each of those addresses once at most, keep their matches
+// and meet each other.
+TEST_F(MasterServerTest, HonestPlayersWhoReportPartnersThatNeverAnswerMeetPastPlacedFakes) {
+  const int kFakeAddresses = 9;  // 72 players, more than a search once passed; more than a minute's matches
+  const struct {
+    const char* what;
+    NetAddress ann, bob;
+  } cases[] = {
+      {"from two addresses", NetAddress(0x0A0A0A0Au, 30001), NetAddress(0x0B0B0B0Bu, 30002)},
+      {"behind one address", NetAddress(0x0A0A0A0Au, 30001), NetAddress(0x0A0A0A0Au, 30002)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    std::vector<NetAddress> fakes;
+    std::vector<Protocol::Heartbeat> fakeBeats;
+    for (int a = 0; a < kFakeAddresses; ++a)
+      for (int p = 0; p < 8; ++p) {
+        fakes.emplace_back(0x0000610Au + (static_cast<uint32_t>(a) << 16), 40000 + p);  // 10.97.a.0
+        fakeBeats.push_back(at(reporting(waiting(0.0, 0)), spread(static_cast<int>(fakeBeats.size()), 72)));
+      }
+    std::map<std::string, size_t> fakeAt;
+    for (size_t i = 0; i < fakes.size(); ++i) {
+      fakeAt[fakes[i].toString()] = i;
+      play(fakes[i], fakeBeats[i], 0.0);
+    }
+    take();
+    struct Honest {
+      NetAddress at;
+      double backAt;  // when its next heartbeat goes: its partner wait after a dead match
+      NetAddress missed;
+      std::set<uint32_t> fakeAddressesMet;
+      int deadMatches = 0;
+      bool metOther = false;
+    };
+    Honest honest[2] = {{c.ann, 0.4, {}, {}}, {c.bob, 0.6, {}, {}}};
+    for (double now = 0.2; now < 120.0 && !(honest[0].metOther && honest[1].metOther); now += 0.2) {
+      for (size_t i = 0; i < fakes.size(); ++i) play(fakes[i], fakeBeats[i], now);
+      for (Honest& h : honest)
+        if (h.backAt > 0.0 && now >= h.backAt) {
+          h.backAt = 0.0;
+          play(h.at, naming(at(reporting(waiting()), kUnset), h.missed), now);
+        }
+      for (const Sent& s : take()) {
+        if (s.reply.type != Protocol::TYPE_MATCH) continue;
+        auto fake = fakeAt.find(s.to.toString());
+        if (fake != fakeAt.end()) {
+          play(s.to, fakeBeats[fake->second], now);  // at once, and never a word to its partner
+          continue;
+        }
+        Honest& h = s.to == c.ann ? honest[0] : honest[1];
+        if (s.reply.match.peer == (&h == &honest[0] ? c.bob : c.ann)) {
+          h.metOther = true;
+          continue;
+        }
+        ASSERT_EQ(fakeAt.count(s.reply.match.peer.toString()), 1u);
+        EXPECT_TRUE(h.fakeAddressesMet.insert(s.reply.match.peer.getIP()).second) << "each address once";
+        ++h.deadMatches;
+        h.missed = s.reply.match.peer;
+        h.backAt = now + 3.0;
+      }
+    }
+    EXPECT_TRUE(honest[0].metOther && honest[1].metOther);
+    EXPECT_GT(honest[0].deadMatches + honest[1].deadMatches, options.matchesPerAddress)
+        << "the fakes took them more often than an address's matches a minute";
+    // What is left of the matches besides the one that met.
+    const double spent = c.ann.getIP() == c.bob.getIP() ? 2.0 : 1.0;
+    for (const Honest& h : honest)
+      EXPECT_GE(server->matchesLeft(h.at.getIP()), options.matchesPerAddress - spent);
+    EXPECT_NE(engine.readFile("VQ4Yorn.log").find(" never answered."), std::string::npos);
+  }
+}
+
+// A report counts only for the last match that the server made of that very player with that very
+// partner, within its window, from a game of the version that may report: then the reporter's
+// address gets its match back, and its game started again on another port is not matched with the
+// partner's address either. Games before that version are not told that they may report.
+TEST_F(MasterServerTest, AReportCountsOnlyForTheServersLastMatchOfThatPlayerWithThatPartner) {
+  const NetAddress partner = player(1), reporter = player(2);
+  const NetAddress partnersOther(partner.getIP(), 9), restarted(reporter.getIP(), reporter.getPort() + 1);
+  const struct {
+    const char* what;
+    double version;
+    NetAddress from, named;
+    double at;
+    bool counts;
+  } reports[] = {
+      {"its partner", 3.22, reporter, partner, 4.0, true},
+      {"its partner, late", 3.22, reporter, partner, 1.0 + MatchHistory::REPORT_WINDOW, false},
+      {"another port of its partner", 3.22, reporter, partnersOther, 4.0, false},
+      {"a player it never met", 3.22, reporter, player(3), 4.0, false},
+      {"its partner, from another port of its address", 3.22, restarted, partner, 4.0, false},
+      {"its partner, from a game before reports", 3.21, reporter, partner, 4.0, false},
+  };
+  for (const auto& r : reports) {
+    SCOPED_TRACE(r.what);
+    start();
+    Protocol::Heartbeat h = waiting();
+    h.gameVersion = r.version;
+    heartbeat(partner, asking(h), 0.0);
+    std::vector<Sent> got = take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].reply.takesReports, r.version >= 3.22);
+    play(partner, h, 0.0);
+    play(reporter, h, 1.0);
+    expectMatch(partner, reporter);
+    play(r.from, naming(withKeyword(h, "alone"), r.named), r.at);
+    take();
+    if (r.at < 10.0) {
+      if (r.counts)
+        EXPECT_DOUBLE_EQ(server->matchesLeft(reporter.getIP()), options.matchesPerAddress) << "given back";
+      else
+        EXPECT_LT(server->matchesLeft(reporter.getIP()), options.matchesPerAddress - 0.5);
+    }
+    // The reporter's address started again on another port meets the partner's other player only
+    // without the report.
+    unregister(r.from, r.at);
+    play(partnersOther, h, r.at + 1.0);
+    play(restarted, h, r.at + 2.0);
+    EXPECT_EQ(take().size(), r.counts ? 0u : 2u);
+  }
+}
+
+// A no-show counts against an address only while its own player, heard waiting again since, has
+// not said the same of the reporter: fakes from many addresses that claim the no-show of an honest
+// player who played its game, or who reports them in turn, get nothing withheld, and in turn
+// nothing given back. Fakes that come back to wait without a word are withheld once three addresses report
+// them, until the reports lapse.
+TEST_F(MasterServerTest, FakeReportersNamingAnHonestAddressDoNotGetItWithheld) {
+  const uint32_t honestIp = 0x0A0A0A0Au;  // 10.10.10.10
+  const struct {
+    const char* what;
+    bool honestWaitsAgain, honestReports;
+  } cases[] = {
+      {"the honest player played its games", false, false},
+      {"the honest player reports them in turn", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    double now = 0.0;
+    for (int i = 0; i < 6; ++i) {
+      const NetAddress honest(honestIp, 30000 + i);  // a new session each time, within its matches
+      const NetAddress fake(0x0000620Au + (static_cast<uint32_t>(i) << 16), 40000);  // 10.98.i.0
+      now = 20.0 * i;
+      play(honest, reporting(waiting()), now += 1.0);
+      play(fake, reporting(waiting()), now += 1.0);
+      expectMatch(honest, fake);
+      if (c.honestWaitsAgain)
+        play(honest, c.honestReports ? naming(reporting(waiting()), fake) : reporting(waiting()), now += 1.0);
+      play(fake, naming(reporting(withKeyword(waiting(), fake.toString().c_str())), honest), now += 1.0);
+      take();
+      if (c.honestReports) {
+        EXPECT_LT(server->matchesLeft(fake.getIP()), options.matchesPerAddress - 0.5) << "nothing given back";
+      }
+      if (c.honestWaitsAgain) unregister(honest, now);
+    }
+    EXPECT_FALSE(server->withheld(honestIp));
+    play(NetAddress(honestIp, 31000), reporting(waiting()), now += 1.0);
+    play(player(5), reporting(waiting()), now += 1.0);
+    expectMatch(NetAddress(honestIp, 31000), player(5));
+  }
+
+  // A fake address whose players wait again at once is reported by two honest addresses, then a
+  // third.
+  start();
+  const uint32_t fakeIp = 0x0000630Au;  // 10.99.0.0
+  double now = 0.0;
+  for (int i = 0; i < MatchHistory::WITHHOLD_REPORTERS; ++i) {
+    EXPECT_FALSE(server->withheld(fakeIp));
+    const NetAddress honest = player(10 + i), fake(fakeIp, 40000 + i);
+    play(fake, reporting(waiting()), now += 1.0);
+    play(honest, reporting(waiting()), now += 1.0);
+    expectMatch(fake, honest);
+    // Each waits again alone (for a friend of its own), so that nothing meets meanwhile.
+    const std::string fakesFriend = "f" + std::to_string(i), honestsFriend = "h" + std::to_string(i);
+    play(fake, reporting(withKeyword(waiting(), fakesFriend.c_str())), now += 0.5);
+    play(honest, naming(reporting(withKeyword(waiting(), honestsFriend.c_str())), fake), now += 3.0);
+    take();
+  }
+  EXPECT_TRUE(server->withheld(fakeIp));
+  play(NetAddress(fakeIp, 41000), reporting(waiting()), now += 1.0);
+  play(player(20), reporting(waiting()), now += 1.0);
+  EXPECT_TRUE(take().empty()) << "offered to nobody";
+  play(NetAddress(fakeIp, 41000), reporting(waiting()), now + MatchHistory::NO_SHOW_PERIOD);
+  expectMatch(NetAddress(fakeIp, 41000), player(20));
+}
+
 TEST_F(MasterServerTest, TwoWaitingPlayersMeetAndTheOneAllowingMorePlayersHosts) {
   const struct {
     int maxFirst, maxSecond;
@@ -478,8 +690,9 @@ TEST_F(MasterServerTest, OnlyPlayersOfOneGameVersionKeywordAndRangeMeet) {
   }
 }
 
-// The unset location once counted as the South Pole, so that such a player met almost nobody.
-TEST_F(MasterServerTest, APlayerWithoutALocationMeetsPlayersAtAnyRangeAfterThoseNearer) {
+// The unset location once counted as the South Pole, so that such a player met almost nobody; then
+// it came after every player whose place was known, so that a fake that gave a place always won.
+TEST_F(MasterServerTest, APlayerWithoutALocationMeetsPlayersAtAnyRangeInTheOrderOfWaiting) {
   const struct {
     const char* what;
     Protocol::Heartbeat a, b;
@@ -496,18 +709,22 @@ TEST_F(MasterServerTest, APlayerWithoutALocationMeetsPlayersAtAnyRangeAfterThose
     EXPECT_EQ(take().size(), 2u);
   }
   // Two running games with room, one without a location: a joiner whose place is known joins the
-  // one near it, one beyond its range joins the other.
-  start();
-  Protocol::Heartbeat somewhere = hosting(1, 4), near = at(hosting(1, 4), equator(1000.0));
-  somewhere.location = kUnset;
-  somewhere.searchRange = near.searchRange = 0;
-  play(player(1), somewhere, 0.0);
-  play(player(2), near, 1.0);
-  EXPECT_TRUE(take().empty());
-  play(player(3), waiting(0.0, 0), 2.0);
-  expectMatch(player(2), player(3));
-  play(player(4), waiting(9000.0, 0), 3.0);
-  expectMatch(player(1), player(4));
+  // one near it when that one waited longer, and the other when it did, or when the near one is
+  // beyond its range. A place alone never wins over a longer wait.
+  for (bool nearFirst : {true, false}) {
+    SCOPED_TRACE(nearFirst ? "the near game waited longer" : "the game without a place waited longer");
+    start();
+    Protocol::Heartbeat somewhere = at(hosting(1, 4), kUnset), near = at(hosting(1, 4), equator(1000.0));
+    somewhere.searchRange = near.searchRange = 0;
+    const NetAddress nearGame = player(nearFirst ? 1 : 2), otherGame = player(nearFirst ? 2 : 1);
+    play(player(1), nearFirst ? near : somewhere, 0.0);
+    play(player(2), nearFirst ? somewhere : near, 1.0);
+    EXPECT_TRUE(take().empty());
+    play(player(3), waiting(0.0, 0), 2.0);
+    expectMatch(nearFirst ? nearGame : otherGame, player(3));
+    play(player(4), waiting(9000.0, 0), 3.0);
+    expectMatch(otherGame, player(4));
+  }
   EXPECT_NE(std::string(MasterServer::usage()).find("(0, 0, -1)"), std::string::npos) << "its --help says so";
 }
 
@@ -959,13 +1176,13 @@ TEST_F(MasterServerTest, ALocationThatNamesNoDirectionIsTakenToBeAnywhere) {
     start();
     Protocol::Heartbeat somewhere = at(hosting(1, 4), nowhere), near = at(hosting(1, 4), equator(1000.0));
     somewhere.searchRange = near.searchRange = 0;
-    play(player(1), somewhere, 0.0);
-    play(player(2), near, 1.0);
+    play(player(1), near, 0.0);
+    play(player(2), somewhere, 1.0);
     EXPECT_TRUE(take().empty());
     play(player(3), waiting(0.0, 0), 2.0);
-    expectMatch(player(2), player(3));
+    expectMatch(player(1), player(3));
     play(player(4), waiting(9000.0, 0), 3.0);
-    expectMatch(player(1), player(4));
+    expectMatch(player(2), player(4));
   }
 }
 

@@ -73,7 +73,7 @@ struct Draw {
 
   void fill(Player& p) {
     static const char* const kNames[] = {"VQ4Yorn", "VQ4Yorn", "VQ4Yorn", "Other"};
-    static const double kVersions[] = {3.21, 3.21, 3.3};
+    static const double kVersions[] = {3.21, 3.22, 3.3};
     static const char* const kKeywords[] = {"Frogs", "fROGS", "toads", ""};
     MasterServerProtocol::Heartbeat& h = p.heartbeat;
     h.gameName = kNames[below(random, 4)];
@@ -182,8 +182,8 @@ TEST(PlayerIndex, FindsThePartnersThatTheScanFindsOnRandomPopulations) {
 // Two master servers, one with the index and one with the scan, are sent the same datagrams at
 // the same times: registrations and heartbeats that change, players from one address beyond its
 // share, a full list, players that read their replies and send back their tokens and players that
-// never do, unregistrations with the token read, if any, junk, and time for places held and
-// players to lapse. Every reply is the same, in the same order.
+// never do, unregistrations with the token read, if any, reports of partners that never answered,
+// junk, and time for places held and players to lapse. Every reply is the same, in the same order.
 TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
   TestEngine engine;
   for (uint32_t seed : {21u, 22u, 23u, 24u}) {
@@ -216,13 +216,15 @@ TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
       Player profile;
       bool honest;
       uint64_t token = 0;  // the last one it read
+      NetAddress partner;  // the last it was matched with
     };
     std::vector<Peer> peers;
     for (uint32_t i = 0; i < 120; ++i) {
       Peer peer{NetAddress(0x0A000000u + ((i / 4) << 24), static_cast<int>(20000 + i)),
                 {},
                 below(draw.random, 4) != 0,
-                0};
+                0,
+                {}};
       draw.fill(peer.profile);
       peers.push_back(std::move(peer));
     }
@@ -248,6 +250,12 @@ TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
         if (what == 7) h.hostingInGame = !h.hostingInGame;
         h.replyRequested = !h.hostingInGame && below(draw.random, 2) == 0;
         h.token = peer.token;
+        // Now and then a report that some player never answered: the last partner, or any.
+        h.noShow = NetAddress();
+        if (h.token != 0 && below(draw.random, 4) == 0)
+          h.noShow = below(draw.random, 2) == 0 && peer.partner.getPort() != 0
+                         ? peer.partner
+                         : peers[below(draw.random, static_cast<uint32_t>(peers.size()))].address;
         MasterServerProtocol::writeHeartbeat(p, h);
       }
       for (int i = 0; i < 2; ++i) {
@@ -266,6 +274,9 @@ TEST(PlayerIndex, AMasterServerWithTheIndexAnswersAsOneWithTheScan) {
         ASSERT_TRUE(MasterServerProtocol::readReply(*reply, &r));
         refusals += r.type == MasterServerProtocol::TYPE_ERROR;
         matches += r.type == MasterServerProtocol::TYPE_MATCH;
+        if (r.type == MasterServerProtocol::TYPE_MATCH)
+          for (Peer& other : peers)
+            if (other.address == sent[0][k].to) other.partner = r.match.peer;
         if (r.type != MasterServerProtocol::TYPE_REGISTERED) continue;
         ++tokens;
         for (Peer& other : peers)
