@@ -419,11 +419,16 @@ const Attack kAttacks[] = {
          for (auto& c : cs) n += c->closedWithin(0) ? 0 : 1;
          return n;
        };
+       // Each one in before the next, so that the host's order of them is theirs.
+       auto connect = [&h](std::vector<std::unique_ptr<RawConnection>>& to, const std::string& from) {
+         const int before = h.server->openConnections();
+         to.push_back(std::make_unique<RawConnection>(h.port, from));
+         return pollUntil([&] { return h.server->openConnections() == before + 1; });
+       };
        std::vector<std::unique_ptr<RawConnection>> lone, proxy, many, others;
-       lone.push_back(std::make_unique<RawConnection>(h.port, "127.0.8.2"));
-       for (int i = 0; i < 10; ++i) proxy.push_back(std::make_unique<RawConnection>(h.port, "127.0.0.1"));
-       for (int i = 0; i < 8; ++i) many.push_back(std::make_unique<RawConnection>(h.port, "127.0.8.1"));
-       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() == 19; }));
+       ASSERT_TRUE(connect(lone, "127.0.8.2"));
+       for (int i = 0; i < 10; ++i) ASSERT_TRUE(connect(proxy, "127.0.0.1"));
+       for (int i = 0; i < 8; ++i) ASSERT_TRUE(connect(many, "127.0.8.1"));
        // Only a lower bound of time matters here: the connections' waits only grow.
        std::this_thread::sleep_for(WebServer::IDLE_AFTER + std::chrono::milliseconds(100));
        many.push_back(std::make_unique<RawConnection>(h.port, "127.0.8.1"));
@@ -435,8 +440,8 @@ const Attack kAttacks[] = {
                     "Connections waiting for their headers past 8 from one address: 1 newcomers closed, "
                     "from 1 addresses") != std::string::npos;
        })) << h.log();
-       for (int i = 0; i < 5; ++i)
-         others.push_back(std::make_unique<RawConnection>(h.port, "127.0.8." + std::to_string(10 + i)));
+       for (int i = 0; i < 4; ++i) ASSERT_TRUE(connect(others, "127.0.8." + std::to_string(10 + i)));
+       others.push_back(std::make_unique<RawConnection>(h.port, "127.0.8.14"));
        // 25 on a limit of 24: the eight's oldest gives way; the oldest of all (the lone one) and the
        // proxy's, more than any, stay.
        EXPECT_TRUE(many[0]->closedWithin(kPatienceSeconds));
