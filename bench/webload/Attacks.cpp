@@ -9,7 +9,18 @@
 //   honest crash report from an IPv4 sender and one from a new IPv6 site: what they are answered;
 // - five crash reports from two addresses whose Content-Lengths add up to the bound of bodies
 //   being read, sent a byte a second, then an honest connection test, score upload and crash
-//   report: what they are answered, and whether the slow ones are still open 8 s on.
+//   report: what they are answered, and whether the slow ones are still open 8 s on;
+// - one address opening connections as fast as it can, sending nothing and keeping its newest 600,
+//   while honest clients connect and send their request 0.05 s to 1 s later: how many are answered;
+// - 64 addresses each keeping 8 such connections, turning them over: the same for honest clients
+//   that send after 0.5 s;
+// - crash reports of 4 MB and 8 MB at 50 KB a second with a stall of 6 s, and one that stalls for
+//   good: what each is answered, and when;
+// - 200 crash reports from as many IPv6 /48s through the proxy, then a new /48's: what it is answered;
+// - four crash reports from one /48 that declare 2,000 bytes, send 100 and close, then an honest one:
+//   what it is answered;
+// - 300 score uploads, each followed by a read of the page while 16 readers load it: how many first
+//   reads show the entry just answered.
 //   vq4_web_attacks --server PATH [-- OPTIONS FOR THE SERVER]
 #include <sys/resource.h>
 
@@ -19,12 +30,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/webload/HostProcess.h"
 #include "bench/webload/NewTable.h"
+#include "engine/core/Kiv.h"
 #include "support/RawHttp.h"
 
 namespace {
@@ -42,6 +55,12 @@ std::string netTestBody() {
 
 std::string crashBody() {
   return formBody({{"crashLog", "crash.VQ4Yorn.log", "Application: VQ4Yorn version 3.20\r\nFatal.\r\n"}},
+                  kBoundary);
+}
+
+std::string crashBody(size_t traffic) {
+  return formBody({{"crashLog", "crash.VQ4Yorn.log", "Application: VQ4Yorn version 3.20\r\nFatal.\r\n"},
+                   {"crashNetTraffic", "crash.VQ4Yorn.net", std::string(traffic, 'n')}},
                   kBoundary);
 }
 
@@ -110,11 +129,16 @@ void idle34(const std::string& program, const std::vector<std::string>& options)
   }
   std::sort(waits.begin(), waits.end());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the log reaches its file
-  const bool logged = host.read("webhost.log").find("Connections at their limit") != std::string::npos;
+  // Either bound says so: the connections in all, or those of one address without their headers.
+  const std::string log = host.read("webhost.log");
+  const char* logged = log.find("Connections at their limit") != std::string::npos ? "the limit logged"
+                       : log.find("Connections waiting for their headers past") != std::string::npos
+                           ? "the bound of an address logged"
+                           : "nothing logged";
   std::printf(
       "| 544 idle connections from 34 addresses, then 10 honest requests | %d answered, waits %.2f s "
-      "(median) to %.2f s; the limit %s |\n",
-      answered, waits[waits.size() / 2], waits.back(), logged ? "logged" : "not logged");
+      "(median) to %.2f s; %s |\n",
+      answered, waits[waits.size() / 2], waits.back(), logged);
 }
 
 // An IPv6 site of its own (a /48) for each number: 2001:xxxx:yyyy::1.
@@ -189,6 +213,183 @@ void slowCrash(const std::string& program, const std::vector<std::string>& optio
       test, scores, report, took, open);
 }
 
+// Honest clients, four at a time from addresses of their own, that each connect, wait the delay,
+// then ask for the page, one delay after the other for `seconds` in all: answered of asked, a delay.
+std::vector<std::pair<int, int>> honestAfter(int port, const std::vector<double>& delays, double seconds) {
+  std::vector<std::pair<int, int>> counts(delays.size());
+  std::atomic<bool> done{false};
+  std::vector<std::thread> clients;
+  std::mutex countsMutex;
+  for (int c = 0; c < 4; ++c)
+    clients.emplace_back([&, c] {
+      for (size_t d = 0; !done; d = (d + 1) % delays.size()) {
+        RawConnection conn(port, "127.0.3." + std::to_string(1 + c));
+        std::this_thread::sleep_for(std::chrono::duration<double>(delays[d]));
+        conn.send("GET /vq4/highscoretable.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        const bool answered = conn.reply(10).status == 200;
+        std::lock_guard<std::mutex> lock(countsMutex);
+        counts[d].first += answered ? 1 : 0;
+        ++counts[d].second;
+      }
+    });
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  done = true;
+  for (std::thread& t : clients) t.join();
+  return counts;
+}
+
+void churn(const std::string& program, const std::vector<std::string>& options) {
+  HostProcess host(program, options);
+  const std::vector<double> delays = {0.05, 0.2, 0.5, 1.0};
+  std::vector<std::pair<int, int>> counts;
+  int opened = 0;
+  const auto start = Clock::now();
+  {
+    ConnectionChurn flood(host.port(), "127.0.4.1", 0, 600);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    counts = honestAfter(host.port(), delays, 8);
+    opened = flood.opened();
+  }
+  const double seconds = since(start);
+  std::string met;
+  for (size_t d = 0; d < delays.size(); ++d)
+    met += Kiv::format("%s%d of %d after %g s", d == 0 ? "" : ", ", counts[d].first, counts[d].second,
+                       delays[d]);
+  std::printf(
+      "| one address opening %.0f idle connections a second, keeping its newest 600, beside honest "
+      "requests sent late | %s answered |\n",
+      opened / seconds, met.c_str());
+}
+
+void churnMany(const std::string& program, const std::vector<std::string>& options) {
+  HostProcess host(program, options);
+  std::vector<std::pair<int, int>> counts;
+  {
+    std::vector<std::unique_ptr<ConnectionChurn>> flood;
+    for (int i = 0; i < 64; ++i)
+      flood.push_back(std::make_unique<ConnectionChurn>(host.port(), "127.0.5." + std::to_string(1 + i), 0, 8,
+                                                        std::chrono::milliseconds(2)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    counts = honestAfter(host.port(), {0.5}, 8);
+  }
+  std::printf(
+      "| 64 addresses each keeping 8 idle connections, one new each 2 ms, beside honest requests sent "
+      "after 0.5 s | %d of %d answered |\n",
+      counts[0].first, counts[0].second);
+}
+
+// A crash report sent at 50 KB a second (5 KB each tenth of a second), stalling for `stall` seconds
+// once 1 MB is in (for good when negative); its status and when it came.
+std::pair<int, double> reportAt50KBps(int port, const std::string& from, size_t traffic, double stall) {
+  const std::string body = crashBody(traffic);
+  RawConnection c(port, from);
+  const auto start = Clock::now();
+  c.send(head("/vq4/crashreport.php", {kFormType, "Content-Length: " + std::to_string(body.size())}));
+  for (size_t at = 0; at < body.size(); at += 5000) {
+    if (at == 1000000) {
+      if (stall < 0) break;
+      std::this_thread::sleep_for(std::chrono::duration<double>(stall));
+    }
+    if (!c.send(body.substr(at, 5000))) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const HttpReply r = c.reply(600);
+  return {r.status, since(start)};
+}
+
+void slowLarge(const std::string& program, const std::vector<std::string>& options) {
+  HostProcess host(program, options);
+  std::pair<int, double> four, eight, stalled;
+  std::thread a([&] { four = reportAt50KBps(host.port(), "127.0.6.1", 4000000, 6); });
+  std::thread b([&] { eight = reportAt50KBps(host.port(), "127.0.6.2", 8000000, 6); });
+  std::thread c([&] { stalled = reportAt50KBps(host.port(), "127.0.6.3", 4000000, -1); });
+  a.join();
+  b.join();
+  c.join();
+  std::printf(
+      "| crash reports at 50 KB/s with a 6 s stall 1 MB in, and one that stalls there for good | 4 MB: "
+      "%d at %.0f s, 8 MB: %d at %.0f s, the stalled one: %d at %.0f s |\n",
+      four.first, four.second, eight.first, eight.second, stalled.first, stalled.second);
+}
+
+void storeFull(const std::string& program, const std::vector<std::string>& options) {
+  HostProcess host(program, options);
+  int taken = 0;
+  for (int i = 0; i < 200; ++i)
+    taken += httpRequest(host.port(), "POST", "/vq4/crashreport.php",
+                         {kFormType, "X-Forwarded-For: " + site(i)}, crashBody())
+                         .status == 200
+                 ? 1
+                 : 0;
+  const int newSite = httpRequest(host.port(), "POST", "/vq4/crashreport.php",
+                                  {kFormType, "X-Forwarded-For: 2001:db8:ffff::1"}, crashBody())
+                          .status;
+  const int again = httpRequest(host.port(), "POST", "/vq4/crashreport.php",
+                                {kFormType, "X-Forwarded-For: " + site(7)}, crashBody())
+                        .status;
+  std::printf(
+      "| 200 crash reports from as many IPv6 /48s (%d taken), then a new /48's, then one more from the "
+      "eighth | the new one: %d, the eighth's second: %d |\n",
+      taken, newSite, again);
+}
+
+void aborted(const std::string& program, const std::vector<std::string>& options) {
+  HostProcess host(program, options);
+  const std::string sender = "X-Forwarded-For: 2001:db8:aaaa::1";
+  // Each waits for the host to take its head (its 100), as a game's does, before its 100 bytes.
+  for (int i = 0; i < 4; ++i) {
+    RawConnection c(host.port());
+    c.send(head("/vq4/crashreport.php", {kFormType, "Content-Length: 2000", "Expect: 100-continue", sender}));
+    for (int wait = 0;
+         wait < 500 && c.received().find("\r\n\r\n") == std::string::npos && !c.closedWithin(0.01); ++wait) {
+    }
+    c.send(std::string(100, 'x'));
+  }
+  // Each time the host may take to see them end; a 429 costs nothing, so it is asked again.
+  int status = 0;
+  const auto start = Clock::now();
+  while ((status = httpRequest(host.port(), "POST", "/vq4/crashreport.php", {kFormType, sender}, crashBody())
+                       .status) == 429 &&
+         since(start) < 15)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::printf(
+      "| 4 crash reports from one /48 declaring 2,000 bytes, sending 100 and closing, then an honest "
+      "one | %d (%.1f s on) |\n",
+      status, since(start));
+}
+
+void readYourWrites(const std::string& program, const std::vector<std::string>& options) {
+  std::vector<std::string> given = options;
+  given.insert(given.end(), {"--scores-per-hour", "1000000000"});
+  HostProcess host(program, given);
+  std::atomic<bool> done{false};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 16; ++i)
+    readers.emplace_back([&] {
+      while (!done) httpRequest(host.port(), "GET", "/vq4/highscoretable.php");
+    });
+  int seen = 0, uploads = 0;
+  for (int n = 0; n < 300; ++n) {
+    SavedSettings s(nullptr, 0);
+    const std::string name = "rw" + std::to_string(n);
+    setHighScore(s, 0, name, 2000000 + n, 10, 1, static_cast<uint32_t>(1600000000 + n));
+    const auto image = s.toBytes();
+    if (postForm(host.port(), "/vq4/highscoreupload.php",
+                 {{"HSTfile", "VQ4Yorn.hst", std::string(image.begin(), image.end())}}, "127.0.7.1")
+            .status != 200)
+      continue;
+    ++uploads;
+    const HttpReply page = httpRequest(host.port(), "GET", "/vq4/highscoretable.php", {}, "", "127.0.7.1");
+    if (page.body.find("<td>" + name + "</td>") != std::string::npos) ++seen;
+  }
+  done = true;
+  for (std::thread& t : readers) t.join();
+  std::printf(
+      "| 300 score uploads, each followed by a read of the page beside 16 readers | %d of %d first "
+      "reads show the entry |\n",
+      seen, uploads);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,7 +412,8 @@ int main(int argc, char** argv) {
               server.c_str(), std::thread::hardware_concurrency());
   std::fflush(stdout);
   using Attack = void (*)(const std::string&, const std::vector<std::string>&);
-  for (Attack attack : {wal, proxy64, idle34, crashFlood, slowCrash}) {
+  for (Attack attack : {wal, proxy64, idle34, crashFlood, slowCrash, churn, churnMany, slowLarge, storeFull,
+                        aborted, readYourWrites}) {
     attack(server, options);
     std::fflush(stdout);
   }

@@ -116,7 +116,12 @@ TEST(WebHostProgram, LogsItsConnectionLimitAndKnowsTheSendersOfItsProxy) {
   const int port = numberAfter(log, "Listening on 127\\.0\\.0\\.1:");
   std::vector<std::unique_ptr<RawConnection>> idle;
   for (int i = 0; i < 6; ++i) idle.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
-  EXPECT_TRUE(waitForFile(log, "Connections at their limit of 4: ", 60)) << readTextFile(log);
+  EXPECT_TRUE(
+      waitForFile(log,
+                  "Connections at their limit of 4: 1 without their headers closed to make room, from 1 "
+                  "addresses, 0 newcomers refused",
+                  60))
+      << readTextFile(log);
   EXPECT_TRUE(idle[0]->closedWithin(60));
   EXPECT_EQ(netTest(port), "127.0.0.1:23005");
 
@@ -138,6 +143,37 @@ TEST(WebHostProgram, LogsItsConnectionLimitAndKnowsTheSendersOfItsProxy) {
   EXPECT_NE(all.find("POST /vq4/crashreport.php from 203.0.113.8: 429"), std::string::npos) << all;
 }
 
+// On :: the host takes IPv6 and IPv4 alike: the proxy of --trust-proxy may be an IPv6 address, and
+// an IPv4 peer on the same socket is written, known and counted as the IPv4 address it is.
+TEST(WebHostProgram, ListensOnIPv6AndKnowsTheSendersOfAnIPv6Proxy) {
+  GameFolder box("vq4webhost");
+  Process host(VQ4_WEBHOST,
+               {"--port", "0", "--bind", "::", "--trust-proxy", "::1", "--crashes-per-hour", "1"}, box.path);
+  const std::string log = box.path + "/webhost.log";
+  ASSERT_TRUE(waitForFile(log, "Listening on [::]:", 60)) << host.wait(0.1).err;
+  const int port = numberAfter(log, "Listening on \\[::\\]:");
+  ASSERT_GT(port, 0);
+  const std::string body = formBody(
+      {{"crashLog", "crash.VQ4Yorn.log", "Application: VQ4Yorn version 3.20\r\n"}}, HTTPfile::BOUNDARY);
+  auto via = [&](const std::string& peer, const std::string& forwarded) {
+    return httpRequest(port, "POST", "/vq4/crashreport.php",
+                       {std::string("Content-Type: multipart/form-data; boundary=") + HTTPfile::BOUNDARY,
+                        "X-Forwarded-For: " + forwarded},
+                       body, peer)
+        .status;
+  };
+  EXPECT_EQ(via("::1", "203.0.113.7"), 200);
+  EXPECT_EQ(via("::1", "203.0.113.8"), 200);
+  EXPECT_EQ(via("::1", "203.0.113.7"), 429);
+  EXPECT_EQ(via("127.0.0.1", "203.0.113.9"), 200);
+  EXPECT_EQ(via("127.0.0.1", "203.0.113.10"), 429);
+  kill(host.pid(), SIGTERM);
+  EXPECT_EQ(host.wait(60).exitCode, 0);
+  const std::string all = readTextFile(log);
+  EXPECT_NE(all.find("POST /vq4/crashreport.php from 203.0.113.7: 429"), std::string::npos) << all;
+  EXPECT_NE(all.find("POST /vq4/crashreport.php from 127.0.0.1: 429"), std::string::npos) << all;
+}
+
 TEST(WebHostProgram, AWrongCommandLineShowsTheUsage) {
   GameFolder box("vq4webhost");
   for (const auto& [args, reason] : std::vector<std::pair<std::vector<std::string>, std::string>>{
@@ -150,6 +186,9 @@ TEST(WebHostProgram, AWrongCommandLineShowsTheUsage) {
            {{"--remove-crashes-before", "2024-1-05"}, "bad value for --remove-crashes-before: 2024-1-05"},
            {{"--per-address", "0"}, "bad value for --per-address: 0"},
            {{"--trust-proxy", "localhost"}, "bad value for --trust-proxy: localhost"},
+           {{"--trust-proxy", "0.0.0.0"}, "bad value for --trust-proxy: 0.0.0.0"},
+           {{"--trust-proxy", "::"}, "bad value for --trust-proxy: ::"},
+           {{"--bind", "::1%lo"}, "bad value for --bind: ::1%lo"},
            {{"--header-seconds", "0"}, "bad value for --header-seconds: 0"},
            {{"--min-body-rate", "10Q"}, "bad value for --min-body-rate: 10Q"},
            {{"--max-crash-bytes", "1000"}, "bad value for --max-crash-bytes: 1000"},

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 
 namespace {
 
@@ -65,17 +67,23 @@ std::string formBody(const std::vector<FormPart>& parts, const std::string& boun
 }
 
 RawConnection::RawConnection(int port, const std::string& from) {
-  fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return;
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
+  sockaddr_in local{}, a{};
+  local.sin_family = a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(static_cast<uint16_t>(port));
-  if (inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
-      ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+  sockaddr_in6 local6{}, a6{};
+  local6.sin6_family = a6.sin6_family = AF_INET6;
+  a6.sin6_addr = in6addr_loopback;
+  a6.sin6_port = a.sin_port;
+  const bool v6 = inet_pton(AF_INET6, from.c_str(), &local6.sin6_addr) == 1;
+  if (!v6 && inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1) return;
+  fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  const bool connected = v6 ? ::bind(fd, reinterpret_cast<sockaddr*>(&local6), sizeof local6) == 0 &&
+                                  connect(fd, reinterpret_cast<sockaddr*>(&a6), sizeof a6) == 0
+                            : ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                                  connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  if (!connected) {
     close(fd);
     fd = -1;
   }
@@ -149,4 +157,38 @@ HttpReply postForm(int port, const std::string& path, const std::vector<FormPart
   return httpRequest(port, "POST", path,
                      {std::string("Content-Type: multipart/form-data; boundary=") + kBoundary},
                      formBody(parts, kBoundary), from);
+}
+
+ConnectionChurn::ConnectionChurn(int port, const std::string& from, int least, size_t kept,
+                                 std::chrono::microseconds every) {
+  thread = std::thread([=, this] {
+    sockaddr_in local{}, to{};
+    local.sin_family = to.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    std::deque<int> fds;
+    auto drop = [&fds] {
+      const linger reset{1, 0};
+      setsockopt(fds.front(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      close(fds.front());
+      fds.pop_front();
+    };
+    while (!done || count < least) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      if (fd < 0) break;
+      fds.push_back(fd);
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+          (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 || errno == EINPROGRESS))
+        ++count;
+      if (fds.size() > kept) drop();
+      std::this_thread::sleep_for(every);
+    }
+    while (!fds.empty()) drop();
+  });
+}
+
+ConnectionChurn::~ConnectionChurn() {
+  done = true;
+  thread.join();
 }

@@ -1,9 +1,13 @@
 // HTTP/1.1 over a plain TCP socket to a server on this machine, for the tests of the web host:
 // whole requests as a client sends them, or the bytes of one written in pieces, slowly or never
-// finished, from any loopback address (127.x.y.z), and the reply read back as it came.
+// finished, from any loopback address (127.x.y.z, or ::1 to the server's IPv6 loopback), and the
+// reply read back as it came.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,7 +30,7 @@ std::string formBody(const std::vector<FormPart>& parts, const std::string& boun
 
 class RawConnection {
  public:
-  // Connected to the port on 127.0.0.1 from the given local address.
+  // Connected to the port on 127.0.0.1 from the given local address, or on ::1 from an IPv6 one.
   explicit RawConnection(int port, const std::string& from = "127.0.0.1");
   ~RawConnection();
   RawConnection(const RawConnection&) = delete;
@@ -57,3 +61,22 @@ HttpReply httpRequest(int port, const std::string& method, const std::string& pa
 // A form post as the game makes it.
 HttpReply postForm(int port, const std::string& path, const std::vector<FormPart>& parts,
                    const std::string& from = "127.0.0.1");
+
+// One address opening connections to the port on 127.0.0.1, one each `every` (0: as fast as it can),
+// sending nothing and keeping only its newest `kept` open (the older closed with a reset, as a flood
+// leaves no state behind), on a thread of its own until the object goes and at least `least` were
+// opened.
+class ConnectionChurn {
+ public:
+  ConnectionChurn(int port, const std::string& from, int least, size_t kept,
+                  std::chrono::microseconds every = std::chrono::microseconds(0));
+  ~ConnectionChurn();
+  ConnectionChurn(const ConnectionChurn&) = delete;
+  ConnectionChurn& operator=(const ConnectionChurn&) = delete;
+  int opened() const { return count; }
+
+ private:
+  std::atomic<bool> done{false};
+  std::atomic<int> count{0};
+  std::thread thread;
+};

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/Fs.h"
 #include "tools/webhost/Database.h"
@@ -16,6 +19,9 @@ namespace {
 void removeFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) plat::fs::removeFile(path);
 }
+
+// What a report's sender counts as: a report kept before senders were noted is one of its own.
+const char kSenderOf[] = "CASE WHEN sender = '' THEN '#' || number ELSE sender END";
 
 }  // namespace
 
@@ -38,19 +44,26 @@ CrashStore::CrashStore(Database& database, std::string folderPath, Limits limits
   database.execute(
       "CREATE TABLE IF NOT EXISTS crash_reports ("
       " number INTEGER PRIMARY KEY AUTOINCREMENT,"
-      " received INTEGER NOT NULL);"
+      " received INTEGER NOT NULL,"
+      " sender TEXT NOT NULL DEFAULT '');"
       "CREATE TABLE IF NOT EXISTS crash_files ("
       " report INTEGER NOT NULL REFERENCES crash_reports (number),"
       " field TEXT NOT NULL,"
       " file TEXT NOT NULL,"
       " bytes INTEGER NOT NULL);");
+  // The index of a host before senders were noted: its reports stay, each of a sender of its own,
+  // and that host can still add to it.
+  if (database.number("SELECT COUNT(*) FROM pragma_table_info('crash_reports') WHERE name = 'sender'") == 0)
+    database.execute("ALTER TABLE crash_reports ADD COLUMN sender TEXT NOT NULL DEFAULT ''");
 }
 
 CrashStore::Result CrashStore::keep(const std::vector<std::pair<std::string, std::string>>& files,
-                                    int64_t now, int64_t* number, std::string* error) {
+                                    const std::string& sender, int64_t now, int64_t* number,
+                                    std::string* error, int* replaced) {
   uint64_t incoming = 0;
   for (const auto& f : files) incoming += f.second.size();
-  if (full(incoming)) return Result::FULL;
+  std::vector<int64_t> places;
+  if (!roomFor(incoming, sender, &places)) return Result::FULL;
   // The number is the store's for good before any file is written: one whose report goes no
   // further stays used (the table's sequence keeps it), never given again beside a file of the
   // first try.
@@ -63,11 +76,26 @@ CrashStore::Result CrashStore::keep(const std::vector<std::pair<std::string, std
     undo.bind(1, *number).step();
     claim.commit();
   }
-  std::vector<std::string> written;
+  // The reports it replaces go in its own transaction: a failure or a stop leaves them whole, and
+  // their files go only once it is committed (what a stop leaves of them is a stray of the next start).
+  std::vector<std::string> written, replacedFiles;
   try {
     Database::Transaction transaction(database);
-    Database::Statement report(database, "INSERT INTO crash_reports (number, received) VALUES (?1, ?2)");
-    report.bind(1, *number).bind(2, now).step();
+    Database::Statement filesOf(database, "SELECT file FROM crash_files WHERE report = ?1");
+    Database::Statement dropFiles(database, "DELETE FROM crash_files WHERE report = ?1");
+    Database::Statement dropReport(database, "DELETE FROM crash_reports WHERE number = ?1");
+    for (const int64_t place : places) {
+      filesOf.bind(1, place);
+      while (filesOf.step()) replacedFiles.push_back(folder + "/" + filesOf.text(0));
+      filesOf.reset();
+      dropFiles.bind(1, place).step();
+      dropFiles.reset();
+      dropReport.bind(1, place).step();
+      dropReport.reset();
+    }
+    Database::Statement report(database,
+                               "INSERT INTO crash_reports (number, received, sender) VALUES (?1, ?2, ?3)");
+    report.bind(1, *number).bind(2, now).bind(3, sender).step();
     Database::Statement file(database,
                              "INSERT INTO crash_files (report, field, file, bytes) VALUES (?1, ?2, ?3, ?4)");
     for (const auto& [field, bytes] : files) {
@@ -88,6 +116,8 @@ CrashStore::Result CrashStore::keep(const std::vector<std::pair<std::string, std
     removeFiles(written);
     throw;
   }
+  removeFiles(replacedFiles);
+  if (replaced != nullptr) *replaced = static_cast<int>(places.size());
   return Result::KEPT;
 }
 
@@ -156,9 +186,65 @@ bool CrashStore::full(uint64_t incoming) {
          static_cast<uint64_t>(bytes()) + std::max<uint64_t>(incoming, 1) > limits.maxBytes;
 }
 
+int64_t CrashStore::senders() {
+  return database.number(
+      (std::string("SELECT COUNT(DISTINCT ") + kSenderOf + ") FROM crash_reports").c_str());
+}
+
+bool CrashStore::hasRoom(uint64_t incoming, const std::string& sender) {
+  std::vector<int64_t> replaced;
+  return roomFor(incoming, sender, &replaced);
+}
+
+bool CrashStore::roomFor(uint64_t incoming, const std::string& sender, std::vector<int64_t>* replaced) {
+  replaced->clear();
+  incoming = std::max<uint64_t>(incoming, 1);
+  int64_t reports = count();
+  uint64_t held = static_cast<uint64_t>(bytes());
+  auto fits = [&] { return reports < limits.maxReports && held + incoming <= limits.maxBytes; };
+  if (fits()) return true;
+  if (incoming > limits.maxBytes) return false;
+  // Each sender's reports, oldest first, with their bytes.
+  std::map<std::string, std::deque<std::pair<int64_t, int64_t>>> holdings;
+  Database::Statement query(database, (std::string("SELECT r.number, ") + kSenderOf +
+                                       ", COALESCE(SUM(f.bytes), 0) FROM crash_reports r"
+                                       " LEFT JOIN crash_files f ON f.report = r.number"
+                                       " GROUP BY r.number ORDER BY r.number")
+                                          .c_str());
+  while (query.step()) holdings[query.text(1)].emplace_back(query.integer(0), query.integer(2));
+  const auto own = holdings.find(sender);
+  const size_t ownCount = own != holdings.end() ? own->second.size() : 0;
+  // The other senders, the one that holds the most first, the oldest report first among equals.
+  using Rank = std::tuple<int64_t, int64_t, std::string>;
+  std::set<Rank> order;
+  auto rankOf = [](const std::string& who, const std::deque<std::pair<int64_t, int64_t>>& r) {
+    return Rank{-static_cast<int64_t>(r.size()), r.front().first, who};
+  };
+  for (const auto& [who, r] : holdings)
+    if (who != sender) order.insert(rankOf(who, r));
+  while (!fits()) {
+    // Only a sender that holds more than this one gives way: it can never take the last place of a
+    // sender that holds as few.
+    if (order.empty() || static_cast<size_t>(-std::get<0>(*order.begin())) <= ownCount) {
+      replaced->clear();
+      return false;
+    }
+    const std::string who = std::get<2>(*order.begin());
+    order.erase(order.begin());
+    auto& r = holdings[who];
+    replaced->push_back(r.front().first);
+    --reports;
+    held -= static_cast<uint64_t>(r.front().second);
+    r.pop_front();
+    if (!r.empty()) order.insert(rankOf(who, r));
+  }
+  return true;
+}
+
 std::string CrashStore::fullness() {
   return "the store holds " + std::to_string(count()) + " reports of " + std::to_string(limits.maxReports) +
-         ", " + std::to_string(bytes()) + " bytes of " + std::to_string(limits.maxBytes) + ".";
+         " from " + std::to_string(senders()) + " senders, " + std::to_string(bytes()) + " bytes of " +
+         std::to_string(limits.maxBytes) + ".";
 }
 
 int CrashStore::removeStrays() {

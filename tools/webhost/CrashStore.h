@@ -1,7 +1,10 @@
 // The crash reports that games sent: each report's files in the store's folder under names the
 // store makes from the report's number ("<number>.log", ".jpg", ".net"), never a name of the
-// sender's, and an index of them in the database. It holds at most a set number of reports and of
-// bytes; a number is never given twice, even to a report that was not kept.
+// sender's, and an index of them in the database with the sender of each. It holds at most a set
+// number of reports and of bytes; when it is full, a report from a sender that holds fewer than
+// another takes the place of that sender's oldest (the one that holds the most gives first), so that
+// a crowd of senders cannot close it to the next one. A number is never given twice, even to a report
+// that was not kept.
 #pragma once
 
 #include <cstdint>
@@ -50,11 +53,13 @@ class CrashStore {
   // The folder is made when missing (only its owner may read it: logs can name people and places).
   CrashStore(Database& database, std::string folder, Limits limits);
 
-  // The report's files, each given as its field (one of the kinds) and its bytes; *number is the
-  // new report's. FULL when the store holds its most already or the files would take it past its
-  // bytes, FAILED (with *error) when a file cannot be written; then nothing of the report stays.
-  Result keep(const std::vector<std::pair<std::string, std::string>>& files, int64_t now, int64_t* number,
-              std::string* error);
+  // The report's files, each given as its field (one of the kinds) and its bytes, from the sender
+  // (what its quota counts it under); *number is the new report's and *replaced how many reports
+  // of others gave their place to it, in the same transaction. FULL when there is no room for it
+  // (see hasRoom), FAILED (with *error) when a file cannot be written; then nothing of the report
+  // stays and nothing it would have replaced goes.
+  Result keep(const std::vector<std::pair<std::string, std::string>>& files, const std::string& sender,
+              int64_t now, int64_t* number, std::string* error, int* replaced = nullptr);
   // The report's files and its line in the index; false when there is no such report.
   bool remove(int64_t number);
   // Every report received before the time (seconds since 1970); how many went.
@@ -64,8 +69,15 @@ class CrashStore {
   int64_t count();
   // The bytes of every report's files.
   int64_t bytes();
-  // Whether a report of that many bytes (a report has one at least) would find no room.
+  // Whether a report of that many bytes (a report has one at least) would find no room without
+  // taking another's place.
   bool full(uint64_t incoming = 0);
+  // Whether a report of that many bytes from the sender finds room: free, or the places of the
+  // oldest reports of senders that hold more than it does.
+  bool hasRoom(uint64_t incoming, const std::string& sender);
+  // The senders that the reports kept came from (each report kept before senders were noted counts
+  // as one of its own).
+  int64_t senders();
   // What the store holds, against its limits, for the log.
   std::string fullness();
   // Removes the files in the folder that no report names: what a report being written left when
@@ -76,6 +88,9 @@ class CrashStore {
 
  private:
   int64_t removeWhere(const std::function<bool(const Report&)>& chosen);
+  // The reports whose places a report of that many bytes from the sender takes, oldest first of the
+  // sender that holds the most each time; false when there is no room for it.
+  bool roomFor(uint64_t incoming, const std::string& sender, std::vector<int64_t>* replaced);
 
   Database& database;
   std::string folder;

@@ -16,6 +16,7 @@
 #include "platform/Sys.h"
 #include "tools/common/ServiceOptions.h"
 #include "tools/webhost/HttpStatus.h"
+#include "tools/webhost/IpText.h"
 #include "tools/webhost/ScorePage.h"
 
 namespace {
@@ -30,6 +31,8 @@ constexpr size_t kMaxTextField = 64;
 // for crash reports, whose files cost the disk.
 constexpr int kScoreSenderBits = 64;
 constexpr int kCrashSenderBits = 48;
+// A full crash store gets a line in the log at most this often.
+constexpr int64_t kStoreFullLogEvery = 60;
 
 const char kUsage[] =
     "Usage: webhost [options]\n"
@@ -58,7 +61,9 @@ const char kUsage[] =
     "sends is refused with a 4xx status. A sender is known by its address (by the last address of\n"
     "the last X-Forwarded-For when the request comes from --trust-proxy, a reverse proxy; an IPv6\n"
     "one by its /64, and by its /48 for crash reports); a sender past its quota is refused with\n"
-    "429, and a full crash store with 503, before the body is read.\n"
+    "429, before the body is read. In a full crash store a report takes the place of the oldest\n"
+    "report of the sender that holds the most, when that sender holds more than its own; otherwise\n"
+    "it is refused with 503, before its body.\n"
     "\n";
 
 // A day as YYYY-MM-DD: its start, UTC.
@@ -137,14 +142,23 @@ const char* WebHost::usage() {
 void WebHost::describeOptions(ServiceOptions& line, Options* o) {
   line.integer("--port", 0, 65535, &o->port)
       .says("N", "TCP port to listen on", "; 0: one the system chooses");
-  line.address("--bind", &o->bindAddress).says("ADDRESS", "IPv4 address to listen on", ": this machine only");
+  line.other("--bind", true,
+             [o](const std::string& text, std::string*) {
+               const std::string address = ip_text::of(text);
+               if (address.empty()) return false;
+               o->bindAddress = address;
+               return true;
+             })
+      .says("ADDRESS", "IPv4 or IPv6 address to listen on", ": this machine only", o->bindAddress);
   // As strict as the game is with the reply.
   line.endpoint("--master", &o->masterServer)
       .says("ADDRESS:PORT", "the master server that the connection test names, as the games reach it");
   line.path("--help-page", &o->helpPage)
       .says("FILE", "the online help page", "", "readme.htm beside this program");
   line.integer("--max-crash-reports", 1, 1000000, &o->maxCrashReports)
-      .says("N", "crash reports kept at most; more are refused with 503");
+      .says("N",
+            "crash reports kept at most; past them a report takes the place of another's or is refused with "
+            "503");
   line.integer("--crashes-per-hour", 1, 1000000, &o->crashesPerHour)
       .says("N", "crash reports taken from one sender in an hour; more are refused with 429");
   line.integer("--table-rows", 1, 10000, &o->tableRows).says("N", "entries the score table shows");
@@ -156,24 +170,42 @@ void WebHost::describeOptions(ServiceOptions& line, Options* o) {
   line.integer("--max-scores", 1, 1000000000, &o->maxScores)
       .says("N", "entries kept in the table in all, the best");
   line.seconds("--request-seconds", 3600.0, &o->requestSeconds)
-      .says("S", "the longest a request may take, from its connection to its end");
+      .says("S",
+            "the longest a request may take, from its connection to its end; a body has longer when its "
+            "length at --min-body-rate needs it");
   line.integer("--max-connections", 1, 1000000, &o->maxConnections)
-      .says("N", "connections open at once; past them the oldest one that has not sent its headers makes room for a new one",
+      .says("N",
+            "connections open at once; past them the address that holds the most connections without "
+            "their headers closes its oldest for a new one",
             "; fewer when the process may not open as many files");
   line.integer("--per-address", 1, 1000000, &o->perAddress)
       .says("N", "requests open at once from one sender, counted once their headers are in");
-  line.address("--trust-proxy", &o->trustProxy)
-      .says("ADDRESS", "the reverse proxy at this address names the sender in its X-Forwarded-For",
+  // 0.0.0.0 and :: are no one's address, never a proxy's.
+  line.other("--trust-proxy", true,
+             [o](const std::string& text, std::string*) {
+               const std::string address = ip_text::of(text);
+               if (address.empty() || ip_text::unspecified(address)) return false;
+               o->trustProxy = address;
+               return true;
+             })
+      .says("ADDRESS",
+            "the reverse proxy at this IPv4 or IPv6 address names the sender in its X-Forwarded-For",
             ": the header is never read", "none");
   line.seconds("--header-seconds", 3600.0, &o->headerSeconds)
       .says("S", "the longest the request line and headers may take, from the connection on");
   line.bytes("--min-body-rate", 0, uint64_t{1} << 30, &o->minBodyRate)
-      .says("BYTES", "bytes a second that a body keeps up from its start once past its grace, or it is cut off",
+      .says("BYTES",
+            "bytes a second that a body keeps up over the last --body-window-seconds once past its "
+            "grace, or it is cut off with 408; a body has its grace and its length at this pace to come",
             "; 0: no floor");
   line.seconds("--body-grace-seconds", 3600.0, &o->bodyGraceSeconds)
       .says("S", "a body's grace before --min-body-rate holds");
+  line.seconds("--body-window-seconds", 3600.0, &o->bodyWindowSeconds)
+      .says("S", "the last seconds of a body over which --min-body-rate is judged");
   line.bytes("--max-crash-bytes", uint64_t{1} << 20, uint64_t{1} << 40, &o->maxCrashBytes)
-      .says("BYTES", "the crash reports' files kept at most in all; more are refused with 503");
+      .says("BYTES",
+            "the crash reports' files kept at most in all; past them a report takes the place of others' "
+            "or is refused with 503");
   line.integer("--threads", 1, 64, &o->threads).says("N", "threads that serve the connections");
   // The maintainer's tasks: one at a time.
   auto task = [&line, o](const std::string& name, Task kind,
@@ -282,36 +314,47 @@ void WebHost::log(const std::string& line) {
 }
 
 std::shared_ptr<const std::string> WebHost::currentScorePage() {
+  {
+    std::lock_guard<std::mutex> lock(pageMutex);
+    if (scorePage.html != nullptr && scorePage.version == tableVersion) return scorePage.html;
+  }
+  // The copy is older than the table: never shown to a reader that may have been answered for the
+  // change. Made by one reader, the others waiting for it.
+  std::lock_guard<std::mutex> making(makingPage);
+  std::lock_guard<std::mutex> tables(mutex);
   Page seen;
   {
     std::lock_guard<std::mutex> lock(pageMutex);
     seen = scorePage;
-  }
-  if (seen.html != nullptr && seen.version == tableVersion) return seen.html;
-  std::unique_lock<std::mutex> making(makingPage, std::try_to_lock);
-  if (!making.owns_lock()) {
-    if (seen.html != nullptr) return seen.html;
-    making.lock();
-    std::lock_guard<std::mutex> lock(pageMutex);
-    seen = scorePage;
     if (seen.html != nullptr && seen.version == tableVersion) return seen.html;
   }
-  std::vector<ScoreTable::Row> rows;
-  int64_t total = 0;
-  uint64_t version = 0;
   try {
-    std::lock_guard<std::mutex> lock(mutex);
-    version = tableVersion;
-    rows = scores.best(options.tableRows);
-    total = scores.count();
+    const std::shared_ptr<const std::string> html = renderScorePage();
+    std::lock_guard<std::mutex> lock(pageMutex);
+    scorePage = {html, tableVersion};
+    return html;
   } catch (const Database::Error& e) {
     HOST_LOG("Database error on %s: %s", PATH_SCORE_TABLE, e.what());
     return seen.html;
   }
-  auto html = std::make_shared<const std::string>(ScorePage::render(rows, total));
+}
+
+std::shared_ptr<const std::string> WebHost::renderScorePage() {
+  return std::make_shared<const std::string>(
+      ScorePage::render(scores.best(options.tableRows), scores.count()));
+}
+
+void WebHost::tableChanged() {
+  changedSincePage = false;
+  std::shared_ptr<const std::string> html;
+  try {
+    html = renderScorePage();
+  } catch (const Database::Error& e) {
+    HOST_LOG("Database error on %s: %s", PATH_SCORE_TABLE, e.what());
+  }
   std::lock_guard<std::mutex> lock(pageMutex);
-  scorePage = {html, version};
-  return html;
+  ++tableVersion;
+  if (html != nullptr) scorePage = {html, tableVersion};
 }
 
 std::optional<WebHost::Reply> WebHost::admit(const std::string& path, const std::string& from, int64_t now,
@@ -319,8 +362,8 @@ std::optional<WebHost::Reply> WebHost::admit(const std::string& path, const std:
   if (path != HTTPfile::PATH_CRASH_REPORT) return std::nullopt;
   std::lock_guard<std::mutex> lock(mutex);
   try {
-    if (crashes.full(length)) {
-      HOST_LOG("Crash report from %s refused: %s", from.c_str(), crashes.fullness().c_str());
+    if (!crashes.hasRoom(length, AddressQuota::keyOf(from, kCrashSenderBits))) {
+      noteStoreFull(from, now);
       return text(UNAVAILABLE, "The error reports are full. Please try again later.");
     }
   } catch (const Database::Error& e) {
@@ -337,12 +380,36 @@ std::optional<WebHost::Reply> WebHost::admit(const std::string& path, const std:
 
 WebHost::Reply WebHost::answerForm(const std::string& path, const WebForm& form, const std::string& from,
                                    int64_t now) {
+  return answerForms({{path, &form, from, now}}).front();
+}
+
+std::vector<WebHost::Reply> WebHost::answerForms(const std::vector<Form>& forms) {
   std::lock_guard<std::mutex> lock(mutex);
-  const Reply reply = answerFormLocked(path, form, from, now);
-  // What the store did not keep costs the sender nothing: a flood of broken reports spends no
-  // honest report's quota.
-  if (path == HTTPfile::PATH_CRASH_REPORT && reply.status != OK) crashQuota.giveBack(from, now);
-  return reply;
+  std::vector<Reply> replies;
+  for (const Form& f : forms) {
+    replies.push_back(answerFormLocked(f.path, *f.form, f.from, f.now));
+    // What the store did not keep costs the sender nothing: a flood of broken reports spends no
+    // honest report's quota.
+    if (f.path == HTTPfile::PATH_CRASH_REPORT && replies.back().status != OK)
+      crashQuota.giveBack(f.from, f.now);
+  }
+  if (changedSincePage) tableChanged();
+  return replies;
+}
+
+void WebHost::refund(const std::string& path, const std::string& from, int64_t now) {
+  if (path != HTTPfile::PATH_CRASH_REPORT) return;
+  std::lock_guard<std::mutex> lock(mutex);
+  crashQuota.giveBack(from, now);
+}
+
+void WebHost::noteStoreFull(const std::string& from, int64_t now) {
+  ++storeFull.since;
+  if (storeFull.logged != INT64_MIN && now - storeFull.logged < kStoreFullLogEvery) return;
+  HOST_LOG("Crash report from %s refused, %d refused since the last line: %s", from.c_str(), storeFull.since,
+           crashes.fullness().c_str());
+  storeFull.logged = now;
+  storeFull.since = 0;
 }
 
 WebHost::Reply WebHost::answerFormLocked(const std::string& path, const WebForm& form,
@@ -413,7 +480,7 @@ WebHost::Reply WebHost::scoreUpload(const WebForm& form, const std::string& from
   }
   scoreQuota.take(from, now, added.added);
   // Only a new entry that the bounds keep changes the table.
-  if (added.added > 0) ++tableVersion;
+  if (added.added > 0) changedSincePage = true;
   HOST_LOG("Scores from %s: %d new, %d known, %d not verified, %d impossible.", from.c_str(), added.added,
            added.known, added.unverified, added.impossible);
   std::string reply =
@@ -433,14 +500,17 @@ WebHost::Reply WebHost::crashReport(const WebForm& form, const std::string& from
     files.emplace_back(f.name, f.data);
   }
   int64_t number = 0;
+  int replaced = 0;
   std::string error;
-  switch (crashes.keep(files, now, &number, &error)) {
+  switch (crashes.keep(files, AddressQuota::keyOf(from, kCrashSenderBits), now, &number, &error, &replaced)) {
     case CrashStore::Result::KEPT:
-      HOST_LOG("Crash report %lld from %s: %d files.", static_cast<long long>(number), from.c_str(),
-               static_cast<int>(files.size()));
+      HOST_LOG("Crash report %lld from %s: %d files%s.", static_cast<long long>(number), from.c_str(),
+               static_cast<int>(files.size()),
+               replaced > 0 ? Kiv::format(", in the place of %d of senders that held more", replaced).c_str()
+                            : "");
       return text(OK, Kiv::format("Thank you! Your report is number %lld.", static_cast<long long>(number)));
     case CrashStore::Result::FULL:
-      HOST_LOG("Crash report from %s refused: %s", from.c_str(), crashes.fullness().c_str());
+      noteStoreFull(from, now);
       return text(UNAVAILABLE, "The error reports are full. Please try again later.");
     case CrashStore::Result::FAILED:
       break;

@@ -4,7 +4,6 @@
 // documentation. The HTTP side is WebServer's; the rules are in usage().
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,24 +25,29 @@ class WebHost {
   enum class Task { SERVE, LIST_CRASHES, REMOVE_CRASH, REMOVE_CRASHES_BEFORE, REMOVE_ALL_CRASHES };
 
   struct Options {
-    std::string bindAddress = "127.0.0.1";
+    std::string bindAddress = "127.0.0.1";  // IPv4 or IPv6
     int port = 23080;
     std::string masterServer = "127.0.0.1:23005";  // what the connection test answers
     std::string helpPage;                          // empty: "readme.htm" beside the program
     int maxCrashReports = 200;
     int tableRows = 100;
-    double requestSeconds = 60.0;  // the longest a request may take, from its connection on
-    int maxConnections = 512;      // open at once, in all
-    int perAddress = 16;           // open at once from one sender, counted once its headers are in
-    int crashesPerHour = 4;        // crash reports from one sender
-    int scoresPerHour = 30;        // new score entries from one sender
-    int bestPerName = 10;          // entries of one name kept in the table
-    int64_t maxScores = 100000;    // entries kept in all
+    double requestSeconds =
+        60.0;                    // the longest a request may take, from its connection on (a body: see below)
+    int maxConnections = 512;    // open at once, in all
+    int perAddress = 16;         // open at once from one sender, counted once its headers are in
+    int crashesPerHour = 4;      // crash reports from one sender
+    int scoresPerHour = 30;      // new score entries from one sender
+    int bestPerName = 10;        // entries of one name kept in the table
+    int64_t maxScores = 100000;  // entries kept in all
     // The options of the host's neighbours and of the slow senders.
-    std::string trustProxy;           // the reverse proxy whose X-Forwarded-For names the sender; empty: none
-    double headerSeconds = 10.0;      // for the request line and headers, from the connection on
-    uint64_t minBodyRate = 10 << 10;  // bytes a second that a body keeps up, once past its grace
+    std::string trustProxy;       // the reverse proxy whose X-Forwarded-For names the sender; empty: none
+    double headerSeconds = 10.0;  // for the request line and headers, from the connection on
+    // Bytes a second that a body keeps up over the last bodyWindowSeconds, once past its grace; a
+    // body has its grace and its length at this pace to come, when that is longer than its request's
+    // time.
+    uint64_t minBodyRate = 10 << 10;
     double bodyGraceSeconds = 5.0;
+    double bodyWindowSeconds = 10.0;
     uint64_t maxCrashBytes = uint64_t{1} << 30;  // the crash reports' files in all
     int threads = 4;                             // that serve the connections
     Task task = Task::SERVE;
@@ -97,6 +101,18 @@ class WebHost {
   std::optional<Reply> admit(const std::string& path, const std::string& from, int64_t now, size_t length);
   // A form read whole and taken by its rules. A refused crash report gives its quota back.
   Reply answerForm(const std::string& path, const WebForm& form, const std::string& from, int64_t now);
+  // Forms read whole, each with its path, sender and time, answered in their order as answerForm()
+  // does; the score page is made again once for all of them, before any answer is given.
+  struct Form {
+    std::string path;
+    const WebForm* form;
+    std::string from;
+    int64_t now;
+  };
+  std::vector<Reply> answerForms(const std::vector<Form>& forms);
+  // A post admitted that ended without its answer (its sender closed it, or it was cut off): what
+  // admit() took for it, back.
+  void refund(const std::string& path, const std::string& from, int64_t now);
   // The score page is made once for each change of the table and served from that copy.
   Reply answerPage(const std::string& path);
   // One line of the log.
@@ -111,18 +127,25 @@ class WebHost {
   Reply netTest(const WebForm& form);
   Reply scoreUpload(const WebForm& form, const std::string& from, int64_t now);
   Reply crashReport(const WebForm& form, const std::string& from, int64_t now);
+  // Under `mutex`: a crash report refused for a full store, in the log at most once a minute.
+  void noteStoreFull(const std::string& from, int64_t now);
 
-  // The page of the table as it stands, made again when the table changed since: by one reader at a
-  // time, while the others are given the copy made before. Null when the table cannot be read and no
-  // page was made yet.
+  // The page of the table as it stands. Forms that changed the table make it before their answers,
+  // so a sender that was answered sees its entries on its next read; a reader that finds the copy
+  // older than the table (none made yet, or the last making failed) waits for the one reader that
+  // makes it. Null when the table cannot be read and no page was made yet.
   std::shared_ptr<const std::string> currentScorePage();
+  // Under `mutex`: the table changed since the page was made; the page, made now.
+  void tableChanged();
+  // Under `mutex`: the page of the table as it stands, or an error of the database.
+  std::shared_ptr<const std::string> renderScorePage();
 
   Options options;
   std::string helpText;  // empty when the page could not be read
   // The server answers on threads of its own; a test looks at the tables from its own. `mutex`
-  // holds the tables and quotas, `logMutex` the log, `pageMutex` the score page's copy, and
-  // `makingPage` is held by the one thread that makes the page; a thread takes them in the order
-  // makingPage, mutex, logMutex, pageMutex.
+  // holds the tables and quotas, `logMutex` the log, `pageMutex` the score page's copy and the
+  // table's version, and `makingPage` is held by the one reader that makes the page; a thread takes
+  // them in the order makingPage, mutex, logMutex, pageMutex.
   std::mutex makingPage, mutex, logMutex, pageMutex;
   Database database;
   ScoreTable scores;
@@ -132,5 +155,10 @@ class WebHost {
     std::shared_ptr<const std::string> html;
     uint64_t version = 0;  // of the table it shows
   } scorePage;
-  std::atomic<uint64_t> tableVersion{1};  // one more at each change
+  uint64_t tableVersion = 1;      // one more at each page made for a change, under `mutex` and `pageMutex`
+  bool changedSincePage = false;  // under `mutex`
+  struct StoreFull {
+    int64_t logged = INT64_MIN;  // seconds since 1970
+    int since = 0;               // refused since the last line
+  } storeFull;
 };

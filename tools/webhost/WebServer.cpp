@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,9 +20,9 @@
 #include "engine/core/Kiv.h"
 #include "engine/net/HTTPfile.h"
 #include "engine/net/NetHost.h"
-#include "platform/Net.h"
 #include "tools/webhost/HeaderText.h"
 #include "tools/webhost/HttpStatus.h"
+#include "tools/webhost/IpText.h"
 #include "tools/webhost/MultipartReader.h"
 #include "tools/webhost/WebForm.h"
 #include "tools/webhost/WebHost.h"
@@ -46,22 +48,15 @@ std::string shown(const std::string& text) {
   return text.size() > kLoggedPath ? p + "..." : p;
 }
 
-std::string addressText(const sockaddr* address) {
-  char text[INET6_ADDRSTRLEN] = "?";
-  if (address == nullptr) return text;
-  if (address->sa_family == AF_INET)
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
-  else if (address->sa_family == AF_INET6)
-    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
-  return text;
-}
-
-// An address as a peer's is written, or "" for none.
-std::string peerText(const std::string& address) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  if (inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) return "";
-  return addressText(reinterpret_cast<const sockaddr*>(&a));
+// What a request cut off in the middle of its body is told, where its socket still takes it: the
+// library has written nothing of its own then but the interim 100.
+std::string cutOffReply(int status) {
+  const char* body = status == REQUEST_TIMEOUT ? "The request was too slow. Please try again.\r\n"
+                                               : "The server is busy. Please try again later.\r\n";
+  return Kiv::format(
+      "HTTP/1.1 %d %s\r\nConnection: close\r\nContent-Type: text/plain; charset=utf-8\r\n"
+      "X-Content-Type-Options: nosniff\r\nContent-Length: %zu\r\n\r\n%s",
+      status, status == REQUEST_TIMEOUT ? "Request Timeout" : "Service Unavailable", std::strlen(body), body);
 }
 
 // The sender our proxy names: the last entry of the last X-Forwarded-For line, which is what the
@@ -78,12 +73,8 @@ bool forwardedAddress(MHD_Connection* c, std::string* address) {
   if (header == nullptr) return false;
   const std::string list = header;
   const size_t comma = list.rfind(',');
-  const std::string last = header_text::trimmed(list.substr(comma == std::string::npos ? 0 : comma + 1));
-  uint32_t ip = 0;
-  in6_addr ip6{};
-  if (!plat::net::parseDottedQuad(last, &ip) && inet_pton(AF_INET6, last.c_str(), &ip6) != 1) return false;
-  *address = last;
-  return true;
+  *address = ip_text::of(header_text::trimmed(list.substr(comma == std::string::npos ? 0 : comma + 1)));
+  return !address->empty();
 }
 
 bool readLength(const char* text, size_t* length) {
@@ -123,7 +114,8 @@ Clock::duration durationOf(double s) {
 
 struct WebServer::Connection {
   Clock::time_point accepted;
-  std::string peer;  // the socket's address
+  std::string peer;     // the socket's address
+  std::string peerKey;  // what the bound of its peer's connections without headers counts it under
   int fd = -1;
   std::string uri;  // as the request line gave it; its own thread's alone
   // Under the server's mutex from here on.
@@ -137,8 +129,17 @@ struct WebServer::Connection {
   bool answering = false;  // the host is working on its answer
   bool logged = false;     // its line is in the log
   bool ended = false;      // cut off: its time, its pace, or room for a newcomer
+  bool spent = false;      // admitted with a unit of its sender's quota that no answer has settled
+  bool isWaiting = false;  // among its peer's connections without their headers, at `waitingAt`
+  std::list<Connection*>::iterator waitingAt;
+  Clock::time_point deadline;  // of the request, once its head is in
   Clock::time_point bodyStarted;
   size_t held = 0;  // body bytes counted against the bound of all
+  // Body bytes held by times, oldest first: a sample at most each tenth of the pace's window, and
+  // the last one before the window.
+  std::deque<std::pair<Clock::time_point, size_t>> pace;
+  // The body's bytes when a sweep last found its sender's side closed with nothing left unread.
+  std::optional<size_t> closedAtHeld;
   // Its own thread's alone, but for `answer`, which the answering thread writes while the
   // connection is suspended.
   std::unique_ptr<WebForm> form;
@@ -160,26 +161,30 @@ struct WebServerCalls {
     auto* server = static_cast<WebServer*>(cls);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
       auto* conn = new Connection;
-      conn->accepted = Clock::now();
       const MHD_ConnectionInfo* address = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-      conn->peer = addressText(address != nullptr ? address->client_addr : nullptr);
+      conn->peer = ip_text::of(address != nullptr ? address->client_addr : nullptr);
+      conn->peerKey = AddressQuota::keyOf(conn->peer, WebServer::PEER_IPV6_BITS);
       const MHD_ConnectionInfo* fd = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
       conn->fd = fd != nullptr ? fd->connect_fd : -1;
       conn->sender = conn->peer;
       *socketContext = conn;
-      std::string line;
+      std::string bound, limit;
       {
         std::lock_guard<std::mutex> lock(server->mutex);
+        conn->accepted = Clock::now();  // in the order of its peer's list
         if (server->open.empty()) server->wake.notify_one();
         server->open.insert(conn);
-        line = server->makeRoom(*conn);
+        bound = server->admitWaiting(*conn);
+        limit = server->makeRoom(*conn);
       }
-      if (!line.empty()) server->host.log(line);
+      for (const std::string& line : {bound, limit})
+        if (!line.empty()) server->host.log(line);
       return;
     }
     auto* conn = static_cast<Connection*>(*socketContext);
     if (conn == nullptr) return;
     std::string line;
+    bool refund = false;
     {
       std::lock_guard<std::mutex> lock(server->mutex);
       if (!conn->logged && conn->begun) {
@@ -193,11 +198,13 @@ struct WebServerCalls {
                            conn->sender.c_str(),
                            httpStatus != 0 ? Kiv::format(": %u", httpStatus).c_str() : ".");
       }
-      server->release(*conn);
+      refund = server->release(*conn);
+      server->stopWaiting(*conn);
       if (conn->ended) --server->ending;
       server->open.erase(conn);
     }
     if (!line.empty()) server->host.log(line);
+    if (refund) server->host.refund(conn->path, conn->sender, static_cast<int64_t>(std::time(nullptr)));
     delete conn;
     *socketContext = nullptr;
   }
@@ -206,10 +213,14 @@ struct WebServerCalls {
   // against the bound of bodies, while the connection may still take its time to close.
   static void completed(void* cls, MHD_Connection* c, void**, MHD_RequestTerminationCode) {
     auto* server = static_cast<WebServer*>(cls);
-    if (Connection* conn = of(c)) {
+    Connection* conn = of(c);
+    if (conn == nullptr) return;
+    bool refund = false;
+    {
       std::lock_guard<std::mutex> lock(server->mutex);
-      server->release(*conn);
+      refund = server->release(*conn);
     }
+    if (refund) server->host.refund(conn->path, conn->sender, static_cast<int64_t>(std::time(nullptr)));
   }
 
   static void* uriLog(void*, const char* uri, MHD_Connection* c) {
@@ -260,6 +271,8 @@ struct WebServerCalls {
       std::lock_guard<std::mutex> lock(server.mutex);
       if (conn.ended) return MHD_NO;
       conn.begun = true;
+      server.stopWaiting(conn);
+      conn.deadline = conn.accepted + durationOf(options.requestSeconds);
       conn.method = method;
       conn.path = url;
       conn.sender = sender;
@@ -329,8 +342,16 @@ struct WebServerCalls {
     conn.form = std::make_unique<WebForm>(WebHost::formRules(conn.path));
     conn.reader = std::make_unique<MultipartReader>(boundary, *conn.form);
     std::lock_guard<std::mutex> lock(server.mutex);
+    conn.spent = true;
     conn.reading = true;
     conn.bodyStarted = Clock::now();
+    conn.pace.emplace_back(conn.bodyStarted, 0);
+    // A large body at the floor of pace needs longer than a request's time.
+    if (options.minBodyRate > 0)
+      conn.deadline = std::max(conn.deadline,
+                               conn.bodyStarted + durationOf(options.bodyGraceSeconds +
+                                                             static_cast<double>(length) /
+                                                                 static_cast<double>(options.minBodyRate)));
     return MHD_YES;
   }
 
@@ -344,22 +365,27 @@ struct WebServerCalls {
       if (conn.ended) return MHD_NO;
       // Nothing can be answered in the middle of a body: a request past its time, or one that the
       // bound of all cannot hold now, is cut off.
-      if (Clock::now() > conn.accepted + durationOf(options.requestSeconds)) {
-        line = Kiv::format("%s %s from %s: %d (cut off: longer than %g s)", shown(conn.method).c_str(),
+      const Clock::time_point now = Clock::now();
+      int status = 0;
+      if (now > conn.deadline) {
+        status = REQUEST_TIMEOUT;
+        line = Kiv::format("%s %s from %s: %d (cut off: longer than %.0f s)", shown(conn.method).c_str(),
                            shown(conn.path).c_str(), conn.sender.c_str(), REQUEST_TIMEOUT,
-                           options.requestSeconds);
+                           std::chrono::duration<double>(conn.deadline - conn.accepted).count());
       } else if (server.heldBodies + size > WebServer::HELD_BODIES) {
+        status = UNAVAILABLE;
         line = Kiv::format("%s %s from %s: %d (cut off: the bodies being read fill their bound)",
                            shown(conn.method).c_str(), shown(conn.path).c_str(), conn.sender.c_str(),
                            UNAVAILABLE);
       } else {
         server.heldBodies += size;
         conn.held += size;
+        if (now - conn.pace.back().first >= durationOf(options.bodyWindowSeconds / 10))
+          conn.pace.emplace_back(now, conn.held);
       }
-      if (!line.empty()) {
+      if (status != 0) {
         conn.logged = true;
-        conn.ended = true;
-        ++server.ending;
+        server.cutOff(conn, status);
       }
     }
     if (!line.empty()) {
@@ -395,6 +421,10 @@ struct WebServerCalls {
       if (conn->ended) return MHD_NO;
       conn->reading = false;
       conn->answering = true;
+      conn->spent = false;  // the answer settles it
+      // The answer has a request's time of its own to be taken, however long the body took.
+      conn->deadline =
+          std::max(conn->deadline, Clock::now() + durationOf(server.host.getOptions().requestSeconds));
     }
     // The connection test needs no database.
     if (conn->path != HTTPfile::PATH_NETTEST && server.answerLater(*conn, c)) return MHD_YES;
@@ -405,7 +435,7 @@ struct WebServerCalls {
 };
 
 WebServer::WebServer(WebHost& webHost)
-    : host(webHost), trustedProxy(peerText(webHost.getOptions().trustProxy)) {}
+    : host(webHost), trustedProxy(ip_text::of(webHost.getOptions().trustProxy)) {}
 
 WebServer::~WebServer() {
   stop();
@@ -417,13 +447,17 @@ int WebServer::openConnections() const {
   return static_cast<int>(open.size());
 }
 
-// Under the mutex: what the request counted for.
-void WebServer::release(Connection& conn) {
+// Under the mutex: what the request counted for; true when its sender is owed what admitting it
+// took of its quota.
+bool WebServer::release(Connection& conn) {
   heldBodies -= conn.held;
   conn.held = 0;
+  conn.reading = false;
+  conn.pace.clear();
   if (conn.counted && --perSender[conn.senderKey] <= 0) perSender.erase(conn.senderKey);
   if (conn.large && --largeBodies[conn.senderKey] <= 0) largeBodies.erase(conn.senderKey);
   conn.counted = conn.large = false;
+  return std::exchange(conn.spent, false);
 }
 
 bool WebServer::answerLater(Connection& conn, MHD_Connection* c) {
@@ -436,19 +470,25 @@ bool WebServer::answerLater(Connection& conn, MHD_Connection* c) {
   return true;
 }
 
-// The jobs in their order, until stopped with none left: no connection stays suspended.
+// The jobs in their order, until stopped with none left: no connection stays suspended. Those that
+// wait together are answered together, so that the score page is made once for all of them.
 void WebServer::answerUntilStopped() {
   std::unique_lock<std::mutex> lock(jobsMutex);
   while (true) {
     jobsReady.wait(lock, [this] { return answererStopping || !jobs.empty(); });
     if (jobs.empty()) return;
-    const Job job = jobs.front();
-    jobs.pop_front();
+    std::deque<Job> batch;
+    batch.swap(jobs);
     lock.unlock();
-    Connection& conn = *job.conn;
-    conn.answer =
-        host.answerForm(conn.path, *conn.form, conn.sender, static_cast<int64_t>(std::time(nullptr)));
-    MHD_resume_connection(job.c);
+    std::vector<WebHost::Form> forms;
+    const auto now = static_cast<int64_t>(std::time(nullptr));
+    for (const Job& job : batch)
+      forms.push_back({job.conn->path, job.conn->form.get(), job.conn->sender, now});
+    std::vector<WebHost::Reply> replies = host.answerForms(forms);
+    for (size_t i = 0; i < batch.size(); ++i) {
+      batch[i].conn->answer = std::move(replies[i]);
+      MHD_resume_connection(batch[i].c);
+    }
     lock.lock();
   }
 }
@@ -458,25 +498,110 @@ size_t WebServer::heldBodyBytes() const {
   return heldBodies;
 }
 
-// Under the mutex, for a newcomer: past the connection limit, the oldest connection that has not
-// finished its headers gives way (the newcomer itself when it is the only one), so that idle
-// connections cannot hold the host and one that has shown its request is never dropped for a
-// stranger. The line for the log, at most once a minute.
+// Under the mutex, for a newcomer: one peer holds a few connections that have waited for their
+// headers at most (but the trusted proxy, which names its senders only in its headers); past them
+// the newcomer is closed at once. The line for the log, at most once a minute.
+std::string WebServer::admitWaiting(Connection& newcomer) {
+  std::list<Connection*>& peer = waiting[newcomer.peerKey];
+  int idle = 0;  // oldest first: the count stops at the first young one
+  for (auto c = peer.begin(); c != peer.end() && idle < WAITING_PER_PEER; ++c, ++idle)
+    if (newcomer.accepted - (*c)->accepted < IDLE_AFTER) break;
+  if (newcomer.peer == trustedProxy || idle < WAITING_PER_PEER) {
+    newcomer.waitingAt = peer.insert(peer.end(), &newcomer);
+    newcomer.isWaiting = true;
+    return "";
+  }
+  newcomer.logged = true;  // counted in the bound's line
+  cut(newcomer);
+  const Clock::time_point now = newcomer.accepted;
+  const bool first = waitingLine.since == 0 && waitingLine.logged == Clock::time_point();
+  ++waitingLine.since;
+  if (waitingPeers.size() < kRefusedSendersKept) waitingPeers.insert(newcomer.peerKey);
+  if (!first && now - waitingLine.logged < kRefusalLogEvery) return "";
+  const std::string line = Kiv::format(
+      "Connections waiting for their headers past %d from one address: %d newcomers closed, from %zu "
+      "addresses (since the last line).",
+      WAITING_PER_PEER, waitingLine.since, waitingPeers.size());
+  waitingLine.logged = now;
+  waitingLine.since = 0;
+  waitingPeers.clear();
+  return line;
+}
+
+// Under the mutex: the connection has its headers, or is cut off or gone.
+void WebServer::stopWaiting(Connection& conn) {
+  if (!conn.isWaiting) return;
+  conn.isWaiting = false;
+  auto peer = waiting.find(conn.peerKey);
+  peer->second.erase(conn.waitingAt);
+  if (peer->second.empty()) waiting.erase(peer);
+}
+
+// Under the mutex, for a newcomer: past the connection limit, the peer that holds the most
+// connections without their headers gives its oldest (the trusted proxy's last; the newcomer itself
+// when it is the only one), so that idle connections cannot hold the host, one peer's flood takes
+// only its own, and one that has shown its request is never dropped for a stranger. The line for
+// the log, at most once a minute.
 std::string WebServer::makeRoom(Connection& newcomer) {
-  if (static_cast<int>(open.size()) - ending <= host.getOptions().maxConnections) return "";
-  Connection* oldest = &newcomer;
-  for (Connection* conn : open)
-    if (!conn->begun && !conn->ended && conn->accepted < oldest->accepted) oldest = conn;
-  oldest->logged = true;  // counted in the limit's line
-  cut(*oldest);
-  return noteLimit(oldest != &newcomer, newcomer.accepted);
+  if (newcomer.ended || static_cast<int>(open.size()) - ending <= host.getOptions().maxConnections) return "";
+  Connection* chosen = &newcomer;
+  auto rank = [this](const std::list<Connection*>& peer) {
+    return std::make_pair(peer.front()->peer != trustedProxy, peer.size());
+  };
+  const std::list<Connection*>* most = nullptr;
+  for (const auto& [key, peer] : waiting) {
+    if (most == nullptr || rank(peer) > rank(*most) ||
+        (rank(peer) == rank(*most) && peer.front()->accepted < most->front()->accepted))
+      most = &peer;
+  }
+  if (most != nullptr) chosen = most->front();
+  chosen->logged = true;  // counted in the limit's line
+  cut(*chosen);
+  return noteLimit(chosen != &newcomer ? chosen : nullptr, newcomer.accepted);
 }
 
 // Under the mutex: the connection is shut down, and its thread sees its end and closes it.
 void WebServer::cut(Connection& conn) {
+  if (conn.ended) return;
   conn.ended = true;
   ++ending;
+  stopWaiting(conn);
   shutdown(conn.fd, SHUT_RDWR);
+}
+
+// Under the mutex: cut off, and a request in the middle of its body told so first, where its socket
+// takes the status now (the library writes nothing of its own then).
+void WebServer::cutOff(Connection& conn, int status) {
+  if (conn.reading) {
+    const std::string reply = cutOffReply(status);
+    [[maybe_unused]] const ssize_t sent =
+        send(conn.fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+  cut(conn);
+}
+
+// Under the mutex: whether the sender closed its side in the middle of the body, which can then never
+// end (the library may not see that end until it reads again): found so on two sweeps, with nothing
+// unread and nothing read between them, so that a body read whole just before is never taken for it.
+bool WebServer::senderClosed(Connection& conn) {
+  pollfd p{conn.fd, POLLRDHUP, 0};
+  int unread = 0;
+  const bool closed = poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP)) != 0 &&
+                      ioctl(conn.fd, FIONREAD, &unread) == 0 && unread == 0;
+  if (closed && conn.closedAtHeld == conn.held) return true;
+  conn.closedAtHeld = closed ? std::optional<size_t>(conn.held) : std::nullopt;
+  return false;
+}
+
+// Under the mutex: whether the body's bytes over the pace's window that ends now (since the body
+// began, while it is younger) fall below the floor.
+bool WebServer::belowFloor(Connection& conn, Clock::time_point now) {
+  const WebHost::Options& o = host.getOptions();
+  const Clock::time_point windowStart = now - durationOf(o.bodyWindowSeconds);
+  while (conn.pace.size() > 1 && conn.pace[1].first <= windowStart) conn.pace.pop_front();
+  const auto& [since, heldThen] = conn.pace.front();
+  const double seconds = std::chrono::duration<double>(now - since).count();
+  return static_cast<double>(conn.held - heldThen) < static_cast<double>(o.minBodyRate) * seconds;
 }
 
 // Under the mutex: the line for a sender refused its request, at most once a minute a sender.
@@ -494,39 +619,48 @@ std::string WebServer::noteRefusedSender(const std::string& sender, Clock::time_
   return line;
 }
 
-// Under the mutex: the line for the connection limit, at most once a minute, with what it did since.
-std::string WebServer::noteLimit(bool madeRoom, Clock::time_point now) {
+// Under the mutex: the line for the connection limit, at most once a minute, with what it did since:
+// the connections closed to make room (`madeRoom`, or null for the newcomer) and their peers.
+std::string WebServer::noteLimit(const Connection* madeRoom, Clock::time_point now) {
   const bool first = madeRoomSince == 0 && limitLine.since == 0 && limitLine.logged == Clock::time_point();
-  ++(madeRoom ? madeRoomSince : limitLine.since);
+  ++(madeRoom != nullptr ? madeRoomSince : limitLine.since);
+  if (madeRoom != nullptr && roomPeers.size() < kRefusedSendersKept) roomPeers.insert(madeRoom->peerKey);
   if (!first && now - limitLine.logged < kRefusalLogEvery) return "";
   const std::string line = Kiv::format(
-      "Connections at their limit of %d: %d without their headers closed to make room, %d newcomers refused "
-      "(since the last line).",
-      host.getOptions().maxConnections, madeRoomSince, limitLine.since);
+      "Connections at their limit of %d: %d without their headers closed to make room, from %zu addresses, "
+      "%d newcomers refused (since the last line).",
+      host.getOptions().maxConnections, madeRoomSince, roomPeers.size(), limitLine.since);
   limitLine.logged = now;
   limitLine.since = 0;
   madeRoomSince = 0;
+  roomPeers.clear();
   return line;
 }
 
 int WebServer::bind(const std::string& address, int port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  if (inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) return -1;
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_in a4{};
+  sockaddr_in6 a6{};
+  a4.sin_family = AF_INET;
+  a4.sin_port = htons(static_cast<uint16_t>(port));
+  a6.sin6_family = AF_INET6;
+  a6.sin6_port = a4.sin_port;
+  const bool v4 = inet_pton(AF_INET, address.c_str(), &a4.sin_addr) == 1;
+  if (!v4 && inet_pton(AF_INET6, address.c_str(), &a6.sin6_addr) != 1) return -1;
+  auto* a = v4 ? reinterpret_cast<sockaddr*>(&a4) : reinterpret_cast<sockaddr*>(&a6);
+  socklen_t length = v4 ? sizeof a4 : sizeof a6;
+  const int fd = socket(a->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  const int on = 1;
+  const int on = 1, off = 0;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  socklen_t length = sizeof a;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, SOMAXCONN) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+  // :: is every address of both families, whatever the system's default.
+  if (!v4) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+  if (::bind(fd, a, length) != 0 || listen(fd, SOMAXCONN) != 0 || getsockname(fd, a, &length) != 0) {
     close(fd);
     return -1;
   }
   if (listenFd >= 0) close(listenFd);
   listenFd = fd;
-  return ntohs(a.sin_port);
+  return ntohs(v4 ? a4.sin_port : a6.sin6_port);
 }
 
 bool WebServer::start() {
@@ -571,23 +705,27 @@ std::vector<std::string> WebServer::sweep(Clock::time_point now) {
   for (Connection* conn : open) {
     if (conn->ended || conn->answering) continue;
     std::string line;
-    if (!conn->begun && now > conn->accepted + durationOf(std::min(o.headerSeconds, o.requestSeconds))) {
+    if (!conn->begun) {
+      if (now <= conn->accepted + durationOf(std::min(o.headerSeconds, o.requestSeconds))) continue;
       line = Kiv::format("Connection from %s cut off: no whole request head within %g s.", conn->peer.c_str(),
                          std::min(o.headerSeconds, o.requestSeconds));
-    } else if (now > conn->accepted + durationOf(o.requestSeconds)) {
-      line = Kiv::format("%s %s from %s: %d (cut off: longer than %g s)", shown(conn->method).c_str(),
-                         shown(conn->path).c_str(), conn->sender.c_str(), REQUEST_TIMEOUT, o.requestSeconds);
+    } else if (now > conn->deadline) {
+      line = Kiv::format("%s %s from %s: %d (cut off: longer than %.0f s)", shown(conn->method).c_str(),
+                         shown(conn->path).c_str(), conn->sender.c_str(), REQUEST_TIMEOUT,
+                         std::chrono::duration<double>(conn->deadline - conn->accepted).count());
+    } else if (conn->reading && senderClosed(*conn)) {
+      cut(*conn);  // its line comes as it closes
+      continue;
     } else if (conn->reading && o.minBodyRate > 0 &&
-               now > conn->bodyStarted + durationOf(o.bodyGraceSeconds)) {
-      const double elapsed = std::chrono::duration<double>(now - conn->bodyStarted).count();
-      if (static_cast<double>(conn->held) >= static_cast<double>(o.minBodyRate) * elapsed) continue;
-      line = Kiv::format("%s %s from %s: %d (cut off: slower than %llu bytes a second)",
-                         shown(conn->method).c_str(), shown(conn->path).c_str(), conn->sender.c_str(),
-                         REQUEST_TIMEOUT, static_cast<unsigned long long>(o.minBodyRate));
+               now > conn->bodyStarted + durationOf(o.bodyGraceSeconds) && belowFloor(*conn, now)) {
+      line =
+          Kiv::format("%s %s from %s: %d (cut off: slower than %llu bytes a second over %g s)",
+                      shown(conn->method).c_str(), shown(conn->path).c_str(), conn->sender.c_str(),
+                      REQUEST_TIMEOUT, static_cast<unsigned long long>(o.minBodyRate), o.bodyWindowSeconds);
     } else {
       continue;
     }
-    cut(*conn);
+    cutOff(*conn, REQUEST_TIMEOUT);
     if (conn->logged) continue;
     conn->logged = true;
     lines.push_back(line);

@@ -1,15 +1,21 @@
 // The web host on HTTP (libmicrohttpd): a few threads, each an event loop (epoll) over its share
 // of the connections, so a slow or idle peer holds no thread and costs only its memory, which is
-// bounded: connections in all, requests open from one sender (counted once their headers are in),
-// the request line and headers by a per-connection memory limit and a deadline of their own
-// (--header-seconds), and the body bytes being read at once, spent as they arrive, with one large
-// body a sender at a time. What the database answers is answered on a thread of its own, so the
-// pages never wait for an upload. At the connection limit the oldest connection that has not finished its
-// headers makes room for a new one. A request has its time from its connection on
-// (--request-seconds), which no trickle renews, and a body slower than --min-body-rate past its
-// grace is cut off; each path answers its own method and refuses the others (405); a form's body
-// bound is checked from its Content-Length before any of it is read; every request gets one line
-// in the log, with the sender's address.
+// bounded: connections in all, those that have waited a second without their headers from one peer
+// address (a few, checked as each starts; the trusted proxy's are not, as it names no sender before
+// its headers),
+// requests open from one sender (counted once their headers are in), the request line and headers
+// by a per-connection memory limit and a deadline of their own (--header-seconds), and the body
+// bytes being read at once, spent as they arrive, with one large body a sender at a time. What the
+// database answers is answered on a thread of its own, so the pages never wait for an upload. At
+// the connection limit the peer that holds the most connections without their headers gives its
+// oldest for a newcomer. A request has its time from its connection on (--request-seconds), which
+// no trickle renews, and a body at least its length at the floor of pace past its grace; a body
+// slower than --min-body-rate over its last --body-window-seconds past its grace is cut off, and a
+// request cut off mid-body is told so (408, or 503 for the bound of bodies) where its socket takes
+// it. A crash report that ends without its answer gives its sender's quota back. Each path answers
+// its own method and refuses the others (405); a form's body bound is checked from its
+// Content-Length before any of it is read; every request gets one line in the log, with the
+// sender's address.
 #pragma once
 
 #include <atomic>
@@ -17,6 +23,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,6 +47,12 @@ class WebServer {
   // Connections that each serving thread may hold past --max-connections: those that made room for
   // newcomers, until they are closed.
   static constexpr int ROOM_PER_THREAD = 16;
+  // Connections that have waited IDLE_AFTER without their headers that one peer address (an IPv6
+  // one by its /64) may hold: a browser's few, never the host's. Younger ones do not count: a burst
+  // of requests from one address (a household, a benchmark) is on its way by then.
+  static constexpr int WAITING_PER_PEER = 8;
+  static constexpr std::chrono::milliseconds IDLE_AFTER{1000};
+  static constexpr int PEER_IPV6_BITS = 64;
 
   explicit WebServer(WebHost& host);
   ~WebServer();
@@ -49,7 +62,8 @@ class WebServer {
   // The files it may hold beyond --max-connections: the connections making room.
   static int roomBeyondLimit(int threads) { return ROOM_PER_THREAD * threads; }
 
-  // The port it listens on (any when 0), or -1 when it cannot listen there.
+  // The port it listens on (any when 0) at an IPv4 or IPv6 address (:: takes IPv4 too), or -1 when
+  // it cannot listen there.
   int bind(const std::string& address, int port);
   // Serves on threads of its own from when it returns true until stop().
   bool start();
@@ -71,12 +85,17 @@ class WebServer {
   // Hands a form read whole to the answering thread, the connection suspended until its answer is
   // ready; false once that thread has stopped.
   bool answerLater(Connection& conn, MHD_Connection* c);
-  void release(Connection& conn);
+  bool release(Connection& conn);
   std::vector<std::string> sweep(Clock::time_point now);
+  std::string admitWaiting(Connection& newcomer);
+  void stopWaiting(Connection& conn);
   std::string makeRoom(Connection& newcomer);
   void cut(Connection& conn);
+  void cutOff(Connection& conn, int status);
+  bool belowFloor(Connection& conn, Clock::time_point now);
+  bool senderClosed(Connection& conn);
   std::string noteRefusedSender(const std::string& sender, Clock::time_point now);
-  std::string noteLimit(bool madeRoom, Clock::time_point now);
+  std::string noteLimit(const Connection* madeRoom, Clock::time_point now);
 
   friend struct WebServerCalls;
 
@@ -105,7 +124,9 @@ class WebServer {
   std::condition_variable wake;
   bool stopping = false;
   std::unordered_set<Connection*> open;
-  int ending = 0;                                    // open ones cut off, not yet closed
+  int ending = 0;  // open ones cut off, not yet closed
+  // The connections without their headers of each peer address, oldest first.
+  std::unordered_map<std::string, std::list<Connection*>> waiting;
   std::unordered_map<std::string, int> perSender;    // requests with their headers in
   std::unordered_map<std::string, int> largeBodies;  // large bodies being read
   struct Refusals {
@@ -113,7 +134,10 @@ class WebServer {
     int since = 0;
   };
   std::unordered_map<std::string, Refusals> refusedSenders;
-  Refusals limitLine;
+  // The lines of the connection limit and of the bound of a peer's connections without headers,
+  // with the peers that gave way since.
+  Refusals limitLine, waitingLine;
   int madeRoomSince = 0;
+  std::unordered_set<std::string> roomPeers, waitingPeers;
   size_t heldBodies = 0;
 };

@@ -16,6 +16,7 @@
 #include "engine/core/Logger.h"
 #include "platform/Sys.h"
 #include "tools/common/ServiceLog.h"
+#include "tools/webhost/IpText.h"
 #include "tools/webhost/WebHost.h"
 #include "tools/webhost/WebServer.h"
 
@@ -93,11 +94,12 @@ int serve(WebHost& host, const WebHost::Options& options, ServiceLog& log) {
   WebServer server(host);
   const int port = server.bind(options.bindAddress, options.port);
   if (port < 0) {
-    KIV_LOG("Cannot listen on %s:%d.", options.bindAddress.c_str(), options.port);
-    std::fprintf(stderr, "webhost: cannot listen on %s:%d\n", options.bindAddress.c_str(), options.port);
+    const std::string where = ip_text::withPort(options.bindAddress, options.port);
+    KIV_LOG("Cannot listen on %s.", where.c_str());
+    std::fprintf(stderr, "webhost: cannot listen on %s\n", where.c_str());
     return 1;
   }
-  const std::string where = options.bindAddress + ":" + std::to_string(port);
+  const std::string where = ip_text::withPort(options.bindAddress, port);
   plat::sys::listenForCloseRequests("VQ4Yorn web host " + where);
   if (!server.start()) {
     KIV_LOG("Cannot serve on %s.", where.c_str());

@@ -16,8 +16,8 @@ namespace {
 struct Store {
   explicit Store(CrashStore::Limits limits = {10}) : store(database, folder, limits) {}
   CrashStore::Result keep(const std::vector<std::pair<std::string, std::string>>& files,
-                          int64_t received = 1000) {
-    return store.keep(files, received, &number, &error);
+                          int64_t received = 1000, const std::string& sender = "198.51.100.1") {
+    return store.keep(files, sender, received, &number, &error, &replaced);
   }
   std::vector<int64_t> numbers() {
     std::vector<int64_t> out;
@@ -31,6 +31,7 @@ struct Store {
   const std::string folder = dir.path() + "/crashes";
   CrashStore store;
   int64_t number = 0;
+  int replaced = 0;
   std::string error;
 };
 
@@ -92,6 +93,89 @@ TEST(CrashStore, HoldsAtMostItsBytes) {
   EXPECT_EQ(s.keep({{"crashLog", std::string(41, 'l')}}), CrashStore::Result::FULL);
   EXPECT_EQ(s.keep({{"crashLog", std::string(40, 'l')}}), CrashStore::Result::KEPT);
   EXPECT_TRUE(s.store.full());
+}
+
+// A full store: a report takes the place of the oldest report of the sender that holds the most
+// (the oldest report first among senders that hold as many), only while that sender holds more than
+// the newcomer does.
+TEST(CrashStore, AFullStoreGivesThePlaceOfTheOldestReportOfTheSenderThatHoldsTheMost) {
+  Store s({4});
+  for (const char* sender : {"a", "a", "a", "b"})
+    ASSERT_EQ(s.keep({{"crashLog", "log"}}, 1000, sender), CrashStore::Result::KEPT);
+  const struct {
+    const char* sender;
+    CrashStore::Result result;
+    std::vector<int64_t> numbers;  // kept after it
+  } steps[] = {
+      {"c", CrashStore::Result::KEPT, {2, 3, 4, 5}},  // a holds 3
+      {"b", CrashStore::Result::KEPT, {3, 4, 5, 6}},  // a holds 2, b 1
+      {"a", CrashStore::Result::KEPT, {3, 5, 6, 7}},  // b holds 2, a 1
+      {"c", CrashStore::Result::KEPT, {5, 6, 7, 8}},  // a holds 2: 3 and 7
+      {"d", CrashStore::Result::KEPT, {6, 7, 8, 9}},  // c holds 2: 5 and 8
+      {"b", CrashStore::Result::FULL, {6, 7, 8, 9}},  // every sender holds one
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.sender) + " after " + std::to_string(s.numbers().back()));
+    EXPECT_EQ(s.keep({{"crashLog", "log"}}, 1000, step.sender), step.result);
+    EXPECT_EQ(s.numbers(), step.numbers);
+  }
+  EXPECT_FALSE(s.store.hasRoom(3, "a"));
+  EXPECT_TRUE(s.store.hasRoom(3, "e"));
+  EXPECT_EQ(s.store.senders(), 4);
+  for (int64_t gone : {1, 2, 3, 4, 5}) EXPECT_FALSE(s.has(std::to_string(gone) + ".log")) << gone;
+  EXPECT_TRUE(s.has("9.log"));
+}
+
+// Past the bound of bytes, as many of the oldest reports go as the newcomer's bytes need; a report
+// whose files cannot be written leaves every one of them, files and all.
+TEST(CrashStore, AReportTakesThePlacesItsBytesNeedAndAFailedOneTakesNone) {
+  Store s({10, 100});
+  ASSERT_EQ(s.keep({{"crashLog", std::string(30, 'l')}}, 1000, "a"), CrashStore::Result::KEPT);
+  ASSERT_EQ(s.keep({{"crashLog", std::string(30, 'l')}}, 1000, "b"), CrashStore::Result::KEPT);
+  ASSERT_EQ(s.keep({{"crashLog", std::string(30, 'l')}}, 1000, "c"), CrashStore::Result::KEPT);
+  std::filesystem::create_directory(s.folder + "/4.jpg");
+  EXPECT_EQ(
+      s.keep({{"crashLog", std::string(40, 'l')}, {"crashScreenshot", std::string(30, 's')}}, 1000, "d"),
+      CrashStore::Result::FAILED);
+  EXPECT_EQ(s.numbers(), (std::vector<int64_t>{1, 2, 3}));
+  for (const char* kept : {"1.log", "2.log", "3.log"}) EXPECT_TRUE(s.has(kept)) << kept;
+  ASSERT_EQ(
+      s.keep({{"crashLog", std::string(40, 'l')}, {"crashScreenshot", std::string(30, 's')}}, 1000, "d"),
+      CrashStore::Result::KEPT);
+  EXPECT_EQ(s.replaced, 2);
+  EXPECT_EQ(s.numbers(), (std::vector<int64_t>{3, 5}));
+  EXPECT_EQ(s.store.bytes(), 100);
+  EXPECT_FALSE(s.has("1.log"));
+  EXPECT_FALSE(s.has("2.log"));
+  // More than the store's bytes: no place is enough.
+  EXPECT_FALSE(s.store.hasRoom(101, "e"));
+  EXPECT_EQ(s.keep({{"crashLog", std::string(101, 'l')}}, 1000, "e"), CrashStore::Result::FULL);
+}
+
+// An index made before senders were noted: its reports stay, each of a sender of its own, and the
+// store adds to it.
+TEST(CrashStore, AnIndexWithoutSendersKeepsItsReportsEachOfASenderOfItsOwn) {
+  TempDir dir;
+  Database database(":memory:");
+  database.execute(
+      "CREATE TABLE crash_reports (number INTEGER PRIMARY KEY AUTOINCREMENT, received INTEGER NOT NULL);"
+      "CREATE TABLE crash_files (report INTEGER NOT NULL REFERENCES crash_reports (number),"
+      " field TEXT NOT NULL, file TEXT NOT NULL, bytes INTEGER NOT NULL);"
+      "INSERT INTO crash_reports (received) VALUES (100), (200);"
+      "INSERT INTO crash_files VALUES (1, 'crashLog', '1.log', 3), (2, 'crashLog', '2.log', 3);");
+  CrashStore store(database, dir.path() + "/crashes", {3});
+  EXPECT_EQ(store.count(), 2);
+  EXPECT_EQ(store.senders(), 2);
+  int64_t number = 0;
+  std::string error;
+  ASSERT_EQ(store.keep({{"crashLog", "log"}}, "a", 300, &number, &error), CrashStore::Result::KEPT);
+  EXPECT_EQ(number, 3);
+  // Full: each of the first two holds one, as "a" does.
+  EXPECT_EQ(store.keep({{"crashLog", "log"}}, "a", 400, &number, &error), CrashStore::Result::FULL);
+  ASSERT_EQ(store.keep({{"crashLog", "log"}}, "b", 400, &number, &error), CrashStore::Result::KEPT);
+  std::vector<int64_t> numbers;
+  for (const CrashStore::Report& r : store.list()) numbers.push_back(r.number);
+  EXPECT_EQ(numbers, (std::vector<int64_t>{2, 3, 4}));
 }
 
 TEST(CrashStore, AFolderThatCannotBeMadeIsAnErrorOfItsOwn) {

@@ -397,6 +397,46 @@ TEST_F(WebHostTest, ARefusedCrashReportGivesItsQuotaBack) {
   EXPECT_EQ(post(HTTPfile::PATH_CRASH_REPORT, {{"crashLog", "crash.VQ4Yorn.log", kCrashLog}}).status, 429);
 }
 
+// A store filled by a crowd of senders, one report each, takes a new sender's report in the place of
+// the oldest; a sender that holds as many as any other is refused, and the log says so once a
+// minute with the count of senders. The index and the files stay one.
+TEST_F(WebHostTest, AFullStoreTakesANewSendersReportInThePlaceOfTheOldestOfThoseThatHoldTheMost) {
+  WebHost::Options options;
+  options.maxCrashReports = 10;
+  options.trustProxy = "127.0.0.1";
+  start(options);
+  auto sendFrom = [&](const std::string& site) {
+    return httpRequest(port, "POST", HTTPfile::PATH_CRASH_REPORT,
+                       {"Content-Type: " + kMultipart, "X-Forwarded-For: 2001:db8:" + site + "::1"},
+                       formBody({{"crashLog", "crash.VQ4Yorn.log", kCrashLog}}));
+  };
+  for (int i = 1; i <= 10; ++i) ASSERT_EQ(sendFrom(std::to_string(i)).status, 200) << i;
+  const HttpReply newcomer = sendFrom("ffff");
+  EXPECT_EQ(newcomer.status, 200) << newcomer.raw;
+  EXPECT_EQ(newcomer.body, "Thank you! Your report is number 11.");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(sendFrom("2").status, 503);
+  std::vector<int64_t> numbers;
+  std::set<std::string> named;
+  for (const CrashStore::Report& r : host->getCrashes().list()) {
+    numbers.push_back(r.number);
+    for (const CrashStore::StoredFile& f : r.files) named.insert(std::filesystem::path(f.path).filename());
+  }
+  EXPECT_EQ(numbers, (std::vector<int64_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(crashFiles(), named);
+  const std::string log = engine.readFile("VQ4Yorn.log");
+  EXPECT_NE(
+      log.find(
+          "Crash report 11 from 2001:db8:ffff::1: 1 files, in the place of 1 of senders that held more."),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(occurrences(log,
+                        "Crash report from 2001:db8:2::1 refused, 1 refused since the last line: the store "
+                        "holds 10 reports of 10 from 10 senders"),
+            1u)
+      << log;
+  EXPECT_EQ(occurrences(log, " refused, "), 1u) << log;
+}
+
 // What a host stopped in the middle of a report left, files that no report names and temporary
 // ones, goes when the next host starts; the reports it kept stay, and their numbers are never given
 // again.
@@ -526,6 +566,34 @@ TEST_F(WebHostTest, UploadsAndPagesAtOnceOnSeveralThreadsLoseNothing) {
   EXPECT_EQ(badPages, 0);
   EXPECT_NE(httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE).body.find("900 entries in all."),
             std::string::npos);
+}
+
+// A sender answered for its upload finds its entry on its next read of the page, while other
+// readers keep the serving threads busy with the page.
+TEST_F(WebHostTest, AnUploadAnsweredIsOnTheNextReadOfThePageUnderLoad) {
+  WebHost::Options options;
+  options.scoresPerHour = 1000000;
+  options.threads = 4;
+  start(options);
+  std::atomic<bool> done{false};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 6; ++i)
+    readers.emplace_back([&] {
+      while (!done) httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE);
+    });
+  int stale = 0;
+  constexpr int kUploads = 150;
+  for (int n = 0; n < kUploads; ++n) {
+    Record r;
+    const std::string name = "rw" + std::to_string(n);
+    setHighScore(r.settings, 0, name, 100000 + n, 10, 1, static_cast<uint32_t>(1700000000 + n));
+    ASSERT_EQ(postForm(port, HTTPfile::PATH_HIGHSCORE_UPLOAD, scoreForm(r.bytes()), "127.0.2.1").status, 200);
+    const HttpReply page = httpRequest(port, "GET", WebHost::PATH_SCORE_TABLE, {}, "", "127.0.2.1");
+    if (page.body.find("<td>" + name + "</td>") == std::string::npos) ++stale;
+  }
+  done = true;
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(stale, 0) << "of " << kUploads;
 }
 
 // Without its checkpoints the database's write-ahead log grows by every upload, past any disk.

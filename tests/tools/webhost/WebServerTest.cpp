@@ -69,7 +69,7 @@ class Host {
     options.helpPage = engine.folder() + "/none.htm";
     host = std::make_unique<WebHost>(options, engine.folder());
     server = std::make_unique<WebServer>(*host);
-    port = server->bind("127.0.0.1", 0);
+    port = server->bind(options.bindAddress, 0);
     started = port > 0 && server->start();
   }
   ~Host() { server->stop(); }
@@ -84,6 +84,15 @@ class Host {
   int sendsACrashReport(const std::string& from = "127.0.0.1") {
     return postForm(port, HTTPfile::PATH_CRASH_REPORT, crashReport(), from).status;
   }
+
+  // Whether the sender has exactly one crash report left of its hour: the first is taken, once the
+  // host has settled whatever ended before (a refused one costs nothing, so it may be asked again),
+  // and the next is refused.
+  bool hasOneCrashReportLeft(const std::string& from) {
+    return pollUntil([&] { return sendsACrashReport(from) == 200; }) && sendsACrashReport(from) == 429;
+  }
+
+  std::string log() const { return engine.readFile("VQ4Yorn.log"); }
 
   TestEngine engine;
   std::unique_ptr<WebHost> host;
@@ -104,6 +113,13 @@ std::unique_ptr<RawConnection> heldPost(int port, const std::string& path, size_
   c->send(head("POST", path, headers));
   pollUntil([&] { return c->received().find("\r\n\r\n") != std::string::npos || c->closedWithin(0.01); });
   return c;
+}
+
+// A body sent 100 bytes each 50 ms, 2 KB a second, for up to a minute: whether the host cut it off.
+bool trickledUntilCut(RawConnection& c) {
+  bool cut = false;
+  for (int i = 0; i < 1200 && !cut; ++i) cut = !c.send(std::string(100, 'x')) || c.closedWithin(0.05);
+  return cut;
 }
 
 // Connections that each send a byte of their request's header now and then, never ending it, on
@@ -131,6 +147,46 @@ class Tricklers {
   std::atomic<bool> done{false}, alive{true};
   std::thread thread;
 };
+
+// Honest clients from addresses of their own, all at once, each sending its connection test half a
+// second after its connection (a lossy link, a request written in pieces, a proxy that connects
+// early); how many were answered.
+int answeredAfterHalfASecond(int port, const std::vector<std::string>& from) {
+  std::atomic<int> answered{0};
+  std::vector<std::thread> clients;
+  for (const std::string& address : from)
+    clients.emplace_back([&, address] {
+      RawConnection c(port, address);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const std::string body = netTestBody();
+      c.send(head("POST", HTTPfile::PATH_NETTEST,
+                  {kFormType, "Content-Length: " + std::to_string(body.size())}) +
+             body);
+      const HttpReply r = c.reply();
+      if (r.status == 200 && r.body == kMaster) ++answered;
+    });
+  for (std::thread& t : clients) t.join();
+  return answered;
+}
+
+// A crash report of `size` bytes of traffic sent at 50 KB a second, 5 KB each tenth of a second,
+// pausing `pause` after its first 50 KB and stopping there for good when `stall`; the reply.
+HttpReply reportAt50KBps(int port, size_t size, std::chrono::milliseconds pause, bool stall = false) {
+  const std::string body = formBody(
+      {crashReport()[0], {"crashNetTraffic", "crash.VQ4Yorn.net", std::string(size, 'n')}}, kBoundary);
+  RawConnection c(port);
+  c.send(head("POST", HTTPfile::PATH_CRASH_REPORT,
+              {kFormType, "Content-Length: " + std::to_string(body.size())}));
+  for (size_t at = 0; at < body.size(); at += 5000) {
+    if (at == 50000) {
+      if (stall) break;
+      std::this_thread::sleep_for(pause);
+    }
+    if (!c.send(body.substr(at, 5000))) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return c.reply();
+}
 
 // The head of a crash report of the largest size, without its body: the reply that comes all the same.
 HttpReply crashReportHead(int port) {
@@ -172,7 +228,10 @@ const Attack kAttacks[] = {
        EXPECT_TRUE(tricklers.open());
      }},
     {"a part header a byte at a time is cut off at the request's time",
-     [](WebHost::Options& o) { o.requestSeconds = 0.5; },
+     [](WebHost::Options& o) {
+       o.requestSeconds = 0.5;
+       o.minBodyRate = 0;
+     },
      [](Host& h) {
        RawConnection c(h.port);
        ASSERT_TRUE(c.send(head("POST", HTTPfile::PATH_CRASH_REPORT, {kFormType, "Content-Length: 1000000"})));
@@ -240,15 +299,15 @@ const Attack kAttacks[] = {
        std::vector<std::unique_ptr<RawConnection>> held, idle;
        for (int i = 0; i < 4; ++i)
          held.push_back(heldPost(h.port, HTTPfile::PATH_NETTEST, 1000, "127.0.0.3"));
-       for (int i = 0; i < 8; ++i) idle.push_back(std::make_unique<RawConnection>(h.port, "127.0.0.3"));
-       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= 12; }));
+       for (int i = 0; i < 7; ++i) idle.push_back(std::make_unique<RawConnection>(h.port, "127.0.0.3"));
+       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= 11; }));
        const HttpReply fifth =
            httpRequest(h.port, "POST", HTTPfile::PATH_NETTEST, {kFormType}, netTestBody(), "127.0.0.3");
        EXPECT_EQ(fifth.status, 429) << fifth.raw;
        EXPECT_EQ(fifth.body, "Too many connections from here. Please try again later.");
        EXPECT_TRUE(h.answersHonestly("127.0.0.4"));
        held.pop_back();
-       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() == 11; }));
+       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() == 10; }));
        EXPECT_TRUE(h.answersHonestly("127.0.0.3"));
      }},
     {"64 requests at once through the proxy, each from a sender of its own: every one is answered",
@@ -301,6 +360,112 @@ const Attack kAttacks[] = {
        RawConnection newcomer(h.port, "127.0.0.9");
        EXPECT_TRUE(newcomer.closedWithin(kPatienceSeconds));
        for (auto& c : held) EXPECT_FALSE(c->closedWithin(0));
+     }},
+    {"16 page requests at once from one address, again and again: every one is answered", nullptr,
+     [](Host& h) {
+       std::atomic<int> answered{0};
+       std::vector<std::thread> clients;
+       for (int c = 0; c < 16; ++c)
+         clients.emplace_back([&] {
+           for (int i = 0; i < 20; ++i)
+             answered +=
+                 httpRequest(h.port, "GET", WebHost::PATH_SCORE_TABLE, {}, "", "127.0.10.1").status == 200;
+         });
+       for (std::thread& t : clients) t.join();
+       EXPECT_EQ(answered, 16 * 20);
+     }},
+    {"idle connections churned at a limit of 32, by one peer (2,000, its newest 64 kept) or by 8 (8 each): "
+     "honest requests sent half a second after their connections are answered",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.headerSeconds = 3600;
+       o.maxConnections = 32;
+     },
+     [](Host& h) {
+       const struct {
+         int peers, least;
+         size_t kept;
+         std::chrono::microseconds every;
+       } floods[] = {{1, 2000, 64, std::chrono::microseconds(0)}, {8, 250, 8, std::chrono::milliseconds(2)}};
+       for (const auto& f : floods) {
+         SCOPED_TRACE(f.peers);
+         int answered = 0;
+         {
+           std::vector<std::unique_ptr<ConnectionChurn>> churners;
+           for (int i = 0; i < f.peers; ++i)
+             churners.push_back(std::make_unique<ConnectionChurn>(h.port, "127.0.7." + std::to_string(10 + i),
+                                                                  f.least, f.kept, f.every));
+           ASSERT_TRUE(pollUntil([&] { return churners.back()->opened() >= 50; }));
+           answered = answeredAfterHalfASecond(h.port, {"127.0.7.2", "127.0.7.3", "127.0.7.4", "127.0.7.5"});
+         }
+         EXPECT_EQ(answered, 4);
+       }
+       EXPECT_TRUE(pollUntil([&] {
+         return h.log().find("Connections at their limit of 32: ") != std::string::npos;
+       })) << "the limit was met";
+     }},
+    {"an address's ninth connection without headers is closed at once once eight have waited a second, but "
+     "the trusted proxy's; at the connection limit the address holding the most gives its oldest, the proxy "
+     "last",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.headerSeconds = 3600;
+       o.maxConnections = 24;
+       o.trustProxy = "127.0.0.1";
+     },
+     [](Host& h) {
+       auto openNow = [](const std::vector<std::unique_ptr<RawConnection>>& cs) {
+         int n = 0;
+         for (auto& c : cs) n += c->closedWithin(0) ? 0 : 1;
+         return n;
+       };
+       // Each one in before the next, so that the host's order of them is theirs.
+       auto connect = [&h](std::vector<std::unique_ptr<RawConnection>>& to, const std::string& from) {
+         const int before = h.server->openConnections();
+         to.push_back(std::make_unique<RawConnection>(h.port, from));
+         return pollUntil([&] { return h.server->openConnections() == before + 1; });
+       };
+       std::vector<std::unique_ptr<RawConnection>> lone, proxy, many, others;
+       ASSERT_TRUE(connect(lone, "127.0.8.2"));
+       for (int i = 0; i < 10; ++i) ASSERT_TRUE(connect(proxy, "127.0.0.1"));
+       for (int i = 0; i < 8; ++i) ASSERT_TRUE(connect(many, "127.0.8.1"));
+       // Only a lower bound of time matters here: the connections' waits only grow.
+       std::this_thread::sleep_for(WebServer::IDLE_AFTER + std::chrono::milliseconds(100));
+       many.push_back(std::make_unique<RawConnection>(h.port, "127.0.8.1"));
+       proxy.push_back(std::make_unique<RawConnection>(h.port, "127.0.0.1"));
+       EXPECT_TRUE(many.back()->closedWithin(kPatienceSeconds));
+       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() == 20; }));
+       EXPECT_TRUE(pollUntil([&] {
+         return h.log().find(
+                    "Connections waiting for their headers past 8 from one address: 1 newcomers closed, "
+                    "from 1 addresses") != std::string::npos;
+       })) << h.log();
+       for (int i = 0; i < 4; ++i) ASSERT_TRUE(connect(others, "127.0.8." + std::to_string(10 + i)));
+       others.push_back(std::make_unique<RawConnection>(h.port, "127.0.8.14"));
+       // 25 on a limit of 24: the eight's oldest gives way; the oldest of all (the lone one) and the
+       // proxy's, more than any, stay.
+       EXPECT_TRUE(many[0]->closedWithin(kPatienceSeconds));
+       EXPECT_EQ(openNow(lone), 1);
+       EXPECT_EQ(openNow(proxy), 11);
+       EXPECT_EQ(openNow(others), 5);
+       EXPECT_EQ(openNow(many), 7);
+     }},
+    {"a 150 KB crash report at 50 KB a second with a pause is taken past the request's second; one that "
+     "stalls is told 408",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 1;
+       o.minBodyRate = 10 << 10;
+       o.bodyGraceSeconds = 0.5;
+       o.bodyWindowSeconds = 2;
+     },
+     [](Host& h) {
+       const HttpReply taken = reportAt50KBps(h.port, 150000, std::chrono::milliseconds(500));
+       EXPECT_EQ(taken.status, 200) << taken.raw;
+       EXPECT_EQ(taken.body, "Thank you! Your report is number 1.");
+       const HttpReply stalled = reportAt50KBps(h.port, 150000, {}, true);
+       EXPECT_EQ(stalled.status, 408) << stalled.raw;
+       EXPECT_EQ(stalled.body, "The request was too slow. Please try again.\r\n");
+       EXPECT_EQ(h.host->getCrashes().count(), 1);
      }},
     {"a Range of the score page: the page once, whole", nullptr,
      [](Host& h) {
@@ -397,6 +562,8 @@ const Attack kAttacks[] = {
        EXPECT_EQ(held[0]->received().find("HTTP/1.1 200"), std::string::npos);
        ASSERT_TRUE(pollUntil([&] { return h.server->heldBodyBytes() == 79 * kMiB; }));
        EXPECT_EQ(h.sendsACrashReport("127.0.2.7"), 200);
+       // What the one cut off took of its sender's quota came back.
+       EXPECT_TRUE(h.hasOneCrashReportLeft("127.0.2.1"));
      }},
     {"five slow crash reports from two addresses: one large body a sender at a time, every other post taken",
      [](WebHost::Options& o) {
@@ -434,11 +601,7 @@ const Attack kAttacks[] = {
      },
      [](Host& h) {
        auto slow = heldPost(h.port, HTTPfile::PATH_CRASH_REPORT, 1000000, "127.0.6.1");
-       bool cut = false;
-       // 100 bytes each 50 ms, 2 KB a second, for up to a minute.
-       for (int i = 0; i < 1200 && !cut; ++i)
-         cut = !slow->send(std::string(100, 'x')) || slow->closedWithin(0.05);
-       EXPECT_TRUE(cut);
+       EXPECT_TRUE(trickledUntilCut(*slow));
        EXPECT_EQ(slow->received().find("HTTP/1.1 200"), std::string::npos) << slow->received();
        EXPECT_EQ(h.sendsACrashReport("127.0.6.1"), 200);
      }},
@@ -524,6 +687,55 @@ TEST(WebServer, HoldsAgainstEachAttackAndAnswersAnHonestGameThroughout) {
     Host h(options);
     ASSERT_TRUE(h.started);
     a.run(h);
+  }
+}
+
+// Each way a crash report can end without its answer gives back what admitting it took: its
+// sender, which has one report taken of its two an hour, has exactly one left after it.
+TEST(WebServer, ACrashReportThatEndsWithoutItsAnswerSpendsNoneOfItsSendersQuota) {
+  const struct {
+    const char* what;
+    std::function<void(WebHost::Options&)> options;
+    std::function<void(Host&)> end;  // of a report from 127.0.9.1
+  } ways[] = {
+      {"closed by its sender in its middle, four times", nullptr,
+       [](Host& h) {
+         for (int i = 0; i < 4; ++i) {
+           ASSERT_TRUE(
+               heldPost(h.port, HTTPfile::PATH_CRASH_REPORT, 2000, "127.0.9.1")->send(std::string(100, 'x')));
+           ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() == 0; }));
+         }
+       }},
+      {"cut off below the floor of pace",
+       [](WebHost::Options& o) {
+         o.minBodyRate = 10 << 10;
+         o.bodyGraceSeconds = 0.3;
+       },
+       [](Host& h) {
+         ASSERT_TRUE(trickledUntilCut(*heldPost(h.port, HTTPfile::PATH_CRASH_REPORT, 1000000, "127.0.9.1")));
+       }},
+      {"cut off at its time, and told so",
+       [](WebHost::Options& o) {
+         o.minBodyRate = 0;
+         o.requestSeconds = 0.5;
+       },
+       [](Host& h) {
+         auto held = heldPost(h.port, HTTPfile::PATH_CRASH_REPORT, 2000, "127.0.9.1");
+         ASSERT_TRUE(held->send(std::string(100, 'x')));
+         const HttpReply r = held->reply();
+         EXPECT_EQ(r.status, 408) << r.raw;
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    WebHost::Options options;
+    options.crashesPerHour = 2;
+    if (way.options) way.options(options);
+    Host h(options);
+    ASSERT_TRUE(h.started);
+    ASSERT_EQ(h.sendsACrashReport("127.0.9.1"), 200);
+    way.end(h);
+    EXPECT_TRUE(h.hasOneCrashReportLeft("127.0.9.1"));
   }
 }
 
