@@ -63,8 +63,11 @@ const char kUsage[] =
     "or from a new socket of its address before the report came, so a player that played its game\n"
     "or left is never charged. An IP address with a no-show from another that counts is met after\n"
     "every other partner: a player of an address without one meets it only once it has waited 3 s\n"
-    "without such a partner. An IP address charged with no-shows by three other IP addresses within\n"
-    "ten minutes is offered to nobody while they stand.\n"
+    "without such a partner. Of the others, one whose IP address was matched less than 4 s ago with a\n"
+    "waiting player, and no report has said how that went, is met only when no other is there, so\n"
+    "that two players searching at once do not both meet an address that may never answer. An IP\n"
+    "address charged with no-shows by three other IP addresses within ten minutes is offered to\n"
+    "nobody while they stand.\n"
     "A player, waiting or running a game, is listed only once its heartbeat carries the token of\n"
     "its address, which the registered reply gives and the game sends back at once. A heartbeat\n"
     "without it is answered with that reply and changes nothing else, so a sender that cannot read\n"
@@ -344,9 +347,13 @@ Player* MasterServer::partnerFor(const Player& self, bool hosts, double now) {
   };
   // A player whose address has no standing no-show meets such players first: one of an address
   // with a standing no-show only once it has waited CLEAN_WAIT without them, the first of those met.
-  const bool selfClean = !history.hasNoShow(self.address.getIP(), now);
+  // And of those, one of another address whose last match is unsettled only when there is no
+  // other: two players searching at once do not both meet the one address that may never answer.
+  const uint32_t own = self.address.getIP();
+  const bool selfClean = !history.hasNoShow(own, now);
   auto waitedForClean = [now](const Player& p) { return now >= p.firstSeen + CLEAN_WAIT; };
   Player* found = nullptr;
+  Player* secondChoice = nullptr;
   Player* lastResort = nullptr;
   while ((found = finder->nearest(self, hosts)) != nullptr) {
     const uint32_t ip = found->address.getIP();
@@ -363,6 +370,9 @@ Player* MasterServer::partnerFor(const Player& self, bool hosts, double now) {
     } else if (!selfClean && !history.hasNoShow(ip, now) && !waitedForClean(*found)) {
       finder->remove(*found);
       passed.push_back(found);
+    } else if (ip != own && history.unsettled(ip, now)) {
+      if (secondChoice == nullptr) secondChoice = found;
+      passAddress(ip);
     } else {
       break;
     }
@@ -372,6 +382,7 @@ Player* MasterServer::partnerFor(const Player& self, bool hosts, double now) {
     }
   }
   for (Player* p : passed) finder->update(*p);
+  if (found == nullptr) found = secondChoice;
   return found != nullptr ? found : lastResort;
 }
 

@@ -33,6 +33,18 @@ bool MatchHistory::hasNoShow(uint32_t ip, double now) const {
   return reportersAgainst(ip, now) > 0;
 }
 
+bool MatchHistory::unsettled(uint32_t ip, double now) const {
+  auto found = unsettledMatches.find(ip);
+  return found != unsettledMatches.end() && now < found->second.at + UNSETTLED;
+}
+
+void MatchHistory::settle(uint64_t id, const Meeting& m) {
+  for (uint64_t side : m.side) {
+    auto found = unsettledMatches.find(ipOf(side));
+    if (found != unsettledMatches.end() && found->second.meeting == id) unsettledMatches.erase(found);
+  }
+}
+
 size_t MatchHistory::reportersAgainst(uint32_t ip, double now) const {
   auto found = noShows.find(ip);
   if (found == noShows.end()) return 0;
@@ -85,6 +97,17 @@ void MatchHistory::record(const Player& a, const Player& b, double now) {
   const uint64_t id = firstMatch + matches.size() - 1;
   latestMatch[m.side[0]] = id;
   latestMatch[m.side[1]] = id;
+  if (!m.waited[0] && !m.waited[1]) return;
+  for (uint64_t side : m.side) {
+    while (unsettledOrder.size() >= MEMORY) {
+      auto oldest = unsettledMatches.find(unsettledOrder.front().second);
+      if (oldest != unsettledMatches.end() && oldest->second.at == unsettledOrder.front().first)
+        unsettledMatches.erase(oldest);
+      unsettledOrder.pop_front();
+    }
+    unsettledMatches[ipOf(side)] = {id, now};
+    unsettledOrder.emplace_back(now, ipOf(side));
+  }
 }
 
 void MatchHistory::heardWaiting(const Player& player) {
@@ -125,6 +148,7 @@ MatchHistory::Report MatchHistory::report(const Player& reporter, const NetAddre
     return Report::TOO_SOON;
   }
   m.reported[self] = true;
+  settle(id, m);
   const uint32_t own = reporter.address.getIP(), theirs = partner.getIP();
   remember(addressKey(own), theirs, now);
   if (!m.waited[other]) return Report::PAIR_ONLY;
@@ -195,6 +219,12 @@ void MatchHistory::forgetOld(double now) {
       charges.emplace_back(now, ip);
   }
   while (!meetings.empty() && meetings.front().first + PAIR_PAUSE <= now) dropOldestPair();
+  while (!unsettledOrder.empty() && unsettledOrder.front().first + UNSETTLED <= now) {
+    auto found = unsettledMatches.find(unsettledOrder.front().second);
+    if (found != unsettledMatches.end() && found->second.at == unsettledOrder.front().first)
+      unsettledMatches.erase(found);
+    unsettledOrder.pop_front();
+  }
   // A report comes within its window of its match: a registration before that tells nothing.
   while (!registrationOrder.empty() && registrationOrder.front().first + REPORT_WINDOW <= now) {
     auto found = registrations.find(registrationOrder.front().second);

@@ -19,7 +19,9 @@
 // waited for it. A player that played its game or left does not come back to wait there, so fake
 // reporters cannot charge it. An address has a standing no-show while one from another IP address
 // counts against it within NO_SHOW_PERIOD, and is withheld (offered to nobody) while no-shows from
-// WITHHOLD_REPORTERS IP addresses do. All memories are bounded: past MEMORY the oldest goes.
+// WITHHOLD_REPORTERS IP addresses do. An address's latest match with a waiting player is unsettled
+// until a report settles it, UNSETTLED at most. All memories are bounded: past MEMORY the oldest
+// goes.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +45,9 @@ class MatchHistory {
   // A game's partner wait is 3 s from when it heard of the match: a report sooner than this, with
   // room for the clocks, comes from a game that never waited for its partner.
   static constexpr double REPORT_DELAY = 2.5;
+  // A match of a waiting player is unsettled until a report settles it, or for this long at most: a
+  // game that never heard from its partner says so about 3 s after it heard of the match.
+  static constexpr double UNSETTLED = 4.0;
   static constexpr double NO_SHOW_PERIOD = 600.0;
   static constexpr int WITHHOLD_REPORTERS = 3;
   // The newest reports against one address that are kept, those that count first.
@@ -64,6 +69,8 @@ class MatchHistory {
   bool withheld(uint32_t ip, double now) const;
   // A no-show from another IP address counts against the address.
   bool hasNoShow(uint32_t ip, double now) const;
+  // The address's latest match with a waiting player is unsettled: it may yet prove a no-show.
+  bool unsettled(uint32_t ip, double now) const;
   double matchesLeft(uint32_t ip, double now) const;
   // Whether the player keeps away from every player of the address: it waits after meeting it
   // lately, or either address reported the other's no-show lately.
@@ -140,6 +147,15 @@ class MatchHistory {
   uint64_t firstMatch = 0;
   std::unordered_map<uint64_t, uint64_t> latestMatch;         // of each player
   std::unordered_map<uint32_t, std::vector<NoShow>> noShows;  // by the address that never answered
+  // Each address's latest match with a waiting player that no report has settled, and when each
+  // was made, oldest first.
+  struct Unsettled {
+    uint64_t meeting;
+    double at;
+  };
+  std::unordered_map<uint32_t, Unsettled> unsettledMatches;
+  std::deque<std::pair<double, uint32_t>> unsettledOrder;
+  void settle(uint64_t id, const Meeting& m);
   // When the newest waiting player of each address was registered, for as long as a report may
   // come of a match before it; and when each was heard, oldest first.
   std::unordered_map<uint32_t, double> registrations;

@@ -620,71 +620,95 @@ TEST_F(MasterServerTest, FakesThatReportTheHonestPlayerFirstDoNotSpendItsMatches
   }
 }
 
-// An attacker's players on 32 addresses that never answer and register again from a fresh port the
-// moment they are matched, so that no socket of theirs is ever heard again, beside two honest
-// players without a place who report each of them after their partner wait: each honest player
-// meets each address at most once, and the two meet each other within a minute. A fresh port
-// carries its address's no-show, and a player comes back from its dead match to find the other.
-TEST_F(MasterServerTest, FakesOnFreshPortsKeepTwoHonestPlayersApartForLessThanAMinute) {
-  const int kFakeAddresses = 32;
-  start();
-  std::vector<NetAddress> fakes;
-  std::vector<Protocol::Heartbeat> fakeBeats;
-  std::map<uint32_t, size_t> fakeOf;  // by IP address
-  for (int a = 0; a < kFakeAddresses; ++a) {
-    fakes.emplace_back(0x0000610Au + (static_cast<uint32_t>(a) << 16), 40000);  // 10.97.a.0
-    fakeBeats.push_back(at(reporting(waiting(0.0, 0)), spread(a, kFakeAddresses)));
-    fakeOf[fakes.back().getIP()] = fakes.size() - 1;
-    play(fakes.back(), fakeBeats.back(), 0.0);
-  }
-  take();
-  struct Honest {
-    NetAddress at;
-    double backAt;
-    NetAddress missed;
-    std::set<uint32_t> fakeAddressesMet;
-    double metOtherAt = -1.0;
+// An attacker's players that never answer beside two honest players without a place who report
+// each of them after their partner wait: on 32 addresses, registering again from a fresh port the
+// moment they are matched, so that no socket of theirs is ever heard again; or eight on each of 16
+// addresses, naming the honest partner as the one that never answered the moment they hear of the
+// match. Each honest player meets each address at most once, what one of them learnt of an address
+// spares the other, and the two meet each other within a minute.
+TEST_F(MasterServerTest, FakesOnFreshPortsOrReportingFirstKeepTwoHonestPlayersApartForLessThanAMinute) {
+  const struct {
+    const char* what;
+    int addresses, perAddress;
+    bool freshPorts;
+  } cases[] = {
+      {"from fresh ports", 32, 1, true},
+      {"naming the honest partner at once", 16, 8, false},
   };
-  Honest honest[2] = {{NetAddress(0x0A0A0A0Au, 30001), 0.4, {}, {}},
-                      {NetAddress(0x0B0B0B0Bu, 30002), 0.6, {}, {}}};
-  for (double now = 0.2; now < 120.0 && (honest[0].metOtherAt < 0.0 || honest[1].metOtherAt < 0.0);
-       now += 0.2) {
-    for (size_t i = 0; i < fakes.size(); ++i) play(fakes[i], fakeBeats[i], now);
-    for (Honest& h : honest)
-      if (h.backAt > 0.0 && now >= h.backAt) {
-        h.backAt = 0.0;
-        play(h.at,
-             h.missed == NetAddress() ? at(reporting(waiting()), kUnset)
-                                      : naming(at(reporting(waiting()), kUnset), h.missed),
-             now);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    std::vector<NetAddress> fakes;
+    std::vector<Protocol::Heartbeat> fakeBeats;
+    std::map<std::string, size_t> fakeAt;
+    std::set<uint32_t> fakeIps;
+    for (int a = 0; a < c.addresses; ++a)
+      for (int p = 0; p < c.perAddress; ++p) {
+        fakes.emplace_back(0x0000610Au + (static_cast<uint32_t>(a) << 16), 40000 + 100 * p);  // 10.97.a.0
+        const int n = static_cast<int>(fakeBeats.size());
+        fakeBeats.push_back(at(reporting(waiting(0.0, 0)), spread(n, c.addresses * c.perAddress)));
+        fakeAt[fakes.back().toString()] = fakes.size() - 1;
+        fakeIps.insert(fakes.back().getIP());
+        play(fakes.back(), fakeBeats.back(), 0.0);
       }
-    for (const Sent& s : take()) {
-      if (s.reply.type != Protocol::TYPE_MATCH) continue;
-      auto fake = fakeOf.find(s.to.getIP());
-      if (fake != fakeOf.end()) {
-        NetAddress& was = fakes[fake->second];
-        was = NetAddress(was.getIP(), was.getPort() + 1);
-        play(was, fakeBeats[fake->second], now + 0.01);  // a round trip later
-        continue;
+    take();
+    struct Honest {
+      NetAddress at;
+      double backAt;
+      NetAddress missed;
+      std::set<uint32_t> fakeAddressesMet;
+      double metOtherAt = -1.0;
+    };
+    Honest honest[2] = {{NetAddress(0x0A0A0A0Au, 30001), 0.4, {}, {}},
+                        {NetAddress(0x0B0B0B0Bu, 30002), 0.6, {}, {}}};
+    for (double now = 0.2; now < 120.0 && (honest[0].metOtherAt < 0.0 || honest[1].metOtherAt < 0.0);
+         now += 0.2) {
+      for (size_t i = 0; i < fakes.size(); ++i) play(fakes[i], fakeBeats[i], now);
+      for (Honest& h : honest)
+        if (h.backAt > 0.0 && now >= h.backAt) {
+          h.backAt = 0.0;
+          play(h.at,
+               h.missed == NetAddress() ? at(reporting(waiting()), kUnset)
+                                        : naming(at(reporting(waiting()), kUnset), h.missed),
+               now);
+        }
+      for (const Sent& s : take()) {
+        if (s.reply.type != Protocol::TYPE_MATCH) continue;
+        auto fake = fakeAt.find(s.to.toString());
+        if (fake != fakeAt.end()) {
+          // A round trip later, and never a word to its partner.
+          const size_t i = fake->second;
+          if (c.freshPorts) {
+            fakeAt.erase(fake);
+            fakes[i] = NetAddress(fakes[i].getIP(), fakes[i].getPort() + 1);
+            fakeAt[fakes[i].toString()] = i;
+            play(fakes[i], fakeBeats[i], now + 0.01);
+          } else {
+            play(fakes[i], naming(fakeBeats[i], s.reply.match.peer), now + 0.01);
+          }
+          continue;
+        }
+        Honest& h = s.to == honest[0].at ? honest[0] : honest[1];
+        const Honest& other = &h == &honest[0] ? honest[1] : honest[0];
+        if (s.reply.match.peer == other.at) {
+          h.metOtherAt = now;
+          continue;
+        }
+        ASSERT_EQ(fakeIps.count(s.reply.match.peer.getIP()), 1u) << s.reply.match.peer.toString();
+        EXPECT_TRUE(h.fakeAddressesMet.insert(s.reply.match.peer.getIP()).second) << "each address once";
+        h.missed = s.reply.match.peer;
+        h.backAt = now + 3.0;
       }
-      Honest& h = s.to == honest[0].at ? honest[0] : honest[1];
-      const Honest& other = &h == &honest[0] ? honest[1] : honest[0];
-      if (s.reply.match.peer == other.at) {
-        h.metOtherAt = now;
-        continue;
-      }
-      ASSERT_EQ(fakeOf.count(s.reply.match.peer.getIP()), 1u) << s.reply.match.peer.toString();
-      EXPECT_TRUE(h.fakeAddressesMet.insert(s.reply.match.peer.getIP()).second) << "each address once";
-      h.missed = s.reply.match.peer;
-      h.backAt = now + 3.0;
     }
+    for (const Honest& h : honest) {
+      EXPECT_GE(h.metOtherAt, 0.0);
+      EXPECT_LT(h.metOtherAt, 60.0);
+    }
+    const size_t met = honest[0].fakeAddressesMet.size() + honest[1].fakeAddressesMet.size();
+    EXPECT_GT(met, static_cast<size_t>(options.matchesPerAddress))
+        << "the fakes took them more often than an address's matches a minute";
+    EXPECT_LE(met, static_cast<size_t>(c.addresses) + 2) << "most addresses met by one of the two alone";
   }
-  for (const Honest& h : honest) {
-    EXPECT_GE(h.metOtherAt, 0.0);
-    EXPECT_LT(h.metOtherAt, 60.0);
-  }
-  EXPECT_GT(honest[0].fakeAddressesMet.size() + honest[1].fakeAddressesMet.size(), 16u)
-      << "the fakes took them more often than an address's matches a minute";
 }
 
 TEST_F(MasterServerTest, TwoWaitingPlayersMeetAndTheOneAllowingMorePlayersHosts) {
