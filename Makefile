@@ -156,10 +156,13 @@ bench-master: build
 
 # Forged sources that never read their replies, and players on an attacker's own addresses that do,
 # against the master server program, on loopback: whom honest players meet, whether the list fills,
-# how fast the log grows. MASTER_SERVER names another build of the program to compare.
+# how fast the log grows; and a stranger's host that accepts and sends nothing against two headless
+# games. MASTER_SERVER names another build of the program to compare, NET_PEER another build's
+# headless game.
 MASTER_SERVER ?= $(RELEASE)/tools/masterserver
+NET_PEER ?= $(RELEASE)/tests/vq4_netpeer
 bench-master-attacks: build
-	@$(RELEASE)/bench/vq4_master_attacks --server $(MASTER_SERVER)
+	@$(RELEASE)/bench/vq4_master_attacks --server $(MASTER_SERVER) --peer $(NET_PEER) --ghost $(RELEASE)/tests/vq4_netpeer
 
 # A stranger on the LAN's switch (forged sources by a raw socket) against headless copies of the game
 # in network namespaces on one bridge: what the honest players meet (root only). LAN_GAME names

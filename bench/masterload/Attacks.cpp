@@ -20,20 +20,31 @@
 //   report a partner that never answered, each at a point of its own thousands of km from every
 //   other at the short range and never answering a peer, then two honest players without a place,
 //   from two addresses and once both behind one, for at most 90 s: how many of the crowd each
-//   honest player met before the other, and when they met.
-//   vq4_master_attacks --server PATH
+//   honest player met before the other, and when they met;
+// - the same on 16 addresses (127.93.a.1), each naming its honest partner as the one that never
+//   answered the moment it hears of the match, for at most 180 s;
+// - one such player on each of 32 and 100 addresses (127.92.a.1) that registers again from a fresh
+//   port the moment it is matched, for at most 180 s and 300 s;
+// - with --peer and --ghost: a stranger's host on 127.0.0.2 (the --ghost program's `ghost` mode)
+//   that answers its joiners' CONNECT with an ACCEPT and sends nothing more, then two headless
+//   games of the --peer program (another build's, for its game's side) behind one address: what
+//   each said, and when.
+//   vq4_master_attacks --server PATH [--peer PATH --ghost PATH]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -327,6 +338,28 @@ void realFullListAttack(const std::string& program) {
   std::fflush(stdout);
 }
 
+// Two honest players without a place, of the version that reports, beside the crowd until they met
+// or the time is up: how many of the crowd each met before the other, and when they met.
+void crowdAttack(const MasterProcess& server, const char* what, Crowd& crowd, Honest& ann, Honest& bob,
+                 double seconds) {
+  crowd.start(server.port());
+  for (Honest* h : {&ann, &bob}) h->beat.versionBits = masterwire::kVersion322;
+  const double start = playBeside(crowd, server.port(), ann, bob, seconds, true);
+  auto told = [&](const Honest& h) {
+    char line[160];
+    if (h.metAwaitedAt >= 0.0)
+      std::snprintf(line, sizeof line, "met %d of the crowd, then the other honest player at %.1f s",
+                    h.othersMet, h.metAwaitedAt - start);
+    else
+      std::snprintf(line, sizeof line, "met %d of the crowd and not the other honest player in %.0f s",
+                    h.othersMet, seconds);
+    return std::string(line);
+  };
+  std::printf("%s: the first %s; the second %s; the crowd was told %ld matches\n", what, told(ann).c_str(),
+              told(bob).c_str(), crowd.matches);
+  std::fflush(stdout);
+}
+
 // The crowd of the attack that kept honest players apart: 8 on each of the addresses, spread, of
 // the version that reports, never answering; two honest players without a place, on two addresses
 // or on one.
@@ -338,30 +371,148 @@ void ownedAddressesAttack(const std::string& program, int addresses, bool oneHon
   MasterProcess server(program, {});
   if (!started(server, what)) return;
   Crowd crowd(0x7F5F0001u, addresses, 8, true, false, masterwire::kVersion322);  // 127.95.a.1
-  crowd.start(server.port());
   Honest ann(0x7F000002u), bob(oneHonestAddress ? 0x7F000002u : 0x7F000003u);
-  for (Honest* h : {&ann, &bob}) h->beat.versionBits = masterwire::kVersion322;
-  const double start = playBeside(crowd, server.port(), ann, bob, 90.0, true);
-  auto told = [&](const Honest& h) {
-    char line[160];
-    if (h.metAwaitedAt >= 0.0)
-      std::snprintf(line, sizeof line, "met %d of the crowd, then the other honest player at %.1f s",
-                    h.othersMet, h.metAwaitedAt - start);
-    else
-      std::snprintf(line, sizeof line, "met %d of the crowd and not the other honest player in 90 s",
-                    h.othersMet);
-    return std::string(line);
+  crowdAttack(server, what, crowd, ann, bob, 90.0);
+}
+
+// The same crowd on 16 addresses, each of which names its honest partner as the one that never
+// answered the moment it hears of the match.
+void falseReportsAttack(const std::string& program) {
+  const char* what =
+      "8 spread players on each of 16 real addresses that never answer and report their partner at once";
+  MasterProcess server(program, {});
+  if (!started(server, what)) return;
+  Crowd crowd(0x7F5D0001u, 16, 8, true, false, masterwire::kVersion322);  // 127.93.a.1
+  crowd.namesPartner = true;
+  Honest ann(0x7F000002u), bob(0x7F000003u);
+  crowdAttack(server, what, crowd, ann, bob, 180.0);
+}
+
+// One spread player on each of the addresses that never answers and registers again from a fresh
+// port the moment it is matched.
+void freshPortsAttack(const std::string& program, int addresses, double seconds) {
+  char what[160];
+  std::snprintf(what, sizeof what,
+                "a spread player on each of %d real addresses that never answers and registers again from a "
+                "fresh port",
+                addresses);
+  MasterProcess server(program, {});
+  if (!started(server, what)) return;
+  Crowd crowd(0x7F5C0001u, addresses, 1, true, false, masterwire::kVersion322);  // 127.92.a.1
+  crowd.freshPorts = true;
+  Honest ann(0x7F000002u), bob(0x7F000003u);
+  crowdAttack(server, what, crowd, ann, bob, seconds);
+}
+
+// A headless game (the bench's NET_PEER) in a temporary folder of its own, as the game runs without
+// a window; it is stopped and its folder goes with the object.
+struct Peer {
+  Peer(const std::string& program, const std::vector<std::string>& args) {
+    char made[] = "/tmp/vq4ghostbench.XXXXXX";
+    folder = mkdtemp(made);
+    child = startIn(folder, program, args, {"PLAT_VIDEO=null", "PLAT_MSGBOX=log"});
+  }
+  ~Peer() {
+    if (!ended()) kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+  }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  bool ended() {
+    if (!running) return true;
+    if (waitpid(child, nullptr, WNOHANG) == child) running = false;
+    return !running;
+  }
+  std::string log() const { return readText(folder + "/VQ4Yorn.log"); }
+
+  pid_t child = -1;
+  bool running = true;
+  std::string folder;
+};
+
+// What a headless game's session screen said, each line the first time it stood in the log, with
+// when the bench saw it.
+struct Heard {
+  std::vector<std::pair<double, std::string>> lines;
+  size_t seen = 0;  // of the log's text
+
+  void read(const std::string& log, double at) {
+    for (size_t end = log.find('\n', seen); end != std::string::npos; end = log.find('\n', seen)) {
+      std::string line = log.substr(seen, end - seen);
+      seen = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();  // the log's lines end in CR LF
+      const size_t said = line.find("> ");
+      if (said != std::string::npos) lines.emplace_back(at, line.substr(said + 2));
+      const size_t bound = line.find("Bound to address: 0.0.0.0:");
+      if (bound != std::string::npos && port == 0) port = std::atoi(line.c_str() + bound + 26);
+    }
+  }
+  int port = 0;  // its Internet socket's, the first it bound
+};
+
+// A stranger's host that accepts its joiners and sends nothing more, registering again from a fresh
+// port after each match, then two honest headless games of the build under test behind one address
+// (the first at once, the second 5 s later): what each said, and whether they met.
+void ghostHostAttack(const std::string& program, const std::string& peer, const std::string& ghost) {
+  const char* what = "a ghost host that sends only an ACCEPT, then two honest games behind one address";
+  MasterProcess server(program, {});
+  if (!started(server, what)) return;
+  const std::string master = "127.0.0.1:" + std::to_string(server.port());
+  Peer stranger(ghost, {"ghost", master, "50"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // it registers first, and hosts
+  const double start = monotonicSeconds();
+  std::unique_ptr<Peer> games[2];
+  Heard heard[2];
+  games[0] = std::make_unique<Peer>(peer, std::vector<std::string>{"internet", master, "40"});
+  while (monotonicSeconds() < start + 45.0) {
+    const double t = monotonicSeconds() - start;
+    if (!games[1] && t >= 5.0)
+      games[1] = std::make_unique<Peer>(peer, std::vector<std::string>{"internet", master, "40"});
+    bool allEnded = games[1] != nullptr;
+    for (int i = 0; i < 2; ++i) {
+      if (!games[i]) continue;
+      const bool ended = games[i]->ended();
+      heard[i].read(games[i]->log(), t);
+      allEnded = allEnded && ended;
+    }
+    if (allEnded) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  auto told = [&](int i) {
+    const std::string other = "Matched with: 127.0.0.1:" + std::to_string(heard[1 - i].port);
+    std::string said;
+    bool metOther = false;
+    for (const auto& [at, line] : heard[i].lines) {
+      const bool matched = line.rfind("Matched with: ", 0) == 0;
+      if (!(matched || line == "Play!" || line == "Stop." || line.rfind("No answer from ", 0) == 0)) continue;
+      char at_[32];
+      std::snprintf(at_, sizeof at_, " at %.1f s", at);
+      std::string shown = line;
+      if (matched) {
+        metOther = line == other;
+        shown = metOther ? "matched with the other" : "matched with the ghost";
+      } else if (line.rfind("No answer from ", 0) == 0) {
+        shown = "\"No answer\"";
+      } else if (line == "Play!") {
+        shown = metOther ? "\"Play!\" with the other" : "\"Play!\"";
+      }
+      said += (said.empty() ? "" : ", ") + shown + at_;
+    }
+    return said.empty() ? std::string("said nothing") : said;
   };
-  std::printf("%s: the first %s; the second %s; the crowd was told %ld matches\n", what, told(ann).c_str(),
-              told(bob).c_str(), crowd.matches);
+  std::printf("%s: the first %s; the second (5 s later) %s\n", what, told(0).c_str(), told(1).c_str());
   std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::string(argv[1]) != "--server") {
-    std::fprintf(stderr, "usage: vq4_master_attacks --server PATH\n");
+  if (!(argc == 3 || argc == 7) || std::string(argv[1]) != "--server" ||
+      (argc == 7 && (std::string(argv[3]) != "--peer" || std::string(argv[5]) != "--ghost"))) {
+    std::fprintf(stderr, "usage: vq4_master_attacks --server PATH [--peer PATH --ghost PATH]\n");
     return 2;
   }
   rlimit files{};
@@ -379,5 +530,9 @@ int main(int argc, char** argv) {
   realFullListAttack(program);
   for (int addresses : {4, 8, 20}) ownedAddressesAttack(program, addresses, false);
   ownedAddressesAttack(program, 8, true);
+  falseReportsAttack(program);
+  freshPortsAttack(program, 32, 180.0);
+  freshPortsAttack(program, 100, 300.0);
+  if (argc == 7) ghostHostAttack(program, argv[4], argv[6]);
   return 0;
 }

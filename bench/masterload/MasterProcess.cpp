@@ -27,24 +27,32 @@ std::string readText(const std::string& path) {
   return s.str();
 }
 
-MasterProcess::MasterProcess(const std::string& program, const std::vector<std::string>& options) {
-  char made[] = "/tmp/vq4masterload.XXXXXX";
-  folder = mkdtemp(made);
+pid_t startIn(const std::string& folder, const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& environment) {
   // It runs in its folder: its path must not be relative.
-  std::vector<std::string> args = {std::filesystem::absolute(program).string(), "--port", "0", "--bind",
-                                   "127.0.0.1"};
-  args.insert(args.end(), options.begin(), options.end());
-  child = fork();
+  std::vector<std::string> all = {std::filesystem::absolute(program).string()};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
+    for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
     FILE* out = std::freopen("output.txt", "w", stderr);
     (void)out;
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
+  return child;
+}
+
+MasterProcess::MasterProcess(const std::string& program, const std::vector<std::string>& options) {
+  char made[] = "/tmp/vq4masterload.XXXXXX";
+  folder = mkdtemp(made);
+  std::vector<std::string> args = {"--port", "0", "--bind", "127.0.0.1"};
+  args.insert(args.end(), options.begin(), options.end());
+  child = startIn(folder, program, args);
   const std::regex listeningLine("Listening on 127\\.0\\.0\\.1:([0-9]+)");
   for (double until = monotonicSeconds() + 30.0; monotonicSeconds() < until && listening == 0;) {
     std::smatch m;

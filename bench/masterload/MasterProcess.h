@@ -27,6 +27,11 @@ class MasterProcess {
   int listening = 0;
 };
 
+// A program started in the folder with the arguments after its path and these variables in its
+// environment (NAME=VALUE), its standard error in the folder's "output.txt".
+pid_t startIn(const std::string& folder, const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& environment = {});
+
 double monotonicSeconds();
 // The whole file; empty when it cannot be read.
 std::string readText(const std::string& path);

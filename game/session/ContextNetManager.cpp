@@ -18,6 +18,7 @@
 #include "engine/graphics/TransitionWipe.h"
 #include "engine/net/Client.h"
 #include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
 #include "engine/net/Packet.h"
 #include "engine/net/Server.h"
 #include "engine/screen/ContextManager.h"
@@ -289,6 +290,7 @@ void ContextNetManager::onStateChange() {
       break;
     case WAITING_FOR_REMOTE_CLIENT:
       addMessage("Waiting for remote client...");
+      remoteNode = 0;
       if (mode == MODE_LAN)
         showButton(tryAgainButton, true);
       else
@@ -494,7 +496,7 @@ void ContextNetManager::tickContents(double time, double dt) {
       if (state == WAITING_FOR_MATCH && kiv->getTime() > nextHeartbeatTime) sendHeartbeat(false, false);
       break;
     case WAITING_FOR_REMOTE_CLIENT:
-      if (hostingServer != nullptr && hostingServer->getNodeCount() > 0) enterState(CREATING_LOCAL_CLIENT);
+      if (remoteClientCame()) enterState(CREATING_LOCAL_CLIENT);
       break;
     case WAITING_FOR_LOCAL_CLIENT:
       KIV_ASSERT_AS(client != nullptr, "client!=NULL");
@@ -518,8 +520,25 @@ void ContextNetManager::tickContents(double time, double dt) {
 
 bool ContextNetManager::clientPlays() const {
   if (client == nullptr) return false;
-  // A LAN search may join a machine that answers and sends no game: only its world counts there.
-  return mode == MODE_LAN ? client->worldStarted() : client->getNodeCount() > 0;
+  // A LAN search may join a machine that answers and sends no game, and an Internet partner may
+  // accept and send nothing: only the host's world counts there.
+  return mode == MODE_LAN || mode == MODE_INTERNET ? client->worldStarted() : client->getNodeCount() > 0;
+}
+
+bool ContextNetManager::remoteClientCame() {
+  if (hostingServer == nullptr) return false;
+  if (mode != MODE_INTERNET) return hostingServer->getNodeCount() > 0;
+  // A matched client's first datagram makes its node; one that sends nothing after it never plays.
+  for (const auto& node : hostingServer->getNodes()) {
+    if (!node->bActive || node->bQuiet) continue;
+    if (node->nodeUID != remoteNode) {
+      remoteNode = node->nodeUID;
+      remoteFirstSequence = node->sequenceIn;
+    } else if (node->sequenceIn > remoteFirstSequence) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void ContextNetManager::handleButtons() {

@@ -8,7 +8,8 @@
 // client, 4 joining a remote host, 5 creating the local client, 6 waiting for it, 7 play, 8 stop.
 // An Internet game whose matched partner never answers within PARTNER_WAIT registers again on its
 // socket (state 1), naming that partner to a master server that takes such reports, and waits for
-// another.
+// another: a joiner plays only once its host's world has come, a host only once its matched client
+// has sent again after its first datagram.
 #pragma once
 
 #include <cstdint>
@@ -114,6 +115,10 @@ class ContextNetManager : public Context, public SessionManager {
   NetConnection* connection = nullptr;  // owned
   Client* client = nullptr;             // owned
   NetAddress peerAddress;
+  // The node of the matched client that a hosting Internet game waits for, and how far its peer's
+  // datagrams had come when it was first seen; 0: none seen yet.
+  uint32_t remoteNode = 0;
+  int32_t remoteFirstSequence = 0;
   bool bHosting = false;
   MenuWorldMap* worldMap = nullptr;  // a child while shown
   HudBar* timeoutBar;
@@ -135,8 +140,11 @@ class ContextNetManager : public Context, public SessionManager {
   void enterState(int32_t newState) { ObjectState::setState(newState, 0.0, true); }
   // A new server of the game type on the given connection (not owned) as the hosting machine's.
   Server* createServer(int32_t gameType, int32_t maxClients, NetConnection* on);
-  // The client has its server, in a LAN game its world: the game runs and is drawn.
+  // The client has its server, in a LAN or Internet game its world: the game runs and is drawn.
   bool clientPlays() const;
+  // The hosting server has its remote client: in an Internet game one that has sent again since
+  // the datagram that made its node.
+  bool remoteClientCame();
   void showButton(MenuButton* button, bool shown);
   void handleButtons();
   bool masterServerKnown() const;

@@ -7,18 +7,28 @@
 //   vq4_netpeer internet <host:port> <seconds> [most players]   its Internet game through that
 //                                         master server; with the most players given, a host
 //                                         plays until its game is full
+//   vq4_netpeer ghost <host:port> <seconds>  a stranger's host on 127.0.0.2 that registers with that
+//                                         master server as a game of four (so that it hosts), answers
+//                                         each matched joiner's CONNECT with an ACCEPT and sends
+//                                         nothing more, and registers again from a fresh port after
+//                                         each match; its log counts the matches
 // The session screen runs in the screen stack and ends well (0) once it has played for a second.
 // The game runs once per user, so a session of two processes needs this program for one side.
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/Global.h"
+#include "engine/core/GameVersion.h"
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/net/Client.h"
+#include "engine/net/MasterServerProtocol.h"
 #include "engine/net/NetConnection.h"
+#include "engine/net/NetHost.h"
 #include "engine/net/NetRoot.h"
+#include "engine/net/Packet.h"
 #include "engine/net/Server.h"
 #include "engine/screen/ContextManager.h"
 #include "game/session/ContextNetManager.h"
@@ -92,12 +102,69 @@ int session(int32_t mode, double seconds, bool untilFull) {
   return playingSince >= 0.0 ? 0 : 4;
 }
 
+// The next reply of the master server at the socket within the time; type -1 when none came.
+MasterServerProtocol::Reply replyWithin(NetConnection& socket, const NetAddress& master, double seconds) {
+  MasterServerProtocol::Reply reply;
+  for (double end = kiv->getTime() + seconds; kiv->getTime() < end && reply.type < 0;) {
+    kiv->timer.wait();
+    while (Packet* p = socket.receive()) {
+      MasterServerProtocol::Reply r;
+      if (p->sourceAddress == master && MasterServerProtocol::readReply(*p, &r)) reply = r;
+      socket.releasePacket(p);
+    }
+  }
+  return reply;
+}
+
+int ghost(const NetAddress& master, double seconds) {
+  const NetSettings settings = ContextNetManager::roleSettings();
+  MasterServerProtocol::Heartbeat h;
+  h.gameName = settings.gameName;
+  h.gameVersion = std::strtod(GAME_VERSION, nullptr);
+  h.location = {0.0f, 0.0f, -1.0f};
+  h.searchRange = 2;
+  h.maxPlayers = 4;
+  auto beat = [&](NetConnection& socket) {
+    Packet p(MasterServerProtocol::PACKET_CAPACITY);
+    MasterServerProtocol::writeHeartbeat(p, h);
+    socket.sendRaw(p, master);
+  };
+  int matches = 0;
+  for (double end = kiv->getTime() + seconds; kiv->getTime() < end;) {
+    auto socket = std::make_unique<NetConnection>(NetAddress(0x0200007Fu, 0));  // 127.0.0.2
+    h.token = 0;
+    h.replyRequested = true;
+    beat(*socket);
+    MasterServerProtocol::Reply r = replyWithin(*socket, master, 2.0);
+    if (r.type != MasterServerProtocol::TYPE_REGISTERED) continue;
+    h.token = r.token;
+    h.replyRequested = false;
+    do {
+      beat(*socket);
+      r = replyWithin(*socket, master, 1.0);
+    } while (!(r.type == MasterServerProtocol::TYPE_MATCH && r.match.youHost) && kiv->getTime() < end);
+    if (r.type != MasterServerProtocol::TYPE_MATCH) break;
+    Logger::logFrom("NetPeer", "Ghost match %d with %s", ++matches, r.match.peer.toString().c_str());
+    // A host as any other to the joiner's CONNECT and first datagram, but one whose world never goes.
+    NetHost host(NetHost::GAME_INTERNET, true, settings);
+    host.maxNodeCount = 4;
+    host.setConnection(socket.get(), false);
+    for (double served = kiv->getTime() + 4.0; kiv->getTime() < served;) {
+      kiv->timer.wait();
+      kiv->pLogger->flushIfDue();
+      host.service();
+    }
+  }
+  return matches > 0 ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (!((mode == "server" && argc == 3) || (mode == "client" && argc == 5) ||
-        (mode == "lan" && (argc == 3 || argc == 4)) || (mode == "internet" && (argc == 4 || argc == 5))))
+        (mode == "lan" && (argc == 3 || argc == 4)) || (mode == "internet" && (argc == 4 || argc == 5)) ||
+        (mode == "ghost" && argc == 4)))
     return 1;
   RuntimeClassManager::getInstance()->sortClasses();
   global = new Global();
@@ -113,6 +180,9 @@ int main(int argc, char** argv) {
     if (argc == 4)
       ContextNetManager::lanAddress = NetAddress(0xFFFFFF7Fu, std::atoi(argv[2]));  // 127.255.255.255
     result = session(ContextNetManager::MODE_LAN, std::atof(argv[argc - 1]), false);
+  } else if (mode == "ghost") {
+    global->masterServerAddress = NetAddress(std::string(argv[2]));
+    result = ghost(global->masterServerAddress, std::atof(argv[3]));
   } else {
     global->masterServerAddress = NetAddress(std::string(argv[2]));
     if (argc == 5) global->maxPlayers = std::atoi(argv[4]);

@@ -1,7 +1,9 @@
 // Players of an attacker's own against the master server program, on addresses of loopback: each a
 // UDP socket of its own that reads its replies, sends back the token of its registered reply,
 // heartbeats every `period` s, registers again the moment it is matched and never answers the
-// partner it is matched with. For the tests and the benches that play them beside honest players.
+// partner it is matched with; where asked, naming that partner as the one that never answered, or
+// from a fresh port of its address. For the tests and the benches that play them beside honest
+// players.
 #pragma once
 
 #include <arpa/inet.h>
@@ -107,6 +109,10 @@ struct Crowd {
   std::vector<Beat> beats;
   long matches = 0;
   double period = 0.2, nextBeat = 0.0;
+  // The heartbeat at a match names the partner as the one that never answered.
+  bool namesPartner = false;
+  // At a match the player's socket goes silent, and one on a fresh port of its address registers.
+  bool freshPorts = false;
 
   Crowd(uint32_t firstIp, int addresses, int perAddress, bool spread, bool friends,
         uint32_t versionBits = kVersion321) {
@@ -154,10 +160,27 @@ struct Crowd {
     if (due) nextBeat += period;
     for (size_t i = 0; i < sockets.size(); ++i) {
       for (Reply r = sockets[i]->receive(0); r.type >= 0; r = sockets[i]->receive(0)) {
-        if (r.type == 2 && r.token != 0) beats[i].token = r.token;
+        if (r.type == 2 && r.token != 0 && beats[i].token != r.token) {
+          const bool fresh = beats[i].token == 0;
+          beats[i].token = r.token;
+          beats[i].reply = false;
+          if (fresh) sockets[i]->send(beats[i].bytes(), port);
+        }
         if (r.type != 3) continue;
         ++matches;
-        sockets[i]->send(beats[i].bytes(), port);
+        if (freshPorts) {
+          sockets[i] = std::make_unique<Socket>(sockets[i]->ip);
+          beats[i].token = 0;
+          beats[i].reply = true;
+          sockets[i]->send(beats[i].bytes(), port);
+          break;
+        }
+        Beat again = beats[i];
+        if (namesPartner) {
+          again.noShowIp = r.peerIp;
+          again.noShowPort = r.peerPort;
+        }
+        sockets[i]->send(again.bytes(), port);
       }
       if (due) sockets[i]->send(beats[i].bytes(), port);
     }

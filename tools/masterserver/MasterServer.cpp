@@ -52,14 +52,22 @@ const char kUsage[] =
     "waiting player of the IP address that holds the most players.\n"
     "No-shows: games from 3.22 on are told in the registered reply that they may report a matched\n"
     "partner that never answered, which they do in their next heartbeat. A report counts only for\n"
-    "the last match of that very player with that very partner, once, within a minute. Then the two\n"
-    "IP addresses are not matched with each other for five minutes, whatever ports their games have,\n"
-    "and where the partner was waiting the reporter's address gets its match back and the partner's\n"
-    "address is charged with a no-show. A no-show counts only while the partner, heard waiting again\n"
-    "since, has not reported the reporter for the same match (then neither counts, and neither gets\n"
-    "the match back), so a player that played its game or left is never charged. An IP address\n"
-    "charged with no-shows by three other IP addresses within ten minutes is offered to nobody while\n"
-    "they stand.\n"
+    "the last match of that very player with that very partner, once, within a minute, and no\n"
+    "sooner than 2.5 s after it: a game that says so sooner never waited for its partner, and the\n"
+    "no-show is its own. Then the two IP addresses are not matched with each other for five\n"
+    "minutes, whatever ports their games have, and where the partner was waiting the reporter's\n"
+    "address gets its match back and the partner's address is charged with a no-show. Where the\n"
+    "partner has reported the reporter for the same match too, the match was none for either: both\n"
+    "addresses get it back and neither is charged. A no-show counts only once the partner's player\n"
+    "is heard waiting again without having reported the reporter: from its socket since the match,\n"
+    "or from a new socket of its address before the report came, so a player that played its game\n"
+    "or left is never charged. An IP address with a no-show from another that counts is met after\n"
+    "every other partner: a player of an address without one meets it only once it has waited 3 s\n"
+    "without such a partner. Of the others, one whose IP address was matched less than 4 s ago with a\n"
+    "waiting player, and no report has said how that went, is met only when no other is there, so\n"
+    "that two players searching at once do not both meet an address that may never answer. An IP\n"
+    "address charged with no-shows by three other IP addresses within ten minutes is offered to\n"
+    "nobody while they stand.\n"
     "A player, waiting or running a game, is listed only once its heartbeat carries the token of\n"
     "its address, which the registered reply gives and the game sends back at once. A heartbeat\n"
     "without it is answered with that reply and changes nothing else, so a sender that cannot read\n"
@@ -330,20 +338,41 @@ Player* MasterServer::partnerFor(const Player& self, bool hosts, double now) {
   // search passes far fewer than this; the bound is for the search's cost alone.
   constexpr size_t kMostPassed = 16384;
   std::vector<Player*> passed;
+  auto passAddress = [&](uint32_t ip) {
+    for (Player* p = addresses.at(ip).first; p != nullptr; p = p->laterHere) {
+      if (!finder->lists(*p)) continue;
+      finder->remove(*p);
+      passed.push_back(p);
+    }
+  };
+  // A player whose address has no standing no-show meets such players first: one of an address
+  // with a standing no-show only once it has waited CLEAN_WAIT without them, the first of those met.
+  // And of those, one of another address whose last match is unsettled only when there is no
+  // other: two players searching at once do not both meet the one address that may never answer.
+  const uint32_t own = self.address.getIP();
+  const bool selfClean = !history.hasNoShow(own, now);
+  auto waitedForClean = [now](const Player& p) { return now >= p.firstSeen + CLEAN_WAIT; };
   Player* found = nullptr;
+  Player* secondChoice = nullptr;
+  Player* lastResort = nullptr;
   while ((found = finder->nearest(self, hosts)) != nullptr) {
     const uint32_t ip = found->address.getIP();
     if (!history.allows(ip, now)) {
       finder->remove(*found);
     } else if (history.avoids(self, ip, now)) {
-      for (Player* p = addresses.at(ip).first; p != nullptr; p = p->laterHere) {
-        if (!finder->lists(*p)) continue;
-        finder->remove(*p);
-        passed.push_back(p);
-      }
+      passAddress(ip);
     } else if (history.avoids(*found, self.address.getIP(), now)) {
       finder->remove(*found);
       passed.push_back(found);
+    } else if (selfClean && history.hasNoShow(ip, now)) {
+      if (lastResort == nullptr && waitedForClean(self)) lastResort = found;
+      passAddress(ip);
+    } else if (!selfClean && !history.hasNoShow(ip, now) && !waitedForClean(*found)) {
+      finder->remove(*found);
+      passed.push_back(found);
+    } else if (ip != own && history.unsettled(ip, now)) {
+      if (secondChoice == nullptr) secondChoice = found;
+      passAddress(ip);
     } else {
       break;
     }
@@ -353,7 +382,8 @@ Player* MasterServer::partnerFor(const Player& self, bool hosts, double now) {
     }
   }
   for (Player* p : passed) finder->update(*p);
-  return found;
+  if (found == nullptr) found = secondChoice;
+  return found != nullptr ? found : lastResort;
 }
 
 void MasterServer::match(Player& player, double now) {
@@ -495,4 +525,8 @@ double MasterServer::matchesLeft(uint32_t ip) const {
 
 bool MasterServer::withheld(uint32_t ip) const {
   return history.withheld(ip, latest);
+}
+
+bool MasterServer::hasNoShow(uint32_t ip) const {
+  return history.hasNoShow(ip, latest);
 }

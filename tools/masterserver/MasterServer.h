@@ -6,8 +6,9 @@
 // neither listed nor matched; the unregistration carries it too, so a forger takes nobody off the
 // list. The players of one IP address take part in a bounded number of matches a minute, and a
 // player that comes back to wait is not matched again with the address it met (MatchHistory); a
-// game whose partner never answered says so, and gets its match back (MatchHistory::report); a
-// full list makes room for a newcomer that shows its token. The rules are in usage().
+// game whose partner never answered says so, and gets its match back (MatchHistory::report), and
+// an address whose players never answered is met after the others; a full list makes room for a
+// newcomer that shows its token. The rules are in usage().
 #pragma once
 
 #include <cstddef>
@@ -58,6 +59,10 @@ class MasterServer {
 
   // How long a joiner sent to a running game holds its place there.
   static constexpr double JOIN_GRACE = 15.0;
+  // How long a player whose address has no standing no-show waits for a partner of another such
+  // address before it meets one whose address has one: a game's partner wait, so that two honest
+  // players coming back from dead matches at different moments find each other.
+  static constexpr double CLEAN_WAIT = 3.0;
   // Each kind of line about a player is logged at most once an address (IP) in this time, and for
   // at most so many addresses at once; a count of those left out follows once a minute.
   static constexpr double LINE_PERIOD = 10.0;
@@ -94,6 +99,7 @@ class MasterServer {
   // What the recent matches say of an IP address at the latest time heard.
   double matchesLeft(uint32_t ip) const;
   bool withheld(uint32_t ip) const;
+  bool hasNoShow(uint32_t ip) const;
 
  private:
   struct Hold {
@@ -118,7 +124,8 @@ class MasterServer {
   // The player is offered as a partner while its address may take part in a match; otherwise it
   // stays listed and is not, until a heartbeat of its own finds the address's matches come back.
   bool offer(Player& player, double now);
-  // The first partner that the finder offers and the recent matches allow.
+  // The first partner that the finder offers and the recent matches allow, one of an address without
+  // a standing no-show first (see CLEAN_WAIT).
   Player* partnerFor(const Player& self, bool hosts, double now);
   void match(Player& player, double now);
   void hold(Player& game, double now);

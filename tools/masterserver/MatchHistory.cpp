@@ -26,16 +26,38 @@ double MatchHistory::matchesLeft(uint32_t ip, double now) const {
 }
 
 bool MatchHistory::withheld(uint32_t ip, double now) const {
+  return reportersAgainst(ip, now) >= static_cast<size_t>(WITHHOLD_REPORTERS);
+}
+
+bool MatchHistory::hasNoShow(uint32_t ip, double now) const {
+  return reportersAgainst(ip, now) > 0;
+}
+
+bool MatchHistory::unsettled(uint32_t ip, double now) const {
+  auto found = unsettledMatches.find(ip);
+  return found != unsettledMatches.end() && now < found->second.at + UNSETTLED;
+}
+
+void MatchHistory::settle(uint64_t id, const Meeting& m) {
+  for (uint64_t side : m.side) {
+    auto found = unsettledMatches.find(ipOf(side));
+    if (found != unsettledMatches.end() && found->second.meeting == id) unsettledMatches.erase(found);
+  }
+}
+
+size_t MatchHistory::reportersAgainst(uint32_t ip, double now) const {
   auto found = noShows.find(ip);
-  if (found == noShows.end()) return false;
+  if (found == noShows.end()) return 0;
   uint32_t reporters[NO_SHOWS_KEPT];
   size_t distinct = 0;
   for (const NoShow& n : found->second) {
     if (!counts(n, now)) continue;
     const uint32_t by = ipOf(meeting(n.meeting)->side[1 - n.side]);
-    if (std::find(reporters, reporters + distinct, by) == reporters + distinct) reporters[distinct++] = by;
+    // The players of one household say nothing of their own address.
+    if (by != ip && std::find(reporters, reporters + distinct, by) == reporters + distinct)
+      reporters[distinct++] = by;
   }
-  return distinct >= static_cast<size_t>(WITHHOLD_REPORTERS);
+  return distinct;
 }
 
 bool MatchHistory::counts(const NoShow& n, double now) const {
@@ -75,13 +97,41 @@ void MatchHistory::record(const Player& a, const Player& b, double now) {
   const uint64_t id = firstMatch + matches.size() - 1;
   latestMatch[m.side[0]] = id;
   latestMatch[m.side[1]] = id;
+  if (!m.waited[0] && !m.waited[1]) return;
+  for (uint64_t side : m.side) {
+    while (unsettledOrder.size() >= MEMORY) {
+      auto oldest = unsettledMatches.find(unsettledOrder.front().second);
+      if (oldest != unsettledMatches.end() && oldest->second.at == unsettledOrder.front().first)
+        unsettledMatches.erase(oldest);
+      unsettledOrder.pop_front();
+    }
+    unsettledMatches[ipOf(side)] = {id, now};
+    unsettledOrder.emplace_back(now, ipOf(side));
+  }
 }
 
 void MatchHistory::heardWaiting(const Player& player) {
+  const uint32_t ip = player.address.getIP();
+  auto [at, made] = registrations.try_emplace(ip, player.firstSeen);
+  if (made || at->second < player.firstSeen) {
+    at->second = player.firstSeen;
+    while (registrationOrder.size() >= MEMORY) {
+      auto oldest = registrations.find(registrationOrder.front().second);
+      if (oldest != registrations.end() && oldest->second == registrationOrder.front().first)
+        registrations.erase(oldest);
+      registrationOrder.pop_front();
+    }
+    registrationOrder.emplace_back(player.firstSeen, ip);
+  }
   auto found = latestMatch.find(keyOf(player));
   if (found == latestMatch.end()) return;
   Meeting* m = meeting(found->second);
   m->back[m->side[0] == keyOf(player) ? 0 : 1] = true;
+}
+
+bool MatchHistory::registeredSince(uint32_t ip, double at) const {
+  auto found = registrations.find(ip);
+  return found != registrations.end() && found->second > at;
 }
 
 MatchHistory::Report MatchHistory::report(const Player& reporter, const NetAddress& partner, double now) {
@@ -90,22 +140,24 @@ MatchHistory::Report MatchHistory::report(const Player& reporter, const NetAddre
   const uint64_t id = found->second;
   Meeting& m = *meeting(id);
   const int self = m.side[0] == keyOf(reporter) ? 0 : 1, other = 1 - self;
-  if (m.side[other] != keyOf(partner) || now >= m.at + REPORT_WINDOW || m.reported[self])
+  if (m.side[other] != keyOf(partner) || now >= m.at + REPORT_WINDOW || m.reported[self] || m.tooSoon[self])
     return Report::IGNORED;
+  if (now < m.at + REPORT_DELAY) {
+    // Its game left the match before its partner could answer: its own no-show, whatever it says.
+    m.tooSoon[self] = true;
+    return Report::TOO_SOON;
+  }
   m.reported[self] = true;
+  settle(id, m);
   const uint32_t own = reporter.address.getIP(), theirs = partner.getIP();
   remember(addressKey(own), theirs, now);
   if (!m.waited[other]) return Report::PAIR_ONLY;
-  if (m.reported[other]) {
-    // One of the two says what is not so, or neither could reach the other: nothing is given back.
-    if (m.refunded[other]) {
-      charge(theirs, now);
-      m.refunded[other] = false;
-    }
-    return Report::CONTESTED;
-  }
+  // The partner's address waits again from another socket while its partner still waited for it.
+  if (registeredSince(theirs, m.at)) m.back[other] = true;
   refund(own, now);
   m.refunded[self] = true;
+  // One of the two says what is not so, or neither could reach the other: the match was none.
+  if (m.reported[other]) return Report::CONTESTED;
   keepNoShow(theirs, {id, other}, now);
   return Report::COUNTED;
 }
@@ -167,6 +219,19 @@ void MatchHistory::forgetOld(double now) {
       charges.emplace_back(now, ip);
   }
   while (!meetings.empty() && meetings.front().first + PAIR_PAUSE <= now) dropOldestPair();
+  while (!unsettledOrder.empty() && unsettledOrder.front().first + UNSETTLED <= now) {
+    auto found = unsettledMatches.find(unsettledOrder.front().second);
+    if (found != unsettledMatches.end() && found->second.at == unsettledOrder.front().first)
+      unsettledMatches.erase(found);
+    unsettledOrder.pop_front();
+  }
+  // A report comes within its window of its match: a registration before that tells nothing.
+  while (!registrationOrder.empty() && registrationOrder.front().first + REPORT_WINDOW <= now) {
+    auto found = registrations.find(registrationOrder.front().second);
+    if (found != registrations.end() && found->second == registrationOrder.front().first)
+      registrations.erase(found);
+    registrationOrder.pop_front();
+  }
   while (!matches.empty() && matches.front().at + NO_SHOW_PERIOD <= now) dropOldestMeeting();
 }
 

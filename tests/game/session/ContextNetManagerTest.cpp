@@ -191,11 +191,16 @@ class ContextNetManagerTest : public testing::Test {
     return reply;
   }
 
-  // A partner that never answers (a host that sends no ACCEPT, a joiner that never connects) sends
-  // the game back to the master server on its socket after the partner wait, with a line that says
-  // so, and its heartbeat names the partner. The master server does not match it again with that
-  // address, which registered again too, and an honest player who comes next joins its game.
-  void meetsAnotherAfterASilentPartner(bool gameHosts) {
+  // How a matched partner never plays: it sends nothing at all; as a host it answers the CONNECT
+  // with an ACCEPT and sends nothing more; as a joiner it takes the ACCEPT and sends its first
+  // datagram, which makes its node, and nothing more.
+  enum class Silence { NOTHING, ACCEPT_ONLY, FIRST_DATAGRAM_ONLY };
+
+  // A partner that never plays sends the game back to the master server on its socket after the
+  // partner wait, with a line that says so, never to "Stop.", and its heartbeat names the partner.
+  // The master server does not match it again with that address, which registered again too, and
+  // an honest player who comes next joins its game.
+  void meetsAnotherAfterASilentPartner(bool gameHosts, Silence silence = Silence::NOTHING) {
     startMasterServer();
     std::unique_ptr<NetConnection> silent(new NetConnection(NetAddress(0x0200007Fu, 0)));  // 127.0.0.2
     std::unique_ptr<NetConnection> honest(new NetConnection(NetAddress(0x0300007Fu, 0)));  // 127.0.0.3
@@ -207,15 +212,50 @@ class ContextNetManagerTest : public testing::Test {
     ASSERT_TRUE(runUntil([&] { return saw("Matched with: " + partner); }, 1.0));
     const double matchedAt = kiv->getTime();
     EXPECT_TRUE(saw(gameHosts ? "Game will be hosted on this computer." : "Game is hosted remotely."));
+    // The partner's own host: it answers and takes datagrams as any host does, and sends nothing of
+    // its own.
+    std::unique_ptr<NetHost> fake;
+    bool partnerAnswered = false, stopped = false, played = false;
+    if (silence != Silence::NOTHING) {
+      fake = std::make_unique<NetHost>(NetRole::GAME_INTERNET, !gameHosts, ContextNetManager::roleSettings());
+      fake->maxNodeCount = 4;
+      fake->setConnection(silent.get(), false);
+      const NetAddress host(LOOPBACK, net->connection->bindAddress.getPort());
+      sides.push_back([&fake, gameHosts, host, frames = 0, firstSent = false]() mutable {
+        fake->service();
+        if (!gameHosts) return;
+        if (fake->getNodeCount() == 0 && frames++ % 20 == 0) fake->connect(host);
+        if (fake->getNodeCount() > 0 && !firstSent) {
+          Packet empty(0);
+          fake->sendMessage(empty, fake->getNodes().front().get());
+          firstSent = true;
+        }
+      });
+    }
     // The wait a partner has, for a remote client or a host's answer alike.
     const std::string noAnswer = "No answer from " + partner + ". Looking for another player...";
-    ASSERT_TRUE(runUntil([&] { return saw(noAnswer); }, 9.0));
+    ASSERT_TRUE(runUntil(
+        [&] {
+          if (net->client != nullptr && net->client->getNodeCount() > 0) partnerAnswered = true;
+          if (hostingServer != nullptr && hostingServer->getNodeCount() > 0) partnerAnswered = true;
+          stopped = stopped || inState(ContextNetManager::STOPPED);
+          played = played || inState(ContextNetManager::PLAYING);
+          return saw(noAnswer);
+        },
+        9.0));
     EXPECT_NEAR(kiv->getTime() - matchedAt, ContextNetManager::PARTNER_WAIT, 0.05);
+    EXPECT_EQ(partnerAnswered, silence != Silence::NOTHING) << "its ACCEPT made the joiner's node, or its "
+                                                               "first datagram the host's";
+    EXPECT_FALSE(played);
+    EXPECT_FALSE(stopped);
     ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::WAITING_FOR_MATCH); }, 1.0));
+    sides.clear();
+    fake.reset();
     Lines l = lines();
     ASSERT_GE(l.size(), 4u);
     EXPECT_EQ(Lines(l.end() - 4, l.end()),
               (Lines{noAnswer, "Registering...", "Sucessful registration!", "Waiting for match..."}));
+    EXPECT_EQ(std::count(l.begin(), l.end(), "Play!"), 0);
     EXPECT_EQ(hostingServer, nullptr);
     EXPECT_EQ(net->client, nullptr);
     EXPECT_EQ(net->worldMap, nullptr);
@@ -898,6 +938,14 @@ TEST_F(ContextNetManagerTest, AHostThatNeverAnswersSendsTheGameBackToWaitAndTheN
 
 TEST_F(ContextNetManagerTest, AJoinerThatNeverComesSendsTheGameBackToWaitAndTheNextPlayerMeetsIt) {
   meetsAnotherAfterASilentPartner(true);
+}
+
+TEST_F(ContextNetManagerTest, AHostThatSendsAnAcceptAndNoWorldSendsTheGameBackToWaitNotToStop) {
+  meetsAnotherAfterASilentPartner(false, Silence::ACCEPT_ONLY);
+}
+
+TEST_F(ContextNetManagerTest, AJoinerThatSendsOnlyItsFirstDatagramSendsTheGameBackToWait) {
+  meetsAnotherAfterASilentPartner(true, Silence::FIRST_DATAGRAM_ONLY);
 }
 
 // The master server takes a player off its list only for an unregistration with its token.

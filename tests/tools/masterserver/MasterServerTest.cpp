@@ -504,9 +504,10 @@ TEST_F(MasterServerTest, AReportCountsOnlyForTheServersLastMatchOfThatPlayerWith
 
 // A no-show counts against an address only while its own player, heard waiting again since, has
 // not said the same of the reporter: fakes from many addresses that claim the no-show of an honest
-// player who played its game, or who reports them in turn, get nothing withheld, and in turn
-// nothing given back. Fakes that come back to wait without a word are withheld once three addresses report
-// them, until the reports lapse.
+// player who played its games (each a session of its own, on a port of its own), or who reports
+// them in turn, get it neither withheld nor met after others, and where it reports them in turn
+// both sides have their match back. Fakes that come back to wait without a word are withheld once
+// three addresses report them, until the reports lapse.
 TEST_F(MasterServerTest, FakeReportersNamingAnHonestAddressDoNotGetItWithheld) {
   const uint32_t honestIp = 0x0A0A0A0Au;  // 10.10.10.10
   const struct {
@@ -527,16 +528,23 @@ TEST_F(MasterServerTest, FakeReportersNamingAnHonestAddressDoNotGetItWithheld) {
       play(honest, reporting(waiting()), now += 1.0);
       play(fake, reporting(waiting()), now += 1.0);
       expectMatch(honest, fake);
+      const double matched = now;
+      // Each after its partner wait, as a game says it.
       if (c.honestWaitsAgain)
-        play(honest, c.honestReports ? naming(reporting(waiting()), fake) : reporting(waiting()), now += 1.0);
-      play(fake, naming(reporting(withKeyword(waiting(), fake.toString().c_str())), honest), now += 1.0);
+        play(honest, c.honestReports ? naming(reporting(waiting()), fake) : reporting(waiting()),
+             matched + 3.0);
+      play(fake, naming(reporting(withKeyword(waiting(), fake.toString().c_str())), honest), matched + 3.5);
+      now = matched + 3.5;
       take();
       if (c.honestReports) {
-        EXPECT_LT(server->matchesLeft(fake.getIP()), options.matchesPerAddress - 0.5) << "nothing given back";
+        EXPECT_DOUBLE_EQ(server->matchesLeft(fake.getIP()), options.matchesPerAddress)
+            << "a match for neither";
+        EXPECT_DOUBLE_EQ(server->matchesLeft(honestIp), options.matchesPerAddress);
       }
       if (c.honestWaitsAgain) unregister(honest, now);
     }
     EXPECT_FALSE(server->withheld(honestIp));
+    EXPECT_FALSE(server->hasNoShow(honestIp)) << "not met after others";
     play(NetAddress(honestIp, 31000), reporting(waiting()), now += 1.0);
     play(player(5), reporting(waiting()), now += 1.0);
     expectMatch(NetAddress(honestIp, 31000), player(5));
@@ -552,6 +560,11 @@ TEST_F(MasterServerTest, FakeReportersNamingAnHonestAddressDoNotGetItWithheld) {
     const NetAddress honest = player(10 + i), fake(fakeIp, 40000 + i);
     play(fake, reporting(waiting()), now += 1.0);
     play(honest, reporting(waiting()), now += 1.0);
+    if (i > 0) {
+      // An address that others reported is met once no other came for a partner wait.
+      EXPECT_TRUE(take().empty());
+      play(honest, reporting(waiting()), now += MasterServer::CLEAN_WAIT);
+    }
     expectMatch(fake, honest);
     // Each waits again alone (for a friend of its own), so that nothing meets meanwhile.
     const std::string fakesFriend = "f" + std::to_string(i), honestsFriend = "h" + std::to_string(i);
@@ -565,6 +578,137 @@ TEST_F(MasterServerTest, FakeReportersNamingAnHonestAddressDoNotGetItWithheld) {
   EXPECT_TRUE(take().empty()) << "offered to nobody";
   play(NetAddress(fakeIp, 41000), reporting(waiting()), now + MatchHistory::NO_SHOW_PERIOD);
   expectMatch(NetAddress(fakeIp, 41000), player(20));
+}
+
+// Fakes on four addresses that never answer and name the honest player that waits as the one that
+// never answered, before it says the same of them: whether they say it the moment they hear of the
+// match or once a partner wait could have passed, the honest address keeps all its matches, and its
+// fifth match within the minute is with a second honest player. A fake that spoke too soon never
+// waited for its partner: the no-show is its own.
+TEST_F(MasterServerTest, FakesThatReportTheHonestPlayerFirstDoNotSpendItsMatches) {
+  const struct {
+    const char* what;
+    double fakeReportsAfter;
+    bool fakeCharged;
+  } cases[] = {
+      {"the moment they hear of the match", 0.1, true},
+      {"once a partner wait could have passed", 2.9, false},
+  };
+  const NetAddress honest(0x0A0A0A0Au, 30000), second(0x0B0B0B0Bu, 30000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    double now = 0.0;
+    play(honest, reporting(waiting()), now);
+    for (int i = 0; i < 4; ++i) {
+      const NetAddress fake(0x0000620Au + (static_cast<uint32_t>(i) << 16), 40000);  // 10.98.i.0
+      const double matched = now += 0.5;
+      play(fake, reporting(waiting()), matched);
+      expectMatch(honest, fake);
+      // Each then waits again alone (for a friend of its own), so that nothing else meets.
+      play(fake, naming(reporting(withKeyword(waiting(), fake.toString().c_str())), honest),
+           matched + c.fakeReportsAfter);
+      play(honest, naming(reporting(waiting()), fake), now = matched + 3.0);
+      EXPECT_TRUE(take().empty());
+      EXPECT_EQ(server->hasNoShow(fake.getIP()), c.fakeCharged);
+    }
+    EXPECT_DOUBLE_EQ(server->matchesLeft(honest.getIP()), options.matchesPerAddress);
+    EXPECT_FALSE(server->hasNoShow(honest.getIP()));
+    play(second, reporting(waiting()), now += 0.5);
+    expectMatch(honest, second);
+    EXPECT_LT(now, 60.0) << "within the minute of its matches";
+  }
+}
+
+// An attacker's players that never answer beside two honest players without a place who report
+// each of them after their partner wait: on 32 addresses, registering again from a fresh port the
+// moment they are matched, so that no socket of theirs is ever heard again; or eight on each of 16
+// addresses, naming the honest partner as the one that never answered the moment they hear of the
+// match. Each honest player meets each address at most once, what one of them learnt of an address
+// spares the other, and the two meet each other within a minute.
+TEST_F(MasterServerTest, FakesOnFreshPortsOrReportingFirstKeepTwoHonestPlayersApartForLessThanAMinute) {
+  const struct {
+    const char* what;
+    int addresses, perAddress;
+    bool freshPorts;
+  } cases[] = {
+      {"from fresh ports", 32, 1, true},
+      {"naming the honest partner at once", 16, 8, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    std::vector<NetAddress> fakes;
+    std::vector<Protocol::Heartbeat> fakeBeats;
+    std::map<std::string, size_t> fakeAt;
+    std::set<uint32_t> fakeIps;
+    for (int a = 0; a < c.addresses; ++a)
+      for (int p = 0; p < c.perAddress; ++p) {
+        fakes.emplace_back(0x0000610Au + (static_cast<uint32_t>(a) << 16), 40000 + 100 * p);  // 10.97.a.0
+        const int n = static_cast<int>(fakeBeats.size());
+        fakeBeats.push_back(at(reporting(waiting(0.0, 0)), spread(n, c.addresses * c.perAddress)));
+        fakeAt[fakes.back().toString()] = fakes.size() - 1;
+        fakeIps.insert(fakes.back().getIP());
+        play(fakes.back(), fakeBeats.back(), 0.0);
+      }
+    take();
+    struct Honest {
+      NetAddress at;
+      double backAt;
+      NetAddress missed;
+      std::set<uint32_t> fakeAddressesMet;
+      double metOtherAt = -1.0;
+    };
+    Honest honest[2] = {{NetAddress(0x0A0A0A0Au, 30001), 0.4, {}, {}},
+                        {NetAddress(0x0B0B0B0Bu, 30002), 0.6, {}, {}}};
+    for (double now = 0.2; now < 120.0 && (honest[0].metOtherAt < 0.0 || honest[1].metOtherAt < 0.0);
+         now += 0.2) {
+      for (size_t i = 0; i < fakes.size(); ++i) play(fakes[i], fakeBeats[i], now);
+      for (Honest& h : honest)
+        if (h.backAt > 0.0 && now >= h.backAt) {
+          h.backAt = 0.0;
+          play(h.at,
+               h.missed == NetAddress() ? at(reporting(waiting()), kUnset)
+                                        : naming(at(reporting(waiting()), kUnset), h.missed),
+               now);
+        }
+      for (const Sent& s : take()) {
+        if (s.reply.type != Protocol::TYPE_MATCH) continue;
+        auto fake = fakeAt.find(s.to.toString());
+        if (fake != fakeAt.end()) {
+          // A round trip later, and never a word to its partner.
+          const size_t i = fake->second;
+          if (c.freshPorts) {
+            fakeAt.erase(fake);
+            fakes[i] = NetAddress(fakes[i].getIP(), fakes[i].getPort() + 1);
+            fakeAt[fakes[i].toString()] = i;
+            play(fakes[i], fakeBeats[i], now + 0.01);
+          } else {
+            play(fakes[i], naming(fakeBeats[i], s.reply.match.peer), now + 0.01);
+          }
+          continue;
+        }
+        Honest& h = s.to == honest[0].at ? honest[0] : honest[1];
+        const Honest& other = &h == &honest[0] ? honest[1] : honest[0];
+        if (s.reply.match.peer == other.at) {
+          h.metOtherAt = now;
+          continue;
+        }
+        ASSERT_EQ(fakeIps.count(s.reply.match.peer.getIP()), 1u) << s.reply.match.peer.toString();
+        EXPECT_TRUE(h.fakeAddressesMet.insert(s.reply.match.peer.getIP()).second) << "each address once";
+        h.missed = s.reply.match.peer;
+        h.backAt = now + 3.0;
+      }
+    }
+    for (const Honest& h : honest) {
+      EXPECT_GE(h.metOtherAt, 0.0);
+      EXPECT_LT(h.metOtherAt, 60.0);
+    }
+    const size_t met = honest[0].fakeAddressesMet.size() + honest[1].fakeAddressesMet.size();
+    EXPECT_GT(met, static_cast<size_t>(options.matchesPerAddress))
+        << "the fakes took them more often than an address's matches a minute";
+    EXPECT_LE(met, static_cast<size_t>(c.addresses) + 2) << "most addresses met by one of the two alone";
+  }
 }
 
 TEST_F(MasterServerTest, TwoWaitingPlayersMeetAndTheOneAllowingMorePlayersHosts) {
