@@ -50,4 +50,24 @@ std::vector<uint32_t> broadcastAddresses(const std::vector<Interface>& interface
   return found;
 }
 
+std::vector<Subnet> networksReached(const std::vector<Interface>& interfaces,
+                                    const std::vector<uint32_t>& destinations) {
+  std::vector<Subnet> found;
+  auto add = [&found](const Subnet& net) {
+    if (std::find(found.begin(), found.end(), net) == found.end()) found.push_back(net);
+  };
+  for (uint32_t to : destinations) {
+    bool reached = false;
+    for (const Interface& i : interfaces) {
+      if (!i.up || i.ip == 0) continue;
+      const Subnet net{i.ip & i.netmask, i.netmask};
+      if (to != 0xFFFFFFFFu && !net.contains(to)) continue;
+      add(net);
+      reached = true;
+    }
+    if (!reached) add({to, 0xFFFFFFFFu});
+  }
+  return found;
+}
+
 }  // namespace plat::net

@@ -1,6 +1,7 @@
 #include "engine/net/Client.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/core/Console.h"
 #include "engine/core/DataPath.h"
@@ -15,6 +16,7 @@
 #include "engine/net/SessionManager.h"
 #include "engine/screen/Context.h"
 #include "engine/screen/MessageViewer.h"
+#include "platform/Sys.h"
 
 // Without the game's fonts (a bare engine) the lines are kept and logged, not drawn.
 Client::Client(int32_t gameType, const NetSettings& settings)
@@ -43,10 +45,11 @@ void Client::start(const NetAddress& address) {
   KIV_PRINT("Connecting to %s", address.toString().c_str());
 }
 
-void Client::startSearch(const NetAddress& address, std::function<std::vector<NetAddress>()> alsoTo) {
+void Client::startSearch(const NetAddress& address, std::function<SearchRound()> rounds) {
   start(address);
-  searchAlso = std::move(alsoTo);
+  searchRounds = std::move(rounds);
   searching = true;
+  searchStart = kiv->getTime();
 }
 
 void Client::tick(double time, double dt) {
@@ -58,6 +61,10 @@ void Client::tick(double time, double dt) {
   if (searching && quitReason == 0) {
     if (getNodeCount() == 0) {
       forgetSilentHosts();
+      if (getNodeCount() == 0 && !gathered && kiv->getTime() >= gatherEnd) {
+        gathered = true;
+        probeRound();
+      }
     } else if (!worldStarted() && kiv->getTime() > joinedAt + WORLD_WAIT) {
       KIV_LOG("No world from %s: leaving it", nodes.front()->address.toString().c_str());
       removeNode(nodes.front().get(), true);
@@ -66,9 +73,14 @@ void Client::tick(double time, double dt) {
   // A client that has lost its server is over: connecting again would start a second recording
   // into a world that is already there. A search asks on while the hosts it probed say nothing.
   if (time > nextConnectTime && getNodeCount() == 0 && gameType != GAME_PLAYBACK && quitReason == 0) {
-    connect(serverAddress, searchAlso ? searchAlso() : std::vector<NetAddress>{});
+    SearchRound next = searchRounds ? searchRounds() : SearchRound{};
+    searchedNetworks = std::move(next.networks);
+    connect(serverAddress, next.alsoTo);
     nextConnectTime = time + 1.0;
     probesLeft = PROBES_PER_ROUND;
+    ++round;
+    gathered = false;
+    gatherEnd = kiv->getTime() + GATHER;
   }
   if ((down(KEY_LCONTROL) || down(KEY_RCONTROL)) && input != nullptr && input->isKeyNewlyPressed(KEY_X))
     quitReason = 5;
@@ -93,6 +105,8 @@ void Client::onDisconnect(Node* node) {
     // a recording of its own for the next host.
     if (hostsLeft.size() >= MAX_HOSTS_LEFT) hostsLeft.erase(hostsLeft.begin());
     hostsLeft.push_back(node->address);
+    auto machine = machines.find(node->address.getIP());
+    if (machine != machines.end()) machine->second.wanting = true;
     messageViewer->clear();
     netRecording.reset();
     nextConnectTime = 0.0;
@@ -107,32 +121,120 @@ void Client::onAnswer(const Answer& answer) {
     NetRole::onAnswer(answer);
     return;
   }
-  if (std::find(hostsLeft.begin(), hostsLeft.end(), answer.from) != hostsLeft.end()) return;
+  if (std::find(hostsLeft.begin(), hostsLeft.end(), answer.from) != hostsLeft.end() || isProbed(answer))
+    return;
+  Source* source = remember(answer);
+  if (source != nullptr && !source->silent && gathered && probesLeft > 0) probeSource(*source);
+}
+
+Client::Source* Client::findSource(const Node* node) {
+  auto known = sources.find(sourceKey(node->address.getIP(), node->nodeUID));
+  return known != sources.end() ? &known->second : nullptr;
+}
+
+Client::Source* Client::remember(const Answer& answer) {
+  const uint32_t ip = answer.from.getIP();
+  const uint64_t key = sourceKey(ip, answer.serverId);
+  auto full = [this] { return sources.size() >= MAX_SOURCES || machines.size() >= MAX_SOURCES; };
+  if ((sources.find(key) == sources.end() || machines.find(ip) == machines.end()) && full()) {
+    // A real host answers every round: what has not goes before it, once a round at most.
+    if (prunedRound != round) {
+      auto stale = [this](const auto& entry) { return entry.second.lastRound < round - 1; };
+      std::erase_if(sources, stale);
+      std::erase_if(machines, stale);
+      prunedRound = round;
+    }
+    if (full()) return nullptr;
+  }
+  auto [entry, added] = sources.try_emplace(key);
+  Source& source = entry->second;
+  if (added) source.firstRound = round;
+  source.answer = answer;
+  source.lastRound = round;
+  machines[ip].lastRound = round;
+  return &source;
+}
+
+int Client::rankOf(const Source& source) const {
+  if (source.proven) return 0;
+  if (!source.probed && source.firstRound < round) return 1;
+  auto machine = machines.find(source.answer.from.getIP());
+  if (!source.probed && (machine == machines.end() || !machine->second.wanting)) return 2;
+  return 3;
+}
+
+bool Client::isProbed(const Answer& answer) const {
   // A server answers each round, and from each of its addresses that the search reached, with the
-  // id it gives itself towards this client: probed once. A forged answer from its address cannot
-  // know that id, so it hides no real one.
-  auto sameServer = [&answer](const std::unique_ptr<Node>& n) {
+  // id it gives itself towards this client: probed once.
+  return std::any_of(nodes.begin(), nodes.end(), [&answer](const std::unique_ptr<Node>& n) {
     return n->nodeUID == answer.serverId && (n->address == answer.from || n->ownId == answer.givenId);
-  };
-  if (std::any_of(nodes.begin(), nodes.end(), sameServer) || probesLeft <= 0) return;
+  });
+}
+
+void Client::probeSource(Source& source) {
   --probesLeft;
-  probe(answer);
+  source.probed = true;
+  probe(source.answer);
+}
+
+void Client::probeRound() {
+  struct Turn {
+    Source* source;
+    int rank;
+    uint32_t draw;
+    int nth = 0;  // of its machine's answers of that rank
+  };
+  std::vector<Turn> turns;
+  for (auto& [key, source] : sources) {
+    if (source.lastRound != round || source.silent ||
+        std::find(hostsLeft.begin(), hostsLeft.end(), source.answer.from) != hostsLeft.end())
+      continue;
+    turns.push_back({&source, rankOf(source), plat::sys::secureRandom32()});
+  }
+  auto byDraw = [](const Turn& a, const Turn& b) {
+    return std::tie(a.rank, a.draw) < std::tie(b.rank, b.draw);
+  };
+  std::sort(turns.begin(), turns.end(), byDraw);
+  std::unordered_map<uint64_t, int> taken;
+  for (Turn& t : turns) t.nth = taken[(uint64_t{t.source->answer.from.getIP()} << 8) | uint64_t(t.rank)]++;
+  std::stable_sort(turns.begin(), turns.end(), [](const Turn& a, const Turn& b) {
+    return std::tie(a.rank, a.nth) < std::tie(b.rank, b.nth);
+  });
+  for (Turn& t : turns) {
+    if (probesLeft <= 0) break;
+    if (!isProbed(t.source->answer)) probeSource(*t.source);
+  }
 }
 
 void Client::onReply(Node* node, bool bringsWorld) {
+  if (Source* source = findSource(node)) source->proven = true;
   if (bringsWorld)
     joinHost(node);
   else
     node->bAnswered = true;
 }
 
+void Client::onProbeGone(Node* node) {
+  Source* source = findSource(node);
+  if (switching) {
+    // Cut short, not found wanting: it may be probed again.
+    if (source != nullptr) source->probed = false;
+    return;
+  }
+  if (node->bAnswered) return;
+  auto machine = machines.find(node->address.getIP());
+  if (machine != machines.end()) machine->second.wanting = true;
+}
+
 void Client::joinHost(Node* node) {
+  switching = true;
   for (size_t i = 0; i < nodes.size();) {
     if (nodes[i].get() == node)
       ++i;
     else
       removeNode(nodes[i].get(), true);
   }
+  switching = false;
   KIV_LOG("%s: Connection acccepted by %s", side(), node->address.toString().c_str());
   if (currentSessionManager != nullptr)
     currentSessionManager->addMessage(Kiv::format("Joining %s...", node->address.toString().c_str()));
@@ -150,6 +252,7 @@ void Client::forgetSilentHosts() {
       joinHost(node);
       return;
     } else {
+      if (Source* source = findSource(node)) source->silent = true;
       removeNode(node, true);
     }
   }
@@ -162,6 +265,15 @@ size_t Client::probedCount() const {
 
 bool Client::isJoining() const {
   return searching && getNodeCount() > 0 && !worldStarted();
+}
+
+bool Client::searchGoesOn() const {
+  if (!searching || quitReason != 0) return false;
+  if (isJoining()) return true;
+  if (kiv->getTime() > searchStart + LONGEST_SEARCH) return false;
+  return std::any_of(machines.begin(), machines.end(), [this](const auto& entry) {
+    return !entry.second.wanting && entry.second.lastRound >= round - 1;
+  });
 }
 
 void Client::onFailure(const std::string& text) {

@@ -331,10 +331,12 @@ void NetHost::service() {
   double now = kiv->getTime();
   for (size_t i = 0; i < nodes.size();) {
     Node* node = nodes[i].get();
-    if (node->lastReceiveTime + nodeTimeout < now)
-      removeNode(node, false);
-    else
+    if (node->lastReceiveTime + (node->bQuiet ? QUIET_TIMEOUT : nodeTimeout) >= now) {
       ++i;
+      continue;
+    }
+    if (node->bQuiet) quietLapsed(node);
+    removeNode(node, false);
   }
   while (!joining.empty() && joining.front().since + 2 * ID_SLOT < now) joining.pop_front();
   while (!gone.empty() && gone.front().second + 2 * ID_SLOT < now) gone.pop_front();
@@ -397,6 +399,15 @@ void NetHost::serviceInPacketNormal(Packet& p) {
     onReply(node, bringsMessage(p));
     if (!node->bActive) return;
   } else if (node->bQuiet) {
+    // Quiet nodes hold no place: the last one may have gone to another meanwhile.
+    if (isFull()) {
+      if (refusals.allow(p.sourceAddress.getIP(), kiv->getTime())) {
+        KIV_LOG("Refusing %s: %s", p.sourceAddress.toString().c_str(), FULL_TEXT);
+        sendRefuse(p.sourceAddress, FULL_TEXT, p.arrival);
+      }
+      node->bBroken = true;
+      return;
+    }
     node->bQuiet = false;
     onJoin(node);
   }
@@ -469,8 +480,10 @@ Node* NetHost::admit(const Packet& p, uint32_t id, int32_t sequenceStart) {
     return nullptr;
   }
   std::string reason;
-  // Two peers whose ids meet would share a player.
-  if (findNodeById(id) != nullptr || !canAdmit(&reason)) {
+  // Two peers whose ids meet would share a player. A search's probe (its sequences start high) may
+  // be one of several: its client joins only the server it sends again.
+  const bool probe = sequenceStart > 0;
+  if (findNodeById(id) != nullptr || !canAdmit(&reason) || (probe && !makeQuietRoom(from))) {
     refuseNewcomer(from, reason.empty() ? BUSY_TEXT : reason, p.arrival);
     return nullptr;
   }
@@ -479,12 +492,39 @@ Node* NetHost::admit(const Packet& p, uint32_t id, int32_t sequenceStart) {
   node->nodeUID = id;
   node->sequenceIn = sequenceStart;
   KIV_LOG("Done.");
-  // A search's probe (its sequences start high) may be one of several: its client joins only the
-  // server it sends again.
-  node->bQuiet = sequenceStart > 0;
+  node->bQuiet = probe;
   activateNode(node);
   if (node->bActive && !node->bQuiet) onJoin(node);
   return node;
+}
+
+bool NetHost::makeQuietRoom(const NetAddress& from) {
+  Node* oldestLapsed = nullptr;
+  int quiet = 0;
+  for (const auto& n : nodes) {
+    if (!n->bQuiet) continue;
+    if (n->address.getIP() == from.getIP()) return false;
+    ++quiet;
+    if (hasLapsed(n->address) &&
+        (oldestLapsed == nullptr || n->lastReceiveTime < oldestLapsed->lastReceiveTime))
+      oldestLapsed = n.get();
+  }
+  if (quiet < MAX_QUIET) return true;
+  if (oldestLapsed == nullptr || hasLapsed(from)) return false;
+  quietLapsed(oldestLapsed);
+  removeNode(oldestLapsed, true);
+  return true;
+}
+
+void NetHost::quietLapsed(const Node* node) {
+  const double now = kiv->getTime();
+  lapsed.allow(node->address.getIP(), now);
+  if (quietNotes.allow(node->address.getIP(), now))
+    KIV_LOG("%s probed this server and went without joining", node->address.toString().c_str());
+}
+
+bool NetHost::hasLapsed(const NetAddress& address) const {
+  return !lapsed.wouldAllow(address.getIP(), kiv->getTime());
 }
 
 void NetHost::serviceInPacketSpecial(Packet& p) {
@@ -689,16 +729,24 @@ void NetHost::answerRefuse(const NetAddress& to, const std::string& reason, cons
 
 bool NetHost::answersSearch(const NetAddress& from) const {
   if (from == connectAddress) return true;
-  // A LAN game's CONNECT goes to that port of every machine on the network (a broadcast).
-  return gameType == GAME_LAN && from.getPort() == connectAddress.getPort();
+  // A LAN game's CONNECT goes to that port of every machine on the networks it reaches (a
+  // broadcast): only a machine there can have heard it.
+  if (gameType != GAME_LAN || from.getPort() != connectAddress.getPort()) return false;
+  return searchedNetworks.empty() ||
+         std::any_of(searchedNetworks.begin(), searchedNetworks.end(),
+                     [&from](const plat::net::Subnet& net) { return net.contains(from.getIP()); });
 }
 
 bool NetHost::takesRefusalFrom(const NetAddress& from) {
   // A server whose last place went to another meanwhile refuses the client that took its ACCEPT
-  // (joined or probed), before it sends its first datagram; a server that sends never refuses.
+  // (joined or probed), before it sends its first datagram; a server that sends never refuses, but
+  // for a probed one whose last place went to another as the client joined it: until it has
+  // acknowledged what the client sent after its probe.
   const Node* server = findNodeByAddress(from);
   const bool fromOurs =
-      server == nullptr ? getNodeCount() == 0 && answersSearch(from) : server->sequenceIn == 0;
+      server == nullptr ? getNodeCount() == 0 && answersSearch(from)
+                        : server->sequenceIn == 0 ||
+                              (server->sequenceStart > 0 && server->ackFromPeer <= server->sequenceStart + 1);
   if (!fromOurs || refusalsLeft <= 0) return false;
   --refusalsLeft;
   return true;
@@ -761,6 +809,7 @@ void NetHost::removeNode(Node* node, bool notify) {
   if (notify) sendDisconnect(node);
   if (isServer) rememberGone(node->nodeUID);
   if (node->bActive && !node->bQuiet) onDisconnect(node);
+  if (!isServer && !node->bActive) onProbeGone(node);
   for (auto* queue : {&inQwaiting, &inQready})
     queue->erase(std::remove_if(queue->begin(), queue->end(),
                                 [node](const std::unique_ptr<Packet>& m) { return m->sourceNode == node; }),
@@ -805,7 +854,11 @@ Node* NetHost::findNodeById(uint32_t id) const {
 int NetHost::getNodeCount() const {
   if (gameType == GAME_PLAYBACK) return 1;
   return static_cast<int>(
-      std::count_if(nodes.begin(), nodes.end(), [](const auto& n) { return n->bActive; }));
+      std::count_if(nodes.begin(), nodes.end(), [](const auto& n) { return n->bActive && !n->bQuiet; }));
+}
+
+int NetHost::getQuietCount() const {
+  return static_cast<int>(std::count_if(nodes.begin(), nodes.end(), [](const auto& n) { return n->bQuiet; }));
 }
 
 bool NetHost::isFull() const {

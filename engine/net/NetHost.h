@@ -15,6 +15,7 @@
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetSettings.h"
 #include "platform/KeyedHash.h"
+#include "platform/NetInterfaces.h"
 
 class NetConnection;
 class Node;
@@ -79,6 +80,17 @@ class NetHost : public KivBase {
   // that did not receive the probe. Below 2^28 a sequence is four bytes on the wire.
   static constexpr int32_t PROBE_START_LOW = 1 << 20;
   static constexpr int32_t PROBE_START_HIGH = 1 << 28;
+  // A server's quiet nodes (see Node::bQuiet): a search that probed it sends again within its
+  // reply wait (Client::REPLY_WAIT) or says goodbye, so one silent this long goes. They hold no
+  // place of a player: besides the joined nodes there are at most MAX_QUIET of them (twice the
+  // players of a session, all searching at once), one an address. An address whose quiet node went
+  // without a word is remembered for LAPSE_MEMORY seconds: at the bound a probe from an address
+  // that is not takes the place of the oldest quiet node of one that is, and no other quiet node
+  // ever goes for a newcomer, so a search that has been sent the world is not cut off before it can
+  // send again.
+  static constexpr double QUIET_TIMEOUT = 1.5;
+  static constexpr int MAX_QUIET = 8;
+  static constexpr double LAPSE_MEMORY = 60.0;
   // The longest refusal taken: after "CLIENT failure: " it fits a line of the session screen.
   static constexpr int MAX_REASON = 64;
   static constexpr const char* FULL_TEXT = "Server is full.";
@@ -108,6 +120,9 @@ class NetHost : public KivBase {
   virtual void onJoin(Node* node) { (void)node; }
   // A node taken in goes; on a server one still quiet goes without this.
   virtual void onDisconnect(Node* node) { (void)node; }
+  // A client's probed server goes without having been joined: silent in its time, refused, or left
+  // for another.
+  virtual void onProbeGone(Node* node) { (void)node; }
   virtual void onReceive(Packet& message) { (void)message; }
   virtual void onFailure(const std::string& text);
   // Sends what is pending before a node joins, so that it reaches only the nodes it was written for.
@@ -154,9 +169,11 @@ class NetHost : public KivBase {
   Node* findNode(uint32_t id, const NetAddress* address) const;
   Node* findNodeByAddress(const NetAddress& address) const;
   Node* findNodeById(uint32_t id) const;
-  // Nodes that have joined; a playback host always reports 1.
+  // Nodes that have joined, quiet ones not counted; a playback host always reports 1.
   int getNodeCount() const;
+  // As many have joined as the host takes: a CONNECT and a newcomer are told so.
   bool isFull() const;
+  int getQuietCount() const;
   bool isNodeNameUsed(const std::string& name) const;
   Node* createNode(Packet& datagram, const std::string& name);
   Node* createNode(const NetAddress& address, const plat::net::Arrival& via, const std::string& name);
@@ -197,8 +214,10 @@ class NetHost : public KivBase {
   double gameVersion;  // the version text read as a number
   double oldestPeerVersion;
   // Where this client's CONNECTs go; only that address may answer them, or in a LAN game (where
-  // they go out as a broadcast) a machine that answers from its port.
+  // they go out as a broadcast) a machine that answers from its port on one of searchedNetworks.
   NetAddress connectAddress;
+  // The networks a LAN search's CONNECTs reach (see SearchRound); none: any.
+  std::vector<plat::net::Subnet> searchedNetworks;
   // What is left of this round's refusals (REFUSALS_PER_ROUND).
   int32_t refusalsLeft = REFUSALS_PER_ROUND;
 
@@ -250,11 +269,19 @@ class NetHost : public KivBase {
   // before gave its address and port.
   bool isGivenId(uint32_t id, const NetAddress& peer) const;
   // Whether a client takes ACCEPT and REFUSE from the address: where its CONNECT went, or, for a
-  // LAN search, a machine that answers from the port searched.
+  // LAN search, a machine on a searched network that answers from the port searched.
   bool answersSearch(const NetAddress& from) const;
   // A client takes a refusal only from a machine that answers its search while it has no server,
-  // or from its server until that server's datagrams come, and only as many as a round allows.
+  // or from its server until that server's datagrams come (a probed server: until one acknowledges
+  // what the client sent after its probe), and only as many as a round allows.
   bool takesRefusalFrom(const NetAddress& from);
+  // Room for a quiet node from the address, made by dropping another where the bounds say so;
+  // false when it is refused.
+  bool makeQuietRoom(const NetAddress& from);
+  // A quiet node went without a word: its address is remembered, and a log line says so now and
+  // then.
+  void quietLapsed(const Node* node);
+  bool hasLapsed(const NetAddress& address) const;
   const char* side() const { return isServer ? "SERVER" : "CLIENT"; }
 
   std::vector<std::unique_ptr<Node>> nodes;
@@ -288,6 +315,11 @@ class NetHost : public KivBase {
   // A peer's corrupt fragments: a console warning an address a second.
   AddressThrottle warnings{ANSWER_PERIOD, THROTTLED_ADDRESSES};
   AddressThrottle sendFailures{NOTE_PERIOD, THROTTLED_ADDRESSES};
+  // The addresses whose quiet node went without a word: one event an address for LAPSE_MEMORY
+  // seconds, so one that would not be allowed now is remembered. A log line an address every few
+  // seconds says so.
+  AddressThrottle lapsed{LAPSE_MEMORY, THROTTLED_ADDRESSES, AddressThrottle::WhenFull::ForgetOldest};
+  AddressThrottle quietNotes{NOTE_PERIOD, THROTTLED_ADDRESSES};
   // The addresses a CONNECT could not be sent to, each logged once.
   std::vector<NetAddress> unreachable;
 

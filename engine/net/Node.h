@@ -60,8 +60,9 @@ class Node : public KivBase {
   // client's probed server that has not answered.
   bool bActive = false;
   // A server's node taken in on a search's probe, whose peer has not sent again: it is sent the
-  // world but has no player yet, and it goes without a word. A search that probed several servers
-  // sends again only to the one it joins.
+  // world but has no player yet and holds no place, and it goes without a word, soon (see
+  // NetHost::QUIET_TIMEOUT). A search that probed several servers sends again only to the one it
+  // joins.
   bool bQuiet = false;
   // A client's probed server that has acknowledged the probe but sent nothing of its world.
   bool bAnswered = false;

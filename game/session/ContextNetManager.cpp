@@ -38,14 +38,21 @@ using Protocol = MasterServerProtocol;
 
 NetAddress ContextNetManager::lanAddress(0xFFFFFFFFu, LAN_PORT);
 
-std::vector<NetAddress> ContextNetManager::lanBroadcastAddresses() {
-  std::vector<NetAddress> found;
+SearchRound ContextNetManager::lanSearchRound() {
+  SearchRound round;
   std::vector<plat::net::Interface> interfaces;
-  // Where the list cannot be read, the limited broadcast searches alone.
-  if (lanAddress.getIP() != 0xFFFFFFFFu || plat::net::listInterfaces(&interfaces) != 0) return found;
-  for (uint32_t broadcast : plat::net::broadcastAddresses(interfaces))
-    if (broadcast != lanAddress.getIP()) found.emplace_back(broadcast, lanAddress.getPort());
-  return found;
+  // Where the list cannot be read, the search's own address goes alone and its networks are not
+  // known.
+  if (plat::net::listInterfaces(&interfaces) != 0) return round;
+  std::vector<uint32_t> destinations{lanAddress.getIP()};
+  if (lanAddress.getIP() == 0xFFFFFFFFu)
+    for (uint32_t broadcast : plat::net::broadcastAddresses(interfaces)) {
+      if (broadcast == lanAddress.getIP()) continue;
+      round.alsoTo.emplace_back(broadcast, lanAddress.getPort());
+      destinations.push_back(broadcast);
+    }
+  round.networks = plat::net::networksReached(interfaces, destinations);
+  return round;
 }
 
 namespace {
@@ -308,7 +315,7 @@ void ContextNetManager::onStateChange() {
       } else {
         client->setConnection(connection, false);
         if (mode == MODE_LAN)
-          client->startSearch(peerAddress, lanBroadcastAddresses);
+          client->startSearch(peerAddress, lanSearchRound);
         else
           client->start(peerAddress);
       }
@@ -371,9 +378,9 @@ void ContextNetManager::onTimeout() {
       enterState(CREATING_LOCAL_CLIENT);
       break;
     case WAITING_FOR_LOCAL_CLIENT:
-      // A LAN search that still has a host to join waits for it; one that only hears hosts it has
-      // left serves.
-      if (mode == MODE_LAN && !bHosting && client != nullptr && client->isJoining()) {
+      // A LAN search that still has a host to join or to try waits for it; one that only hears
+      // hosts it has left or found wanting serves.
+      if (mode == MODE_LAN && !bHosting && client != nullptr && client->searchGoesOn()) {
         setTimeout(LOCAL_CLIENT_TIMEOUT);
       } else if (mode == MODE_LAN && !bHosting) {
         addMessage("No replies. Creating server...");

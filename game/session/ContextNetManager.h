@@ -19,6 +19,7 @@
 #include "engine/net/MasterServerProtocol.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetSettings.h"
+#include "engine/net/SearchRound.h"
 #include "engine/net/SessionManager.h"
 #include "engine/screen/Context.h"
 
@@ -64,8 +65,8 @@ class ContextNetManager : public Context, public SessionManager {
   // Where a LAN search's CONNECTs go beside lanAddress: while that is the limited broadcast, the
   // directed broadcast address of every interface that is up and takes broadcasts, read afresh at
   // each call (a cable plugged in later counts). Without a default route the limited broadcast
-  // leaves by no interface; these still do.
-  static std::vector<NetAddress> lanBroadcastAddresses();
+  // leaves by no interface; these still do. The round's networks are those its CONNECTs reach.
+  static SearchRound lanSearchRound();
 
   ContextNetManager(int32_t mode, bool keywordMatch);
   ~ContextNetManager() override;

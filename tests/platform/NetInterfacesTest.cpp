@@ -82,6 +82,59 @@ TEST(NetInterfaces, EachInterfaceThatTakesBroadcastsGivesItsDirectedBroadcastAdd
   }
 }
 
+// A search takes answers only from the networks its datagrams reach: the limited broadcast reaches
+// every interface's, a directed broadcast or a machine's address the network that holds it.
+TEST(NetInterfaces, TheNetworksReachedAreThoseOfTheInterfacesThatHoldTheDestinations) {
+  using plat::net::Subnet;
+  auto net = [](const char* address, const char* mask) { return Subnet{ip(address), ip(mask)}; };
+  const Interface lo = with(card("lo", "127.0.0.1", "255.0.0.0"), true, true, false, false);
+  const Interface eth0 = card("eth0", "192.168.1.20", "255.255.255.0");
+  const Interface eth1 = card("eth1", "10.77.0.11", "255.255.0.0");
+  const Interface down = with(card("eth2", "10.9.0.1", "255.255.255.0"), false, false, true, false);
+  struct Case {
+    const char* what;
+    std::vector<Interface> interfaces;
+    std::vector<const char*> destinations;
+    std::vector<Subnet> networks;
+  };
+  const Case cases[] = {
+      {"the limited broadcast: every interface that is up, the loopback's too",
+       {lo, eth0, eth1, down},
+       {"255.255.255.255"},
+       {net("127.0.0.0", "255.0.0.0"), net("192.168.1.0", "255.255.255.0"), net("10.77.0.0", "255.255.0.0")}},
+      {"a directed broadcast: its interface's",
+       {lo, eth0, eth1},
+       {"192.168.1.255"},
+       {net("192.168.1.0", "255.255.255.0")}},
+      {"the limited broadcast and the directed ones, each network once",
+       {lo, eth0, eth1},
+       {"255.255.255.255", "192.168.1.255", "10.77.255.255"},
+       {net("127.0.0.0", "255.0.0.0"), net("192.168.1.0", "255.255.255.0"), net("10.77.0.0", "255.255.0.0")}},
+      {"the loopback's broadcast address", {lo, eth0}, {"127.255.255.255"}, {net("127.0.0.0", "255.0.0.0")}},
+      {"a machine on a network of this one's",
+       {lo, eth0},
+       {"192.168.1.7"},
+       {net("192.168.1.0", "255.255.255.0")}},
+      {"a network whose interface is down: the address alone",
+       {lo, down},
+       {"10.9.0.255"},
+       {net("10.9.0.255", "255.255.255.255")}},
+      {"a machine beyond every network: the address alone",
+       {lo, eth0},
+       {"203.0.113.5"},
+       {net("203.0.113.5", "255.255.255.255")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> to;
+    for (const char* d : c.destinations) to.push_back(ip(d));
+    EXPECT_EQ(plat::net::networksReached(c.interfaces, to), c.networks);
+  }
+  const Subnet home = net("192.168.1.0", "255.255.255.0");
+  EXPECT_TRUE(home.contains(ip("192.168.1.200")));
+  EXPECT_FALSE(home.contains(ip("192.168.2.200")));
+}
+
 // Every machine has its loopback, and a search never broadcasts there.
 TEST(NetInterfaces, TheListHoldsTheLoopbackWhichTheSearchLeavesOut) {
   std::vector<Interface> found;

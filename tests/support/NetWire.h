@@ -45,6 +45,18 @@ inline std::unique_ptr<Packet> sequencedDatagram(uint32_t from, int32_t sequence
   return d;
 }
 
+// A first datagram as a stranger makes a search's probe: the id its ACCEPT gave, a sequence high
+// above a newcomer's window, ack 0 and nothing after them.
+inline std::unique_ptr<Packet> probeDatagram(uint32_t givenId, int32_t sequence) {
+  auto d = std::make_unique<Packet>(64);
+  raw32(*d, givenId);
+  d->sequence = sequence;
+  d->doHeader();
+  uint32_t ack = 0;
+  d->doUInt(ack);
+  return d;
+}
+
 // The version this game says it is.
 inline double gameVersionNumber() {
   return std::strtod(GAME_VERSION, nullptr);

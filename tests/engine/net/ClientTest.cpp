@@ -107,9 +107,9 @@ TEST(Client, ALanSearchReachingItsServerOnSeveralAddressesJoinsItOnce) {
   Session s(2, {1.0, 0.0, 0.0, 0.0}, 4, false, NetRole::GAME_LAN);
   Client& ann = s.addClient();
   int asked = 0;
-  ann.searchAlso = [&] {
+  ann.searchRounds = [&] {
     ++asked;
-    return std::vector<NetAddress>{ann.serverAddress, ann.serverAddress};
+    return SearchRound{{ann.serverAddress, ann.serverAddress}, {}};
   };
   s.run(2.5);
   EXPECT_EQ(asked, 3) << "at 0, 1 and 2 seconds";
@@ -164,6 +164,33 @@ struct SilentHost {
         count += first.value == given;
     }
     return count;
+  }
+  // The id that the last ACCEPT to come gave; 0 before one came.
+  uint32_t givenByAccept() {
+    seen(0, false);
+    uint32_t id = 0;
+    for (const std::vector<uint8_t>& d : came) {
+      auto p = Packet::forReading(d.data(), static_cast<int>(d.size()));
+      Raw32 first, type, own, given;
+      rpcwire::wire(*p, first);
+      rpcwire::wire(*p, type);
+      std::string game;
+      double version = 0;
+      p->doCString(game, 32);
+      p->doDoubleAsFloat(version);
+      rpcwire::wire(*p, own);
+      rpcwire::wire(*p, given);
+      if (!p->hasFailed() && first.value == NetHost::CONTROL_ID && type.value == NetHost::ACCEPT)
+        id = given.value;
+    }
+    return id;
+  }
+  // The sequenced datagrams that have come (probes), whatever their id.
+  int probes() {
+    seen(0, false);
+    return static_cast<int>(std::count_if(came.begin(), came.end(), [](const std::vector<uint8_t>& d) {
+      return d.size() >= 4 && !(d[0] == 0xFB && d[1] == 0xFC && d[2] == 0xFD && d[3] == 0xFE);
+    }));
   }
   // The sequence of the first sequenced datagram that opens with the id given; -1 before one came.
   int32_t firstSequence(uint32_t given) {
@@ -291,7 +318,7 @@ TEST(Client, ALanSearchPrefersAHostThatSendsItsWorldAndLeavesOneThatSendsNoneFor
     LanSearch t;
     WorldlessHost worldless(t.onSearchedPort(0));
     t.beforeTicks = [&] { worldless.frame(); };
-    t.ann.startSearch(t.real(), [&] { return std::vector<NetAddress>{worldless.connection->bindAddress}; });
+    t.ann.startSearch(t.real(), [&] { return SearchRound{{worldless.connection->bindAddress}, {}}; });
     ASSERT_TRUE(t.runUntil([&] { return t.ann.getNodeCount() == 1; }, 2.0));
     EXPECT_EQ(t.ann.getNodes().size(), 1u);
     ASSERT_TRUE(t.runUntil([&] { return t.ann.worldStarted(); }, 0.5));
@@ -307,7 +334,7 @@ TEST(Client, ALanSearchPrefersAHostThatSendsItsWorldAndLeavesOneThatSendsNoneFor
   t.beforeTicks = [&] { worldless.frame(); };
   // The real server is reached only from the third round on.
   t.ann.startSearch(worldless.connection->bindAddress, [&] {
-    return kiv->getTime() > 2.0 ? std::vector<NetAddress>{t.real()} : std::vector<NetAddress>{};
+    return kiv->getTime() > 2.0 ? SearchRound{{t.real()}, {}} : SearchRound{};
   });
   ASSERT_TRUE(t.runUntil([&] { return t.ann.probedCount() == 1; }, 1.0));
   const double probed = kiv->getTime();
@@ -402,7 +429,7 @@ TEST(Client, AServerThatASearchProbesAndLeavesShowsItsPlayersNoJoinAndNoLeave) {
     playersSeen[0] = std::max(playersSeen[0], rootOf(t.server)->countPlayers());
     playersSeen[1] = std::max(playersSeen[1], rootOf(second)->countPlayers());
   };
-  t.ann.startSearch(t.real(), [&] { return std::vector<NetAddress>{second.connection->bindAddress}; });
+  t.ann.startSearch(t.real(), [&] { return SearchRound{{second.connection->bindAddress}, {}}; });
   ASSERT_TRUE(t.runUntil([&] { return t.ann.worldStarted(); }, 2.0));
   for (int i = 0; i < 100; ++i) t.frame();
   ASSERT_EQ(t.ann.getNodes().size(), 1u);
@@ -413,6 +440,173 @@ TEST(Client, AServerThatASearchProbesAndLeavesShowsItsPlayersNoJoinAndNoLeave) {
   EXPECT_EQ(playersSeen[onFirst ? 1 : 0], 0) << "no player came and went";
   EXPECT_EQ(left.getNodes().size(), 0u) << "it heard DISCONNECT";
   EXPECT_EQ(joined.getNodeCount(), 1);
+}
+
+// A stranger on the switch once answered every round of a search with 16 forged ACCEPTs from
+// addresses of the LAN before any server could: they took every probe of the round, the real
+// server was never probed and the search served on its own. The search gathers a round's answers
+// and probes them in random order, first those that answered an earlier round and were not probed,
+// and never again one whose probe stayed silent: against 32 forged answers a round, with new ids
+// each round or the same ones, the real server is probed by the third round and joined.
+TEST(Client, ALanSearchJoinsTheRealServerWithinThreeRoundsOfThirtyTwoForgedAnswersEach) {
+  for (bool sameIds : {false, true}) {
+    SCOPED_TRACE(sameIds ? "the same ids every round" : "new ids every round");
+    LanSearch t;
+    std::vector<std::unique_ptr<SilentHost>> strangers;
+    for (uint32_t i = 0; i < 32; ++i) strangers.push_back(std::make_unique<SilentHost>(t.onSearchedPort(i)));
+    uint32_t rounds = 0;
+    double roundAt = -1.0;
+    auto id = [&](uint32_t i, uint32_t base) { return base + (sameIds ? 0u : rounds * 64u) + i; };
+    // At the start of the frame after each round's CONNECTs went, before the server's step.
+    t.beforeTicks = [&] {
+      if (t.ann.nextConnectTime == roundAt) return;
+      roundAt = t.ann.nextConnectTime;
+      ++rounds;
+      for (uint32_t i = 0; i < strangers.size(); ++i)
+        strangers[i]->send(*acceptDatagram(id(i, 0x51000000u), id(i, 0x56000000u)),
+                           t.ann.connection->bindAddress);
+    };
+    const double start = kiv->getTime();
+    t.ann.startSearch(t.real(), {});
+    ASSERT_TRUE(t.runUntil([&] { return t.ann.worldStarted(); }, 5.0)) << rounds << " rounds";
+    EXPECT_LE(rounds, 3u);
+    EXPECT_LT(kiv->getTime() - start, 2.0 + Client::GATHER + 0.5) << "within the third round";
+    for (int i = 0; i < 100; ++i) t.frame();
+    t.expectPlaysOnTheRealServer();
+    int probes = 0;
+    for (auto& s : strangers) {
+      if (sameIds) {
+        EXPECT_LE(s->probes(), 1) << s->address.toString() << ": never again once silent";
+      }
+      probes += s->probes();
+    }
+    EXPECT_LE(probes, static_cast<int>(rounds) * Client::PROBES_PER_ROUND);
+  }
+}
+
+// Only a machine on a network that the search's CONNECTs reach can have heard them, and only one
+// on the searched port is a server of the LAN game; an answer whose probe stayed silent is never
+// probed again. Its address answering with another server id is another answer: a forger at a real
+// server's address cannot make the search give up that server.
+TEST(Client, ALanSearchProbesOnlyAnswersFromItsNetworksAndPortAndASilentOneOnce) {
+  LanSearch t;
+  const int port = t.real().getPort();
+  struct Case {
+    const char* what;
+    NetAddress at;  // port 0: one of its own
+    bool newIdEachRound;
+    int probes;  // in three rounds
+  };
+  const Case cases[] = {
+      {"off the searched network, on the searched port", NetAddress(0x0501007Fu, port), false,
+       0},  // 127.0.1.5
+      {"on the searched network, on another port", NetAddress(0x0600007Fu, 0), false, 0},
+      {"on the network and the port, silent", NetAddress(0x0700007Fu, port), false, 1},
+      {"on the network and the port, silent, another id each round", NetAddress(0x0800007Fu, port), true, 3},
+  };
+  std::vector<std::unique_ptr<SilentHost>> hosts;
+  for (const Case& c : cases) hosts.push_back(std::make_unique<SilentHost>(c.at));
+  int32_t rounds = 0;
+  double roundAt = -1.0;
+  t.beforeTicks = [&] {
+    if (t.ann.nextConnectTime != roundAt) {
+      roundAt = t.ann.nextConnectTime;
+      ++rounds;
+    }
+    for (size_t i = 0; i < hosts.size(); ++i) {
+      const uint32_t n =
+          static_cast<uint32_t>(i) * 16 + (cases[i].newIdEachRound ? static_cast<uint32_t>(rounds) : 0);
+      hosts[i]->send(*acceptDatagram(0x5E000000u + n, 0x61000000u + n), t.ann.connection->bindAddress);
+    }
+  };
+  const plat::net::Subnet searched{0x0000007Fu, 0x00FFFFFFu};  // 127.0.0.0/24
+  const double start = kiv->getTime();
+  t.ann.startSearch(t.onSearchedPort(50), [&] {
+    return SearchRound{{}, {searched}};
+  });  // where nobody serves
+  ASSERT_TRUE(t.runUntil([&] { return kiv->getTime() > start + 2.9; }, 3.0));
+  for (size_t i = 0; i < hosts.size(); ++i) EXPECT_EQ(hosts[i]->probes(), cases[i].probes) << cases[i].what;
+  EXPECT_EQ(t.ann.getNodeCount(), 0);
+}
+
+// A search goes on past its session's time-out while answers come from machines that it has not
+// yet found wanting (probed, and silent or refused): a real host among them is still to be probed.
+// Forged answers from a network's addresses run out; fresh ones without end hold it no longer than
+// its longest time.
+TEST(Client, ALanSearchGoesOnWhileAnswersOfUntriedMachinesComeAndNoLongerThanItsLongestTime) {
+  {
+    SCOPED_TRACE("40 addresses of the network, the same answer every round");
+    LanSearch t;
+    std::vector<std::unique_ptr<SilentHost>> strangers;
+    for (uint32_t i = 0; i < 40; ++i) strangers.push_back(std::make_unique<SilentHost>(t.onSearchedPort(i)));
+    t.beforeTicks = [&] {
+      for (uint32_t i = 0; i < strangers.size(); ++i)
+        strangers[i]->send(*acceptDatagram(0x51000000u + i, 0x56000000u + i), t.ann.connection->bindAddress);
+    };
+    const double start = kiv->getTime();
+    t.ann.startSearch(t.onSearchedPort(50), {});
+    ASSERT_TRUE(t.runUntil([&] { return kiv->getTime() >= start + 2.0; }, 3.0));
+    EXPECT_TRUE(t.ann.searchGoesOn()) << "16 probes a round: some are still to be tried";
+    ASSERT_TRUE(t.runUntil([&] { return !t.ann.searchGoesOn(); }, 3.0));
+    EXPECT_GT(kiv->getTime() - start, 2.0 + Client::GATHER + Client::REPLY_WAIT - 0.1)
+        << "the third round's probes had their time";
+    int probes = 0;
+    for (auto& s : strangers) {
+      EXPECT_EQ(s->probes(), 1) << s->address.toString();
+      probes += s->probes();
+    }
+    EXPECT_EQ(probes, 40);
+  }
+  SCOPED_TRACE("fresh addresses every round");
+  LanSearch t;
+  uint32_t fresh = 0;
+  double roundAt = -1.0;
+  t.beforeTicks = [&] {
+    if (t.ann.nextConnectTime == roundAt) return;
+    roundAt = t.ann.nextConnectTime;
+    for (int i = 0; i < 20; ++i, ++fresh)
+      t.ann.onAnswer({NetAddress(0x0000000Au + (fresh << 8), 0), {}, 0x1000u + fresh, 0x2000u + fresh});
+  };
+  t.ann.startSearch(t.onSearchedPort(50), {});
+  t.frame();
+  const double start = kiv->getTime();
+  ASSERT_TRUE(t.runUntil([&] { return !t.ann.searchGoesOn(); }, Client::LONGEST_SEARCH + 1.0));
+  EXPECT_GE(kiv->getTime() - start, Client::LONGEST_SEARCH - 0.1);
+}
+
+// A search's probe holds no place at a server: a player may take the last one before the search
+// sends again. The search then hears "Server is full." from the server it joined.
+TEST(Client, ASearchWhoseServerFilledAsItJoinedHearsThatTheServerIsFull) {
+  LanSearch t;
+  t.server.maxNodeCount = 1;
+  SilentHost bob(t.onSearchedPort(1));
+  bob.send(*connectDatagram("Bob"), t.real());
+  ASSERT_TRUE(runFramesUntil([&] { return bob.givenByAccept() != 0; }, 1.0,
+                             [&] {
+                               t.clock.advance(Session::FRAME);
+                               kiv->timer.wait();
+                               t.server.tick(kiv->getTime(), Session::FRAME);
+                             }));
+  // Bob's first datagram comes to the server right after the search's probe, before the search
+  // can send again.
+  bool bobSent = false;
+  t.beforeTicks = [&] {
+    if (bobSent || t.ann.probedCount() == 0) return;
+    bob.send(*sequencedDatagram(bob.givenByAccept(), 1, 0, {}), t.real());
+    bobSent = true;
+  };
+  t.ann.startSearch(t.real(), {});
+  auto told = [&] {
+    const auto& lines = t.ann.getMessages();
+    return std::find(lines.begin(), lines.end(), "Server is full.") != lines.end();
+  };
+  ASSERT_TRUE(t.runUntil(told, 3.0)) << t.engine.readFile("VQ4Yorn.log");
+  EXPECT_TRUE(bobSent);
+  for (int i = 0; i < 20; ++i) t.frame();
+  EXPECT_TRUE(t.ann.getNodes().empty()) << "the server said goodbye";
+  EXPECT_EQ(t.server.getNodeCount(), 1);
+  EXPECT_EQ(rootOf(t.server)->countPlayers(), 1) << "Bob's alone";
+  EXPECT_EQ(rootOf(t.server)->findPlayerInfo(t.ann.hostUID), nullptr);
 }
 
 // Forged answers by the hundred, from sources that nothing can be sent to (port 0 here, which the
@@ -426,6 +620,8 @@ TEST(Client, ForgedAnswersCostABoundedNumberOfDatagramsARoundAndALogLineNowAndTh
   const int64_t sent = datagramsSent(*t.ann.connection);
   for (uint32_t i = 0; i < 500; ++i)
     t.ann.onAnswer({NetAddress(0x0500007Fu + ((i % 4) << 24), 0), {}, 0x1000u + i, 0x2000u + i});
+  EXPECT_EQ(t.ann.probedCount(), 0u) << "the round's answers are gathered first";
+  ASSERT_TRUE(t.runUntil([&] { return t.ann.probedCount() > 0; }, Client::GATHER + 0.1));
   EXPECT_EQ(t.ann.probedCount(), static_cast<size_t>(Client::PROBES_PER_ROUND));
   EXPECT_EQ(datagramsSent(*t.ann.connection) - sent, Client::PROBES_PER_ROUND);
   for (int i = 0; i < 150; ++i) t.frame();

@@ -620,6 +620,182 @@ TEST(NetHostConnect, ASearchsProbeIsAcknowledgedAndTakenInQuietlyUntilItsPeerSen
   }
 }
 
+namespace {
+
+// A server and peers on machines of their own that each asked it for an id and may send a search's
+// probe with it, or send again after one.
+struct Probing {
+  FakeClock fake;
+  TestEngine engine;
+  Host server{true};
+  std::vector<std::unique_ptr<Peer>> peers;
+  std::vector<uint32_t> ids;
+
+  explicit Probing(int maxNodes = 4) { server.maxNodeCount = maxNodes; }
+  // A peer on the machine that has its ACCEPT; its index.
+  size_t add(uint32_t ip, const std::string& name = "Ann") {
+    peers.push_back(std::make_unique<Peer>(ip));
+    Peer& p = *peers.back();
+    p.send(connectDatagram(name), server);
+    server.serviceArrived();
+    const Reply accept = readControl(p.take(1).at(0));
+    EXPECT_EQ(accept.type, NetHost::ACCEPT) << name;
+    ids.push_back(accept.givenId);
+    return peers.size() - 1;
+  }
+  static int32_t start(size_t i) { return NetHost::PROBE_START_LOW + 1000 * static_cast<int32_t>(i + 1); }
+  void probe(size_t i) {
+    peers[i]->send(probeDatagram(ids[i], start(i)), server);
+    server.serviceArrived();
+  }
+  void sendAgain(size_t i) {
+    peers[i]->send(sequenced(ids[i], start(i) + 1, 1, {}), server);
+    server.serviceArrived();
+  }
+  // A player that joins at once (sequences from 1).
+  void join(size_t i) {
+    peers[i]->send(sequenced(ids[i], 1, 0, {}), server);
+    server.serviceArrived();
+  }
+  void pass(double seconds) {
+    fake.advance(seconds);
+    kiv->timer.wait();
+    server.service();
+  }
+  // The control datagrams that came to the peer, skipping the server's sequenced ones (its world).
+  std::vector<Reply> told(size_t i) {
+    std::vector<Reply> got;
+    for (const Bytes& b : peers[i]->take(0))
+      if (readControl(b).type != 99) got.push_back(readControl(b));
+    return got;
+  }
+  size_t nodeCount() const { return server.getNodes().size(); }
+};
+
+}  // namespace
+
+// A search's probe makes a quiet node that holds no place of a player. It goes after a short time
+// when its peer says nothing more, with a log line and without a join; its peer plays once it
+// sends again, unless the server's places went to others meanwhile; its machine holds no other.
+TEST(NetHostQuiet, AQuietNodeGoesSoonJoinsWhenItsPeerSendsAgainAndIsOneAnAddress) {
+  enum Then { SILENT, SENDS_AGAIN, ANOTHER_FROM_ITS_MACHINE, SENDS_AGAIN_TO_A_FULL_SERVER };
+  struct Case {
+    const char* what;
+    Then then;
+  };
+  const Case cases[] = {
+      {"quiet, then silent: gone at the short time-out, no join", SILENT},
+      {"quiet, then it sends again: it joins", SENDS_AGAIN},
+      {"a second quiet node from its machine: refused", ANOTHER_FROM_ITS_MACHINE},
+      {"quiet, then it sends again when players took every place: refused", SENDS_AGAIN_TO_A_FULL_SERVER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Probing t(1);
+    const size_t ann = t.add(machine(1));
+    t.probe(ann);
+    ASSERT_EQ(t.nodeCount(), 1u);
+    EXPECT_TRUE(t.server.getNodes()[0]->bQuiet);
+    EXPECT_EQ(t.server.events, std::vector<std::string>{"connect Ann"}) << "the world goes to it";
+    EXPECT_EQ(t.server.getNodeCount(), 0);
+    EXPECT_FALSE(t.server.isFull()) << "it holds no place";
+    switch (c.then) {
+      case SILENT: {
+        t.pass(NetHost::QUIET_TIMEOUT - 0.1);
+        EXPECT_EQ(t.nodeCount(), 1u);
+        t.pass(0.2);
+        EXPECT_EQ(t.nodeCount(), 0u);
+        EXPECT_TRUE(t.server.joined.empty());
+        EXPECT_EQ(t.server.events, std::vector<std::string>{"connect Ann"}) << "no leave either";
+        EXPECT_EQ(
+            occurrences(t.engine.readFile("VQ4Yorn.log"),
+                        t.peers[ann]->address.toString() + " probed this server and went without joining"),
+            1u);
+        break;
+      }
+      case SENDS_AGAIN:
+        t.pass(NetHost::QUIET_TIMEOUT - 0.1);
+        t.sendAgain(ann);
+        EXPECT_EQ(t.server.joined, std::vector<std::string>{"Ann"});
+        EXPECT_TRUE(t.server.isFull());
+        t.pass(0.2);
+        EXPECT_EQ(t.nodeCount(), 1u) << "a joined node has the long time-out";
+        break;
+      case ANOTHER_FROM_ITS_MACHINE: {
+        const size_t again = t.add(machine(1), "Bob");
+        t.probe(again);
+        EXPECT_EQ(t.nodeCount(), 1u);
+        const std::vector<Reply> told = t.told(again);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0].type, NetHost::REFUSE);
+        EXPECT_EQ(told[0].text, NetHost::BUSY_TEXT);
+        EXPECT_EQ(told[1].type, NetHost::DISCONNECT);
+        break;
+      }
+      case SENDS_AGAIN_TO_A_FULL_SERVER: {
+        const size_t bob = t.add(machine(2), "Bob");
+        t.join(bob);
+        EXPECT_EQ(t.server.joined, std::vector<std::string>{"Bob"});
+        t.told(ann);
+        t.sendAgain(ann);
+        EXPECT_EQ(t.server.joined, std::vector<std::string>{"Bob"});
+        EXPECT_EQ(t.nodeCount(), 1u);
+        const std::vector<Reply> told = t.told(ann);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0].type, NetHost::REFUSE);
+        EXPECT_EQ(told[0].text, "Server is full.");
+        EXPECT_EQ(told[1].type, NetHost::DISCONNECT);
+        break;
+      }
+    }
+  }
+}
+
+// Quiet nodes once took the places of players: the server said "Server is full." to an honest
+// search while it held four probes that never sent again.
+TEST(NetHostQuiet, QuietProbesFromFourMachinesLeaveEveryPlaceToAClientThatJoins) {
+  Probing t(4);
+  for (uint32_t i = 1; i <= 4; ++i) t.probe(t.add(machine(i), "Quiet"));
+  EXPECT_EQ(t.server.getQuietCount(), 4);
+  const size_t ann = t.add(machine(9));
+  t.probe(ann);
+  t.sendAgain(ann);
+  EXPECT_EQ(t.server.joined, std::vector<std::string>{"Ann"});
+  EXPECT_EQ(t.server.getNodeCount(), 1);
+}
+
+// Besides the players, a server holds a bounded number of quiet nodes. At the bound a probe from a
+// machine whose quiet node never lapsed takes the place of the oldest one of a machine whose did;
+// nothing else is cut off for a newcomer, and a lapse costs a log line a machine now and then.
+TEST(NetHostQuiet, AtTheBoundAProbeTakesOnlyThePlaceOfAMachineWhoseQuietNodeLapsed) {
+  Probing t(4);
+  const size_t first = t.add(machine(1), "Lapsed");
+  t.probe(first);
+  t.pass(NetHost::QUIET_TIMEOUT + 0.1);
+  ASSERT_EQ(t.nodeCount(), 0u);
+  const size_t lapsed = t.add(machine(1), "Lapsed");
+  t.probe(lapsed);
+  for (uint32_t i = 2; i <= NetHost::MAX_QUIET; ++i) t.probe(t.add(machine(i), "Quiet"));
+  ASSERT_EQ(t.server.getQuietCount(), NetHost::MAX_QUIET);
+  t.told(lapsed);
+
+  const size_t ann = t.add(machine(20));
+  t.probe(ann);
+  EXPECT_EQ(t.server.getQuietCount(), NetHost::MAX_QUIET);
+  EXPECT_EQ(t.server.findNodeByAddress(t.peers[lapsed]->address), nullptr) << "its place went to Ann";
+  ASSERT_NE(t.server.findNodeByAddress(t.peers[ann]->address), nullptr);
+  EXPECT_EQ(t.told(lapsed).back().type, NetHost::DISCONNECT);
+
+  const size_t bob = t.add(machine(21), "Bob");
+  t.probe(bob);
+  EXPECT_EQ(t.server.findNodeByAddress(t.peers[bob]->address), nullptr) << "no lapsed machine holds one";
+  EXPECT_EQ(t.told(bob).at(0).text, NetHost::BUSY_TEXT);
+  t.sendAgain(ann);
+  EXPECT_EQ(t.server.joined, std::vector<std::string>{"Ann"});
+  EXPECT_EQ(occurrences(t.engine.readFile("VQ4Yorn.log"), "probed this server and went without joining"), 1u)
+      << "its machine's two lapses within a few seconds: one line";
+}
+
 TEST(NetHostConnect, TeardownSaysGoodbyeToEveryNodeWithoutCallbacks) {
   FakeClock fake;
   TestEngine engine;

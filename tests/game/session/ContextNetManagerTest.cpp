@@ -448,22 +448,32 @@ TEST_F(ContextNetManagerTest, ALanSearchFindsAServerByBroadcast) {
 
 // The search's own address alone while a test moves it; at the limited broadcast, every interface's
 // broadcast address besides, on the LAN port (which ones the machine has, its platform test says).
+// Each round's networks are those its addresses reach: answers come only from there.
 TEST_F(ContextNetManagerTest, TheLanSearchAddsTheInterfacesBroadcastAddressesToTheLimitedBroadcast) {
+  const plat::net::Subnet loopbackNetwork{0x0000007Fu, 0x000000FFu};  // 127.0.0.0/8
   ContextNetManager::lanAddress = NetAddress(LOOPBACK_BROADCAST, freePort());
-  EXPECT_TRUE(ContextNetManager::lanBroadcastAddresses().empty());
+  const SearchRound moved = ContextNetManager::lanSearchRound();
+  EXPECT_TRUE(moved.alsoTo.empty());
+  EXPECT_EQ(moved.networks, std::vector<plat::net::Subnet>{loopbackNetwork});
   open(ContextNetManager::MODE_LAN);
   ASSERT_TRUE(inState(ContextNetManager::WAITING_FOR_LOCAL_CLIENT));
-  ASSERT_TRUE(net->client->searchAlso) << "the search's client asks at every round";
+  ASSERT_TRUE(net->client->searchRounds) << "the search's client asks at every round";
   net->bFinished = true;
   frame();
 
   ContextNetManager::lanAddress = savedLanAddress;
   ASSERT_EQ(ContextNetManager::lanAddress, NetAddress(0xFFFFFFFFu, ContextNetManager::LAN_PORT));
-  for (const NetAddress& a : ContextNetManager::lanBroadcastAddresses()) {
+  const SearchRound lan = ContextNetManager::lanSearchRound();
+  for (const NetAddress& a : lan.alsoTo) {
     EXPECT_EQ(a.getPort(), ContextNetManager::LAN_PORT) << a.toString();
     EXPECT_NE(a.getIP(), 0xFFFFFFFFu) << "the limited broadcast goes once";
     EXPECT_NE(a.bytes()[0], 127) << "never the loopback";
+    EXPECT_TRUE(std::any_of(lan.networks.begin(), lan.networks.end(), [&a](const plat::net::Subnet& net) {
+      return net.contains(a.getIP());
+    })) << a.toString();
   }
+  EXPECT_NE(std::find(lan.networks.begin(), lan.networks.end(), loopbackNetwork), lan.networks.end())
+      << "a copy on this machine answers from the loopback";
 }
 
 TEST_F(ContextNetManagerTest, ARefusingLanServerIsShownAndItsPortCannotBeServedOn) {
@@ -617,6 +627,44 @@ TEST_F(ContextNetManagerTest, ForgedAnswersHoldNeitherTheLanSearchNorItsCancel) 
     frame();
     sides.clear();
   }
+}
+
+// A search whose probes were still being spent on forged answers once served at its time-out all
+// the same. It goes on while answers come from machines it has not found wanting: past its
+// time-out here, where 96 addresses answer and 16 are probed a round, and a server that starts
+// answering meanwhile is joined.
+TEST_F(ContextNetManagerTest, ALanSearchGoesOnPastItsTimeOutWhileUntriedMachinesAnswer) {
+  NetConnection* serverSocket = loopbackSocket();
+  const int port = serverSocket->bindAddress.getPort();
+  ContextNetManager::lanAddress = NetAddress(LOOPBACK, port);
+  std::vector<std::unique_ptr<NetConnection>> strangers;
+  for (uint32_t i = 0; i < 96; ++i)
+    strangers.push_back(
+        std::make_unique<NetConnection>(NetAddress(0x0500007Fu + (i << 16), port)));  // 127.0.i.5
+  Server other(NetRole::GAME_LAN, 4, ContextNetManager::roleSettings());
+  other.setConnection(serverSocket, true);
+  other.start();
+  bool serving = false;
+  open(ContextNetManager::MODE_LAN);
+  const NetAddress searcher(LOOPBACK, net->connection->bindAddress.getPort());
+  const double start = kiv->getTime();
+  sides.push_back([&] {
+    if (kiv->frames % 5 == 0)
+      for (uint32_t i = 0; i < strangers.size(); ++i)
+        strangers[i]->sendRaw(*acceptDatagram(0x51000000u + i, 0x56000000u + i), searcher);
+    // The server starts answering after the search's time-out.
+    serving = serving || kiv->getTime() - start > ContextNetManager::LOCAL_CLIENT_TIMEOUT + 0.5;
+    if (serving) other.tick(kiv->getTime(), kiv->getFrameTime());
+  });
+  ASSERT_TRUE(runUntil([&] { return inState(ContextNetManager::PLAYING); }, 15.0));
+  EXPECT_GT(kiv->getTime() - start, ContextNetManager::LOCAL_CLIENT_TIMEOUT);
+  EXPECT_FALSE(saw("No replies. Creating server..."));
+  EXPECT_EQ(net->client->getNodes().front()->address, other.connection->bindAddress);
+  EXPECT_TRUE(runUntil([&] { return other.getNodeCount() == 1; }, 1.0));
+  EXPECT_EQ(hostingServer, nullptr);
+  net->bFinished = true;
+  frame();
+  sides.clear();
 }
 
 TEST_F(ContextNetManagerTest, ATakenLanPortStopsTheSessionWithTheReason) {
