@@ -57,6 +57,7 @@ const char kUsage[] =
     "                                 crashes/<number>.log, .jpg and .net\n"
     "  GET  /vq4/highscoretable.php   the world-wide table, best scores first\n"
     "  GET  /vq4/onlinehelp.php       the help page\n"
+    "  GET  / and /vq4/               lead to the world-wide table (a redirect, 302)\n"
     "A malformed form, a field that the path does not take or an upload that is not what the game\n"
     "sends is refused with a 4xx status. A sender is known by its address (by the last address of\n"
     "the last X-Forwarded-For when the request comes from --trust-proxy, a reverse proxy; an IPv6\n"
@@ -248,7 +249,9 @@ const std::vector<WebHost::Route>& WebHost::routes() {
                                              {HTTPfile::PATH_HIGHSCORE_UPLOAD, true},
                                              {HTTPfile::PATH_CRASH_REPORT, true},
                                              {PATH_SCORE_TABLE, false},
-                                             {PATH_ONLINE_HELP, false}};
+                                             {PATH_ONLINE_HELP, false},
+                                             {PATH_ROOT, false},
+                                             {PATH_FOLDER, false}};
   return kRoutes;
 }
 
@@ -435,6 +438,12 @@ WebHost::Reply WebHost::answerPage(const std::string& path) {
     if (page == nullptr) return text(INTERNAL_ERROR, "The table cannot be read now. Please try again later.");
     r.body = *page;
     return r;
+  }
+  // Someone who types the host's name, or the game's folder, finds the scores.
+  if (path == PATH_ROOT || path == PATH_FOLDER) {
+    Reply redirect = text(FOUND, std::string("The world-wide scores are at ") + PATH_SCORE_TABLE + ".\r\n");
+    redirect.location = PATH_SCORE_TABLE;
+    return redirect;
   }
   if (path == PATH_ONLINE_HELP && !helpText.empty()) {
     r.body = helpText;

@@ -64,6 +64,9 @@ class WebHost {
 
   static constexpr const char* PATH_SCORE_TABLE = "/vq4/highscoretable.php";
   static constexpr const char* PATH_ONLINE_HELP = "/vq4/onlinehelp.php";
+  // The site's root and the game's folder, which lead to the score table.
+  static constexpr const char* PATH_ROOT = "/";
+  static constexpr const char* PATH_FOLDER = "/vq4/";
   static constexpr const char* DATABASE_FILE = "webhost.db";
   static constexpr const char* CRASH_FOLDER = "crashes";
   // What the database's write-ahead log is cut back to once checkpointed (every 1,000 pages).
@@ -88,6 +91,7 @@ class WebHost {
     int status = 200;
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
+    std::string location;  // where a redirect leads
     // A reply of plain text: an answer or a refusal.
     static Reply text(int status, std::string body);
   };

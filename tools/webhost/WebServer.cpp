@@ -239,6 +239,7 @@ struct WebServerCalls {
     // never taken for the next one.
     MHD_add_response_header(response, "Connection", "close");
     if (allow != nullptr) MHD_add_response_header(response, "Allow", allow);
+    if (!reply.location.empty()) MHD_add_response_header(response, "Location", reply.location.c_str());
     if (page) MHD_add_response_header(response, "Content-Security-Policy", kPagePolicy);
     const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(reply.status), response);
     MHD_destroy_response(response);

@@ -119,8 +119,9 @@ struct RequestCase {
   std::string contentType;
   std::string body;
   int status;
-  std::string reply;       // the whole reply, or for a page a part of it
-  std::string allow = "";  // the methods a 405 names
+  std::string reply;          // the whole reply, or for a page a part of it
+  std::string allow = "";     // the methods a 405 names
+  std::string location = "";  // where a redirect leads
 };
 
 std::vector<RequestCase> requestCases() {
@@ -206,6 +207,12 @@ std::vector<RequestCase> requestCases() {
        "The field \"crashLog\" is larger than 8388608 bytes."},
       {"the help page", "GET", WebHost::PATH_ONLINE_HELP, "", "", 200, "<h1>Help</h1>"},
       {"the score table", "GET", WebHost::PATH_SCORE_TABLE, "", "", 200, "No scores yet."},
+      {"the site's root", "GET", "/", "", "", 302,
+       "The world-wide scores are at /vq4/highscoretable.php.\r\n", "", WebHost::PATH_SCORE_TABLE},
+      {"the game's folder", "GET", "/vq4/", "", "", 302,
+       "The world-wide scores are at /vq4/highscoretable.php.\r\n", "", WebHost::PATH_SCORE_TABLE},
+      {"the site's root posted", "POST", "/", kMultipart, formBody(netTestForm()), 405, "Method not allowed.",
+       "GET, HEAD"},
   };
 }
 
@@ -227,7 +234,12 @@ TEST_F(WebHostTest, EachPathAnswersItsFormAndRefusesWhatTheGameNeverSends) {
       EXPECT_EQ(response.body, c.reply);
     }
     EXPECT_EQ(response.header("Allow"), c.allow);
+    EXPECT_EQ(response.header("Location"), c.location);
   }
+  // Where the redirect leads is the score page.
+  const HttpReply led = httpRequest(port, "GET", httpRequest(port, "GET", "/").header("Location"));
+  EXPECT_EQ(led.status, 200);
+  EXPECT_NE(led.body.find("No scores yet."), std::string::npos) << led.body;
   // Nothing refused left a trace.
   EXPECT_EQ(host->getScores().count(), 0);
   EXPECT_EQ(host->getCrashes().count(), 0);
