@@ -62,9 +62,11 @@ const char kUsage[] =
     "sends is refused with a 4xx status. A sender is known by its address (by the last address of\n"
     "the last X-Forwarded-For when the request comes from --trust-proxy, a reverse proxy; an IPv6\n"
     "one by its /64, and by its /48 for crash reports); a sender past its quota is refused with\n"
-    "429, before the body is read. In a full crash store a report takes the place of the oldest\n"
-    "report of the sender that holds the most, when that sender holds more than its own; otherwise\n"
-    "it is refused with 503, before its body.\n"
+    "429, before the body is read. In a full crash store a report takes the places of the oldest\n"
+    "reports of the senders that hold the most (by the larger of their shares of the store's reports\n"
+    "and bytes), while they hold at least what its own sender would with it; otherwise, or when it is\n"
+    "larger than its share of the store's bytes among its senders, it is refused with 503, before its\n"
+    "body.\n"
     "\n";
 
 // A day as YYYY-MM-DD: its start, UTC.
@@ -365,10 +367,9 @@ std::optional<WebHost::Reply> WebHost::admit(const std::string& path, const std:
   if (path != HTTPfile::PATH_CRASH_REPORT) return std::nullopt;
   std::lock_guard<std::mutex> lock(mutex);
   try {
-    if (!crashes.hasRoom(length, AddressQuota::keyOf(from, kCrashSenderBits))) {
-      noteStoreFull(from, now);
-      return text(UNAVAILABLE, "The error reports are full. Please try again later.");
-    }
+    const std::string sender = AddressQuota::keyOf(from, kCrashSenderBits);
+    if (const CrashStore::Result room = crashes.admits(length, sender); room != CrashStore::Result::KEPT)
+      return storeRefusal(room, from, sender, length, now);
   } catch (const Database::Error& e) {
     HOST_LOG("Database error on %s: %s", path.c_str(), e.what());
     return text(INTERNAL_ERROR, "The server could not keep this. Please try again later.");
@@ -406,13 +407,23 @@ void WebHost::refund(const std::string& path, const std::string& from, int64_t n
   crashQuota.giveBack(from, now);
 }
 
-void WebHost::noteStoreFull(const std::string& from, int64_t now) {
+WebHost::Reply WebHost::storeRefusal(CrashStore::Result room, const std::string& from,
+                                     const std::string& sender, uint64_t bytes, int64_t now) {
+  const bool tooLarge = room == CrashStore::Result::TOO_LARGE;
   ++storeFull.since;
-  if (storeFull.logged != INT64_MIN && now - storeFull.logged < kStoreFullLogEvery) return;
-  HOST_LOG("Crash report from %s refused, %d refused since the last line: %s", from.c_str(), storeFull.since,
-           crashes.fullness().c_str());
-  storeFull.logged = now;
-  storeFull.since = 0;
+  if (storeFull.logged == INT64_MIN || now - storeFull.logged >= kStoreFullLogEvery) {
+    const std::string why = tooLarge ? Kiv::format("%llu bytes, past its share of the full store, %llu",
+                                                   static_cast<unsigned long long>(bytes),
+                                                   static_cast<unsigned long long>(crashes.fairShare(sender)))
+                                     : std::string("no sender holds as much as it would");
+    HOST_LOG("Crash report from %s refused (%s), %d refused since the last line: %s", from.c_str(),
+             why.c_str(), storeFull.since, crashes.fullness().c_str());
+    storeFull.logged = now;
+    storeFull.since = 0;
+  }
+  return text(UNAVAILABLE, tooLarge ? "This error report is larger than the server can keep now. Please try "
+                                      "again later."
+                                    : "The error reports are full. Please try again later.");
 }
 
 WebHost::Reply WebHost::answerFormLocked(const std::string& path, const WebForm& form,
@@ -509,18 +520,25 @@ WebHost::Reply WebHost::crashReport(const WebForm& form, const std::string& from
     files.emplace_back(f.name, f.data);
   }
   int64_t number = 0;
-  int replaced = 0;
+  CrashStore::Replaced replaced;
   std::string error;
-  switch (crashes.keep(files, AddressQuota::keyOf(from, kCrashSenderBits), now, &number, &error, &replaced)) {
+  const std::string sender = AddressQuota::keyOf(from, kCrashSenderBits);
+  uint64_t bytes = 0;
+  for (const auto& f : files) bytes += f.second.size();
+  switch (const CrashStore::Result kept = crashes.keep(files, sender, now, &number, &error, &replaced)) {
     case CrashStore::Result::KEPT:
       HOST_LOG("Crash report %lld from %s: %d files%s.", static_cast<long long>(number), from.c_str(),
                static_cast<int>(files.size()),
-               replaced > 0 ? Kiv::format(", in the place of %d of senders that held more", replaced).c_str()
-                            : "");
+               replaced.reports > 0
+                   ? Kiv::format(", in the place of %d reports of %d senders that held as much "
+                                 "or more",
+                                 replaced.reports, replaced.senders)
+                         .c_str()
+                   : "");
       return text(OK, Kiv::format("Thank you! Your report is number %lld.", static_cast<long long>(number)));
     case CrashStore::Result::FULL:
-      noteStoreFull(from, now);
-      return text(UNAVAILABLE, "The error reports are full. Please try again later.");
+    case CrashStore::Result::TOO_LARGE:
+      return storeRefusal(kept, from, sender, bytes, now);
     case CrashStore::Result::FAILED:
       break;
   }

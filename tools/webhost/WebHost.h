@@ -131,8 +131,10 @@ class WebHost {
   Reply netTest(const WebForm& form);
   Reply scoreUpload(const WebForm& form, const std::string& from, int64_t now);
   Reply crashReport(const WebForm& form, const std::string& from, int64_t now);
-  // Under `mutex`: a crash report refused for a full store, in the log at most once a minute.
-  void noteStoreFull(const std::string& from, int64_t now);
+  // Under `mutex`: the answer to a crash report of that many bytes from a sender (its key) that the
+  // full store refuses, and its line in the log, at most once a minute.
+  Reply storeRefusal(CrashStore::Result room, const std::string& from, const std::string& sender,
+                     uint64_t bytes, int64_t now);
 
   // The page of the table as it stands. Forms that changed the table make it before their answers,
   // so a sender that was answered sees its entries on its next read; a reader that finds the copy
