@@ -198,8 +198,9 @@ void WebHost::describeOptions(ServiceOptions& line, Options* o) {
       .says("S", "the longest the request line and headers may take, from the connection on");
   line.bytes("--min-body-rate", 0, uint64_t{1} << 30, &o->minBodyRate)
       .says("BYTES",
-            "bytes a second that a body keeps up over the last --body-window-seconds once past its "
-            "grace, or it is cut off with 408; a body has its grace and its length at this pace to come",
+            "bytes a second that a body keeps up over the last --body-window-seconds once that old and "
+            "past its grace, or it is cut off with 408; a body has its grace and its length at this pace "
+            "to come",
             "; 0: no floor");
   line.seconds("--body-grace-seconds", 3600.0, &o->bodyGraceSeconds)
       .says("S", "a body's grace before --min-body-rate holds");

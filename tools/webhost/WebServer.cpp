@@ -594,8 +594,9 @@ bool WebServer::senderClosed(Connection& conn) {
   return false;
 }
 
-// Under the mutex: whether the body's bytes over the pace's window that ends now (since the body
-// began, while it is younger) fall below the floor.
+// Under the mutex, for a body a whole window old at least: whether its bytes over the pace's window
+// that ends now fall below the floor. A younger body is not judged: a stall early in an upload (a
+// retransmission's backoff) counts only against the window that follows it.
 bool WebServer::belowFloor(Connection& conn, Clock::time_point now) {
   const WebHost::Options& o = host.getOptions();
   const Clock::time_point windowStart = now - durationOf(o.bodyWindowSeconds);
@@ -718,7 +719,8 @@ std::vector<std::string> WebServer::sweep(Clock::time_point now) {
       cut(*conn);  // its line comes as it closes
       continue;
     } else if (conn->reading && o.minBodyRate > 0 &&
-               now > conn->bodyStarted + durationOf(o.bodyGraceSeconds) && belowFloor(*conn, now)) {
+               now > conn->bodyStarted + durationOf(std::max(o.bodyGraceSeconds, o.bodyWindowSeconds)) &&
+               belowFloor(*conn, now)) {
       line =
           Kiv::format("%s %s from %s: %d (cut off: slower than %llu bytes a second over %g s)",
                       shown(conn->method).c_str(), shown(conn->path).c_str(), conn->sender.c_str(),

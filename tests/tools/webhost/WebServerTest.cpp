@@ -169,21 +169,32 @@ int answeredAfterHalfASecond(int port, const std::vector<std::string>& from) {
   return answered;
 }
 
-// A crash report of `size` bytes of traffic sent at 50 KB a second, 5 KB each tenth of a second,
-// pausing `pause` after its first 50 KB and stopping there for good when `stall`; the reply.
-HttpReply reportAt50KBps(int port, size_t size, std::chrono::milliseconds pause, bool stall = false) {
+// How a crash report is sent: 5 KB each tenth of a second (50 KB a second), pausing once `pauseAt`
+// bytes of its body are in, for good when `stall`, and after the pause all at once when `burst` (a
+// link that has recovered from a retransmission's backoff).
+struct Trickle {
+  size_t pauseAt = 50000;
+  std::chrono::milliseconds pause{0};
+  bool stall = false;
+  bool burst = false;
+};
+
+// A crash report of `size` bytes of traffic sent so; the reply.
+HttpReply reportAt50KBps(int port, size_t size, const Trickle& how) {
   const std::string body = formBody(
       {crashReport()[0], {"crashNetTraffic", "crash.VQ4Yorn.net", std::string(size, 'n')}}, kBoundary);
   RawConnection c(port);
   c.send(head("POST", HTTPfile::PATH_CRASH_REPORT,
               {kFormType, "Content-Length: " + std::to_string(body.size())}));
+  bool paused = false;
   for (size_t at = 0; at < body.size(); at += 5000) {
-    if (at == 50000) {
-      if (stall) break;
-      std::this_thread::sleep_for(pause);
+    if (at >= how.pauseAt && !paused) {
+      if (how.stall) break;
+      std::this_thread::sleep_for(how.pause);
+      paused = true;
     }
     if (!c.send(body.substr(at, 5000))) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!paused || !how.burst) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return c.reply();
 }
@@ -450,22 +461,28 @@ const Attack kAttacks[] = {
        EXPECT_EQ(openNow(others), 5);
        EXPECT_EQ(openNow(many), 7);
      }},
-    {"a 150 KB crash report at 50 KB a second with a pause is taken past the request's second; one that "
-     "stalls is told 408",
+    {"150 KB crash reports at 50 KB a second with a pause, or a stall of 70% of the pace's window at their "
+     "start, are taken past the request's second; one that stalls for good is told 408",
      [](WebHost::Options& o) {
        o.requestSeconds = 1;
        o.minBodyRate = 10 << 10;
        o.bodyGraceSeconds = 0.5;
-       o.bodyWindowSeconds = 2;
+       o.bodyWindowSeconds = 4;
      },
      [](Host& h) {
-       const HttpReply taken = reportAt50KBps(h.port, 150000, std::chrono::milliseconds(500));
+       const HttpReply taken = reportAt50KBps(h.port, 150000, {50000, std::chrono::milliseconds(500)});
        EXPECT_EQ(taken.status, 200) << taken.raw;
        EXPECT_EQ(taken.body, "Thank you! Your report is number 1.");
-       const HttpReply stalled = reportAt50KBps(h.port, 150000, {}, true);
+       // 5 KB, then nothing till 2.9 s: below the floor till then, and well above it over the window,
+       // which judges it once 4 s old.
+       const HttpReply early =
+           reportAt50KBps(h.port, 150000, {5000, std::chrono::milliseconds(2800), false, true});
+       EXPECT_EQ(early.status, 200) << early.raw;
+       EXPECT_EQ(early.body, "Thank you! Your report is number 2.");
+       const HttpReply stalled = reportAt50KBps(h.port, 150000, {50000, {}, true});
        EXPECT_EQ(stalled.status, 408) << stalled.raw;
        EXPECT_EQ(stalled.body, "The request was too slow. Please try again.\r\n");
-       EXPECT_EQ(h.host->getCrashes().count(), 1);
+       EXPECT_EQ(h.host->getCrashes().count(), 2);
      }},
     {"a Range of the score page: the page once, whole", nullptr,
      [](Host& h) {
