@@ -178,8 +178,9 @@ void WebHost::describeOptions(ServiceOptions& line, Options* o) {
             "length at --min-body-rate needs it");
   line.integer("--max-connections", 1, 1000000, &o->maxConnections)
       .says("N",
-            "connections open at once; past them the address that holds the most connections without "
-            "their headers closes its oldest for a new one",
+            "connections open at once; past them a new one that brings its whole request is served all "
+            "the same, and for another the network that holds the most connections without their headers "
+            "closes its oldest when it holds more than the new one's would, or the new one is closed",
             "; fewer when the process may not open as many files");
   line.integer("--per-address", 1, 1000000, &o->perAddress)
       .says("N", "requests open at once from one sender, counted once their headers are in");

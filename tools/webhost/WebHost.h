@@ -33,7 +33,7 @@ class WebHost {
     int tableRows = 100;
     double requestSeconds =
         60.0;                    // the longest a request may take, from its connection on (a body: see below)
-    int maxConnections = 512;    // open at once, in all
+    int maxConnections = 20000;  // open at once, in all (fewer when the process may not open as many files)
     int perAddress = 16;         // open at once from one sender, counted once its headers are in
     int crashesPerHour = 4;      // crash reports from one sender
     int scoresPerHour = 30;      // new score entries from one sender
