@@ -14,8 +14,15 @@
 //   while honest clients connect and send their request 0.05 s to 1 s later: how many are answered;
 // - 64 addresses each keeping 8 such connections, turning them over: the same for honest clients
 //   that send after 0.5 s;
+// - idle connections from many addresses, each in a /24 of its own (1 or 4 from each of 520, 1,024
+//   and 4,096; sending nothing, or one byte each), each opened again the moment the host closes it,
+//   while honest clients connect and send their request 0.05 s, 0.2 s or 1 s later: how many are
+//   answered, and the host's memory;
 // - crash reports of 4 MB and 8 MB at 50 KB a second with a stall of 6 s, and one that stalls for
-//   good: what each is answered, and when;
+//   good: what each is answered, and when; and 1 MB ones that stall 6 s or 7 s one second in, or
+//   there for good;
+// - 150 honest 2 KB crash reports in a store of 128 MiB, then 6 senders' reports of three 8 MiB
+//   files, and 200 honest ones in the default store, then 44 such senders: how many honest ones stay;
 // - 200 crash reports from as many IPv6 /48s through the proxy, then a new /48's: what it is answered;
 // - four crash reports from one /48 that declare 2,000 bytes, send 100 and close, then an honest one:
 //   what it is answered;
@@ -28,9 +35,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +48,7 @@
 #include "bench/webload/HostProcess.h"
 #include "bench/webload/NewTable.h"
 #include "engine/core/Kiv.h"
+#include "support/IdleFlood.h"
 #include "support/RawHttp.h"
 
 namespace {
@@ -278,15 +289,65 @@ void churnMany(const std::string& program, const std::vector<std::string>& optio
       counts[0].first, counts[0].second);
 }
 
+// Idle connections from many addresses, each in a /24 of its own, beside honest clients that send
+// late: what they met, at each delay.
+void manyAddresses(const std::string& program, const std::vector<std::string>& given, int addresses,
+                   int perAddress, const std::string& first, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> options = given;
+  options.insert(options.end(), more.begin(), more.end());
+  HostProcess host(program, options);
+  const std::vector<double> delays = {0.05, 0.2, 1.0};
+  std::vector<std::pair<int, int>> counts;
+  double opened = 0, memory = 0;
+  {
+    IdleFlood flood(host.port(), addresses, perAddress, first);
+    const auto start = Clock::now();
+    while (flood.opened() < addresses * perAddress && since(start) < 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long before = flood.opened();
+    const auto from = Clock::now();
+    counts = honestAfter(host.port(), delays, 10);
+    opened = static_cast<double>(flood.opened() - before) / since(from);
+    memory = host.residentMiB();
+  }
+  std::string met;
+  for (size_t d = 0; d < delays.size(); ++d)
+    met += Kiv::format("%s%d of %d after %g s", d == 0 ? "" : ", ", counts[d].first, counts[d].second,
+                       delays[d]);
+  std::string extra;
+  for (const std::string& o : more) extra += " " + o;
+  std::printf(
+      "| %d idle connection%s from each of %d addresses (each its own /24), %s, opened again as closed%s "
+      "(%.0f a second), beside honest requests sent late | %s answered; the host %.0f MiB |\n",
+      perAddress, perAddress == 1 ? "" : "s", addresses,
+      first.empty() ? "sending nothing" : Kiv::format("sending %zu byte each", first.size()).c_str(),
+      extra.empty() ? "" : (", host with" + extra).c_str(), opened, met.c_str(), memory);
+}
+
+void manyAddressFloods(const std::string& program, const std::vector<std::string>& options) {
+  for (int perAddress : {1, 4})
+    for (int addresses : {520, 1024, 4096}) {
+      manyAddresses(program, options, addresses, perAddress, "");
+      std::fflush(stdout);
+    }
+  // Past the deferred accept: each sends the first byte of a request line.
+  manyAddresses(program, options, 4096, 4, "G");
+  std::fflush(stdout);
+  // The ceiling of before, where room must be made.
+  manyAddresses(program, options, 1024, 1, "G", {"--max-connections", "512"});
+}
+
 // A crash report sent at 50 KB a second (5 KB each tenth of a second), stalling for `stall` seconds
-// once 1 MB is in (for good when negative); its status and when it came.
-std::pair<int, double> reportAt50KBps(int port, const std::string& from, size_t traffic, double stall) {
+// once `stallAt` bytes are in (for good when negative); its status and when it came.
+std::pair<int, double> reportAt50KBps(int port, const std::string& from, size_t traffic, double stall,
+                                      size_t stallAt = 1000000) {
   const std::string body = crashBody(traffic);
   RawConnection c(port, from);
   const auto start = Clock::now();
   c.send(head("/vq4/crashreport.php", {kFormType, "Content-Length: " + std::to_string(body.size())}));
   for (size_t at = 0; at < body.size(); at += 5000) {
-    if (at == 1000000) {
+    if (at == stallAt) {
       if (stall < 0) break;
       std::this_thread::sleep_for(std::chrono::duration<double>(stall));
     }
@@ -310,6 +371,72 @@ void slowLarge(const std::string& program, const std::vector<std::string>& optio
       "| crash reports at 50 KB/s with a 6 s stall 1 MB in, and one that stalls there for good | 4 MB: "
       "%d at %.0f s, 8 MB: %d at %.0f s, the stalled one: %d at %.0f s |\n",
       four.first, four.second, eight.first, eight.second, stalled.first, stalled.second);
+}
+
+void earlyStall(const std::string& program, const std::vector<std::string>& options) {
+  HostProcess host(program, options);
+  std::pair<int, double> six, seven, stalled;
+  std::thread a([&] { six = reportAt50KBps(host.port(), "127.0.6.4", 1000000, 6, 50000); });
+  std::thread b([&] { seven = reportAt50KBps(host.port(), "127.0.6.5", 1000000, 7, 50000); });
+  std::thread c([&] { stalled = reportAt50KBps(host.port(), "127.0.6.6", 1000000, -1, 50000); });
+  a.join();
+  b.join();
+  c.join();
+  std::printf(
+      "| 1 MB crash reports at 50 KB/s that stall 6 s and 7 s one second in, and one that stalls there for "
+      "good | 6 s: %d at %.1f s, 7 s: %d at %.1f s, the stalled one: %d at %.1f s |\n",
+      six.first, six.second, seven.first, seven.second, stalled.first, stalled.second);
+}
+
+// `honest` 2 KB crash reports from as many IPv6 /48s, then `large` senders' reports of three files of
+// the game's largest: how many honest ones the store keeps, and what the large ones were answered.
+void largeReports(const std::string& program, const std::vector<std::string>& given, int honest, int large,
+                  const std::vector<std::string>& more) {
+  std::vector<std::string> options = given;
+  options.insert(options.end(), more.begin(), more.end());
+  HostProcess host(program, options);
+  int taken = 0;
+  for (int i = 0; i < honest; ++i)
+    taken += httpRequest(host.port(), "POST", "/vq4/crashreport.php",
+                         {kFormType, "X-Forwarded-For: " + site(i)}, crashBody())
+                         .status == 200
+                 ? 1
+                 : 0;
+  constexpr size_t kFile = 8u << 20;  // the game's bound of a file
+  std::string log = "Application: VQ4Yorn version 3.20\r\n";
+  log.resize(kFile, 'l');
+  const std::string body = formBody({{"crashLog", "crash.VQ4Yorn.log", log},
+                                     {"crashScreenshot", "crash.VQ4Yorn.jpg", std::string(kFile, 's')},
+                                     {"crashNetTraffic", "crash.VQ4Yorn.net", std::string(kFile, 'n')}},
+                                    kBoundary);
+  std::map<int, int> statuses;
+  for (int i = 0; i < large; ++i)
+    ++statuses[httpRequest(host.port(), "POST", "/vq4/crashreport.php",
+                           {kFormType, "X-Forwarded-For: 203.0.113." + std::to_string(1 + i)}, body)
+                   .status];
+  // The honest reports are the first numbers; the listing's line of each report kept names its number
+  // and the time it came.
+  int kept = 0;
+  std::istringstream listing(host.task({"--list-crashes"}));
+  for (std::string line; std::getline(listing, line);)
+    if (line.find(" UTC") != std::string::npos && std::atoi(line.c_str()) >= 1 &&
+        std::atoi(line.c_str()) <= honest)
+      ++kept;
+  std::string answered;
+  for (const auto& [status, count] : statuses)
+    answered += Kiv::format("%s%d %d", answered.empty() ? "" : ", ", count, status);
+  std::string extra;
+  for (const std::string& o : more) extra += " " + o;
+  std::printf(
+      "| %d honest 2 KB crash reports from as many /48s (%d taken), then %d senders' reports of three 8 MiB "
+      "files%s | %d of the honest ones kept; the large ones: %s |\n",
+      honest, taken, large, extra.empty() ? "" : (", host with" + extra).c_str(), kept, answered.c_str());
+}
+
+void largeReportFloods(const std::string& program, const std::vector<std::string>& options) {
+  largeReports(program, options, 150, 6, {"--max-crash-bytes", "128M"});
+  std::fflush(stdout);
+  largeReports(program, options, 200, 44, {});
 }
 
 void storeFull(const std::string& program, const std::vector<std::string>& options) {
@@ -412,8 +539,25 @@ int main(int argc, char** argv) {
               server.c_str(), std::thread::hardware_concurrency());
   std::fflush(stdout);
   using Attack = void (*)(const std::string&, const std::vector<std::string>&);
-  for (Attack attack : {wal, proxy64, idle34, crashFlood, slowCrash, churn, churnMany, slowLarge, storeFull,
-                        aborted, readYourWrites}) {
+  const std::pair<const char*, Attack> attacks[] = {{"wal", wal},
+                                                    {"proxy64", proxy64},
+                                                    {"idle34", idle34},
+                                                    {"crashFlood", crashFlood},
+                                                    {"slowCrash", slowCrash},
+                                                    {"churn", churn},
+                                                    {"churnMany", churnMany},
+                                                    {"manyAddresses", manyAddressFloods},
+                                                    {"slowLarge", slowLarge},
+                                                    {"earlyStall", earlyStall},
+                                                    {"storeFull", storeFull},
+                                                    {"largeReports", largeReportFloods},
+                                                    {"aborted", aborted},
+                                                    {"readYourWrites", readYourWrites}};
+  // WEB_ATTACKS names the attacks to play, separated by blanks; all when unset.
+  const char* chosen = std::getenv("WEB_ATTACKS");
+  const std::string only = chosen != nullptr ? " " + std::string(chosen) + " " : "";
+  for (const auto& [name, attack] : attacks) {
+    if (!only.empty() && only.find(" " + std::string(name) + " ") == std::string::npos) continue;
     attack(server, options);
     std::fflush(stdout);
   }

@@ -41,7 +41,7 @@ bool readCommandLine(int argc, char** argv, const char* name, std::string* serve
   return !server->empty();
 }
 
-HostProcess::HostProcess(const std::string& program, const std::vector<std::string>& options) {
+HostProcess::HostProcess(const std::string& path, const std::vector<std::string>& options) : program(path) {
   char folderTemplate[] = "/tmp/vq4webload.XXXXXX";
   dir = mkdtemp(folderTemplate);
   std::vector<std::string> args = {program, "--port", "0"};
@@ -85,6 +85,33 @@ double HostProcess::kib(const std::string& name) const {
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(dir + "/" + name, ec);
   return ec ? 0.0 : static_cast<double>(bytes) / 1024;
+}
+
+std::string HostProcess::task(const std::vector<std::string>& args) const {
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string output = dir + "/task.out";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return "";
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return readText(output);
+}
+
+double HostProcess::residentMiB() const {
+  std::smatch m;
+  const std::string status = child > 0 ? readText("/proc/" + std::to_string(child) + "/status") : "";
+  return std::regex_search(status, m, std::regex("VmRSS:\\s*([0-9]+)")) ? std::stod(m[1]) / 1024 : 0;
 }
 
 void HostProcess::stop() {

@@ -23,11 +23,16 @@ class HostProcess {
   std::string read(const std::string& name) const;
   // The size of a file in its folder, 0 when there is none.
   double kib(const std::string& name) const;
+  // The program run again in its folder with these arguments (a maintenance task beside the running
+  // host), until it ends: what it printed.
+  std::string task(const std::vector<std::string>& args) const;
+  // Its resident memory now, 0 when it is not running.
+  double residentMiB() const;
   // Ends it and waits; the folder stays until the object goes.
   void stop();
 
  private:
-  std::string dir;
+  std::string program, dir;
   pid_t child = 0;
   int listening = 0;
 };

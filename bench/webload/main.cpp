@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,12 +47,6 @@ double cpuSeconds(pid_t pid) {
   for (int i = 3; i <= 15 && fields >> field; ++i)
     if (i >= 14) ticks += std::stod(field);
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-long residentKiB(pid_t pid) {
-  std::smatch m;
-  const std::string status = readText("/proc/" + std::to_string(pid) + "/status");
-  return std::regex_search(status, m, std::regex("VmRSS:\\s*([0-9]+)")) ? std::stol(m[1]) : -1;
 }
 
 struct Phase {
@@ -158,8 +151,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(p.pages) / p.seconds, percentile(p.pageMs, 0.99),
                 static_cast<double>(p.uploads) / p.seconds, p.cores, p.failed);
   while (total < kRequestsBeforeMemory) run(pid, port, 0, 1, &total);
-  std::printf("resident memory after %ld requests: %.1f MiB\n", total,
-              static_cast<double>(residentKiB(pid)) / 1024);
+  std::printf("resident memory after %ld requests: %.1f MiB\n", total, host.residentMiB());
   // What the uploads took of the disk, while the host runs (its end checkpoints the log).
   std::printf("after %ld uploads: webhost.db %.0f KiB, webhost.db-wal %.0f KiB\n",
               kSeedUploads + alone.uploads + loaded.uploads, host.kib("webhost.db"),

@@ -2,6 +2,7 @@
 // ports that the system assigns, spoken to over HTTP.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "engine/net/HTTPfile.h"
 #include "support/GameFolder.h"
+#include "support/Poll.h"
 #include "support/Process.h"
 #include "support/RawHttp.h"
 #include "support/Services.h"
@@ -103,8 +105,10 @@ TEST(WebHostProgram, ServesOnLoopbackListsWhatItKeptAndEndsOnSigterm) {
   EXPECT_FALSE(std::filesystem::exists(box.path + "/VQ4Yorn.cfg")) << "a service writes no game settings";
 }
 
-// At its connection limit the host makes room and says so in its log, once a minute with counts;
-// behind its proxy it knows the senders, and with none named it reads no X-Forwarded-For.
+// At its connection limit the host makes room or refuses and says so in its log, once a minute with
+// counts (and as it stops); its start line says how many connections it holds, and how many files it
+// may open, all that its hard limit allows; behind its proxy it knows the senders, and with none
+// named it reads no X-Forwarded-For.
 TEST(WebHostProgram, LogsItsConnectionLimitAndKnowsTheSendersOfItsProxy) {
   GameFolder box("vq4webhost");
   Process host(VQ4_WEBHOST,
@@ -114,15 +118,28 @@ TEST(WebHostProgram, LogsItsConnectionLimitAndKnowsTheSendersOfItsProxy) {
   const std::string log = box.path + "/webhost.log";
   ASSERT_TRUE(waitForFile(log, "Listening on 127.0.0.1:", 60)) << host.wait(0.1).err;
   const int port = numberAfter(log, "Listening on 127\\.0\\.0\\.1:");
-  std::vector<std::unique_ptr<RawConnection>> idle;
-  for (int i = 0; i < 6; ++i) idle.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
-  EXPECT_TRUE(
-      waitForFile(log,
-                  "Connections at their limit of 4: 1 without their headers closed to make room, from 1 "
-                  "addresses, 0 newcomers refused",
-                  60))
+  rlimit files{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+  const std::string mayOpen = files.rlim_max == RLIM_INFINITY
+                                  ? "no bound"
+                                  : std::to_string(static_cast<unsigned long long>(files.rlim_max));
+  EXPECT_NE(readTextFile(log).find("), 4 connections at once (open files: " + mayOpen + ")."),
+            std::string::npos)
       << readTextFile(log);
-  EXPECT_TRUE(idle[0]->closedWithin(60));
+  // Each sends a byte, as the system hands over only a connection that has: the two past the limit,
+  // of the one address that holds the most, are refused; the requests below come whole, past it.
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 6; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
+    idle.back()->send("G");
+  }
+  auto closed = [&] {
+    int n = 0;
+    for (auto& c : idle) n += c->closedWithin(0) ? 1 : 0;
+    return n;
+  };
+  EXPECT_TRUE(pollUntil([&] { return closed() >= 2; }));
+  EXPECT_EQ(closed(), 2);
   EXPECT_EQ(netTest(port), "127.0.0.1:23005");
 
   const std::string crashLog = "Application: VQ4Yorn version 3.20\r\nFatal.\r\n";
@@ -141,6 +158,11 @@ TEST(WebHostProgram, LogsItsConnectionLimitAndKnowsTheSendersOfItsProxy) {
   EXPECT_EQ(host.wait(60).exitCode, 0);
   const std::string all = readTextFile(log);
   EXPECT_NE(all.find("POST /vq4/crashreport.php from 203.0.113.8: 429"), std::string::npos) << all;
+  EXPECT_NE(all.find("Connections at their limit of 4 over "), std::string::npos) << all;
+  EXPECT_NE(all.find(": 0 without their headers closed to make room and 2 newcomers without theirs refused, "
+                     "from 1 addresses in 1 networks; 4 newcomers with their request taken past the limit."),
+            std::string::npos)
+      << all;
 }
 
 // On :: the host takes IPv6 and IPv4 alike: the proxy of --trust-proxy may be an IPv6 address, and

@@ -160,7 +160,7 @@ HttpReply postForm(int port, const std::string& path, const std::vector<FormPart
 }
 
 ConnectionChurn::ConnectionChurn(int port, const std::string& from, int least, size_t kept,
-                                 std::chrono::microseconds every) {
+                                 std::chrono::microseconds every, const std::string& first) {
   thread = std::thread([=, this] {
     sockaddr_in local{}, to{};
     local.sin_family = to.sin_family = AF_INET;
@@ -175,12 +175,15 @@ ConnectionChurn::ConnectionChurn(int port, const std::string& from, int least, s
       fds.pop_front();
     };
     while (!done || count < least) {
-      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      // What sends waits for its connection; what sends nothing does not.
+      const int fd = socket(AF_INET, SOCK_STREAM | (first.empty() ? SOCK_NONBLOCK : 0) | SOCK_CLOEXEC, 0);
       if (fd < 0) break;
       fds.push_back(fd);
       if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-          (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 || errno == EINPROGRESS))
+          (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 || errno == EINPROGRESS)) {
         ++count;
+        if (!first.empty()) ::send(fd, first.data(), first.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      }
       if (fds.size() > kept) drop();
       std::this_thread::sleep_for(every);
     }

@@ -63,13 +63,14 @@ HttpReply postForm(int port, const std::string& path, const std::vector<FormPart
                    const std::string& from = "127.0.0.1");
 
 // One address opening connections to the port on 127.0.0.1, one each `every` (0: as fast as it can),
-// sending nothing and keeping only its newest `kept` open (the older closed with a reset, as a flood
-// leaves no state behind), on a thread of its own until the object goes and at least `least` were
-// opened.
+// sending `first` once connected (nothing when empty) and no more, and keeping only its newest
+// `kept` open (the older closed with a reset, as a flood leaves no state behind), on a thread of its
+// own until the object goes and at least `least` were opened.
 class ConnectionChurn {
  public:
   ConnectionChurn(int port, const std::string& from, int least, size_t kept,
-                  std::chrono::microseconds every = std::chrono::microseconds(0));
+                  std::chrono::microseconds every = std::chrono::microseconds(0),
+                  const std::string& first = "");
   ~ConnectionChurn();
   ConnectionChurn(const ConnectionChurn&) = delete;
   ConnectionChurn& operator=(const ConnectionChurn&) = delete;

@@ -284,6 +284,12 @@ TEST_F(RealServices, AnUploadedTableLandsInTheDatabaseAndShowsOnTheWorldWidePage
                            "<td class=\"number\">300,000</td>", "<td class=\"number\">WIN</td>"})
     EXPECT_NE(dom.find(cell), std::string::npos) << cell << "\n" << dom;
   EXPECT_EQ(dom.find("Cheater"), std::string::npos);
+  // A player who types the host's name, or its folder, is led to the same page.
+  for (const char* path : {"/", "/vq4/"}) {
+    const std::string led = browser.dumpDom(services->webHost() + path);
+    EXPECT_NE(led.find("<td>Zo\xC3\xAB</td>"), std::string::npos) << path << "\n"
+                                                                  << led << browser.lastError();
+  }
 
   // The page as the browser draws it: the heading and a band of its own for each of the two rows,
   // each with its text.

@@ -59,11 +59,12 @@ CrashStore::CrashStore(Database& database, std::string folderPath, Limits limits
 
 CrashStore::Result CrashStore::keep(const std::vector<std::pair<std::string, std::string>>& files,
                                     const std::string& sender, int64_t now, int64_t* number,
-                                    std::string* error, int* replaced) {
+                                    std::string* error, Replaced* replaced) {
   uint64_t incoming = 0;
   for (const auto& f : files) incoming += f.second.size();
   std::vector<int64_t> places;
-  if (!roomFor(incoming, sender, &places)) return Result::FULL;
+  int givers = 0;
+  if (const Result room = roomFor(incoming, sender, &places, &givers); room != Result::KEPT) return room;
   // The number is the store's for good before any file is written: one whose report goes no
   // further stays used (the table's sequence keeps it), never given again beside a file of the
   // first try.
@@ -117,7 +118,7 @@ CrashStore::Result CrashStore::keep(const std::vector<std::pair<std::string, std
     throw;
   }
   removeFiles(replacedFiles);
-  if (replaced != nullptr) *replaced = static_cast<int>(places.size());
+  if (replaced != nullptr) *replaced = {static_cast<int>(places.size()), givers};
   return Result::KEPT;
 }
 
@@ -191,54 +192,88 @@ int64_t CrashStore::senders() {
       (std::string("SELECT COUNT(DISTINCT ") + kSenderOf + ") FROM crash_reports").c_str());
 }
 
-bool CrashStore::hasRoom(uint64_t incoming, const std::string& sender) {
+CrashStore::Result CrashStore::admits(uint64_t incoming, const std::string& sender) {
   std::vector<int64_t> replaced;
-  return roomFor(incoming, sender, &replaced);
+  int senders = 0;
+  return roomFor(incoming, sender, &replaced, &senders);
 }
 
-bool CrashStore::roomFor(uint64_t incoming, const std::string& sender, std::vector<int64_t>* replaced) {
-  replaced->clear();
-  incoming = std::max<uint64_t>(incoming, 1);
-  int64_t reports = count();
-  uint64_t held = static_cast<uint64_t>(bytes());
-  auto fits = [&] { return reports < limits.maxReports && held + incoming <= limits.maxBytes; };
-  if (fits()) return true;
-  if (incoming > limits.maxBytes) return false;
-  // Each sender's reports, oldest first, with their bytes.
-  std::map<std::string, std::deque<std::pair<int64_t, int64_t>>> holdings;
+CrashStore::Holdings CrashStore::holdings() {
+  Holdings held;
   Database::Statement query(database, (std::string("SELECT r.number, ") + kSenderOf +
                                        ", COALESCE(SUM(f.bytes), 0) FROM crash_reports r"
                                        " LEFT JOIN crash_files f ON f.report = r.number"
                                        " GROUP BY r.number ORDER BY r.number")
                                           .c_str());
-  while (query.step()) holdings[query.text(1)].emplace_back(query.integer(0), query.integer(2));
-  const auto own = holdings.find(sender);
-  const size_t ownCount = own != holdings.end() ? own->second.size() : 0;
-  // The other senders, the one that holds the most first, the oldest report first among equals.
-  using Rank = std::tuple<int64_t, int64_t, std::string>;
-  std::set<Rank> order;
-  auto rankOf = [](const std::string& who, const std::deque<std::pair<int64_t, int64_t>>& r) {
-    return Rank{-static_cast<int64_t>(r.size()), r.front().first, who};
+  while (query.step()) held[query.text(1)].emplace_back(query.integer(0), query.integer(2));
+  return held;
+}
+
+uint64_t CrashStore::fairShare(const std::string& sender) {
+  return shareAmong(holdings(), sender);
+}
+
+uint64_t CrashStore::shareAmong(const Holdings& byWho, const std::string& sender) const {
+  return limits.maxBytes / (byWho.size() + (byWho.count(sender) == 0 ? 1 : 0));
+}
+
+// No product reaches 2^62: a holding has at most the store's reports and twice its bytes (with a
+// newcomer's), at most 10^6 reports and 2^40 bytes.
+uint64_t CrashStore::weight(int64_t reports, uint64_t bytes) const {
+  return std::max(static_cast<uint64_t>(reports) * limits.maxBytes,
+                  bytes * static_cast<uint64_t>(limits.maxReports));
+}
+
+CrashStore::Result CrashStore::roomFor(uint64_t incoming, const std::string& sender,
+                                       std::vector<int64_t>* replaced, int* givers) {
+  replaced->clear();
+  *givers = 0;
+  incoming = std::max<uint64_t>(incoming, 1);
+  int64_t reports = count();
+  uint64_t held = static_cast<uint64_t>(bytes());
+  auto fits = [&] { return reports < limits.maxReports && held + incoming <= limits.maxBytes; };
+  if (fits()) return Result::KEPT;
+  Holdings byWho = holdings();
+  // A report larger than its share of the store's bytes would take the places of many.
+  if (incoming > shareAmong(byWho, sender)) return Result::TOO_LARGE;
+  auto weightOf = [this](const std::deque<std::pair<int64_t, int64_t>>& r) {
+    int64_t sum = 0;
+    for (const auto& report : r) sum += report.second;
+    return weight(static_cast<int64_t>(r.size()), static_cast<uint64_t>(sum));
   };
-  for (const auto& [who, r] : holdings)
+  // What the sender would hold with this report.
+  const auto own = byWho.find(sender);
+  std::deque<std::pair<int64_t, int64_t>> withIt = own != byWho.end() ? own->second : decltype(withIt)();
+  withIt.emplace_back(0, static_cast<int64_t>(incoming));
+  const uint64_t wouldWeigh = weightOf(withIt);
+  // The other senders, the one that weighs the most first, the oldest report first among equals.
+  using Rank = std::tuple<uint64_t, int64_t, std::string>;  // UINT64_MAX - weight, oldest, sender
+  std::set<Rank> order;
+  auto rankOf = [&](const std::string& who, const std::deque<std::pair<int64_t, int64_t>>& r) {
+    return Rank{UINT64_MAX - weightOf(r), r.front().first, who};
+  };
+  for (const auto& [who, r] : byWho)
     if (who != sender) order.insert(rankOf(who, r));
+  std::set<std::string> gave;
   while (!fits()) {
-    // Only a sender that holds more than this one gives way: it can never take the last place of a
-    // sender that holds as few.
-    if (order.empty() || static_cast<size_t>(-std::get<0>(*order.begin())) <= ownCount) {
+    // Only a sender that holds at least what this one would gives way: it never ends below the
+    // newcomer but by its last report, and a sender of one small report never gives way to a large one.
+    if (order.empty() || UINT64_MAX - std::get<0>(*order.begin()) < wouldWeigh) {
       replaced->clear();
-      return false;
+      return Result::FULL;
     }
     const std::string who = std::get<2>(*order.begin());
     order.erase(order.begin());
-    auto& r = holdings[who];
+    auto& r = byWho[who];
     replaced->push_back(r.front().first);
+    gave.insert(who);
     --reports;
     held -= static_cast<uint64_t>(r.front().second);
     r.pop_front();
     if (!r.empty()) order.insert(rankOf(who, r));
   }
-  return true;
+  *givers = static_cast<int>(gave.size());
+  return Result::KEPT;
 }
 
 std::string CrashStore::fullness() {

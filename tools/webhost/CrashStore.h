@@ -1,14 +1,18 @@
 // The crash reports that games sent: each report's files in the store's folder under names the
 // store makes from the report's number ("<number>.log", ".jpg", ".net"), never a name of the
 // sender's, and an index of them in the database with the sender of each. It holds at most a set
-// number of reports and of bytes; when it is full, a report from a sender that holds fewer than
-// another takes the place of that sender's oldest (the one that holds the most gives first), so that
-// a crowd of senders cannot close it to the next one. A number is never given twice, even to a report
-// that was not kept.
+// number of reports and of bytes. When it is full, a report takes the places of the oldest reports
+// of senders that hold at least what its own sender would hold with it, each weighed by the larger of
+// its shares of the two bounds (reports and bytes; the one that holds the most gives first), so that
+// a crowd of senders cannot close it to the next one and a few large reports cannot empty it of many
+// small ones; a report larger than its share of the store's bytes among its senders is refused then.
+// A number is never given twice, even to a report that was not kept.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,7 +42,13 @@ class CrashStore {
     std::vector<StoredFile> files;
   };
 
-  enum class Result { KEPT, FULL, FAILED };
+  // FULL: no sender holds enough to give way; TOO_LARGE: larger than a fair share of a full store.
+  enum class Result { KEPT, FULL, TOO_LARGE, FAILED };
+  // The reports that gave their places to a new one, and the senders that held them.
+  struct Replaced {
+    int reports = 0;
+    int senders = 0;
+  };
 
   // The folder cannot be made.
   struct Error : std::runtime_error {
@@ -54,12 +64,12 @@ class CrashStore {
   CrashStore(Database& database, std::string folder, Limits limits);
 
   // The report's files, each given as its field (one of the kinds) and its bytes, from the sender
-  // (what its quota counts it under); *number is the new report's and *replaced how many reports
-  // of others gave their place to it, in the same transaction. FULL when there is no room for it
-  // (see hasRoom), FAILED (with *error) when a file cannot be written; then nothing of the report
-  // stays and nothing it would have replaced goes.
+  // (what its quota counts it under); *number is the new report's and *replaced what gave its place
+  // to it, in the same transaction. FULL or TOO_LARGE when there is no room for it (see admits),
+  // FAILED (with *error) when a file cannot be written; then nothing of the report stays (no file
+  // the index does not name) and nothing it would have replaced goes.
   Result keep(const std::vector<std::pair<std::string, std::string>>& files, const std::string& sender,
-              int64_t now, int64_t* number, std::string* error, int* replaced = nullptr);
+              int64_t now, int64_t* number, std::string* error, Replaced* replaced = nullptr);
   // The report's files and its line in the index; false when there is no such report.
   bool remove(int64_t number);
   // Every report received before the time (seconds since 1970); how many went.
@@ -72,9 +82,12 @@ class CrashStore {
   // Whether a report of that many bytes (a report has one at least) would find no room without
   // taking another's place.
   bool full(uint64_t incoming = 0);
-  // Whether a report of that many bytes from the sender finds room: free, or the places of the
-  // oldest reports of senders that hold more than it does.
-  bool hasRoom(uint64_t incoming, const std::string& sender);
+  // Whether a report of that many bytes from the sender finds room (KEPT): free, or the places of
+  // the oldest reports of senders that hold at least what it would; else FULL or TOO_LARGE.
+  Result admits(uint64_t incoming, const std::string& sender);
+  // The largest report that a full store takes from the sender: its bytes among its senders, the
+  // sender one of them.
+  uint64_t fairShare(const std::string& sender);
   // The senders that the reports kept came from (each report kept before senders were noted counts
   // as one of its own).
   int64_t senders();
@@ -88,9 +101,16 @@ class CrashStore {
 
  private:
   int64_t removeWhere(const std::function<bool(const Report&)>& chosen);
+  // Each sender's reports, oldest first, with their bytes.
+  using Holdings = std::map<std::string, std::deque<std::pair<int64_t, int64_t>>>;
+  Holdings holdings();
+  uint64_t shareAmong(const Holdings& byWho, const std::string& sender) const;
   // The reports whose places a report of that many bytes from the sender takes, oldest first of the
-  // sender that holds the most each time; false when there is no room for it.
-  bool roomFor(uint64_t incoming, const std::string& sender, std::vector<int64_t>* replaced);
+  // sender that weighs the most each time, and how many senders held them; KEPT when it finds room.
+  Result roomFor(uint64_t incoming, const std::string& sender, std::vector<int64_t>* replaced, int* senders);
+  // What a holding of reports and bytes weighs against the store's bounds: the larger of its shares of
+  // them, in whole numbers (reports x bytes bound against bytes x reports bound).
+  uint64_t weight(int64_t reports, uint64_t bytes) const;
 
   Database& database;
   std::string folder;

@@ -5,6 +5,7 @@
 namespace http_status {
 
 constexpr int OK = 200;
+constexpr int FOUND = 302;
 constexpr int BAD_REQUEST = 400;
 constexpr int NOT_FOUND = 404;
 constexpr int METHOD_NOT_ALLOWED = 405;

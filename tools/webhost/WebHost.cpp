@@ -57,13 +57,16 @@ const char kUsage[] =
     "                                 crashes/<number>.log, .jpg and .net\n"
     "  GET  /vq4/highscoretable.php   the world-wide table, best scores first\n"
     "  GET  /vq4/onlinehelp.php       the help page\n"
+    "  GET  / and /vq4/               lead to the world-wide table (a redirect, 302)\n"
     "A malformed form, a field that the path does not take or an upload that is not what the game\n"
     "sends is refused with a 4xx status. A sender is known by its address (by the last address of\n"
     "the last X-Forwarded-For when the request comes from --trust-proxy, a reverse proxy; an IPv6\n"
     "one by its /64, and by its /48 for crash reports); a sender past its quota is refused with\n"
-    "429, before the body is read. In a full crash store a report takes the place of the oldest\n"
-    "report of the sender that holds the most, when that sender holds more than its own; otherwise\n"
-    "it is refused with 503, before its body.\n"
+    "429, before the body is read. In a full crash store a report takes the places of the oldest\n"
+    "reports of the senders that hold the most (by the larger of their shares of the store's reports\n"
+    "and bytes), while they hold at least what its own sender would with it; otherwise, or when it is\n"
+    "larger than its share of the store's bytes among its senders, it is refused with 503, before its\n"
+    "body.\n"
     "\n";
 
 // A day as YYYY-MM-DD: its start, UTC.
@@ -175,8 +178,9 @@ void WebHost::describeOptions(ServiceOptions& line, Options* o) {
             "length at --min-body-rate needs it");
   line.integer("--max-connections", 1, 1000000, &o->maxConnections)
       .says("N",
-            "connections open at once; past them the address that holds the most connections without "
-            "their headers closes its oldest for a new one",
+            "connections open at once; past them a new one that brings its whole request is served all "
+            "the same, and for another the network that holds the most connections without their headers "
+            "closes its oldest when it holds more than the new one's would, or the new one is closed",
             "; fewer when the process may not open as many files");
   line.integer("--per-address", 1, 1000000, &o->perAddress)
       .says("N", "requests open at once from one sender, counted once their headers are in");
@@ -195,8 +199,9 @@ void WebHost::describeOptions(ServiceOptions& line, Options* o) {
       .says("S", "the longest the request line and headers may take, from the connection on");
   line.bytes("--min-body-rate", 0, uint64_t{1} << 30, &o->minBodyRate)
       .says("BYTES",
-            "bytes a second that a body keeps up over the last --body-window-seconds once past its "
-            "grace, or it is cut off with 408; a body has its grace and its length at this pace to come",
+            "bytes a second that a body keeps up over the last --body-window-seconds once that old and "
+            "past its grace, or it is cut off with 408; a body has its grace and its length at this pace "
+            "to come",
             "; 0: no floor");
   line.seconds("--body-grace-seconds", 3600.0, &o->bodyGraceSeconds)
       .says("S", "a body's grace before --min-body-rate holds");
@@ -248,7 +253,9 @@ const std::vector<WebHost::Route>& WebHost::routes() {
                                              {HTTPfile::PATH_HIGHSCORE_UPLOAD, true},
                                              {HTTPfile::PATH_CRASH_REPORT, true},
                                              {PATH_SCORE_TABLE, false},
-                                             {PATH_ONLINE_HELP, false}};
+                                             {PATH_ONLINE_HELP, false},
+                                             {PATH_ROOT, false},
+                                             {PATH_FOLDER, false}};
   return kRoutes;
 }
 
@@ -362,10 +369,9 @@ std::optional<WebHost::Reply> WebHost::admit(const std::string& path, const std:
   if (path != HTTPfile::PATH_CRASH_REPORT) return std::nullopt;
   std::lock_guard<std::mutex> lock(mutex);
   try {
-    if (!crashes.hasRoom(length, AddressQuota::keyOf(from, kCrashSenderBits))) {
-      noteStoreFull(from, now);
-      return text(UNAVAILABLE, "The error reports are full. Please try again later.");
-    }
+    const std::string sender = AddressQuota::keyOf(from, kCrashSenderBits);
+    if (const CrashStore::Result room = crashes.admits(length, sender); room != CrashStore::Result::KEPT)
+      return storeRefusal(room, from, sender, length, now);
   } catch (const Database::Error& e) {
     HOST_LOG("Database error on %s: %s", path.c_str(), e.what());
     return text(INTERNAL_ERROR, "The server could not keep this. Please try again later.");
@@ -403,13 +409,23 @@ void WebHost::refund(const std::string& path, const std::string& from, int64_t n
   crashQuota.giveBack(from, now);
 }
 
-void WebHost::noteStoreFull(const std::string& from, int64_t now) {
+WebHost::Reply WebHost::storeRefusal(CrashStore::Result room, const std::string& from,
+                                     const std::string& sender, uint64_t bytes, int64_t now) {
+  const bool tooLarge = room == CrashStore::Result::TOO_LARGE;
   ++storeFull.since;
-  if (storeFull.logged != INT64_MIN && now - storeFull.logged < kStoreFullLogEvery) return;
-  HOST_LOG("Crash report from %s refused, %d refused since the last line: %s", from.c_str(), storeFull.since,
-           crashes.fullness().c_str());
-  storeFull.logged = now;
-  storeFull.since = 0;
+  if (storeFull.logged == INT64_MIN || now - storeFull.logged >= kStoreFullLogEvery) {
+    const std::string why = tooLarge ? Kiv::format("%llu bytes, past its share of the full store, %llu",
+                                                   static_cast<unsigned long long>(bytes),
+                                                   static_cast<unsigned long long>(crashes.fairShare(sender)))
+                                     : std::string("no sender holds as much as it would");
+    HOST_LOG("Crash report from %s refused (%s), %d refused since the last line: %s", from.c_str(),
+             why.c_str(), storeFull.since, crashes.fullness().c_str());
+    storeFull.logged = now;
+    storeFull.since = 0;
+  }
+  return text(UNAVAILABLE, tooLarge ? "This error report is larger than the server can keep now. Please try "
+                                      "again later."
+                                    : "The error reports are full. Please try again later.");
 }
 
 WebHost::Reply WebHost::answerFormLocked(const std::string& path, const WebForm& form,
@@ -435,6 +451,12 @@ WebHost::Reply WebHost::answerPage(const std::string& path) {
     if (page == nullptr) return text(INTERNAL_ERROR, "The table cannot be read now. Please try again later.");
     r.body = *page;
     return r;
+  }
+  // Someone who types the host's name, or the game's folder, finds the scores.
+  if (path == PATH_ROOT || path == PATH_FOLDER) {
+    Reply redirect = text(FOUND, std::string("The world-wide scores are at ") + PATH_SCORE_TABLE + ".\r\n");
+    redirect.location = PATH_SCORE_TABLE;
+    return redirect;
   }
   if (path == PATH_ONLINE_HELP && !helpText.empty()) {
     r.body = helpText;
@@ -500,18 +522,25 @@ WebHost::Reply WebHost::crashReport(const WebForm& form, const std::string& from
     files.emplace_back(f.name, f.data);
   }
   int64_t number = 0;
-  int replaced = 0;
+  CrashStore::Replaced replaced;
   std::string error;
-  switch (crashes.keep(files, AddressQuota::keyOf(from, kCrashSenderBits), now, &number, &error, &replaced)) {
+  const std::string sender = AddressQuota::keyOf(from, kCrashSenderBits);
+  uint64_t bytes = 0;
+  for (const auto& f : files) bytes += f.second.size();
+  switch (const CrashStore::Result kept = crashes.keep(files, sender, now, &number, &error, &replaced)) {
     case CrashStore::Result::KEPT:
       HOST_LOG("Crash report %lld from %s: %d files%s.", static_cast<long long>(number), from.c_str(),
                static_cast<int>(files.size()),
-               replaced > 0 ? Kiv::format(", in the place of %d of senders that held more", replaced).c_str()
-                            : "");
+               replaced.reports > 0
+                   ? Kiv::format(", in the place of %d reports of %d senders that held as much "
+                                 "or more",
+                                 replaced.reports, replaced.senders)
+                         .c_str()
+                   : "");
       return text(OK, Kiv::format("Thank you! Your report is number %lld.", static_cast<long long>(number)));
     case CrashStore::Result::FULL:
-      noteStoreFull(from, now);
-      return text(UNAVAILABLE, "The error reports are full. Please try again later.");
+    case CrashStore::Result::TOO_LARGE:
+      return storeRefusal(kept, from, sender, bytes, now);
     case CrashStore::Result::FAILED:
       break;
   }

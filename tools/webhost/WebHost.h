@@ -33,7 +33,7 @@ class WebHost {
     int tableRows = 100;
     double requestSeconds =
         60.0;                    // the longest a request may take, from its connection on (a body: see below)
-    int maxConnections = 512;    // open at once, in all
+    int maxConnections = 20000;  // open at once, in all (fewer when the process may not open as many files)
     int perAddress = 16;         // open at once from one sender, counted once its headers are in
     int crashesPerHour = 4;      // crash reports from one sender
     int scoresPerHour = 30;      // new score entries from one sender
@@ -64,6 +64,9 @@ class WebHost {
 
   static constexpr const char* PATH_SCORE_TABLE = "/vq4/highscoretable.php";
   static constexpr const char* PATH_ONLINE_HELP = "/vq4/onlinehelp.php";
+  // The site's root and the game's folder, which lead to the score table.
+  static constexpr const char* PATH_ROOT = "/";
+  static constexpr const char* PATH_FOLDER = "/vq4/";
   static constexpr const char* DATABASE_FILE = "webhost.db";
   static constexpr const char* CRASH_FOLDER = "crashes";
   // What the database's write-ahead log is cut back to once checkpointed (every 1,000 pages).
@@ -88,6 +91,7 @@ class WebHost {
     int status = 200;
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
+    std::string location;  // where a redirect leads
     // A reply of plain text: an answer or a refusal.
     static Reply text(int status, std::string body);
   };
@@ -127,8 +131,10 @@ class WebHost {
   Reply netTest(const WebForm& form);
   Reply scoreUpload(const WebForm& form, const std::string& from, int64_t now);
   Reply crashReport(const WebForm& form, const std::string& from, int64_t now);
-  // Under `mutex`: a crash report refused for a full store, in the log at most once a minute.
-  void noteStoreFull(const std::string& from, int64_t now);
+  // Under `mutex`: the answer to a crash report of that many bytes from a sender (its key) that the
+  // full store refuses, and its line in the log, at most once a minute.
+  Reply storeRefusal(CrashStore::Result room, const std::string& from, const std::string& sender,
+                     uint64_t bytes, int64_t now);
 
   // The page of the table as it stands. Forms that changed the table make it before their answers,
   // so a sender that was answered sees its entries on its next read; a reader that finds the copy

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/ioctl.h>
@@ -12,10 +13,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "engine/core/Kiv.h"
 #include "engine/net/HTTPfile.h"
@@ -35,7 +38,8 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kLoggedPath = 120;
 // How often the sweeper looks for connections past their time while any are open.
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
-// A sender refused its requests, and the connection limit, get a line in the log at most this often.
+// A sender refused its requests, and each bound of connections, get a line in the log at most this
+// often.
 constexpr auto kRefusalLogEvery = std::chrono::seconds(60);
 constexpr size_t kRefusedSendersKept = 10000;
 
@@ -110,12 +114,28 @@ Clock::duration durationOf(double s) {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
 }
 
+// Whether a newcomer's whole head has come with it (as the system hands a connection over once its
+// first bytes are in, an honest request's usually has): it is read and answered at once, and never
+// waits for anything of the host's.
+bool headIsIn(int fd) {
+  char head[WebServer::HEAD_LOOKED_AT];
+  const ssize_t got = recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+  const std::string_view come(head, got > 0 ? static_cast<size_t>(got) : 0);
+  return come.find("\r\n\r\n") != std::string_view::npos || come.find("\n\n") != std::string_view::npos;
+}
+
+// How many a bounded set of names counts, as the log says it.
+std::string counted(const std::unordered_set<std::string>& names) {
+  return std::to_string(names.size()) + (names.size() >= kRefusedSendersKept ? " or more" : "");
+}
+
 }  // namespace
 
 struct WebServer::Connection {
   Clock::time_point accepted;
   std::string peer;     // the socket's address
   std::string peerKey;  // what the bound of its peer's connections without headers counts it under
+  std::vector<std::string> networks;  // its peer's groups, widest first, for the room at the limit
   int fd = -1;
   std::string uri;  // as the request line gave it; its own thread's alone
   // Under the server's mutex from here on.
@@ -130,8 +150,10 @@ struct WebServer::Connection {
   bool logged = false;     // its line is in the log
   bool ended = false;      // cut off: its time, its pace, or room for a newcomer
   bool spent = false;      // admitted with a unit of its sender's quota that no answer has settled
+  bool headIn = false;     // its whole head came with it
   bool isWaiting = false;  // among its peer's connections without their headers, at `waitingAt`
   std::list<Connection*>::iterator waitingAt;
+  PeerGroups<Connection*>::Handle groupsAt;
   Clock::time_point deadline;  // of the request, once its head is in
   Clock::time_point bodyStarted;
   size_t held = 0;  // body bytes counted against the bound of all
@@ -164,21 +186,24 @@ struct WebServerCalls {
       const MHD_ConnectionInfo* address = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
       conn->peer = ip_text::of(address != nullptr ? address->client_addr : nullptr);
       conn->peerKey = AddressQuota::keyOf(conn->peer, WebServer::PEER_IPV6_BITS);
+      // The proxy's one address is many senders: a group of its own, the last to give way.
+      conn->networks = conn->peer == server->trustedProxy ? std::vector<std::string>{conn->peer}
+                                                          : peerGroupsOf(conn->peer);
       const MHD_ConnectionInfo* fd = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
       conn->fd = fd != nullptr ? fd->connect_fd : -1;
       conn->sender = conn->peer;
+      conn->headIn = headIsIn(conn->fd);
       *socketContext = conn;
-      std::string bound, limit;
-      {
-        std::lock_guard<std::mutex> lock(server->mutex);
-        conn->accepted = Clock::now();  // in the order of its peer's list
-        if (server->open.empty()) server->wake.notify_one();
-        server->open.insert(conn);
-        bound = server->admitWaiting(*conn);
-        limit = server->makeRoom(*conn);
+      std::lock_guard<std::mutex> lock(server->mutex);
+      conn->accepted = Clock::now();  // in the order of its peer's list
+      if (server->open.empty()) server->wake.notify_one();
+      server->open.insert(conn);
+      if (conn->headIn) {
+        server->makeRoom(*conn);
+      } else if (!server->pastPeerBound(*conn)) {
+        server->makeRoom(*conn);
+        if (!conn->ended) server->startWaiting(*conn);
       }
-      for (const std::string& line : {bound, limit})
-        if (!line.empty()) server->host.log(line);
       return;
     }
     auto* conn = static_cast<Connection*>(*socketContext);
@@ -239,6 +264,7 @@ struct WebServerCalls {
     // never taken for the next one.
     MHD_add_response_header(response, "Connection", "close");
     if (allow != nullptr) MHD_add_response_header(response, "Allow", allow);
+    if (!reply.location.empty()) MHD_add_response_header(response, "Location", reply.location.c_str());
     if (page) MHD_add_response_header(response, "Content-Security-Policy", kPagePolicy);
     const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(reply.status), response);
     MHD_destroy_response(response);
@@ -435,7 +461,7 @@ struct WebServerCalls {
 };
 
 WebServer::WebServer(WebHost& webHost)
-    : host(webHost), trustedProxy(ip_text::of(webHost.getOptions().trustProxy)) {}
+    : host(webHost), trustedProxy(ip_text::of(webHost.getOptions().trustProxy)), groups(trustedProxy) {}
 
 WebServer::~WebServer() {
   stop();
@@ -500,32 +526,51 @@ size_t WebServer::heldBodyBytes() const {
 
 // Under the mutex, for a newcomer: one peer holds a few connections that have waited for their
 // headers at most (but the trusted proxy, which names its senders only in its headers); past them
-// the newcomer is closed at once. The line for the log, at most once a minute.
-std::string WebServer::admitWaiting(Connection& newcomer) {
-  std::list<Connection*>& peer = waiting[newcomer.peerKey];
+// the newcomer is closed at once, and true.
+bool WebServer::pastPeerBound(Connection& newcomer) {
+  if (newcomer.peer == trustedProxy) return false;
+  const auto peer = waiting.find(newcomer.peerKey);
+  if (peer == waiting.end()) return false;
   int idle = 0;  // oldest first: the count stops at the first young one
-  for (auto c = peer.begin(); c != peer.end() && idle < WAITING_PER_PEER; ++c, ++idle)
+  for (auto c = peer->second.begin(); c != peer->second.end() && idle < WAITING_PER_PEER; ++c, ++idle)
     if (newcomer.accepted - (*c)->accepted < IDLE_AFTER) break;
-  if (newcomer.peer == trustedProxy || idle < WAITING_PER_PEER) {
-    newcomer.waitingAt = peer.insert(peer.end(), &newcomer);
-    newcomer.isWaiting = true;
-    return "";
-  }
+  if (idle < WAITING_PER_PEER) return false;
   newcomer.logged = true;  // counted in the bound's line
   cut(newcomer);
-  const Clock::time_point now = newcomer.accepted;
-  const bool first = waitingLine.since == 0 && waitingLine.logged == Clock::time_point();
-  ++waitingLine.since;
-  if (waitingPeers.size() < kRefusedSendersKept) waitingPeers.insert(newcomer.peerKey);
-  if (!first && now - waitingLine.logged < kRefusalLogEvery) return "";
-  const std::string line = Kiv::format(
-      "Connections waiting for their headers past %d from one address: %d newcomers closed, from %zu "
-      "addresses (since the last line).",
-      WAITING_PER_PEER, waitingLine.since, waitingPeers.size());
-  waitingLine.logged = now;
-  waitingLine.since = 0;
-  waitingPeers.clear();
-  return line;
+  waitingTally.note(newcomer, &Tally::closed, newcomer.accepted);
+  return true;
+}
+
+// Under the mutex, for a newcomer past the connection limit. One that brings its whole head takes
+// no one's place: it is served at once, in the room that the library keeps past the limit (and is
+// never among those without their headers, which give way). For another, the network that holds the
+// most connections without their headers gives its oldest (PeerGroups), so that one peer's or one
+// network's flood takes only its own and one that has shown its request is never dropped for a
+// stranger; when none holds more than the newcomer's would, the newcomer is refused, never an older
+// connection cut for it.
+void WebServer::makeRoom(Connection& newcomer) {
+  if (static_cast<int>(open.size()) - ending <= host.getOptions().maxConnections) return;
+  if (newcomer.headIn) {
+    limitTally.note(newcomer, &Tally::beyond, newcomer.accepted);
+    return;
+  }
+  if (const std::optional<Connection*> giving = groups.giving(newcomer.networks)) {
+    (*giving)->logged = true;  // counted in the limit's line
+    limitTally.note(**giving, &Tally::closed, newcomer.accepted);
+    cut(**giving);
+    return;
+  }
+  newcomer.logged = true;
+  limitTally.note(newcomer, &Tally::refused, newcomer.accepted);
+  cut(newcomer);
+}
+
+// Under the mutex: a newcomer among its peer's connections without their headers.
+void WebServer::startWaiting(Connection& conn) {
+  std::list<Connection*>& peer = waiting[conn.peerKey];
+  conn.waitingAt = peer.insert(peer.end(), &conn);
+  conn.groupsAt = groups.add(conn.networks, &conn);
+  conn.isWaiting = true;
 }
 
 // Under the mutex: the connection has its headers, or is cut off or gone.
@@ -535,29 +580,16 @@ void WebServer::stopWaiting(Connection& conn) {
   auto peer = waiting.find(conn.peerKey);
   peer->second.erase(conn.waitingAt);
   if (peer->second.empty()) waiting.erase(peer);
+  groups.remove(conn.groupsAt);
 }
 
-// Under the mutex, for a newcomer: past the connection limit, the peer that holds the most
-// connections without their headers gives its oldest (the trusted proxy's last; the newcomer itself
-// when it is the only one), so that idle connections cannot hold the host, one peer's flood takes
-// only its own, and one that has shown its request is never dropped for a stranger. The line for
-// the log, at most once a minute.
-std::string WebServer::makeRoom(Connection& newcomer) {
-  if (newcomer.ended || static_cast<int>(open.size()) - ending <= host.getOptions().maxConnections) return "";
-  Connection* chosen = &newcomer;
-  auto rank = [this](const std::list<Connection*>& peer) {
-    return std::make_pair(peer.front()->peer != trustedProxy, peer.size());
-  };
-  const std::list<Connection*>* most = nullptr;
-  for (const auto& [key, peer] : waiting) {
-    if (most == nullptr || rank(peer) > rank(*most) ||
-        (rank(peer) == rank(*most) && peer.front()->accepted < most->front()->accepted))
-      most = &peer;
-  }
-  if (most != nullptr) chosen = most->front();
-  chosen->logged = true;  // counted in the limit's line
-  cut(*chosen);
-  return noteLimit(chosen != &newcomer ? chosen : nullptr, newcomer.accepted);
+// The peers that gave way, or were refused: what was served past the limit names none.
+void WebServer::Tally::note(const Connection& who, int Tally::*count, Clock::time_point now) {
+  if (!since) since = now;
+  ++(this->*count);
+  if (count == &Tally::beyond) return;
+  if (addresses.size() < kRefusedSendersKept) addresses.insert(who.peer);
+  if (networks.size() < kRefusedSendersKept) networks.insert(who.networks.front());
 }
 
 // Under the mutex: the connection is shut down, and its thread sees its end and closes it.
@@ -593,8 +625,9 @@ bool WebServer::senderClosed(Connection& conn) {
   return false;
 }
 
-// Under the mutex: whether the body's bytes over the pace's window that ends now (since the body
-// began, while it is younger) fall below the floor.
+// Under the mutex, for a body a whole window old at least: whether its bytes over the pace's window
+// that ends now fall below the floor. A younger body is not judged: a stall early in an upload (a
+// retransmission's backoff) counts only against the window that follows it.
 bool WebServer::belowFloor(Connection& conn, Clock::time_point now) {
   const WebHost::Options& o = host.getOptions();
   const Clock::time_point windowStart = now - durationOf(o.bodyWindowSeconds);
@@ -619,22 +652,38 @@ std::string WebServer::noteRefusedSender(const std::string& sender, Clock::time_
   return line;
 }
 
-// Under the mutex: the line for the connection limit, at most once a minute, with what it did since:
-// the connections closed to make room (`madeRoom`, or null for the newcomer) and their peers.
-std::string WebServer::noteLimit(const Connection* madeRoom, Clock::time_point now) {
-  const bool first = madeRoomSince == 0 && limitLine.since == 0 && limitLine.logged == Clock::time_point();
-  ++(madeRoom != nullptr ? madeRoomSince : limitLine.since);
-  if (madeRoom != nullptr && roomPeers.size() < kRefusedSendersKept) roomPeers.insert(madeRoom->peerKey);
-  if (!first && now - limitLine.logged < kRefusalLogEvery) return "";
-  const std::string line = Kiv::format(
-      "Connections at their limit of %d: %d without their headers closed to make room, from %zu addresses, "
-      "%d newcomers refused (since the last line).",
-      host.getOptions().maxConnections, madeRoomSince, roomPeers.size(), limitLine.since);
-  limitLine.logged = now;
-  limitLine.since = 0;
-  madeRoomSince = 0;
-  roomPeers.clear();
-  return line;
+// Under the mutex: the line of each bound of connections whose minute has passed since it first
+// acted (every one that acted, when `all`), with what it did in that time.
+std::vector<std::string> WebServer::boundLines(Clock::time_point now, bool all) {
+  std::vector<std::string> lines;
+  auto due = [&](const Tally& t) { return t.since && (all || now - *t.since >= kRefusalLogEvery); };
+  auto seconds = [&](const Tally& t) { return std::chrono::duration<double>(now - *t.since).count(); };
+  if (due(limitTally)) {
+    const Tally& t = limitTally;
+    lines.push_back(Kiv::format(
+        "Connections at their limit of %d over %.1f s: %d without their headers closed to make room and %d "
+        "newcomers without theirs refused, from %s addresses in %s networks; %d newcomers with their "
+        "request taken past the limit.",
+        host.getOptions().maxConnections, seconds(t), t.closed, t.refused, counted(t.addresses).c_str(),
+        counted(t.networks).c_str(), t.beyond));
+    limitTally = Tally();
+  }
+  if (due(waitingTally)) {
+    const Tally& t = waitingTally;
+    lines.push_back(Kiv::format(
+        "Connections waiting for their headers past %d from one address over %.1f s: %d newcomers closed, "
+        "from %s addresses.",
+        WAITING_PER_PEER, seconds(t), t.closed, counted(t.addresses).c_str()));
+    waitingTally = Tally();
+  }
+  return lines;
+}
+
+std::optional<WebServer::Clock::time_point> WebServer::nextBoundLine() const {
+  std::optional<Clock::time_point> next;
+  for (const Tally* t : {&limitTally, &waitingTally})
+    if (t->since && (!next || *t->since + kRefusalLogEvery < *next)) next = *t->since + kRefusalLogEvery;
+  return next;
 }
 
 int WebServer::bind(const std::string& address, int port) {
@@ -654,7 +703,15 @@ int WebServer::bind(const std::string& address, int port) {
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   // :: is every address of both families, whatever the system's default.
   if (!v4) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
-  if (::bind(fd, a, length) != 0 || listen(fd, SOMAXCONN) != 0 || getsockname(fd, a, &length) != 0) {
+  // The system hands a connection over once its first bytes come, or as it is once its head's time
+  // has passed: one that only connects waits there, at the cost of a few hundred bytes of the
+  // kernel's, and takes no place here.
+  const WebHost::Options& o = host.getOptions();
+  const int deferSeconds = static_cast<int>(std::ceil(std::min(o.headerSeconds, o.requestSeconds)));
+  setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
+  // Room for as many as it serves to wait their turn, as far as the system allows.
+  const int backlog = std::max(SOMAXCONN, o.maxConnections);
+  if (::bind(fd, a, length) != 0 || listen(fd, backlog) != 0 || getsockname(fd, a, &length) != 0) {
     close(fd);
     return -1;
   }
@@ -687,9 +744,16 @@ bool WebServer::start() {
 void WebServer::sweepUntilStopped() {
   std::unique_lock<std::mutex> lock(mutex);
   while (!stopping) {
-    wake.wait(lock, [this] { return stopping || !open.empty(); });
+    // With nothing open, only a line of the bounds may fall due.
+    const auto awake = [this] { return stopping || !open.empty(); };
+    if (const std::optional<Clock::time_point> due = nextBoundLine())
+      wake.wait_until(lock, *due, awake);
+    else
+      wake.wait(lock, awake);
     if (wake.wait_for(lock, kSweepEvery, [this] { return stopping; })) break;
-    const std::vector<std::string> lines = sweep(Clock::now());
+    const Clock::time_point now = Clock::now();
+    std::vector<std::string> lines = sweep(now);
+    for (std::string& line : boundLines(now, false)) lines.push_back(std::move(line));
     lock.unlock();
     for (const std::string& line : lines) host.log(line);
     lock.lock();
@@ -717,7 +781,8 @@ std::vector<std::string> WebServer::sweep(Clock::time_point now) {
       cut(*conn);  // its line comes as it closes
       continue;
     } else if (conn->reading && o.minBodyRate > 0 &&
-               now > conn->bodyStarted + durationOf(o.bodyGraceSeconds) && belowFloor(*conn, now)) {
+               now > conn->bodyStarted + durationOf(std::max(o.bodyGraceSeconds, o.bodyWindowSeconds)) &&
+               belowFloor(*conn, now)) {
       line =
           Kiv::format("%s %s from %s: %d (cut off: slower than %llu bytes a second over %g s)",
                       shown(conn->method).c_str(), shown(conn->path).c_str(), conn->sender.c_str(),
@@ -758,4 +823,11 @@ void WebServer::stop() {
     listenFd = -1;
   }
   running = false;
+  // What the bounds did since their last lines.
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    lines = boundLines(Clock::now(), true);
+  }
+  for (const std::string& line : lines) host.log(line);
 }

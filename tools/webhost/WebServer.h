@@ -6,16 +6,19 @@
 // requests open from one sender (counted once their headers are in), the request line and headers
 // by a per-connection memory limit and a deadline of their own (--header-seconds), and the body
 // bytes being read at once, spent as they arrive, with one large body a sender at a time. What the
-// database answers is answered on a thread of its own, so the pages never wait for an upload. At
-// the connection limit the peer that holds the most connections without their headers gives its
-// oldest for a newcomer. A request has its time from its connection on (--request-seconds), which
+// database answers is answered on a thread of its own, so the pages never wait for an upload. The
+// system hands a connection over only once its first bytes have come (or its head's time has
+// passed), so one that only connects takes no place. At the connection limit a newcomer that brings
+// its whole head is served past it; for another, the network that holds the most connections without
+// their headers gives its oldest (see PeerGroups), and when none holds more than the newcomer's would,
+// the newcomer is refused. A request has its time from its connection on (--request-seconds), which
 // no trickle renews, and a body at least its length at the floor of pace past its grace; a body
-// slower than --min-body-rate over its last --body-window-seconds past its grace is cut off, and a
-// request cut off mid-body is told so (408, or 503 for the bound of bodies) where its socket takes
-// it. A crash report that ends without its answer gives its sender's quota back. Each path answers
-// its own method and refuses the others (405); a form's body bound is checked from its
-// Content-Length before any of it is read; every request gets one line in the log, with the
-// sender's address.
+// slower than --min-body-rate over its last --body-window-seconds, once that old and past its grace,
+// is cut off, and a request cut off mid-body is told so (408, or 503 for the bound of bodies) where
+// its socket takes it. A crash report that ends without its answer gives its sender's quota back.
+// Each path answers its own method and refuses the others (405); a form's body bound is checked
+// from its Content-Length before any of it is read; every request gets one line in the log, with
+// the sender's address, and the bounds of connections a line each minute that they acted in.
 #pragma once
 
 #include <atomic>
@@ -25,11 +28,14 @@
 #include <deque>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "tools/webhost/PeerGroups.h"
 
 class WebHost;
 struct MHD_Daemon;
@@ -45,8 +51,10 @@ class WebServer {
   // time.
   static constexpr size_t LARGE_BODY = 64 * 1024;
   // Connections that each serving thread may hold past --max-connections: those that made room for
-  // newcomers, until they are closed.
+  // newcomers, until they are closed, and newcomers that brought their whole head.
   static constexpr int ROOM_PER_THREAD = 16;
+  // What a newcomer at the limit is looked at for its head: more than any request of the game's.
+  static constexpr size_t HEAD_LOOKED_AT = 8 * 1024;
   // Connections that have waited IDLE_AFTER without their headers that one peer address (an IPv6
   // one by its /64) may hold: a browser's few, never the host's. Younger ones do not count: a burst
   // of requests from one address (a household, a benchmark) is on its way by then.
@@ -87,15 +95,18 @@ class WebServer {
   bool answerLater(Connection& conn, MHD_Connection* c);
   bool release(Connection& conn);
   std::vector<std::string> sweep(Clock::time_point now);
-  std::string admitWaiting(Connection& newcomer);
+  bool pastPeerBound(Connection& newcomer);
+  void makeRoom(Connection& newcomer);
+  void startWaiting(Connection& conn);
   void stopWaiting(Connection& conn);
-  std::string makeRoom(Connection& newcomer);
   void cut(Connection& conn);
   void cutOff(Connection& conn, int status);
   bool belowFloor(Connection& conn, Clock::time_point now);
   bool senderClosed(Connection& conn);
   std::string noteRefusedSender(const std::string& sender, Clock::time_point now);
-  std::string noteLimit(const Connection* madeRoom, Clock::time_point now);
+  // The lines of the bounds of connections that are due at the time (every one when `all`).
+  std::vector<std::string> boundLines(Clock::time_point now, bool all);
+  std::optional<Clock::time_point> nextBoundLine() const;
 
   friend struct WebServerCalls;
 
@@ -125,8 +136,9 @@ class WebServer {
   bool stopping = false;
   std::unordered_set<Connection*> open;
   int ending = 0;  // open ones cut off, not yet closed
-  // The connections without their headers of each peer address, oldest first.
+  // The connections without their headers of each peer address, oldest first, and by network.
   std::unordered_map<std::string, std::list<Connection*>> waiting;
+  PeerGroups<Connection*> groups;
   std::unordered_map<std::string, int> perSender;    // requests with their headers in
   std::unordered_map<std::string, int> largeBodies;  // large bodies being read
   struct Refusals {
@@ -134,10 +146,13 @@ class WebServer {
     int since = 0;
   };
   std::unordered_map<std::string, Refusals> refusedSenders;
-  // The lines of the connection limit and of the bound of a peer's connections without headers,
-  // with the peers that gave way since.
-  Refusals limitLine, waitingLine;
-  int madeRoomSince = 0;
-  std::unordered_set<std::string> roomPeers, waitingPeers;
+  // What a bound of connections did over the minute from the first time it acted, for its line.
+  struct Tally {
+    std::optional<Clock::time_point> since;
+    int closed = 0, refused = 0, beyond = 0;
+    std::unordered_set<std::string> addresses, networks;
+    void note(const Connection& who, int Tally::*count, Clock::time_point now);
+  };
+  Tally limitTally, waitingTally;
   size_t heldBodies = 0;
 };

@@ -78,19 +78,28 @@ int maintain(const WebHost::Options& options) {
 }
 
 // Every connection holds a file, and so do those that made room for newcomers until they close;
-// the database, the log, the listening socket and the serving threads need some more.
-void fitConnectionsToOpenFiles(WebHost::Options& options) {
+// the database, the log, the listening socket and the serving threads need some more. The process
+// takes all the files its hard limit allows, and serves as many connections as they hold, at most
+// --max-connections. The files it may open, for the start line.
+rlim_t fitConnectionsToOpenFiles(WebHost::Options& options) {
   const rlim_t ownFiles = 64 + static_cast<rlim_t>(WebServer::roomBeyondLimit(options.threads));
   rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return;
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return 0;
+  if (files.rlim_cur < files.rlim_max) {
+    rlimit raised = files;
+    raised.rlim_cur = files.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+  }
+  if (files.rlim_cur == RLIM_INFINITY) return files.rlim_cur;
   const rlim_t room = files.rlim_cur > ownFiles ? files.rlim_cur - ownFiles : 1;
-  if (static_cast<rlim_t>(options.maxConnections) <= room) return;
+  if (static_cast<rlim_t>(options.maxConnections) <= room) return files.rlim_cur;
   KIV_LOG("Connections at once: %d, not %d: the process may open %llu files.", static_cast<int>(room),
           options.maxConnections, static_cast<unsigned long long>(files.rlim_cur));
   options.maxConnections = static_cast<int>(room);
+  return files.rlim_cur;
 }
 
-int serve(WebHost& host, const WebHost::Options& options, ServiceLog& log) {
+int serve(WebHost& host, const WebHost::Options& options, rlim_t files, ServiceLog& log) {
   WebServer server(host);
   const int port = server.bind(options.bindAddress, options.port);
   if (port < 0) {
@@ -107,7 +116,11 @@ int serve(WebHost& host, const WebHost::Options& options, ServiceLog& log) {
     plat::sys::stopListeningForCloseRequests();
     return 1;
   }
-  KIV_LOG("Listening on %s (the connection test names %s).", where.c_str(), options.masterServer.c_str());
+  const std::string filesText = files == RLIM_INFINITY
+                                    ? std::string("no bound")
+                                    : std::to_string(static_cast<unsigned long long>(files));
+  KIV_LOG("Listening on %s (the connection test names %s), %d connections at once (open files: %s).",
+          where.c_str(), options.masterServer.c_str(), options.maxConnections, filesText.c_str());
   std::fprintf(stderr, "webhost: listening on http://%s\n", where.c_str());
   while (!plat::sys::takeCloseRequest() && server.isRunning()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -145,10 +158,10 @@ int main(int argc, char** argv) {
   }
 
   ServiceLog log("webhost.log");
-  fitConnectionsToOpenFiles(options);
+  const rlim_t files = fitConnectionsToOpenFiles(options);
   try {
     WebHost host(options, ".");
-    return serve(host, options, log);
+    return serve(host, options, files, log);
   } catch (const std::runtime_error& e) {  // the database's, or the crash folder's
     KIV_LOG("Cannot serve: %s", e.what());
     std::fprintf(stderr, "webhost: %s\n", e.what());

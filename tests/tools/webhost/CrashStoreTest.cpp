@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Fs.h"
 #include "support/TestEngine.h"
 #include "tools/webhost/CrashStore.h"
 #include "tools/webhost/Database.h"
@@ -31,8 +34,23 @@ struct Store {
   const std::string folder = dir.path() + "/crashes";
   CrashStore store;
   int64_t number = 0;
-  int replaced = 0;
+  CrashStore::Replaced replaced;
   std::string error;
+};
+
+// The file writer's rename fails for the files whose names end so, as on a full disk.
+class FailingRename {
+ public:
+  explicit FailingRename(const char* ending) {
+    failing = ending;
+    plat::fs::setBeforeRenameHookForTests([](const std::string& temporary) {
+      return temporary.find(failing) != std::string::npos ? ENOSPC : 0;
+    });
+  }
+  ~FailingRename() { plat::fs::setBeforeRenameHookForTests(nullptr); }
+
+ private:
+  static inline const char* failing = "";
 };
 
 TEST(CrashStore, RemovesReportsByNumberByDateAndAllWithTheirFiles) {
@@ -54,18 +72,30 @@ TEST(CrashStore, RemovesReportsByNumberByDateAndAllWithTheirFiles) {
   EXPECT_EQ(s.number, 5);
 }
 
-// A report whose files could not all be written leaves nothing, and its number stays used: the
-// next report never shares a number (and so a file name) with what the first try may have left.
+// A report whose files could not all be written leaves nothing, no file that the index does not name,
+// and its number stays used: the next report never shares a number (and so a file name) with what
+// the first try may have left.
 TEST(CrashStore, AReportThatIsNotKeptLeavesNoFileAndItsNumberUsed) {
-  Store s;
-  // A folder where the screenshot's file would go: that file cannot be written.
-  std::filesystem::create_directory(s.folder + "/1.jpg");
-  EXPECT_EQ(s.keep({{"crashLog", "log"}, {"crashScreenshot", "shot"}}), CrashStore::Result::FAILED);
-  EXPECT_NE(s.error.find(s.folder + "/1.jpg"), std::string::npos) << s.error;
-  EXPECT_FALSE(s.has("1.log"));
-  EXPECT_TRUE(s.store.list().empty());
-  ASSERT_EQ(s.keep({{"crashLog", "log"}}), CrashStore::Result::KEPT);
-  EXPECT_EQ(s.number, 2);
+  for (const bool folderInTheWay : {true, false}) {
+    SCOPED_TRACE(folderInTheWay ? "a folder where the screenshot's file goes"
+                                : "the disk full at its rename");
+    Store s;
+    std::unique_ptr<FailingRename> full;
+    if (folderInTheWay)
+      std::filesystem::create_directory(s.folder + "/1.jpg");
+    else
+      full = std::make_unique<FailingRename>("1.jpg");
+    EXPECT_EQ(s.keep({{"crashLog", "log"}, {"crashScreenshot", "shot"}}), CrashStore::Result::FAILED);
+    EXPECT_NE(s.error.find(s.folder + "/1.jpg"), std::string::npos) << s.error;
+    full.reset();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(s.folder))
+      if (!entry.is_directory()) left.push_back(entry.path().filename());
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_TRUE(s.store.list().empty());
+    ASSERT_EQ(s.keep({{"crashLog", "log"}}), CrashStore::Result::KEPT);
+    EXPECT_EQ(s.number, 2);
+  }
 }
 
 TEST(CrashStore, RemovesTheFilesThatNoReportNames) {
@@ -96,8 +126,8 @@ TEST(CrashStore, HoldsAtMostItsBytes) {
 }
 
 // A full store: a report takes the place of the oldest report of the sender that holds the most
-// (the oldest report first among senders that hold as many), only while that sender holds more than
-// the newcomer does.
+// (the oldest report first among senders that hold as many), only while that sender holds at least
+// what the newcomer would with it.
 TEST(CrashStore, AFullStoreGivesThePlaceOfTheOldestReportOfTheSenderThatHoldsTheMost) {
   Store s({4});
   for (const char* sender : {"a", "a", "a", "b"})
@@ -119,8 +149,8 @@ TEST(CrashStore, AFullStoreGivesThePlaceOfTheOldestReportOfTheSenderThatHoldsThe
     EXPECT_EQ(s.keep({{"crashLog", "log"}}, 1000, step.sender), step.result);
     EXPECT_EQ(s.numbers(), step.numbers);
   }
-  EXPECT_FALSE(s.store.hasRoom(3, "a"));
-  EXPECT_TRUE(s.store.hasRoom(3, "e"));
+  EXPECT_EQ(s.store.admits(3, "a"), CrashStore::Result::FULL);
+  EXPECT_EQ(s.store.admits(3, "e"), CrashStore::Result::KEPT);
   EXPECT_EQ(s.store.senders(), 4);
   for (int64_t gone : {1, 2, 3, 4, 5}) EXPECT_FALSE(s.has(std::to_string(gone) + ".log")) << gone;
   EXPECT_TRUE(s.has("9.log"));
@@ -130,26 +160,71 @@ TEST(CrashStore, AFullStoreGivesThePlaceOfTheOldestReportOfTheSenderThatHoldsThe
 // whose files cannot be written leaves every one of them, files and all.
 TEST(CrashStore, AReportTakesThePlacesItsBytesNeedAndAFailedOneTakesNone) {
   Store s({10, 100});
-  ASSERT_EQ(s.keep({{"crashLog", std::string(30, 'l')}}, 1000, "a"), CrashStore::Result::KEPT);
-  ASSERT_EQ(s.keep({{"crashLog", std::string(30, 'l')}}, 1000, "b"), CrashStore::Result::KEPT);
-  ASSERT_EQ(s.keep({{"crashLog", std::string(30, 'l')}}, 1000, "c"), CrashStore::Result::KEPT);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(s.keep({{"crashLog", std::string(30, 'l')}}, 1000, "a"), CrashStore::Result::KEPT);
   std::filesystem::create_directory(s.folder + "/4.jpg");
-  EXPECT_EQ(
-      s.keep({{"crashLog", std::string(40, 'l')}, {"crashScreenshot", std::string(30, 's')}}, 1000, "d"),
-      CrashStore::Result::FAILED);
+  const std::vector<std::pair<std::string, std::string>> report = {{"crashLog", std::string(25, 'l')},
+                                                                   {"crashScreenshot", std::string(25, 's')}};
+  EXPECT_EQ(s.keep(report, 1000, "d"), CrashStore::Result::FAILED);
   EXPECT_EQ(s.numbers(), (std::vector<int64_t>{1, 2, 3}));
   for (const char* kept : {"1.log", "2.log", "3.log"}) EXPECT_TRUE(s.has(kept)) << kept;
-  ASSERT_EQ(
-      s.keep({{"crashLog", std::string(40, 'l')}, {"crashScreenshot", std::string(30, 's')}}, 1000, "d"),
-      CrashStore::Result::KEPT);
-  EXPECT_EQ(s.replaced, 2);
+  ASSERT_EQ(s.keep(report, 1000, "d"), CrashStore::Result::KEPT);
+  EXPECT_EQ(s.replaced.reports, 2);
+  EXPECT_EQ(s.replaced.senders, 1);
   EXPECT_EQ(s.numbers(), (std::vector<int64_t>{3, 5}));
-  EXPECT_EQ(s.store.bytes(), 100);
+  EXPECT_EQ(s.store.bytes(), 80);
   EXPECT_FALSE(s.has("1.log"));
   EXPECT_FALSE(s.has("2.log"));
   // More than the store's bytes: no place is enough.
-  EXPECT_FALSE(s.store.hasRoom(101, "e"));
-  EXPECT_EQ(s.keep({{"crashLog", std::string(101, 'l')}}, 1000, "e"), CrashStore::Result::FULL);
+  EXPECT_EQ(s.store.admits(101, "e"), CrashStore::Result::TOO_LARGE);
+  EXPECT_EQ(s.keep({{"crashLog", std::string(101, 'l')}}, 1000, "e"), CrashStore::Result::TOO_LARGE);
+}
+
+// Senders are weighed by the larger of their shares of the two bounds, reports and bytes, the
+// newcomer with its report: one that holds one large report gives way before one of two small ones,
+// and none gives way to a newcomer that would weigh more than it does.
+TEST(CrashStore, AFullStoreWeighsSendersByTheirBytesAsWellAsTheirReports) {
+  Store s({4, 100});
+  ASSERT_EQ(s.keep({{"crashLog", std::string(60, 'l')}}, 1000, "a"), CrashStore::Result::KEPT);
+  for (const char* sender : {"b", "b", "c"})
+    ASSERT_EQ(s.keep({{"crashLog", std::string(10, 'l')}}, 1000, sender), CrashStore::Result::KEPT);
+  // Full by its reports: a's 60 bytes of the 100 weigh more than b's two reports of the four.
+  ASSERT_EQ(s.keep({{"crashLog", std::string(5, 'l')}}, 1000, "e"), CrashStore::Result::KEPT);
+  EXPECT_EQ(s.numbers(), (std::vector<int64_t>{2, 3, 4, 5}));
+  // b would hold three, more than any other holds.
+  EXPECT_EQ(s.keep({{"crashLog", std::string(5, 'l')}}, 1000, "b"), CrashStore::Result::FULL);
+  EXPECT_EQ(s.numbers(), (std::vector<int64_t>{2, 3, 4, 5}));
+}
+
+// A report larger than its share of a full store's bytes among its senders (the newcomer one of them)
+// is refused, though others could make room for it; under that share, others give way.
+TEST(CrashStore, AReportPastItsShareOfAFullStoreIsRefused) {
+  Store s({10, 100});
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(s.keep({{"crashLog", std::string(30, 'l')}}, 1000, "a"), CrashStore::Result::KEPT);
+  EXPECT_EQ(s.store.fairShare("b"), 50u);
+  EXPECT_EQ(s.keep({{"crashLog", std::string(51, 'l')}}, 1000, "b"), CrashStore::Result::TOO_LARGE);
+  EXPECT_EQ(s.keep({{"crashLog", std::string(50, 'l')}}, 1000, "b"), CrashStore::Result::KEPT);
+  EXPECT_EQ(s.replaced.reports, 2);
+  EXPECT_EQ(s.numbers(), (std::vector<int64_t>{3, 4}));
+}
+
+// A store of 64 MiB holding 100 senders' 2 KB reports, then reports of three 8 MiB files from three
+// new senders: the two that fit are kept, the third is refused, and every small one stays.
+TEST(CrashStore, AFewLargeReportsNeverEmptyAStoreOfManySmallOnes) {
+  Store s({200, 64u << 20});
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(s.keep({{"crashLog", std::string(2000, 'l')}}, 1000, "small" + std::to_string(i)),
+              CrashStore::Result::KEPT);
+  const std::string file(8u << 20, 'x');
+  const std::vector<std::pair<std::string, std::string>> large = {
+      {"crashLog", file}, {"crashScreenshot", file}, {"crashNetTraffic", file}};
+  EXPECT_EQ(s.keep(large, 1000, "large1"), CrashStore::Result::KEPT);
+  EXPECT_EQ(s.keep(large, 1000, "large2"), CrashStore::Result::KEPT);
+  EXPECT_EQ(s.store.admits(3 * file.size(), "large3"), CrashStore::Result::TOO_LARGE);
+  EXPECT_EQ(s.keep(large, 1000, "large3"), CrashStore::Result::TOO_LARGE);
+  const std::vector<int64_t> numbers = s.numbers();
+  EXPECT_EQ(std::count_if(numbers.begin(), numbers.end(), [](int64_t n) { return n <= 100; }), 100);
 }
 
 // An index made before senders were noted: its reports stay, each of a sender of its own, and the

@@ -119,8 +119,9 @@ struct RequestCase {
   std::string contentType;
   std::string body;
   int status;
-  std::string reply;       // the whole reply, or for a page a part of it
-  std::string allow = "";  // the methods a 405 names
+  std::string reply;          // the whole reply, or for a page a part of it
+  std::string allow = "";     // the methods a 405 names
+  std::string location = "";  // where a redirect leads
 };
 
 std::vector<RequestCase> requestCases() {
@@ -206,6 +207,12 @@ std::vector<RequestCase> requestCases() {
        "The field \"crashLog\" is larger than 8388608 bytes."},
       {"the help page", "GET", WebHost::PATH_ONLINE_HELP, "", "", 200, "<h1>Help</h1>"},
       {"the score table", "GET", WebHost::PATH_SCORE_TABLE, "", "", 200, "No scores yet."},
+      {"the site's root", "GET", "/", "", "", 302,
+       "The world-wide scores are at /vq4/highscoretable.php.\r\n", "", WebHost::PATH_SCORE_TABLE},
+      {"the game's folder", "GET", "/vq4/", "", "", 302,
+       "The world-wide scores are at /vq4/highscoretable.php.\r\n", "", WebHost::PATH_SCORE_TABLE},
+      {"the site's root posted", "POST", "/", kMultipart, formBody(netTestForm()), 405, "Method not allowed.",
+       "GET, HEAD"},
   };
 }
 
@@ -227,7 +234,12 @@ TEST_F(WebHostTest, EachPathAnswersItsFormAndRefusesWhatTheGameNeverSends) {
       EXPECT_EQ(response.body, c.reply);
     }
     EXPECT_EQ(response.header("Allow"), c.allow);
+    EXPECT_EQ(response.header("Location"), c.location);
   }
+  // Where the redirect leads is the score page.
+  const HttpReply led = httpRequest(port, "GET", httpRequest(port, "GET", "/").header("Location"));
+  EXPECT_EQ(led.status, 200);
+  EXPECT_NE(led.body.find("No scores yet."), std::string::npos) << led.body;
   // Nothing refused left a trace.
   EXPECT_EQ(host->getScores().count(), 0);
   EXPECT_EQ(host->getCrashes().count(), 0);
@@ -398,23 +410,35 @@ TEST_F(WebHostTest, ARefusedCrashReportGivesItsQuotaBack) {
 }
 
 // A store filled by a crowd of senders, one report each, takes a new sender's report in the place of
-// the oldest; a sender that holds as many as any other is refused, and the log says so once a
-// minute with the count of senders. The index and the files stay one.
+// the oldest; a sender that would hold more than any other is refused, and so is a report larger
+// than its share of the store, each before its body too, and the log says so once a minute with the
+// count of senders. The index and the files stay one.
 TEST_F(WebHostTest, AFullStoreTakesANewSendersReportInThePlaceOfTheOldestOfThoseThatHoldTheMost) {
   WebHost::Options options;
   options.maxCrashReports = 10;
+  options.maxCrashBytes = 1 << 20;
   options.trustProxy = "127.0.0.1";
   start(options);
-  auto sendFrom = [&](const std::string& site) {
+  auto sendFrom = [&](const std::string& site, size_t traffic = 0) {
+    std::vector<FormPart> parts = {{"crashLog", "crash.VQ4Yorn.log", kCrashLog}};
+    if (traffic > 0) parts.push_back({"crashNetTraffic", "crash.VQ4Yorn.net", std::string(traffic, 'n')});
     return httpRequest(port, "POST", HTTPfile::PATH_CRASH_REPORT,
                        {"Content-Type: " + kMultipart, "X-Forwarded-For: 2001:db8:" + site + "::1"},
-                       formBody({{"crashLog", "crash.VQ4Yorn.log", kCrashLog}}));
+                       formBody(parts));
   };
   for (int i = 1; i <= 10; ++i) ASSERT_EQ(sendFrom(std::to_string(i)).status, 200) << i;
   const HttpReply newcomer = sendFrom("ffff");
   EXPECT_EQ(newcomer.status, 200) << newcomer.raw;
   EXPECT_EQ(newcomer.body, "Thank you! Your report is number 11.");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(sendFrom("2").status, 503);
+  // A tenth of the store's bytes, past its share among eleven senders.
+  const HttpReply large = sendFrom("fffe", 100 << 10);
+  EXPECT_EQ(large.status, 503) << large.raw;
+  EXPECT_EQ(large.body, "This error report is larger than the server can keep now. Please try again later.");
+  const std::optional<WebHost::Reply> before =
+      host->admit(HTTPfile::PATH_CRASH_REPORT, "2001:db8:fffe::1", 1700000000, 100 << 10);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->body, large.body);
   std::vector<int64_t> numbers;
   std::set<std::string> named;
   for (const CrashStore::Report& r : host->getCrashes().list()) {
@@ -424,17 +448,17 @@ TEST_F(WebHostTest, AFullStoreTakesANewSendersReportInThePlaceOfTheOldestOfThose
   EXPECT_EQ(numbers, (std::vector<int64_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_EQ(crashFiles(), named);
   const std::string log = engine.readFile("VQ4Yorn.log");
-  EXPECT_NE(
-      log.find(
-          "Crash report 11 from 2001:db8:ffff::1: 1 files, in the place of 1 of senders that held more."),
-      std::string::npos)
+  EXPECT_NE(log.find("Crash report 11 from 2001:db8:ffff::1: 1 files, in the place of 1 reports of 1 senders "
+                     "that held as much or more."),
+            std::string::npos)
       << log;
-  EXPECT_EQ(occurrences(log,
-                        "Crash report from 2001:db8:2::1 refused, 1 refused since the last line: the store "
-                        "holds 10 reports of 10 from 10 senders"),
-            1u)
+  EXPECT_EQ(
+      occurrences(log,
+                  "Crash report from 2001:db8:2::1 refused (no sender holds as much as it would), 1 refused "
+                  "since the last line: the store holds 10 reports of 10 from 10 senders"),
+      1u)
       << log;
-  EXPECT_EQ(occurrences(log, " refused, "), 1u) << log;
+  EXPECT_EQ(occurrences(log, " refused ("), 1u) << log;
 }
 
 // What a host stopped in the middle of a report left, files that no report names and temporary

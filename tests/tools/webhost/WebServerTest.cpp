@@ -18,6 +18,7 @@
 #include "engine/net/HTTPfile.h"
 #include "game/core/SavedSettings.h"
 #include "support/HighScores.h"
+#include "support/IdleFlood.h"
 #include "support/Poll.h"
 #include "support/RawHttp.h"
 #include "support/TestEngine.h"
@@ -93,6 +94,11 @@ class Host {
   }
 
   std::string log() const { return engine.readFile("VQ4Yorn.log"); }
+  // The log once the server has stopped, with the lines of what its bounds did since their last.
+  std::string logAfterStop() {
+    server->stop();
+    return log();
+  }
 
   TestEngine engine;
   std::unique_ptr<WebHost> host;
@@ -100,6 +106,14 @@ class Host {
   int port = 0;
   bool started = false;
 };
+
+// A connection that has sent the first byte of its request line and no more: one that the system
+// hands over to the host, which then waits for its headers.
+std::unique_ptr<RawConnection> idleConnection(int port, const std::string& from) {
+  auto c = std::make_unique<RawConnection>(port, from);
+  c->send("G");
+  return c;
+}
 
 // A post whose head is in and whose body is not: it waits for the host's first answer, a 100
 // (go on: the host has read the head) or a refusal, and stays open until the host cuts it off.
@@ -169,21 +183,32 @@ int answeredAfterHalfASecond(int port, const std::vector<std::string>& from) {
   return answered;
 }
 
-// A crash report of `size` bytes of traffic sent at 50 KB a second, 5 KB each tenth of a second,
-// pausing `pause` after its first 50 KB and stopping there for good when `stall`; the reply.
-HttpReply reportAt50KBps(int port, size_t size, std::chrono::milliseconds pause, bool stall = false) {
+// How a crash report is sent: 5 KB each tenth of a second (50 KB a second), pausing once `pauseAt`
+// bytes of its body are in, for good when `stall`, and after the pause all at once when `burst` (a
+// link that has recovered from a retransmission's backoff).
+struct Trickle {
+  size_t pauseAt = 50000;
+  std::chrono::milliseconds pause{0};
+  bool stall = false;
+  bool burst = false;
+};
+
+// A crash report of `size` bytes of traffic sent so; the reply.
+HttpReply reportAt50KBps(int port, size_t size, const Trickle& how) {
   const std::string body = formBody(
       {crashReport()[0], {"crashNetTraffic", "crash.VQ4Yorn.net", std::string(size, 'n')}}, kBoundary);
   RawConnection c(port);
   c.send(head("POST", HTTPfile::PATH_CRASH_REPORT,
               {kFormType, "Content-Length: " + std::to_string(body.size())}));
+  bool paused = false;
   for (size_t at = 0; at < body.size(); at += 5000) {
-    if (at == 50000) {
-      if (stall) break;
-      std::this_thread::sleep_for(pause);
+    if (at >= how.pauseAt && !paused) {
+      if (how.stall) break;
+      std::this_thread::sleep_for(how.pause);
+      paused = true;
     }
     if (!c.send(body.substr(at, 5000))) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!paused || !how.burst) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return c.reply();
 }
@@ -280,7 +305,7 @@ const Attack kAttacks[] = {
      [](Host& h) {
        std::vector<std::unique_ptr<RawConnection>> idle;
        for (int i = 0; i < 200; ++i)
-         idle.push_back(std::make_unique<RawConnection>(h.port, "127.0.1." + std::to_string(1 + i % 50)));
+         idle.push_back(idleConnection(h.port, "127.0.1." + std::to_string(1 + i % 50)));
        ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= 200; }));
        for (int i = 0; i < 10; ++i) EXPECT_TRUE(h.answersHonestly());
        int open = 0;
@@ -299,7 +324,7 @@ const Attack kAttacks[] = {
        std::vector<std::unique_ptr<RawConnection>> held, idle;
        for (int i = 0; i < 4; ++i)
          held.push_back(heldPost(h.port, HTTPfile::PATH_NETTEST, 1000, "127.0.0.3"));
-       for (int i = 0; i < 7; ++i) idle.push_back(std::make_unique<RawConnection>(h.port, "127.0.0.3"));
+       for (int i = 0; i < 7; ++i) idle.push_back(idleConnection(h.port, "127.0.0.3"));
        ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= 11; }));
        const HttpReply fifth =
            httpRequest(h.port, "POST", HTTPfile::PATH_NETTEST, {kFormType}, netTestBody(), "127.0.0.3");
@@ -331,36 +356,6 @@ const Attack kAttacks[] = {
        }
        EXPECT_EQ(answered, 64);
      }},
-    {"at the connection limit the oldest connection without its head makes room; none with its head does",
-     [](WebHost::Options& o) {
-       o.requestSeconds = 3600;
-       o.headerSeconds = 3600;
-       o.minBodyRate = 0;
-       o.maxConnections = 24;
-     },
-     [](Host& h) {
-       // 36 idle connections from 12 addresses: the first 12 made room for the rest.
-       std::vector<std::unique_ptr<RawConnection>> idle;
-       for (int i = 0; i < 36; ++i) {
-         idle.push_back(std::make_unique<RawConnection>(h.port, "127.0.3." + std::to_string(1 + i % 12)));
-         ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= std::min(i + 1, 24); }));
-       }
-       for (int i = 0; i < 12; ++i) EXPECT_TRUE(idle[i]->closedWithin(kPatienceSeconds)) << i;
-       for (int i = 0; i < 10; ++i) EXPECT_TRUE(h.answersHonestly());
-       // Requests whose heads are in hold all places: a newcomer is turned away, and they stay.
-       std::vector<std::unique_ptr<RawConnection>> held;
-       for (int i = 0; i < 24; ++i)
-         held.push_back(
-             heldPost(h.port, HTTPfile::PATH_NETTEST, 1000, "127.0.4." + std::to_string(1 + i % 6)));
-       ASSERT_TRUE(pollUntil([&] {
-         int closed = 0;
-         for (auto& c : idle) closed += c->closedWithin(0) ? 1 : 0;
-         return closed == 36;
-       }));
-       RawConnection newcomer(h.port, "127.0.0.9");
-       EXPECT_TRUE(newcomer.closedWithin(kPatienceSeconds));
-       for (auto& c : held) EXPECT_FALSE(c->closedWithin(0));
-     }},
     {"16 page requests at once from one address, again and again: every one is answered", nullptr,
      [](Host& h) {
        std::atomic<int> answered{0};
@@ -374,98 +369,28 @@ const Attack kAttacks[] = {
        for (std::thread& t : clients) t.join();
        EXPECT_EQ(answered, 16 * 20);
      }},
-    {"idle connections churned at a limit of 32, by one peer (2,000, its newest 64 kept) or by 8 (8 each): "
-     "honest requests sent half a second after their connections are answered",
-     [](WebHost::Options& o) {
-       o.requestSeconds = 3600;
-       o.headerSeconds = 3600;
-       o.maxConnections = 32;
-     },
-     [](Host& h) {
-       const struct {
-         int peers, least;
-         size_t kept;
-         std::chrono::microseconds every;
-       } floods[] = {{1, 2000, 64, std::chrono::microseconds(0)}, {8, 250, 8, std::chrono::milliseconds(2)}};
-       for (const auto& f : floods) {
-         SCOPED_TRACE(f.peers);
-         int answered = 0;
-         {
-           std::vector<std::unique_ptr<ConnectionChurn>> churners;
-           for (int i = 0; i < f.peers; ++i)
-             churners.push_back(std::make_unique<ConnectionChurn>(h.port, "127.0.7." + std::to_string(10 + i),
-                                                                  f.least, f.kept, f.every));
-           ASSERT_TRUE(pollUntil([&] { return churners.back()->opened() >= 50; }));
-           answered = answeredAfterHalfASecond(h.port, {"127.0.7.2", "127.0.7.3", "127.0.7.4", "127.0.7.5"});
-         }
-         EXPECT_EQ(answered, 4);
-       }
-       EXPECT_TRUE(pollUntil([&] {
-         return h.log().find("Connections at their limit of 32: ") != std::string::npos;
-       })) << "the limit was met";
-     }},
-    {"an address's ninth connection without headers is closed at once once eight have waited a second, but "
-     "the trusted proxy's; at the connection limit the address holding the most gives its oldest, the proxy "
-     "last",
-     [](WebHost::Options& o) {
-       o.requestSeconds = 3600;
-       o.headerSeconds = 3600;
-       o.maxConnections = 24;
-       o.trustProxy = "127.0.0.1";
-     },
-     [](Host& h) {
-       auto openNow = [](const std::vector<std::unique_ptr<RawConnection>>& cs) {
-         int n = 0;
-         for (auto& c : cs) n += c->closedWithin(0) ? 0 : 1;
-         return n;
-       };
-       // Each one in before the next, so that the host's order of them is theirs.
-       auto connect = [&h](std::vector<std::unique_ptr<RawConnection>>& to, const std::string& from) {
-         const int before = h.server->openConnections();
-         to.push_back(std::make_unique<RawConnection>(h.port, from));
-         return pollUntil([&] { return h.server->openConnections() == before + 1; });
-       };
-       std::vector<std::unique_ptr<RawConnection>> lone, proxy, many, others;
-       ASSERT_TRUE(connect(lone, "127.0.8.2"));
-       for (int i = 0; i < 10; ++i) ASSERT_TRUE(connect(proxy, "127.0.0.1"));
-       for (int i = 0; i < 8; ++i) ASSERT_TRUE(connect(many, "127.0.8.1"));
-       // Only a lower bound of time matters here: the connections' waits only grow.
-       std::this_thread::sleep_for(WebServer::IDLE_AFTER + std::chrono::milliseconds(100));
-       many.push_back(std::make_unique<RawConnection>(h.port, "127.0.8.1"));
-       proxy.push_back(std::make_unique<RawConnection>(h.port, "127.0.0.1"));
-       EXPECT_TRUE(many.back()->closedWithin(kPatienceSeconds));
-       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() == 20; }));
-       EXPECT_TRUE(pollUntil([&] {
-         return h.log().find(
-                    "Connections waiting for their headers past 8 from one address: 1 newcomers closed, "
-                    "from 1 addresses") != std::string::npos;
-       })) << h.log();
-       for (int i = 0; i < 4; ++i) ASSERT_TRUE(connect(others, "127.0.8." + std::to_string(10 + i)));
-       others.push_back(std::make_unique<RawConnection>(h.port, "127.0.8.14"));
-       // 25 on a limit of 24: the eight's oldest gives way; the oldest of all (the lone one) and the
-       // proxy's, more than any, stay.
-       EXPECT_TRUE(many[0]->closedWithin(kPatienceSeconds));
-       EXPECT_EQ(openNow(lone), 1);
-       EXPECT_EQ(openNow(proxy), 11);
-       EXPECT_EQ(openNow(others), 5);
-       EXPECT_EQ(openNow(many), 7);
-     }},
-    {"a 150 KB crash report at 50 KB a second with a pause is taken past the request's second; one that "
-     "stalls is told 408",
+    {"150 KB crash reports at 50 KB a second with a pause, or a stall of 70% of the pace's window at their "
+     "start, are taken past the request's second; one that stalls for good is told 408",
      [](WebHost::Options& o) {
        o.requestSeconds = 1;
        o.minBodyRate = 10 << 10;
        o.bodyGraceSeconds = 0.5;
-       o.bodyWindowSeconds = 2;
+       o.bodyWindowSeconds = 4;
      },
      [](Host& h) {
-       const HttpReply taken = reportAt50KBps(h.port, 150000, std::chrono::milliseconds(500));
+       const HttpReply taken = reportAt50KBps(h.port, 150000, {50000, std::chrono::milliseconds(500)});
        EXPECT_EQ(taken.status, 200) << taken.raw;
        EXPECT_EQ(taken.body, "Thank you! Your report is number 1.");
-       const HttpReply stalled = reportAt50KBps(h.port, 150000, {}, true);
+       // 5 KB, then nothing till 2.9 s: below the floor till then, and well above it over the window,
+       // which judges it once 4 s old.
+       const HttpReply early =
+           reportAt50KBps(h.port, 150000, {5000, std::chrono::milliseconds(2800), false, true});
+       EXPECT_EQ(early.status, 200) << early.raw;
+       EXPECT_EQ(early.body, "Thank you! Your report is number 2.");
+       const HttpReply stalled = reportAt50KBps(h.port, 150000, {50000, {}, true});
        EXPECT_EQ(stalled.status, 408) << stalled.raw;
        EXPECT_EQ(stalled.body, "The request was too slow. Please try again.\r\n");
-       EXPECT_EQ(h.host->getCrashes().count(), 1);
+       EXPECT_EQ(h.host->getCrashes().count(), 2);
      }},
     {"a Range of the score page: the page once, whole", nullptr,
      [](Host& h) {
@@ -679,8 +604,173 @@ const Attack kAttacks[] = {
      }},
 };
 
-TEST(WebServer, HoldsAgainstEachAttackAndAnswersAnHonestGameThroughout) {
-  for (const Attack& a : kAttacks) {
+// The connections of the list that are still open.
+int openNow(const std::vector<std::unique_ptr<RawConnection>>& cs) {
+  int n = 0;
+  for (auto& c : cs) n += c->closedWithin(0) ? 0 : 1;
+  return n;
+}
+
+// A connection that has sent its first byte, once the host holds it: each one in before the next, so
+// that the host's order of them is theirs.
+bool connectInTurn(Host& h, std::vector<std::unique_ptr<RawConnection>>& to, const std::string& from) {
+  const int before = h.server->openConnections();
+  to.push_back(idleConnection(h.port, from));
+  return pollUntil([&] { return h.server->openConnections() == before + 1; });
+}
+
+// Idle connections against the connection limit: the bounds of connections without their headers.
+const Attack kIdleAttacks[] = {
+    {"a flood of connections that send nothing never reaches the host, which defers them", nullptr,
+     [](Host& h) {
+       IdleFlood flood(h.port, 200, 1);
+       ASSERT_TRUE(pollUntil([&] { return flood.opened() >= 200; }));
+       // Only a lower bound of time matters: past what a deferral of a second would have handed over.
+       std::this_thread::sleep_for(std::chrono::seconds(3));
+       EXPECT_EQ(h.server->openConnections(), 0);
+       EXPECT_TRUE(h.answersHonestly());
+     }},
+    {"64 peers from /24s of their own each holding one idle connection, opened again as closed, at a limit "
+     "of "
+     "32: honest requests sent half a second after their connections are answered, and no older connection "
+     "is closed for a newcomer",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.headerSeconds = 3600;
+       o.maxConnections = 32;
+     },
+     [](Host& h) {
+       {
+         IdleFlood flood(h.port, 64, 1, "G");
+         ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() >= 32; }));
+         EXPECT_EQ(answeredAfterHalfASecond(h.port, {"127.0.7.2", "127.0.7.3", "127.0.7.4", "127.0.7.5"}), 4);
+       }
+       const std::string log = h.logAfterStop();
+       EXPECT_NE(log.find("Connections at their limit of 32 over "), std::string::npos) << log;
+       EXPECT_NE(log.find(": 0 without their headers closed to make room and "), std::string::npos) << log;
+       EXPECT_NE(log.find("; 4 newcomers with their request taken past the limit."), std::string::npos)
+           << log;
+     }},
+    {"at the limit the network holding the most gives its oldest while it holds more than the newcomer's "
+     "would; then a newcomer without its head is refused, and one with it is answered past the limit",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.headerSeconds = 3600;
+       o.minBodyRate = 0;
+       o.maxConnections = 24;
+     },
+     [](Host& h) {
+       // 8 from four addresses of one /24, 16 from /24s of their own: the limit.
+       std::vector<std::unique_ptr<RawConnection>> wide, single, newcomers;
+       for (int i = 0; i < 8; ++i)
+         ASSERT_TRUE(connectInTurn(h, wide, "127.0.3." + std::to_string(1 + i % 4)));
+       for (int i = 0; i < 16; ++i)
+         ASSERT_TRUE(connectInTurn(h, single, "127.1." + std::to_string(i) + ".1"));
+       // Each newcomer of a /24 of its own takes one of the wide /24's, from its address that holds the
+       // most, the oldest first, until it holds one.
+       for (int i = 0; i < 7; ++i) {
+         newcomers.push_back(idleConnection(h.port, "127.2." + std::to_string(i) + ".1"));
+         ASSERT_TRUE(pollUntil([&] { return openNow(wide) == 7 - i; })) << i;
+       }
+       EXPECT_TRUE(wide[0]->closedWithin(0)) << "the first to go, the oldest of the first address";
+       // Every network holds one: the next newcomer is refused, and it takes no one's place.
+       auto refused = idleConnection(h.port, "127.3.0.1");
+       EXPECT_TRUE(refused->closedWithin(kPatienceSeconds));
+       EXPECT_TRUE(h.answersHonestly("127.3.0.2"));
+       // Requests whose heads are in take no one's place either, and none of them gives way.
+       std::vector<std::unique_ptr<RawConnection>> held;
+       for (int i = 0; i < 4; ++i)
+         held.push_back(heldPost(h.port, HTTPfile::PATH_NETTEST, 1000, "127.0.4.1"));
+       auto another = idleConnection(h.port, "127.3.0.3");
+       EXPECT_TRUE(another->closedWithin(kPatienceSeconds));
+       EXPECT_EQ(openNow(wide), 1);
+       EXPECT_EQ(openNow(single), 16);
+       EXPECT_EQ(openNow(newcomers), 7);
+       EXPECT_EQ(openNow(held), 4);
+       held.clear();
+       const std::string log = h.logAfterStop();
+       EXPECT_NE(log.find("Connections at their limit of 24 over "), std::string::npos) << log;
+       EXPECT_NE(
+           log.find(": 7 without their headers closed to make room and 2 newcomers without theirs refused, "
+                    "from 6 addresses in 2 networks; 5 newcomers with their request taken past the limit."),
+           std::string::npos)
+           << log;
+     }},
+    {"idle connections churned at a limit of 32, by one peer (2,000, its newest 64 kept) or by 8 (8 each): "
+     "honest requests sent half a second after their connections are answered",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.headerSeconds = 3600;
+       o.maxConnections = 32;
+     },
+     [](Host& h) {
+       const struct {
+         int peers, least;
+         size_t kept;
+         std::chrono::microseconds every;
+       } floods[] = {{1, 2000, 64, std::chrono::microseconds(0)}, {8, 250, 8, std::chrono::milliseconds(2)}};
+       for (const auto& f : floods) {
+         SCOPED_TRACE(f.peers);
+         int answered = 0;
+         {
+           std::vector<std::unique_ptr<ConnectionChurn>> churners;
+           for (int i = 0; i < f.peers; ++i)
+             churners.push_back(std::make_unique<ConnectionChurn>(h.port, "127.0.7." + std::to_string(10 + i),
+                                                                  f.least, f.kept, f.every, "G"));
+           ASSERT_TRUE(pollUntil([&] { return churners.back()->opened() >= 50; }));
+           answered = answeredAfterHalfASecond(h.port, {"127.0.7.2", "127.0.7.3", "127.0.7.4", "127.0.7.5"});
+         }
+         EXPECT_EQ(answered, 4);
+       }
+       const std::string log = h.logAfterStop();
+       EXPECT_NE(log.find("Connections at their limit of 32 over "), std::string::npos) << log;
+     }},
+    {"an address's ninth connection without headers is closed at once once eight have waited a second, but "
+     "the trusted proxy's; at the limit the proxy, whose one address is many senders, gives way last",
+     [](WebHost::Options& o) {
+       o.requestSeconds = 3600;
+       o.headerSeconds = 3600;
+       o.maxConnections = 24;
+       o.trustProxy = "127.0.0.1";
+     },
+     [](Host& h) {
+       std::vector<std::unique_ptr<RawConnection>> proxy, many, others, newcomers;
+       for (int i = 0; i < 10; ++i) ASSERT_TRUE(connectInTurn(h, proxy, "127.0.0.1"));
+       for (int i = 0; i < 8; ++i) ASSERT_TRUE(connectInTurn(h, many, "127.0.8.1"));
+       // Only a lower bound of time matters here: the connections' waits only grow.
+       std::this_thread::sleep_for(WebServer::IDLE_AFTER + std::chrono::milliseconds(100));
+       many.push_back(idleConnection(h.port, "127.0.8.1"));
+       EXPECT_TRUE(many.back()->closedWithin(kPatienceSeconds));
+       ASSERT_TRUE(pollUntil([&] { return h.server->openConnections() == 18; }));
+       ASSERT_TRUE(connectInTurn(h, proxy, "127.0.0.1"));
+       for (int i = 0; i < 5; ++i) ASSERT_TRUE(connectInTurn(h, others, "127.1." + std::to_string(i) + ".1"));
+       // 24 at 24: the eight give way first, down to one...
+       for (int i = 0; i < 7; ++i) {
+         newcomers.push_back(idleConnection(h.port, "127.2." + std::to_string(i) + ".1"));
+         ASSERT_TRUE(pollUntil([&] { return openNow(many) == 7 - i; })) << i;
+       }
+       // ...then the proxy's oldest, as it holds more than a newcomer would.
+       newcomers.push_back(idleConnection(h.port, "127.2.7.1"));
+       EXPECT_TRUE(proxy[0]->closedWithin(kPatienceSeconds));
+       // The proxy's own newcomer, in the network that holds the most: refused.
+       auto fromProxy = idleConnection(h.port, "127.0.0.1");
+       EXPECT_TRUE(fromProxy->closedWithin(kPatienceSeconds));
+       EXPECT_EQ(openNow(proxy), 10);
+       EXPECT_EQ(openNow(many), 1);
+       EXPECT_EQ(openNow(others), 5);
+       EXPECT_EQ(openNow(newcomers), 8);
+       const std::string log = h.logAfterStop();
+       EXPECT_NE(log.find("Connections waiting for their headers past 8 from one address over "),
+                 std::string::npos)
+           << log;
+       EXPECT_NE(log.find(": 1 newcomers closed, from 1 addresses."), std::string::npos) << log;
+     }},
+};
+
+// Each attack against a host of its own, with the attack's options.
+template <size_t N>
+void playEach(const Attack (&attacks)[N]) {
+  for (const Attack& a : attacks) {
     SCOPED_TRACE(a.what);
     WebHost::Options options;
     if (a.options) a.options(options);
@@ -688,6 +778,14 @@ TEST(WebServer, HoldsAgainstEachAttackAndAnswersAnHonestGameThroughout) {
     ASSERT_TRUE(h.started);
     a.run(h);
   }
+}
+
+TEST(WebServer, IdleConnectionsFromOneAddressOrManyCrowdOutNoHonestOne) {
+  playEach(kIdleAttacks);
+}
+
+TEST(WebServer, HoldsAgainstEachAttackAndAnswersAnHonestGameThroughout) {
+  playEach(kAttacks);
 }
 
 // Each way a crash report can end without its answer gives back what admitting it took: its
