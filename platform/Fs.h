@@ -116,7 +116,9 @@ void setBeforeRenameHookForTests(BeforeRenameHook hook);
 
 // An exclusive lock on the file (made when missing) for the rest of the process's life: InUse when
 // another process holds it, Unavailable (with *error) when the file cannot be opened or locked.
+// The holder writes its process id into the file where it may; when the lock is in use, *holder
+// takes the id that the file names (0 when it names none).
 enum class LockResult { Held, InUse, Unavailable };
-LockResult holdLockForProcess(const std::string& name, int* error = nullptr);
+LockResult holdLockForProcess(const std::string& name, int* error = nullptr, int* holder = nullptr);
 
 }  // namespace plat::fs

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/App.h"
 #include "platform/Backend.h"
@@ -101,6 +102,22 @@ bool isDead(const std::string& procDir) {
   return state == 'Z' || state == 'X';
 }
 
+// The effective user id from the process's status ("Uid:" real, effective, saved, file system).
+bool effectiveUserOf(const std::string& procDir, uint32_t* uid) {
+  std::ifstream status(procDir + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    unsigned long real = 0, effective = 0;
+    if (std::sscanf(line.c_str(), "Uid: %lu %lu", &real, &effective) == 2) {
+      *uid = static_cast<uint32_t>(effective);
+      return true;
+    }
+  }
+  return false;
+}
+
+const std::vector<ProcessEntry>* testProcesses = nullptr;
+
 uint64_t saturate32(uint64_t v) {
   return v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v;
 }
@@ -115,38 +132,53 @@ std::string exeBaseName() {
   return withoutExtension(baseNameOf(exePath()));
 }
 
-int countProcessesNamed(const std::string& baseName, bool* snapshotOk) {
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) {
-    *snapshotOk = false;
-    return 0;
+std::vector<ProcessEntry> listProcesses(bool* listOk) {
+  if (testProcesses != nullptr) {
+    *listOk = true;
+    return *testProcesses;
   }
-  *snapshotOk = true;
-  int count = 0;
+  std::vector<ProcessEntry> list;
+  DIR* proc = opendir("/proc");
+  *listOk = proc != nullptr;
+  if (proc == nullptr) return list;
   while (dirent* e = readdir(proc)) {
     if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-    std::string dir = std::string("/proc/") + e->d_name;
+    const std::string dir = std::string("/proc/") + e->d_name;
     if (isDead(dir)) continue;
+    ProcessEntry entry;
+    entry.pid = std::atoi(e->d_name);
+    if (!effectiveUserOf(dir, &entry.uid)) continue;  // gone since the folder was listed
     std::string exe = readLink(dir + "/exe");
-    std::string name;
     if (!exe.empty()) {
       const std::string deleted = " (deleted)";
       if (exe.size() > deleted.size() &&
           exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
         exe.resize(exe.size() - deleted.size());
-      name = withoutExtension(baseNameOf(exe));
+      entry.name = withoutExtension(baseNameOf(exe));
     } else {
       // Processes of other users hide their executable; their short command name is all there is.
       std::ifstream comm(dir + "/comm");
-      if (!std::getline(comm, name)) continue;
-      std::string truncated = baseName.substr(0, 15);
-      if (strcasecmp(name.c_str(), truncated.c_str()) == 0) ++count;
-      continue;
+      if (!std::getline(comm, entry.name)) continue;
+      entry.commandNameOnly = true;
     }
-    if (strcasecmp(name.c_str(), baseName.c_str()) == 0) ++count;
+    list.push_back(std::move(entry));
   }
   closedir(proc);
-  return count;
+  return list;
+}
+
+std::vector<int> processesNamed(const std::string& baseName, uint32_t uid, bool* listOk) {
+  std::vector<int> pids;
+  const std::string shortName = baseName.substr(0, 15);
+  for (const ProcessEntry& p : listProcesses(listOk)) {
+    const std::string& wanted = p.commandNameOnly ? shortName : baseName;
+    if (p.uid == uid && strcasecmp(p.name.c_str(), wanted.c_str()) == 0) pids.push_back(p.pid);
+  }
+  return pids;
+}
+
+void setProcessListForTests(const std::vector<ProcessEntry>* list) {
+  testProcesses = list;
 }
 
 bool requestCloseOfWindowTitled(const std::string& title) {

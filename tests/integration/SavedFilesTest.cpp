@@ -168,8 +168,6 @@ TEST(SavedFiles, ADamagedSettingsFileStartsWithValuesInRangeAndIsWrittenAfresh) 
 // log has closed by then. The game runs as an ordinary user, for whom the folder is read-only.
 TEST(SavedFiles, AReadOnlyDataFolderKeepsItsFilesAndTheCloseSaysSo) {
   Sandbox box;
-  // As another user the running-copy check sees other copies by their command name, which the
-  // system cuts to 15 characters: the name is short enough to keep the test's process id in it.
   std::string exe = copyExecutable(box.dir, "VQ4Ro");
   runOnce(box, exe);
   Bytes settings = readBytes(box.data + "/VQ4Yorn.hst");
