@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "app/ResourceList.h"
 #include "engine/audio/KivAudio.h"
@@ -122,7 +123,7 @@ void Global::init() {
   pResourceNode = new KivBase();
   if (plat::Window* w = plat::mainWindow()) w->show();
 
-  kiv->pFileManager->useWad(plat::places::sharedFile("VQ4Yorn.dat"));
+  openArchive();
   loadStuff();
   if (bClosedWhileLoading) return;  // the close is posted; the teardown skips what was never made
   buildFonts();
@@ -139,6 +140,18 @@ void Global::init() {
   init2();
   // The graphics self-test comes last, so it is the top on the first frame.
   pContextManager->push(new ContextAutoConfigure());
+}
+
+void Global::openArchive() {
+  const std::string archive = plat::places::sharedFile("VQ4Yorn.dat");
+  std::string problem;
+  if (kiv->pFileManager->useWadIfWhole(archive, &problem)) return;
+  std::error_code ec;
+  const std::string path = std::filesystem::absolute(archive, ec).lexically_normal().string();
+  ErrorManager::setupError(
+      "The game's data archive " + (ec ? archive : path) + " " + problem +
+      "\nTo play, run \"make play\" in the game's source tree, start the game in the folder "
+      "that holds VQ4Yorn.dat, or install the game's package.");
 }
 
 void Global::init2() {

@@ -107,6 +107,9 @@ class Global : public SavedSettings, public GameGlobal {
   struct OptionRow;
 
  private:
+  // The data archive into use; one that is missing or damaged ends the start with a message that
+  // says where it was looked for and what to do, a setup mistake and no crash.
+  void openArchive();
   // A page over the stars: its title, its widgets in the rows' order and the back button.
   Context* buildOptionPage(int titleText, std::span<const OptionRow> rows, bool escapeAllowed,
                            bool backApplies);

@@ -285,3 +285,36 @@ TEST(Startup, AnUnknownOptionIsNamedAndTheGameRunsAllTheSame) {
   const std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
   EXPECT_NE(log.find("\r\n" + line + "\r\n"), std::string::npos) << log;
 }
+
+// Without its archive, or with one cut short, the game is not set up: one message names where it
+// looked and what to do, the start ends with code 1, and no crash files are left for the next
+// start to offer as a crash report.
+TEST(Startup, AMissingOrTruncatedArchiveIsASetupMistakeNotACrash) {
+  const std::string fix =
+      "\nTo play, run \"make play\" in the game's source tree, start the game in the folder that holds "
+      "VQ4Yorn.dat, or install the game's package.\n";
+  for (bool truncated : {false, true}) {
+    SCOPED_TRACE(truncated ? "truncated" : "missing");
+    Sandbox box;
+    std::string exe = copyExecutable(box.dir, "VQ4YornNoArchive");
+    std::filesystem::remove(box.dir + "/VQ4Yorn.dat");
+    if (truncated) {
+      std::filesystem::copy_file(VQ4_DATA_ARCHIVE, box.dir + "/VQ4Yorn.dat");
+      std::filesystem::resize_file(box.dir + "/VQ4Yorn.dat",
+                                   std::filesystem::file_size(VQ4_DATA_ARCHIVE) / 2);
+    }
+    ProcessResult r = Process(exe, {}, box.dir, kHeadless).wait(kPatienceSeconds);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string head = "The game's data archive " + box.dir + "/VQ4Yorn.dat ";
+    ASSERT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+    if (truncated)
+      EXPECT_TRUE(std::regex_match(r.err.substr(head.size()),
+                                   std::regex("is damaged: entry '[^']+' lies outside the file\\.\n[^]*")))
+          << r.err;
+    else
+      EXPECT_EQ(r.err.substr(head.size()), "does not exist." + fix);
+    EXPECT_EQ(r.err.substr(r.err.size() - fix.size()), fix);
+    for (const char* crash : {"crash.VQ4Yorn.log", "crash.VQ4Yorn.jpg", "crash.VQ4Yorn.net"})
+      EXPECT_FALSE(std::filesystem::exists(box.dir + "/" + crash)) << crash;
+  }
+}
