@@ -87,5 +87,9 @@ uint32_t secureRandom32();
 void setSecureRandomSeedForTests(uint64_t seed);
 
 std::string from1252ToUtf8(const std::string& text);
+// UTF-8 (what the system's text input and file names use) into Windows-1252 (the game's text); a
+// character that the code page lacks, or a malformed sequence, becomes `unknown`, or is left out
+// when that is 0.
+std::string utf8To1252(const std::string& text, char unknown = '?');
 
 }  // namespace plat::sys

@@ -34,6 +34,42 @@ TEST(Sys, Windows1252BecomesUtf8) {
   EXPECT_EQ(plat::sys::from1252ToUtf8("\x81"), "?");
 }
 
+// The system's UTF-8 into the game's code page: what it holds becomes its byte, the rest the given
+// stand-in or nothing; a malformed sequence is one unknown character, never a read past the end.
+TEST(Sys, Utf8BecomesWindows1252) {
+  const struct {
+    const char* utf8;
+    const char* stand;  // with '?' for what the code page lacks
+    const char* bare;   // with nothing
+  } cases[] = {
+      {"plain", "plain", "plain"},
+      {"caf\xC3\xA9 \xE2\x82\xAC"
+       "5 \xC5\x92uvre",
+       "caf\xE9 \x80"
+       "5 \x8Cuvre",
+       "caf\xE9 \x80"
+       "5 \x8Cuvre"},
+      {"\xE6\x97\xA5\xF0\x9F\x99\x82x", "??x", "x"},
+      {"\xC3", "?", ""},  // cut short
+      {"\xC0\xAF"
+       "a",
+       "??a", "a"},  // an overlong slash
+      {"\xED\xA0\x80"
+       "b",
+       "???b", "b"},  // a surrogate
+      {"\x80\xBF"
+       "c",
+       "??c", "c"},                      // lone continuation bytes
+      {"\xF4\x90\x80\x80", "????", ""},  // past U+10FFFF
+      {"\xC2\x81", "?", ""},             // U+0081: no character of the code page
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plat::sys::utf8To1252(c.utf8), c.stand) << c.utf8;
+    EXPECT_EQ(plat::sys::utf8To1252(c.utf8, 0), c.bare) << c.utf8;
+  }
+  EXPECT_EQ(plat::sys::utf8To1252(plat::sys::from1252ToUtf8("\xE9\x80\x9F\xFF")), "\xE9\x80\x9F\xFF");
+}
+
 TEST(Sys, OnlyWebAndFileAddressesAreOpened) {
   for (const char* refused : {"javascript:alert(1)", "mailto:x@y", "C:\\readme.htm", "ftp://host/x"})
     EXPECT_FALSE(plat::sys::openUrl(refused)) << refused;
