@@ -82,7 +82,7 @@ bool CkivDX8frameworkApp::InitInstance() {
     return false;
   }
   reportUnknownArguments();
-  makeDataFolder();
+  dataFolderProblem = makeDataFolder();
   // One copy a data folder: its lock names the process that holds it.
   int holder = 0;
   const plat::fs::LockResult lock = plat::fs::holdLockForProcess(getDataPath() + kLockFile, nullptr, &holder);
@@ -90,6 +90,11 @@ bool CkivDX8frameworkApp::InitInstance() {
   if (isAlreadyRunning(holder) || isDataFolderInUse(lock)) {
     exitCode = 1;
     return false;
+  }
+  if (dataFolderProblem.empty()) dataFolderProblem = unwritableDataFolder();
+  if (!dataFolderProblem.empty()) {
+    std::fprintf(stderr, "CkivDX8frameworkApp::InitInstance(): %s\n", dataFolderProblem.c_str());
+    Logger::logWhenOpen("CkivDX8frameworkApp::InitInstance", dataFolderProblem);
   }
   plat::Window::createMain(kTitle, true);
   return true;
@@ -108,12 +113,18 @@ bool CkivDX8frameworkApp::isAlreadyRunning(int folderHolder) {
   return true;
 }
 
-void CkivDX8frameworkApp::makeDataFolder() {
+std::string CkivDX8frameworkApp::makeDataFolder() {
   int error = 0;
-  if (plat::places::makeDataFolder(&error)) return;
-  std::fprintf(
-      stderr, "CkivDX8frameworkApp::InitInstance(): Cannot make the data folder %s (%s); nothing is saved.\n",
-      getDataPath().c_str(), std::strerror(error));
+  if (plat::places::makeDataFolder(&error)) return {};
+  return "The data folder " + dataFolderShown() + " cannot be made (" + std::strerror(error) +
+         "): nothing of this run is saved.";
+}
+
+std::string CkivDX8frameworkApp::unwritableDataFolder() {
+  int error = 0;
+  if (plat::fs::canCreateFilesIn(getDataPath(), &error)) return {};
+  return "The data folder " + dataFolderShown() + " cannot be written (" + std::strerror(error) +
+         "): nothing of this run is saved.";
 }
 
 bool CkivDX8frameworkApp::isDataFolderInUse(plat::fs::LockResult lock) {
@@ -130,6 +141,7 @@ bool CkivDX8frameworkApp::isDataFolderInUse(plat::fs::LockResult lock) {
 bool CkivDX8frameworkApp::OnIdle(long) {
   if (global == nullptr) {
     global = new Global();
+    global->dataFolderProblem = dataFolderProblem;
     global->init();
     if (global->bClosedWhileLoading) return true;  // the loop handles the close it posted
     Logger::logFrom("CkivDX8frameworkApp::OnIdle", "Entering game loop.");

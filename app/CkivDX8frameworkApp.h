@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/CMainFrame.h"
 #include "game/session/PauseDump.h"
@@ -31,13 +32,18 @@ class CkivDX8frameworkApp : public plat::AppHandler {
   // process holds the folder's lock from here to its end. Says so on standard error (there is no
   // log yet).
   static bool isDataFolderInUse(plat::fs::LockResult lock);
-  // The installed game's data folder is made at its first start; without it nothing is saved, which
-  // standard error says.
-  static void makeDataFolder();
+  // The installed game's data folder is made at its first start; what went wrong when it cannot
+  // be, else empty.
+  static std::string makeDataFolder();
+  // What keeps this run from making files in its data folder (read-only, missing), else empty.
+  static std::string unwritableDataFolder();
 
  private:
   CMainFrame frame;
   int exitCode = 0;
+  // A data folder where nothing of this run can be saved: said on standard error at the start, in
+  // the log and, over the main menu, in the game's own box.
+  std::string dataFolderProblem;
   // The network soak's player, when its setting is there (headless runs only).
   std::unique_ptr<SoakPilot> soakPilot;
   // The state file of each pause, when its setting is there (tests of several copies).

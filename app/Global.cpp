@@ -34,6 +34,7 @@
 #include "game/frontend/ContextIntro.h"
 #include "game/frontend/ContextLogo.h"
 #include "game/frontend/ContextMainMenu.h"
+#include "game/frontend/ContextMessageBox.h"
 #include "game/frontend/ContextQuitConfirm.h"
 #include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
@@ -154,6 +155,24 @@ void Global::openArchive() {
       "that holds VQ4Yorn.dat, or install the game's package.");
 }
 
+ContextMessageBox* Global::dataFolderBox() const {
+  auto* box = new ContextMessageBox();
+  // "The data folder <folder> cannot ... (<why>): nothing ...", broken into lines at its parts, so
+  // that a long folder stands on a line of its own.
+  std::string text = plat::sys::utf8To1252(dataFolderProblem);
+  const std::string head = "The data folder ";
+  const size_t folderEnd = text.find(" cannot "), reasonEnd = text.find("): ");
+  if (text.rfind(head, 0) == 0 && folderEnd != std::string::npos && reasonEnd != std::string::npos &&
+      reasonEnd > folderEnd) {
+    text[head.size() - 1] = '|';
+    text[folderEnd] = '|';
+    text[reasonEnd + 2] = '|';
+  }
+  box->text = text;
+  box->layout();
+  return box;
+}
+
 void Global::init2() {
   pStarfield = new ContextStarfield();  // the slot that the menu screens read
   pSnowBackground = new Context();
@@ -163,6 +182,7 @@ void Global::init2() {
   pMainMenu = new ContextMainMenu(pSnowBackground, pOptions);
   pQuitConfirm = new ContextQuitConfirm();
   pContextManager->push(pMainMenu);
+  if (!dataFolderProblem.empty()) pContextManager->push(dataFolderBox());
   pContextManager->push(new ContextIntro());
   pContextManager->push(new ContextLogo());
   if (crashReportExists()) pContextManager->push(new ContextErrorReport());

@@ -526,6 +526,22 @@ bool writeFileAtomic(const std::string& name, const void* data, size_t size, int
   return err == 0;
 }
 
+bool canCreateFilesIn(const std::string& folder, int* error) {
+  const std::string dir = folder.empty() ? "." : folder;
+  int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    const std::string name = dir + "/.VQ4Yorn-write-test" + std::to_string(getpid());
+    fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) unlink(name.c_str());
+  }
+  if (fd < 0) {
+    *error = errno;
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
 LockResult holdLockForProcess(const std::string& name, int* error, int* holder) {
   // A player who may not write the lock file (made by another user) can still lock it.
   int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);

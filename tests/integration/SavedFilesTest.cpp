@@ -203,7 +203,8 @@ TEST(SavedFiles, DamagedSettingsAndProfilesAreKeptAsideAndTheGameStartsFromTheDe
 }
 
 // Where the files cannot be written, the old ones stay and standard error says so once each: the
-// log has closed by then. The game runs as an ordinary user, for whom the folder is read-only.
+// log has closed by then. The start has said that nothing of the run is saved. The game runs as an ordinary
+// user, for whom the folder is read-only.
 TEST(SavedFiles, AReadOnlyDataFolderKeepsItsFilesAndTheCloseSaysSo) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4Ro");
@@ -218,7 +219,11 @@ TEST(SavedFiles, AReadOnlyDataFolderKeepsItsFilesAndTheCloseSaysSo) {
                                              perms::group_exec | perms::others_read | perms::others_exec);
   std::string err = runAsPlayer(box, exe);
   const std::string hst = box.data + "/VQ4Yorn.hst", pro = box.data + "/VQ4Yorn.pro";
-  EXPECT_EQ(err, "ProfileManager::save(): Could not save " + pro +
+  // The start says it once (and the game's box over the main menu), the close for each file.
+  EXPECT_EQ(err, "CkivDX8frameworkApp::InitInstance(): The data folder " + box.data +
+                     "/ cannot be written (Permission denied): nothing of this run is saved.\n"
+                     "ProfileManager::save(): Could not save " +
+                     pro +
                      " (Permission denied); the old file is kept.\n"
                      "SavedSettings::saveSavedSettings(): Could not save " +
                      hst + " (Permission denied); the old file is kept.\n");

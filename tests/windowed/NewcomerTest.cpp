@@ -1,12 +1,16 @@
 // A newcomer's first minutes in the real game, driven by the X server's own events: typing faster
 // than the frames (at the 20 frames a second that the console's fps command sets, presses and
-// releases within one frame) loses no letter and no Shift, in the name entry and in the console.
+// releases within one frame) loses no letter and no Shift, in the name entry and in the console;
+// and a data folder that the player cannot write is told once, in the game's own box over the
+// main menu.
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/GameFolder.h"
 #include "support/GameWindow.h"
@@ -36,6 +40,15 @@ bool pastTheOpening(GameWindow& window) {
 // capital, a few milliseconds apart, so that several letters fall into one frame of 50 ms.
 void typeQuickly(const std::string& text) {
   ASSERT_EQ(std::system(("xdotool type --delay 4 '" + text + "' && xdotool key Return").c_str()), 0);
+}
+
+// The data folder's box over the main menu: its purple window at the centre with four lines of
+// white text and its OK button, the menu's bottom row beside it.
+bool dataFolderBoxShown(const Screenshot& s) {
+  const uint32_t inside = s.at(pixelX(-200), pixelY(0));
+  return s.lit(pixelX(-180), pixelY(100), pixelX(180), pixelY(0), 200) > 400 && buttonAt(s, 0, -57, 128) &&
+         (inside >> 16 & 0xFF) > 30 && (inside & 0xFF) > 50 && (inside >> 8 & 0xFF) < (inside >> 16 & 0xFF) &&
+         buttonAt(s, -300, kBottomRowY, 128);
 }
 
 }  // namespace
@@ -70,4 +83,52 @@ TEST(Newcomer, TypingFasterThanTheFramesAtTwentyASecondKeepsEveryLetterAndItsCas
 
   EXPECT_EQ(kill(game->pid(), SIGTERM), 0);
   EXPECT_EQ(game->wait(kPatienceSeconds).exitCode, 0);
+}
+
+// Root writes anywhere: where the tests run as root, the game runs as the user nobody, for whom
+// the folder is read-only as it is for a player.
+TEST(Newcomer, ADataFolderThePlayerCannotWriteIsToldOnceInTheGamesOwnBox) {
+  GameFolder folder("vq4readonly", "VQ4YornReadOnly");
+  const std::string data = folder.path + "/data";
+  std::filesystem::create_directory(data);
+  using std::filesystem::perms;
+  std::filesystem::permissions(data, perms::owner_read | perms::owner_exec | perms::group_read |
+                                         perms::group_exec | perms::others_read | perms::others_exec);
+  std::filesystem::permissions(folder.path, perms::all);  // the log and the screenshots go here
+  std::filesystem::permissions(folder.exe, perms::owner_all | perms::group_read | perms::group_exec |
+                                               perms::others_read | perms::others_exec);
+  copyDataArchive(folder.path);
+  const std::vector<std::string> env = {"PLAT_MSGBOX=log", "PLAT_BROWSER=log", kHoldOpening,
+                                        "U3_APP_DATA_PATH=" + data};
+  const bool root = geteuid() == 0;
+  Process game(root ? "/usr/bin/setpriv" : folder.exe,
+               root ? std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups", folder.exe}
+                    : std::vector<std::string>{},
+               folder.path, env);
+  ASSERT_TRUE(folder.logged(kSelfTestDone)) << game.wait(0.1).err;
+  GameWindow window(folder.path);
+  ASSERT_TRUE(pastTheOpening(window));
+
+  const Screenshot box = window.waitForPicture(dataFolderBoxShown);
+  ASSERT_TRUE(dataFolderBoxShown(box)) << box.name;
+  window.clickAt(0, -57);  // OK
+  // No player yet: the name entry comes once the box has gone, and then the menu, with no box.
+  const Screenshot entry = window.waitForPicture(nameEntryShown);
+  ASSERT_TRUE(nameEntryShown(entry)) << entry.name;
+  EXPECT_FALSE(dataFolderBoxShown(entry)) << entry.name;
+  window.type("Ro");
+  window.press("Return");
+  window.pointAt(-350, 250);
+  const Screenshot menu = window.waitForPicture(mainMenuButtonsShown);
+  ASSERT_TRUE(mainMenuButtonsShown(menu)) << menu.name;
+  EXPECT_FALSE(dataFolderBoxShown(menu)) << menu.name;
+  const std::string line = "CkivDX8frameworkApp::InitInstance(): The data folder " + data +
+                           "/ cannot be written (Permission denied): nothing of this run is saved.";
+  EXPECT_EQ(folder.timesLogged(line), 1) << folder.log();
+
+  EXPECT_EQ(kill(game.pid(), SIGTERM), 0);
+  const ProcessResult r = game.wait(kPatienceSeconds);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.rfind(line + "\n", 0), 0u) << r.err;
+  EXPECT_EQ(timesIn(r.err, line), 1) << r.err;
 }
