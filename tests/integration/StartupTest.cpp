@@ -219,30 +219,38 @@ TEST(Startup, StopRequestWithNothingRunningEndsAtOnce) {
   EXPECT_FALSE(std::filesystem::exists(box.dir + "/VQ4Yorn.log"));
 }
 
-TEST(Startup, WithoutASoundDeviceTheGameRunsSilentAfterOneWarning) {
+// The box comes at the first start of a data folder without a sound device; later starts say it
+// in the log alone.
+TEST(Startup, WithoutASoundDeviceTheGameRunsSilentAndSaysSoInABoxOnce) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornSilentTest");
   std::vector<std::string> env = kHeadless;
   env.push_back("SDL_AUDIODRIVER=nosuchdriver");  // no output opens
-  Process game(exe, {}, box.dir, env);
-  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
-      << game.wait(0.1).err;
-  Process(exe, {"-U3stop"}, box.dir, kHeadless).wait(kPatienceSeconds);
-  ProcessResult r = game.wait(kPatienceSeconds);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "Error: Could not initialize any audio devices. Continuing without sound.\n");
-  std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
-  size_t at = 0;
-  for (const char* line :
-       {"KivAudio::KivAudio(): Attempting to initialize device -1...\r\n",
-        "KivAudio::KivAudio(): ... failed with 'BASS_ERROR_DRIVER'\r\n",
-        "KivAudio::KivAudio(): Could not initialize any audio devices. Continuing without sound.\r\n",
-        "KivAudio::KivAudio(): Attempting to initialize device 0 (mute)...\r\n",
-        "CkivDX8frameworkApp::OnIdle(): Entering game loop.\r\n", "Kiv::~Kiv(): 3...\r\n",
-        "Kiv::~Kiv(): Done. Clean exit.\r\n"}) {
-    at = log.find(line, at);
-    EXPECT_NE(at, std::string::npos) << line << log;
-    if (at == std::string::npos) break;
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "the first start" : "the next");
+    std::filesystem::remove(box.dir + "/VQ4Yorn.log");
+    Process game(exe, {}, box.dir, env);
+    ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+        << game.wait(0.1).err;
+    Process(exe, {"-U3stop"}, box.dir, kHeadless).wait(kPatienceSeconds);
+    ProcessResult r = game.wait(kPatienceSeconds);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err,
+              first ? "Error: Could not initialize any audio devices. Continuing without sound.\n" : "");
+    std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
+    size_t at = 0;
+    for (const char* line :
+         {"KivAudio::KivAudio(): Attempting to initialize device -1...\r\n",
+          "KivAudio::KivAudio(): ... failed with 'BASS_ERROR_DRIVER'\r\n",
+          "KivAudio::KivAudio(): Could not initialize any audio devices. Continuing without sound.\r\n",
+          "KivAudio::KivAudio(): Attempting to initialize device 0 (mute)...\r\n",
+          "CkivDX8frameworkApp::OnIdle(): Entering game loop.\r\n", "Kiv::~Kiv(): 3...\r\n",
+          "Kiv::~Kiv(): Done. Clean exit.\r\n"}) {
+      at = log.find(line, at);
+      EXPECT_NE(at, std::string::npos) << line << log;
+      if (at == std::string::npos) break;
+    }
+    EXPECT_NE(readTextFile(box.dir + "/VQ4Yorn.cfg").find("bNoDeviceShown=Yes\r\n"), std::string::npos);
   }
 }
 
