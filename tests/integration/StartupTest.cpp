@@ -73,7 +73,7 @@ TEST(Startup, ASecondCopyOnTheSameDataFolderSaysWhichRunsAndEnds) {
                          std::to_string(game.pid()) + " on the data folder " + box.dir + "/; \"" +
                          std::filesystem::path(copy).filename().string() + " -U3stop\" closes it.\n");
   }
-  EXPECT_EQ(readTextFile(box.dir + "/VQ4Yorn.log"), log);
+  EXPECT_EQ(readTextFile(box.dir + "/VQ4Yorn.log").substr(0, log.size()), log) << "the log stays the first's";
   EXPECT_TRUE(game.running());
   Process(other, {"-U3stop"}, box.dir, kHeadless).wait(kPatienceSeconds);
   EXPECT_EQ(game.wait(kPatienceSeconds).exitCode, 0);

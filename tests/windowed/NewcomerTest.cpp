@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -49,6 +50,25 @@ bool dataFolderBoxShown(const Screenshot& s) {
   return s.lit(pixelX(-180), pixelY(100), pixelX(180), pixelY(0), 200) > 400 && buttonAt(s, 0, -57, 128) &&
          (inside >> 16 & 0xFF) > 30 && (inside & 0xFF) > 50 && (inside >> 8 & 0xFF) < (inside >> 16 & 0xFF) &&
          buttonAt(s, -300, kBottomRowY, 128);
+}
+
+// The sanitiser's settings for a game run as another user: its leak suppressions (which the GL
+// driver's allocations at exit need) copied into the folder, where that user reads them; as they
+// are when the build has none.
+std::string leakOptionsReadableIn(const std::string& folder) {
+  const char* options = std::getenv("LSAN_OPTIONS");
+  std::string text = options != nullptr ? options : "";
+  const std::string key = "suppressions=";
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return "LSAN_OPTIONS=" + text;
+  const size_t end = std::min(text.find(':', at), text.size());
+  const std::string copy = folder + "/lsan.supp";
+  std::filesystem::copy_file(text.substr(at + key.size(), end - at - key.size()), copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  using std::filesystem::perms;
+  std::filesystem::permissions(
+      copy, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  return "LSAN_OPTIONS=" + text.replace(at + key.size(), end - at - key.size(), copy);
 }
 
 }  // namespace
@@ -99,7 +119,7 @@ TEST(Newcomer, ADataFolderThePlayerCannotWriteIsToldOnceInTheGamesOwnBox) {
                                                perms::others_read | perms::others_exec);
   copyDataArchive(folder.path);
   const std::vector<std::string> env = {"PLAT_MSGBOX=log", "PLAT_BROWSER=log", kHoldOpening,
-                                        "U3_APP_DATA_PATH=" + data};
+                                        "U3_APP_DATA_PATH=" + data, leakOptionsReadableIn(folder.path)};
   const bool root = geteuid() == 0;
   Process game(root ? "/usr/bin/setpriv" : folder.exe,
                root ? std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups", folder.exe}
