@@ -3,11 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/CMainFrame.h"
 #include "game/session/PauseDump.h"
 #include "game/session/SoakPilot.h"
 #include "platform/App.h"
+#include "platform/Fs.h"
 
 class CkivDX8frameworkApp : public plat::AppHandler {
  public:
@@ -18,20 +20,30 @@ class CkivDX8frameworkApp : public plat::AppHandler {
   bool OnIdle(long count) override;
   void OnClose() override { frame.OnClose(); }
   void OnLButtonDown(int x, int y) override { frame.OnLButtonDown(x, y); }
-  int ExitInstance() override { return 0; }
+  // The process's exit code: 0, or 1 for a start that another copy stopped.
+  int ExitInstance() override { return exitCode; }
 
-  static bool isAlreadyRunning();
-  // True when another copy, under any name, runs on this data folder: two would overwrite each
+  // True when a copy of this executable (by name, without regard to case) run by this user is the
+  // process that holds this data folder's lock, which its stop request reaches; says so on standard
+  // error with its id. Copies on other data folders, and other users' copies, run beside this one.
+  static bool isAlreadyRunning(int folderHolder);
+  // True when another copy, under any name, holds this data folder's lock: two would overwrite each
   // other's settings and profiles, and the second would empty the first one's log. Otherwise this
   // process holds the folder's lock from here to its end. Says so on standard error (there is no
   // log yet).
-  static bool isDataFolderInUse();
-  // The installed game's data folder is made at its first start; without it nothing is saved, which
-  // standard error says.
-  static void makeDataFolder();
+  static bool isDataFolderInUse(plat::fs::LockResult lock);
+  // The installed game's data folder is made at its first start; what went wrong when it cannot
+  // be, else empty.
+  static std::string makeDataFolder();
+  // What keeps this run from making files in its data folder (read-only, missing), else empty.
+  static std::string unwritableDataFolder();
 
  private:
   CMainFrame frame;
+  int exitCode = 0;
+  // A data folder where nothing of this run can be saved: said on standard error at the start, in
+  // the log and, over the main menu, in the game's own box.
+  std::string dataFolderProblem;
   // The network soak's player, when its setting is there (headless runs only).
   std::unique_ptr<SoakPilot> soakPilot;
   // The state file of each pause, when its setting is there (tests of several copies).

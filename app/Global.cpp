@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "app/ResourceList.h"
 #include "engine/audio/KivAudio.h"
@@ -33,6 +34,7 @@
 #include "game/frontend/ContextIntro.h"
 #include "game/frontend/ContextLogo.h"
 #include "game/frontend/ContextMainMenu.h"
+#include "game/frontend/ContextMessageBox.h"
 #include "game/frontend/ContextQuitConfirm.h"
 #include "game/frontend/ContextStarfield.h"
 #include "game/frontend/Language.h"
@@ -122,7 +124,7 @@ void Global::init() {
   pResourceNode = new KivBase();
   if (plat::Window* w = plat::mainWindow()) w->show();
 
-  kiv->pFileManager->useWad(plat::places::sharedFile("VQ4Yorn.dat"));
+  openArchive();
   loadStuff();
   if (bClosedWhileLoading) return;  // the close is posted; the teardown skips what was never made
   buildFonts();
@@ -141,6 +143,36 @@ void Global::init() {
   pContextManager->push(new ContextAutoConfigure());
 }
 
+void Global::openArchive() {
+  const std::string archive = plat::places::sharedFile("VQ4Yorn.dat");
+  std::string problem;
+  if (kiv->pFileManager->useWadIfWhole(archive, &problem)) return;
+  std::error_code ec;
+  const std::string path = std::filesystem::absolute(archive, ec).lexically_normal().string();
+  ErrorManager::setupError(
+      "The game's data archive " + (ec ? archive : path) + " " + problem +
+      "\nTo play, run \"make play\" in the game's source tree, start the game in the folder "
+      "that holds VQ4Yorn.dat, or install the game's package.");
+}
+
+ContextMessageBox* Global::dataFolderBox() const {
+  auto* box = new ContextMessageBox();
+  // "The data folder <folder> cannot ... (<why>): nothing ...", broken into lines at its parts, so
+  // that a long folder stands on a line of its own.
+  std::string text = plat::sys::utf8To1252(dataFolderProblem);
+  const std::string head = "The data folder ";
+  const size_t folderEnd = text.find(" cannot "), reasonEnd = text.find("): ");
+  if (text.rfind(head, 0) == 0 && folderEnd != std::string::npos && reasonEnd != std::string::npos &&
+      reasonEnd > folderEnd) {
+    text[head.size() - 1] = '|';
+    text[folderEnd] = '|';
+    text[reasonEnd + 2] = '|';
+  }
+  box->text = text;
+  box->layout();
+  return box;
+}
+
 void Global::init2() {
   pStarfield = new ContextStarfield();  // the slot that the menu screens read
   pSnowBackground = new Context();
@@ -150,6 +182,7 @@ void Global::init2() {
   pMainMenu = new ContextMainMenu(pSnowBackground, pOptions);
   pQuitConfirm = new ContextQuitConfirm();
   pContextManager->push(pMainMenu);
+  if (!dataFolderProblem.empty()) pContextManager->push(dataFolderBox());
   pContextManager->push(new ContextIntro());
   pContextManager->push(new ContextLogo());
   if (crashReportExists()) pContextManager->push(new ContextErrorReport());

@@ -15,6 +15,7 @@
 
 class Context;
 class ContextMainMenu;
+class ContextMessageBox;
 class ContextManager;
 class ContextStarfield;
 class FontQuad;
@@ -102,11 +103,19 @@ class Global : public SavedSettings, public GameGlobal {
   double initEndTime = 0.0;
   // A close came while the resources loaded: init stopped there and the close is posted.
   bool bClosedWhileLoading = false;
+  // Why nothing of this run can be saved in the data folder (the start found it so), else empty:
+  // the player is told once, in a box over the main menu.
+  std::string dataFolderProblem;
 
  public:
   struct OptionRow;
 
  private:
+  // The box that tells the player of dataFolderProblem.
+  ContextMessageBox* dataFolderBox() const;
+  // The data archive into use; one that is missing or damaged ends the start with a message that
+  // says where it was looked for and what to do, a setup mistake and no crash.
+  void openArchive();
   // A page over the stars: its title, its widgets in the rows' order and the back button.
   Context* buildOptionPage(int titleText, std::span<const OptionRow> rows, bool escapeAllowed,
                            bool backApplies);

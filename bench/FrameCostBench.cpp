@@ -174,7 +174,7 @@ class BenchApp : public CkivDX8frameworkApp {
  public:
   BenchApp(std::string name, double seconds) : name_(std::move(name)), meter_(seconds) {}
 
-  // The parent of the cases runs under the same name: the single-copy check would stop them.
+  // A case measures frames, not the start-up's checks of the command line and the data folder.
   bool InitInstance() override {
     plat::Window::createMain(kTitle, true);
     return true;

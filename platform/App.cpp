@@ -172,7 +172,8 @@ Window* Window::createMain(const std::string& title, bool popup) {
 int runApp(AppHandler& handler, int argc, char** argv) {
   arguments.assign(argv + 1, argv + argc);
   places::settleFor(sys::exePath());
-  if (!handler.InitInstance()) return 0;
+  // As the old class library did: a start that declines still ends through ExitInstance, its code.
+  if (!handler.InitInstance()) return handler.ExitInstance();
   long idleCount = 0;
   while (!destroyed) {
     if (dynamic_cast<SdlWindow*>(theWindow)) pumpSdl(handler);

@@ -10,7 +10,7 @@ namespace plat {
 class AppHandler {
  public:
   virtual ~AppHandler() = default;
-  virtual bool InitInstance() = 0;      // false ends the process before the loop
+  virtual bool InitInstance() = 0;      // false ends the process before the loop, with ExitInstance's code
   virtual bool OnIdle(long count) = 0;  // called once per loop turn when no event waits
   virtual void OnClose() = 0;           // the close message: posted, the window's button, or a close request
   virtual void OnLButtonDown(int x, int y) = 0;  // client coordinates

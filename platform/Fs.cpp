@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -525,9 +526,26 @@ bool writeFileAtomic(const std::string& name, const void* data, size_t size, int
   return err == 0;
 }
 
-LockResult holdLockForProcess(const std::string& name, int* error) {
+bool canCreateFilesIn(const std::string& folder, int* error) {
+  const std::string dir = folder.empty() ? "." : folder;
+  int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    const std::string name = dir + "/.VQ4Yorn-write-test" + std::to_string(getpid());
+    fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) unlink(name.c_str());
+  }
+  if (fd < 0) {
+    *error = errno;
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+LockResult holdLockForProcess(const std::string& name, int* error, int* holder) {
   // A player who may not write the lock file (made by another user) can still lock it.
   int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  const bool writable = fd >= 0;
   if (fd < 0) fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (error != nullptr) *error = errno;
@@ -535,9 +553,20 @@ LockResult holdLockForProcess(const std::string& name, int* error) {
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
+    if (holder != nullptr) {
+      char text[16] = {};
+      const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+      *holder = n > 0 ? std::atoi(text) : 0;
+      if (*holder < 0) *holder = 0;
+    }
     close(fd);
     if (error != nullptr) *error = err;
     return err == EWOULDBLOCK ? LockResult::InUse : LockResult::Unavailable;
+  }
+  if (writable && ftruncate(fd, 0) == 0) {
+    // Without its id the lock holds all the same: a second start is told of the folder, not the process.
+    const std::string pid = std::to_string(getpid()) + "\n";
+    [[maybe_unused]] const ssize_t written = pwrite(fd, pid.data(), pid.size(), 0);
   }
   // The descriptor stays open to the end: the system drops the lock however the process ends.
   return LockResult::Held;

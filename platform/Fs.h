@@ -114,9 +114,15 @@ bool writeFileAtomic(const std::string& name, const void* data, size_t size, int
 using BeforeRenameHook = int (*)(const std::string& temporaryName);
 void setBeforeRenameHookForTests(BeforeRenameHook hook);
 
+// Whether a file can be made in the folder: one is made and removed again (an unnamed one where the
+// file system allows, so that none is left behind); false with *error (an errno value).
+bool canCreateFilesIn(const std::string& folder, int* error);
+
 // An exclusive lock on the file (made when missing) for the rest of the process's life: InUse when
 // another process holds it, Unavailable (with *error) when the file cannot be opened or locked.
+// The holder writes its process id into the file where it may; when the lock is in use, *holder
+// takes the id that the file names (0 when it names none).
 enum class LockResult { Held, InUse, Unavailable };
-LockResult holdLockForProcess(const std::string& name, int* error = nullptr);
+LockResult holdLockForProcess(const std::string& name, int* error = nullptr, int* holder = nullptr);
 
 }  // namespace plat::fs

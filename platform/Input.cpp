@@ -8,6 +8,7 @@
 
 #include "platform/App.h"
 #include "platform/InputEvents.h"
+#include "platform/Sys.h"
 
 namespace plat::input {
 
@@ -189,7 +190,12 @@ struct Shared {
   int32_t dx = 0, dy = 0, dz = 0;  // counts gathered while the mouse is acquired
   bool mouseAcquired = false;
   uint64_t focusLosses = 0;
+  std::string typed;  // Windows-1252, for takeTypedText
 } shared;
+
+void addTyped(const std::string& text) {
+  shared.typed += text.substr(0, kTypedTextBytes - std::min(shared.typed.size(), kTypedTextBytes));
+}
 
 bool inFront() {
   Window* w = mainWindow();
@@ -226,7 +232,8 @@ void drainQueuedEvents() {
   int n;
   if (sdlWindow() != nullptr) {
     SDL_PumpEvents();
-    while ((n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP)) > 0)
+    // The text events with the keys, so a box never sees a press without its character.
+    while ((n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT)) > 0)
       for (int i = 0; i < n; ++i) detail::onEvent(events[i]);
     return;
   }
@@ -500,6 +507,13 @@ void setScriptedKey(int scanCode, bool down) {
   shared.keys[scanCode] = down ? 0x80 : 0;
 }
 
+std::string takeTypedText() {
+  drainQueuedEvents();
+  std::string text;
+  text.swap(shared.typed);
+  return text;
+}
+
 namespace detail {
 
 void onEvent(const SDL_Event& e) {
@@ -508,8 +522,16 @@ void onEvent(const SDL_Event& e) {
     case SDL_KEYUP: {
       int scan = scanCodeOfSdlScancode(e.key.keysym.scancode);
       if (scan != 0) shared.keys[scan] = e.type == SDL_KEYDOWN ? 0x80 : 0;
+      // The editing keys type no text of their own: they go in line with it.
+      const SDL_Scancode key = e.key.keysym.scancode;
+      if (e.type == SDL_KEYDOWN && key == SDL_SCANCODE_BACKSPACE) addTyped("\b");
+      if (e.type == SDL_KEYDOWN && (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER))
+        addTyped("\r");
       break;
     }
+    case SDL_TEXTINPUT:
+      addTyped(sys::utf8To1252(e.text.text, 0));
+      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int i = buttonIndex(e.button.button);
@@ -535,6 +557,7 @@ void onEvent(const SDL_Event& e) {
 
 void onFocusLost() {
   ++shared.focusLosses;
+  shared.typed.clear();
   shared.mouseAcquired = false;
   std::memset(shared.keys, 0, sizeof shared.keys);
   std::memset(shared.buttons, 0, sizeof shared.buttons);

@@ -93,4 +93,11 @@ void warpCursor(Window* window, int x, int y);
 // 1-255 do nothing. The next keyboard read shows it.
 void setScriptedKey(int scanCode, bool down);
 
+// Bytes of typed text that wait for the next take at the most; what comes beyond is dropped.
+inline constexpr size_t kTypedTextBytes = 256;
+// What was typed since the last take, in the order typed, in Windows-1252: the system's text events
+// (the keyboard's layout, Shift and dead keys applied by the system), each press of Backspace as 8
+// and of Enter as 13, auto-repeat included. A focus loss drops what waits.
+std::string takeTypedText();
+
 }  // namespace plat::input

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/App.h"
 #include "platform/Backend.h"
@@ -101,6 +102,22 @@ bool isDead(const std::string& procDir) {
   return state == 'Z' || state == 'X';
 }
 
+// The effective user id from the process's status ("Uid:" real, effective, saved, file system).
+bool effectiveUserOf(const std::string& procDir, uint32_t* uid) {
+  std::ifstream status(procDir + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    unsigned long real = 0, effective = 0;
+    if (std::sscanf(line.c_str(), "Uid: %lu %lu", &real, &effective) == 2) {
+      *uid = static_cast<uint32_t>(effective);
+      return true;
+    }
+  }
+  return false;
+}
+
+const std::vector<ProcessEntry>* testProcesses = nullptr;
+
 uint64_t saturate32(uint64_t v) {
   return v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v;
 }
@@ -115,38 +132,53 @@ std::string exeBaseName() {
   return withoutExtension(baseNameOf(exePath()));
 }
 
-int countProcessesNamed(const std::string& baseName, bool* snapshotOk) {
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) {
-    *snapshotOk = false;
-    return 0;
+std::vector<ProcessEntry> listProcesses(bool* listOk) {
+  if (testProcesses != nullptr) {
+    *listOk = true;
+    return *testProcesses;
   }
-  *snapshotOk = true;
-  int count = 0;
+  std::vector<ProcessEntry> list;
+  DIR* proc = opendir("/proc");
+  *listOk = proc != nullptr;
+  if (proc == nullptr) return list;
   while (dirent* e = readdir(proc)) {
     if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-    std::string dir = std::string("/proc/") + e->d_name;
+    const std::string dir = std::string("/proc/") + e->d_name;
     if (isDead(dir)) continue;
+    ProcessEntry entry;
+    entry.pid = std::atoi(e->d_name);
+    if (!effectiveUserOf(dir, &entry.uid)) continue;  // gone since the folder was listed
     std::string exe = readLink(dir + "/exe");
-    std::string name;
     if (!exe.empty()) {
       const std::string deleted = " (deleted)";
       if (exe.size() > deleted.size() &&
           exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
         exe.resize(exe.size() - deleted.size());
-      name = withoutExtension(baseNameOf(exe));
+      entry.name = withoutExtension(baseNameOf(exe));
     } else {
       // Processes of other users hide their executable; their short command name is all there is.
       std::ifstream comm(dir + "/comm");
-      if (!std::getline(comm, name)) continue;
-      std::string truncated = baseName.substr(0, 15);
-      if (strcasecmp(name.c_str(), truncated.c_str()) == 0) ++count;
-      continue;
+      if (!std::getline(comm, entry.name)) continue;
+      entry.commandNameOnly = true;
     }
-    if (strcasecmp(name.c_str(), baseName.c_str()) == 0) ++count;
+    list.push_back(std::move(entry));
   }
   closedir(proc);
-  return count;
+  return list;
+}
+
+std::vector<int> processesNamed(const std::string& baseName, uint32_t uid, bool* listOk) {
+  std::vector<int> pids;
+  const std::string shortName = baseName.substr(0, 15);
+  for (const ProcessEntry& p : listProcesses(listOk)) {
+    const std::string& wanted = p.commandNameOnly ? shortName : baseName;
+    if (p.uid == uid && strcasecmp(p.name.c_str(), wanted.c_str()) == 0) pids.push_back(p.pid);
+  }
+  return pids;
+}
+
+void setProcessListForTests(const std::vector<ProcessEntry>* list) {
+  testProcesses = list;
 }
 
 bool requestCloseOfWindowTitled(const std::string& title) {
@@ -350,12 +382,57 @@ void setSecureRandomSeedForTests(uint64_t seed) {
   testRandomState = seed;
 }
 
+namespace {
+
+// Code points of 0x80-0x9F in Windows-1252; 0 where the code page leaves a byte undefined.
+constexpr uint16_t k80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                              0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The Windows-1252 byte of a code point; 0 when the code page has none.
+uint8_t byteOf1252(uint32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<uint8_t>(cp);
+  for (size_t i = 0; i < std::size(k80); ++i)
+    if (k80[i] != 0 && k80[i] == cp) return static_cast<uint8_t>(0x80 + i);
+  return 0;
+}
+
+}  // namespace
+
+std::string utf8To1252(const std::string& text, char unknown) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    // One code point: its lead byte says how many continuation bytes follow; a sequence that is not
+    // well formed (cut short, overlong, a surrogate, past U+10FFFF) counts as one unknown character.
+    const unsigned char lead = *p;
+    const int more = lead < 0x80             ? 0
+                     : (lead & 0xE0) == 0xC0 ? 1
+                     : (lead & 0xF0) == 0xE0 ? 2
+                     : (lead & 0xF8) == 0xF0 ? 3
+                                             : -1;
+    uint32_t cp = more == 0 ? lead : more == 1 ? lead & 0x1Fu : more == 2 ? lead & 0x0Fu : lead & 0x07u;
+    bool good = more >= 0 && end - p > more;
+    for (int i = 1; good && i <= more; ++i) {
+      good = (p[i] & 0xC0) == 0x80;
+      cp = cp << 6 | (p[i] & 0x3Fu);
+    }
+    static constexpr uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    good = good && cp >= kLeast[more] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    p += good ? more + 1 : 1;
+    const uint8_t b = good ? byteOf1252(cp) : 0;
+    if (b != 0 || (good && cp == 0))
+      out += static_cast<char>(b);
+    else if (unknown != 0)
+      out += unknown;
+  }
+  return out;
+}
+
 std::string from1252ToUtf8(const std::string& text) {
-  // Code points of 0x80-0x9F in Windows-1252; 0 where the code page leaves a byte undefined.
-  static const uint16_t k80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 class Window;
@@ -14,10 +15,22 @@ namespace plat::sys {
 std::string exePath();      // full path of the running executable
 std::string exeBaseName();  // its file name without folder and extension
 
-// Number of live processes whose executable has the given base name, compared without regard to
-// case; exited ones that wait to be reaped do not count. `snapshotOk` is false when the process
-// list cannot be read.
-int countProcessesNamed(const std::string& baseName, bool* snapshotOk);
+// A live process: its id, its effective user and its executable's base name without extension, or,
+// where the executable is hidden (another user's process), the system's short command name.
+struct ProcessEntry {
+  int pid = 0;
+  uint32_t uid = 0;
+  std::string name;
+  bool commandNameOnly = false;  // the name is the command name, cut to 15 characters
+};
+// The live processes of the system; exited ones that wait to be reaped are left out. `listOk` is
+// false when the process list cannot be read.
+std::vector<ProcessEntry> listProcesses(bool* listOk);
+// The ids of the live processes of the user whose executable has the given base name, compared
+// without regard to case.
+std::vector<int> processesNamed(const std::string& baseName, uint32_t uid, bool* listOk);
+// Tests only: the list that listProcesses gives in place of the system's; null gives it back.
+void setProcessListForTests(const std::vector<ProcessEntry>* list);
 
 // The cross-process close request: a running copy listens under its window title, and another
 // process can ask it to close. request... returns true when a running copy took the request. While
@@ -74,5 +87,9 @@ uint32_t secureRandom32();
 void setSecureRandomSeedForTests(uint64_t seed);
 
 std::string from1252ToUtf8(const std::string& text);
+// UTF-8 (what the system's text input and file names use) into Windows-1252 (the game's text); a
+// character that the code page lacks, or a malformed sequence, becomes `unknown`, or is left out
+// when that is 0.
+std::string utf8To1252(const std::string& text, char unknown = '?');
 
 }  // namespace plat::sys

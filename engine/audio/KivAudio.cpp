@@ -114,7 +114,12 @@ KivAudio::KivAudio() {
     }
     if (!opened) {
       KIV_LOG("%s", kNoDeviceText);
-      plat::sys::messageBox(window, kNoDeviceText, "Error", plat::sys::Icon::Warning);
+      // A machine without sound stays so: the box comes at the first such start of a data folder,
+      // the log line at every one.
+      if (!Config::readBool(section, "bNoDeviceShown", false)) {
+        plat::sys::messageBox(window, kNoDeviceText, "Error", plat::sys::Icon::Warning);
+        Config::writeBool(section, "bNoDeviceShown", true);
+      }
       bMuted = true;
     }
   }

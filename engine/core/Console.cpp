@@ -63,15 +63,17 @@ void Console::tick(double, double) {
     return;
   }
   if (!bOpen) return;
-  char c = input->keyToChar(input->getNewKeyPress());
-  if (c == 13) {
-    std::string line = inputLine;
-    executeCommand(line);
-    inputLine.clear();
-  } else if (c == 8) {
-    if (!inputLine.empty()) inputLine.pop_back();
-  } else if (c != 0) {
-    inputLine += c;
+  // Every character typed since the last frame, in order.
+  for (const char c : input->typedText) {
+    if (c == 13) {
+      std::string line = inputLine;
+      executeCommand(line);
+      inputLine.clear();
+    } else if (c == 8) {
+      if (!inputLine.empty()) inputLine.pop_back();
+    } else if (c != 0) {
+      inputLine += c;
+    }
   }
   if (input->isKeyDown(kPageUp) && viewPosition > 0)
     --viewPosition;

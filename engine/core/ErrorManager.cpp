@@ -6,6 +6,7 @@
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "platform/App.h"
+#include "platform/Backend.h"
 #include "platform/Sys.h"
 
 KIV_REGISTER_CLASS(ErrorManager, ErrorManager, Plain, nullptr);
@@ -46,6 +47,20 @@ void ErrorManager::error(const char* format, ...) {
   Logger::flushNow();
   if (kiv != nullptr && kiv->pLogger != nullptr) kiv->pLogger->saveCrashLog();
   plat::sys::terminate(-1);
+}
+
+void ErrorManager::setupError(const std::string& message) {
+  if (testHook) testHook(message);
+  Logger::logFrom("ErrorManager::setupError", "%s", message.c_str());
+  Logger::flushNow();
+  // A player who started the game from a terminal reads it there too.
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  if (!plat::unattended())
+    plat::sys::messageBox(plat::mainWindow(), message, "VQ4Yorn", plat::sys::Icon::Error);
+  Logger::logFrom("ErrorManager::setupError", "Exit.");
+  Logger::flushNow();
+  plat::sys::terminate(1);
 }
 
 std::string hresultToString(plat::Result r) {

@@ -1,5 +1,6 @@
 // The one fatal path. Every failed assertion, failed platform call and explicit error ends here:
-// a crash screenshot, the message in the log, a message box, the crash log, and the exit.
+// a crash screenshot, the message in the log, a message box, the crash log, and the exit. A setup
+// mistake ends beside it, without the crash evidence.
 #pragma once
 
 #include <string>
@@ -16,6 +17,10 @@ class ErrorManager : public RuntimeObject {
 
   // printf-style; never returns.
   [[noreturn]] static void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  // A mistake in how the program was set up (its data archive missing or damaged), not a fault of
+  // its own: the message in the log, on standard error and in a box, then the exit with code 1. No
+  // crash evidence is left, so the next start offers no crash report.
+  [[noreturn]] static void setupError(const std::string& message);
 
   // Tests only: called with the message before the fatal path runs; a hook that throws keeps
   // the process alive. Null restores the normal path.

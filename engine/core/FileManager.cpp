@@ -31,23 +31,51 @@ void FileManager::useWad(const std::string& fileName) {
     return;
   }
   directory.clear();
-
   std::unique_ptr<plat::fs::File> file = openDisk(fileName);
+  const std::string damage = readDirectory(*file);
+  if (!damage.empty()) KIV_ERROR("Archive '%s' is damaged: %s", fileName.c_str(), damage.c_str());
+  bUsingWad = true;
+}
+
+bool FileManager::useWadIfWhole(const std::string& fileName, std::string* problem) {
+  bUsingWad = false;
+  directory.clear();
+  if (!fileExistsDisk(fileName)) {
+    *problem = "does not exist.";
+    return false;
+  }
+  std::unique_ptr<plat::fs::File> file;
+  try {
+    file = plat::fs::File::openRead(fileName);
+  } catch (const plat::fs::FileException& e) {
+    *problem = std::string("cannot be read: ") + e.what();
+    return false;
+  }
+  const std::string damage = readDirectory(*file);
+  if (!damage.empty()) {
+    directory.clear();
+    *problem = "is damaged: " + damage;
+    return false;
+  }
+  wadFilename = fileName;
+  bUsingWad = true;
+  return true;
+}
+
+std::string FileManager::readDirectory(plat::fs::File& file) {
   // The directory is checked against the whole file before any entry is believed.
-  const uint64_t fileSize = file->length();
+  const uint64_t fileSize = file.length();
   uint8_t countBytes[WadEntry::COUNT_SIZE] = {};
-  if (file->read(countBytes, sizeof countBytes) != sizeof countBytes)
-    KIV_ERROR("Archive '%s' is damaged: it has no directory.", fileName.c_str());
+  if (file.read(countBytes, sizeof countBytes) != sizeof countBytes) return "it has no directory.";
   int32_t count = readLE32(countBytes);
   if (count > 0 && WadEntry::COUNT_SIZE + static_cast<uint64_t>(count) * WadEntry::SIZE > fileSize)
-    KIV_ERROR("Archive '%s' is damaged: a directory of %d entries does not fit into %llu bytes.",
-              fileName.c_str(), count, static_cast<unsigned long long>(fileSize));
+    return Kiv::format("a directory of %d entries does not fit into %llu bytes.", count,
+                       static_cast<unsigned long long>(fileSize));
 
   directory.reserve(count > 0 ? static_cast<size_t>(count) : 0);
   for (int32_t i = 0; i < count; ++i) {
     uint8_t raw[WadEntry::SIZE];
-    if (file->read(raw, sizeof raw) != sizeof raw)
-      KIV_ERROR("Archive '%s' is damaged: entry %d cannot be read.", fileName.c_str(), i);
+    if (file.read(raw, sizeof raw) != sizeof raw) return Kiv::format("entry %d cannot be read.", i);
     if (raw[0] & 0x80)
       for (int k = 0; k < WadEntry::NAME_SIZE; ++k) raw[k] ^= WadEntry::NAME_MASK;
     WadEntry entry;
@@ -57,13 +85,13 @@ void FileManager::useWad(const std::string& fileName) {
     entry.offset = readLE32(raw + WadEntry::NAME_SIZE);
     entry.size = static_cast<uint32_t>(readLE32(raw + WadEntry::NAME_SIZE + 4));
     if (entry.offset < 0 || static_cast<uint64_t>(entry.offset) + entry.size > fileSize)
-      KIV_ERROR("Archive '%s' is damaged: entry '%s' lies outside the file.", fileName.c_str(),
-                entry.name.c_str());
+      return "entry '" + entry.name + "' lies outside the file.";
     if (!kiv->bNotDebug)
-      KIV_LOG("WAD contents: %s (%d bytes)", entry.name.c_str(), static_cast<int>(entry.size));
+      Logger::logFrom("FileManager::useWad", "WAD contents: %s (%d bytes)", entry.name.c_str(),
+                      static_cast<int>(entry.size));
     directory.push_back(std::move(entry));
   }
-  bUsingWad = true;
+  return {};
 }
 
 std::unique_ptr<plat::fs::File> FileManager::open(const std::string& name, uint32_t* size) {

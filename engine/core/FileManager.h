@@ -23,6 +23,10 @@ class FileManager : public RuntimeObject {
 
   // Loads the archive's directory and uses it; the empty text stops using it (the directory stays).
   void useWad(const std::string& fileName);
+  // The same for an archive that may be missing or damaged: false, with what is wrong ("does not
+  // exist.", "cannot be read: ...", "is damaged: ...", to follow the archive's name), where useWad
+  // would end the program; the archive is not in use then.
+  bool useWadIfWhole(const std::string& fileName, std::string* problem);
 
   // An open file at the first byte of the named file's data; its size through `size`. Missing: fatal.
   std::unique_ptr<plat::fs::File> open(const std::string& name, uint32_t* size = nullptr);
@@ -43,5 +47,9 @@ class FileManager : public RuntimeObject {
   bool bForceDisk = false;
 
  private:
+  // The directory of the open archive, checked against the whole file; empty when it is whole,
+  // else what is wrong with it.
+  std::string readDirectory(plat::fs::File& file);
+
   std::vector<WadEntry> directory;
 };

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/core/Config.h"
 #include "engine/core/DataPath.h"
@@ -25,6 +26,13 @@ bool isPlainFileName(const std::string& name) {
 // The files of the program itself, which the log must never overwrite, and anything named after them
 // (savegames "VQ4Yorn.pro.W...", temporary files). Loose files are found without regard to case.
 LogSink* installedSink = nullptr;
+
+// What logWhenOpen holds for the log that is not open yet; a run holds a few lines at most.
+constexpr size_t kMaxHeldLines = 32;
+std::vector<std::string>& heldLines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
 
 bool isOwnFileName(const std::string& name) {
   static const char* const kOwn[] = {"VQ4Yorn.dat",       "VQ4Yorn.cfg",      "VQ4Yorn.hst",
@@ -58,6 +66,8 @@ Logger::Logger() {
   log("Application: %s version %s", "VQ4Yorn", GAME_VERSION);
   log("Executing %s->%s->%s", computer.c_str(), user.c_str(), plat::sys::exePath().c_str());
   log("Log date: %s", plat::sys::localTime("%c").c_str());
+  for (const std::string& line : heldLines()) log("%s", line.c_str());
+  heldLines().clear();
 }
 
 Logger::~Logger() = default;
@@ -110,6 +120,14 @@ void Logger::logConfigNotSaved() {
   else
     log("Config::writeText(): Configuration file '%s' cannot be created: this run's settings are not saved.",
         path.c_str());
+}
+
+void Logger::logWhenOpen(const std::string& function, const std::string& text) {
+  if ((kiv != nullptr && kiv->pLogger != nullptr) || installedSink != nullptr) {
+    logFrom(function, "%s", text.c_str());
+    return;
+  }
+  if (heldLines().size() < kMaxHeldLines) heldLines().push_back(function + "(): " + text);
 }
 
 void Logger::logFrom(const std::string& function, const char* format, ...) {

@@ -46,6 +46,11 @@ class Logger : public RuntimeObject {
   // not saved. Through the engine's logger when there is one.
   static void noteConfigNotSaved();
 
+  // A line of the start-up from before the engine's log opens (the command line, the saved files
+  // that the game-wide object reads before the engine exists): held, and written right after the
+  // log's first lines; at once when the log or a sink is there already.
+  static void logWhenOpen(const std::string& function, const std::string& text);
+
   // "%s(): %s" with the function name and the formatted message, through the engine's logger
   // when there is one.
   static void logFrom(const std::string& function, const char* format, ...)

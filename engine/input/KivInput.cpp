@@ -112,6 +112,7 @@ void KivInput::poll() {
   // The previous table is taken every frame, so that joystick codes are newly pressed for one
   // frame even when the keyboard is not tracked.
   std::memcpy(previousKeyTable, keyTable, sizeof keyTable);
+  typedText.clear();
   if (bTrackKeyboard) pollKeyboard();
   if (bTrackMouse && !bMouseReleased) pollMouse();
   if (bTrackJoystick && joystickDevice) pollJoystick();
@@ -119,11 +120,15 @@ void KivInput::poll() {
 
 void KivInput::pollKeyboard() {
   plat::input::KeyboardState state;
-  if (plat::failed(keyboardDevice->getState(sizeof state, &state))) {
+  const bool read = !plat::failed(keyboardDevice->getState(sizeof state, &state));
+  // Text typed while the keyboard could not be read is no press of this frame either.
+  std::string typed = plat::input::takeTypedText();
+  if (!read) {
     keyboardDevice->acquire();
     return;
   }
   std::memcpy(keyTable, state.key, sizeof state.key);
+  typedText = std::move(typed);
 }
 
 void KivInput::pollMouse() {

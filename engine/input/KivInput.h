@@ -52,6 +52,10 @@ class KivInput : public RuntimeObject {
   bool bTrackMouse = true;
   bool bMouseReleased = false;
   bool bTrackJoystick = true;
+  // What was typed since the poll before, in order, in Windows-1252 (8 for Backspace, 13 for Enter):
+  // the text boxes read it, so that no press between two frames is lost. Key bindings and the
+  // game's controls read the key table.
+  std::string typedText;
   uint8_t keyTable[kKeyCodes] = {};
   uint8_t previousKeyTable[kKeyCodes] = {};
   plat::input::MouseState mouseState = {};

@@ -9,6 +9,7 @@
 #include "engine/core/Kiv.h"
 #include "engine/core/Logger.h"
 #include "engine/core/SaveFile.h"
+#include "engine/core/SavedFile.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Packet.h"
 #include "platform/Fs.h"
@@ -70,7 +71,17 @@ std::unique_ptr<Packet> ProfileData::loadSavegamePacket(int type) {
   KIV_LOG("Found saved game. Loading...");
   std::vector<uint8_t> bytes;
   if (!plat::fs::readWholeFile(file, &bytes)) bytes.clear();  // unreadable reads as too short
-  return savegameFromBytes(bytes);
+  std::unique_ptr<Packet> packet = savegameFromBytes(bytes);
+  // The next checkpoint writes over a discarded one: a copy stays.
+  if (packet == nullptr) {
+    int error = 0;
+    if (SavedFile::copyAside(file, &error))
+      KIV_LOG("The saved game is kept as %s.", SavedFile::damagedCopyName(file).c_str());
+    else
+      KIV_LOG("The saved game cannot be kept as %s (%s).", SavedFile::damagedCopyName(file).c_str(),
+              std::strerror(error));
+  }
+  return packet;
 }
 
 std::unique_ptr<Packet> ProfileData::savegameFromBytes(const std::vector<uint8_t>& file) {

@@ -54,7 +54,7 @@ std::vector<uint8_t> ProfileManager::toBytes() {
   return image;
 }
 
-void ProfileManager::loadFromBytes(const uint8_t* data, size_t size) {
+bool ProfileManager::loadFromBytes(const uint8_t* data, size_t size) {
   std::vector<uint8_t> image = toBytes();
   if (size > SIZE) size = SIZE;
   if (size > 0) std::memcpy(image.data(), data, size);
@@ -65,7 +65,7 @@ void ProfileManager::loadFromBytes(const uint8_t* data, size_t size) {
   if (!ProfileData::digestEquals(computed.data(), stored)) {
     // Nothing of a file that fails its digest is taken.
     emptyAll();
-    return;
+    return false;
   }
   ByteRecord in(image.data(), image.size(), false);
   transfer(in);
@@ -73,6 +73,7 @@ void ProfileManager::loadFromBytes(const uint8_t* data, size_t size) {
   if (currentProfile < 0 || currentProfile >= SLOTS) currentProfile = 0;
   if (newestHighScore < -1 || newestHighScore >= SavedSettings::HIGHSCORE_COUNT) newestHighScore = -1;
   for (ProfileData& p : profiles) p.clamp();
+  return true;
 }
 
 void ProfileManager::emptyAll() {
@@ -83,8 +84,17 @@ void ProfileManager::emptyAll() {
 
 void ProfileManager::load() {
   uint8_t data[SIZE];
-  uint32_t n = file.load(fileName(), data, sizeof data);
-  if (n > 0) loadFromBytes(data, n);  // else ten empty profiles
+  int64_t size = 0;
+  const uint32_t n = file.load(fileName(), data, sizeof data, &size);
+  if (size < 0) return;  // none: ten empty profiles
+  std::string damage;
+  if (size != static_cast<int64_t>(SIZE))
+    damage = Kiv::format("it holds %lld bytes, not %d", static_cast<long long>(size), static_cast<int>(SIZE));
+  else if (!loadFromBytes(data, n))
+    damage = "its digest does not match what it holds";
+  if (damage.empty()) return;
+  emptyAll();
+  file.keepDamaged("ProfileManager::load", fileName(), damage);
 }
 
 void ProfileManager::save() {

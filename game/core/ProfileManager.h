@@ -27,11 +27,13 @@ class ProfileManager {
   ProfileManager(const ProfileManager&) = delete;
   ProfileManager& operator=(const ProfileManager&) = delete;
 
+  // A file of another size than 2264 bytes, or one that fails its digest, leaves ten empty profiles
+  // and is copied aside before the save can replace it.
   void load();
   void save();
-  // The file's bytes over the manager: a digest that does not match empties every slot; a good
-  // one is followed by every field brought into its range.
-  void loadFromBytes(const uint8_t* data, size_t size);
+  // The file's bytes over the manager: a digest that does not match empties every slot (false); a
+  // good one is followed by every field brought into its range.
+  bool loadFromBytes(const uint8_t* data, size_t size);
   std::vector<uint8_t> toBytes();  // with the digest of what it holds
   static std::string fileName();
 

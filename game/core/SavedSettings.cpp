@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/ByteRecord.h"
 #include "engine/core/DataPath.h"
+#include "engine/core/Kiv.h"
 #include "engine/core/SavedFile.h"
 #include "engine/core/SavedOptions.h"
 #include "game/core/ProfileManager.h"
@@ -28,6 +30,15 @@ void stamp(char* field, size_t size, const char* text) {
 
 bool isCountryLetter(char c) {
   return c >= 'A' && c <= 'Z';
+}
+
+// Digits, a point and digits, as every version of the game is named.
+bool isVersionText(const std::string& text) {
+  const size_t point = text.find('.');
+  auto digits = [](const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  return point != std::string::npos && digits(text.substr(0, point)) && digits(text.substr(point + 1));
 }
 
 }  // namespace
@@ -245,8 +256,28 @@ std::string SavedSettings::fileName() {
 
 void SavedSettings::loadSavedSettings() {
   uint8_t data[SIZE];
-  uint32_t n = file.load(fileName(), data, sizeof data);
-  if (n > 0) loadFromBytes(data, n);  // else the defaults stand
+  int64_t size = 0;
+  const uint32_t n = file.load(fileName(), data, sizeof data, &size);
+  if (size < 0) return;  // none: the defaults stand
+  const std::string damage = damageOf(data, size);
+  if (damage.empty())
+    loadFromBytes(data, n);
+  else
+    file.keepDamaged("SavedSettings::loadSavedSettings", fileName(), damage);
+}
+
+std::string SavedSettings::damageOf(const uint8_t* data, int64_t size) {
+  if (size != static_cast<int64_t>(SIZE))
+    return Kiv::format("it holds %lld bytes, not %d", static_cast<long long>(size), static_cast<int>(SIZE));
+  if (std::memcmp(data, PRODUCT_TOKEN, std::strlen(PRODUCT_TOKEN) + 1) != 0)
+    return "it is no settings file of this game";
+  const char* version = reinterpret_cast<const char*>(data + VERSION_OFFSET);
+  const std::string text(version, strnlen(version, sizeof versionText));
+  if (text.size() == sizeof versionText || !isVersionText(text)) return "it names no version of the game";
+  // Every version so far has the one layout; a later one may have another.
+  if (std::strtod(text.c_str(), nullptr) > std::strtod(VERSION_TEXT, nullptr))
+    return "it was written by version " + text + ", later than this one, " + VERSION_TEXT;
+  return {};
 }
 
 void SavedSettings::saveSavedSettings() {

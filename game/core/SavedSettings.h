@@ -48,7 +48,8 @@ class SavedSettings {
   SavedSettings& operator=(const SavedSettings&) = delete;
 
   void initSavedSettings();
-  // A missing or short file keeps the defaults of what it lacks; only its first 908 bytes count.
+  // A missing file keeps the defaults; one that does not load whole (damageOf) keeps them too, and
+  // is copied aside before the save can replace it.
   void loadSavedSettings();
   void saveSavedSettings();
   void addPlayTimeAndSave();
@@ -61,6 +62,10 @@ class SavedSettings {
   // game sends.
   void loadFromBytes(const uint8_t* data, size_t size);
   static std::string fileName();
+  // What keeps a file of `size` bytes (its first 908 in `data`) from loading whole: another size,
+  // another product, a version text that names none, or a later version than this one, whose
+  // layout this one cannot know. Empty when it loads whole; older versions' files do.
+  static std::string damageOf(const uint8_t* data, int64_t size);
 
   // The layout, both ways.
   void transfer(ByteRecord& record);

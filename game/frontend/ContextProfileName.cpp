@@ -50,15 +50,20 @@ bool ContextProfileName::isAllowed(char c) {
 void ContextProfileName::tickContents(double time, double dt) {
   Context::tickContents(time, dt);
   const KivInput* input = kiv->pKivInput;
-  const char typed = input->keyToChar(input->getNewKeyPress());
-  if (typed == kBackspace) {
-    if (!name.empty()) {
-      pop()->playWithFrequency(2.0, false);
-      name.pop_back();
+  bool enter = false;
+  for (const char typed : input->typedText) {
+    if (typed == kBackspace) {
+      if (!name.empty()) {
+        pop()->playWithFrequency(2.0, false);
+        name.pop_back();
+      }
+    } else if (typed == kEnter && !name.empty()) {
+      enter = true;  // what comes after it in the same frame is no part of the name
+      break;
+    } else if (name.size() < MAX_LENGTH && isAllowed(typed)) {
+      pop()->playRandomPitch(0, 0.5);
+      name += typed;
     }
-  } else if (typed != 0 && name.size() < MAX_LENGTH && isAllowed(typed)) {
-    pop()->playRandomPitch(0, 0.5);
-    name += typed;
   }
 
   // The cursor blinks four times a second; the line is centred with it, so it stands still.
@@ -70,7 +75,7 @@ void ContextProfileName::tickContents(double time, double dt) {
 
   okButton->bDisabled = name.empty();
   if (okButton->bDisabled) return;
-  if (typed == kEnter || (okButton->bHovered && input->isMouseClicked())) {
+  if (enter || (okButton->bHovered && input->isMouseClicked())) {
     ProfileManager::running->add(name);
     SavedSettings::running->bInGameHelp = true;
     bFinished = true;

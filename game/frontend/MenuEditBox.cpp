@@ -28,13 +28,13 @@ void MenuEditBox::tick(double time, double dt) {
     bCursorVisible = false;
     return;
   }
-  const KivInput* input = kiv->pKivInput;
-  const char typed = input->keyToChar(input->getNewKeyPress());
-  if (typed == 8) {
-    if (!text.empty()) text.pop_back();
-  } else if (typed != 0 && static_cast<int32_t>(text.size()) < maxLength &&
-             allowedCharacters.find(typed) != std::string::npos) {
-    text += typed;
+  for (const char typed : kiv->pKivInput->typedText) {
+    if (typed == 8) {
+      if (!text.empty()) text.pop_back();
+    } else if (typed != 0 && static_cast<int32_t>(text.size()) < maxLength &&
+               allowedCharacters.find(typed) != std::string::npos) {
+      text += typed;
+    }
   }
   std::memcpy(pBuffer, text.c_str(), text.size() + 1);
   bCursorVisible = static_cast<int64_t>(std::floor(time * 8)) % 2 == 0;

@@ -241,16 +241,55 @@ TEST(Global, StartUpShowsTheWindowLoadsEveryResourceAndBuildsTheScreenStack) {
   ASSERT_EQ(chdir(cwd), 0);
 }
 
-TEST(Global, StartingWithoutTheArchiveIsFatal) {
-  TempDir dir;
-  EXPECT_EXIT(
-      {
-        if (chdir(dir.path().c_str()) != 0) std::abort();
-        setenv("U3_APP_DATA_PATH", dir.path().c_str(), 1);
-        global = new Global();
-        global->init();
-      },
-      testing::ExitedWithCode(255), "File 'VQ4Yorn.dat' does not exist\\.");
+namespace {
+
+// The text as a regular expression that matches it alone.
+std::string literally(const std::string& text) {
+  std::string pattern;
+  for (char c : text) {
+    if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+}  // namespace
+
+// A start without its archive, or with a damaged one, is a mistake of the setup: it says where it
+// looked and what to do, ends with code 1 and leaves no crash files for the next start to offer.
+TEST(Global, AMissingOrDamagedArchiveEndsTheStartWithAPlainWordAndNoCrashFiles) {
+  const struct {
+    const char* what;
+    std::vector<uint8_t> archive;  // empty: none
+    const char* problem;
+  } cases[] = {
+      {"no archive", {}, "does not exist."},
+      {"cut short", {5, 0, 0, 0, 'x'}, "is damaged: a directory of 5 entries does not fit into 5 bytes."},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (!c.archive.empty()) writeBytes(dir.path() + "/VQ4Yorn.dat", c.archive);
+    const std::string message =
+        "The game's data archive " + dir.path() + "/VQ4Yorn.dat " + c.problem +
+        "\nTo play, run \"make play\" in the game's source tree, start the game in the "
+        "folder that holds VQ4Yorn.dat, or install the game's package.";
+    EXPECT_EXIT(
+        {
+          if (chdir(dir.path().c_str()) != 0) std::abort();
+          setenv("U3_APP_DATA_PATH", dir.path().c_str(), 1);
+          setenv("PLAT_MSGBOX", "log", 1);
+          global = new Global();
+          global->init();
+        },
+        testing::ExitedWithCode(1), literally(message))
+        << c.what;
+    for (const char* crash : {"crash.VQ4Yorn.log", "crash.VQ4Yorn.jpg"})
+      EXPECT_FALSE(std::filesystem::exists(dir.path() + "/" + crash)) << c.what << ": " << crash;
+    const std::string log = readWhole(dir.path() + "/VQ4Yorn.log");
+    std::string logged = "ErrorManager::setupError(): " + message + "\r\n";
+    logged.replace(logged.find('\n'), 1, "\r\n");  // the log's line ends
+    EXPECT_NE(log.find(logged), std::string::npos) << log;
+  }
 }
 
 TEST(CkivDX8frameworkApp, AnExceptionEscapingAFrameIsFatal) {

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/GameVersion.h"
 #include "engine/core/MD5.h"
 #include "game/core/ProfileData.h"
+#include "support/GameFolder.h"
 #include "support/Poll.h"
 #include "support/Process.h"
 
@@ -144,32 +146,67 @@ TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
   EXPECT_FALSE(std::filesystem::exists(box.dir + "/VQ4Yorn.hst"));  // the data folder, not the working one
 }
 
-// A damaged settings file (or one cut short) starts the game with every field in its range, and
-// the close writes a whole, good one over it.
-TEST(SavedFiles, ADamagedSettingsFileStartsWithValuesInRangeAndIsWrittenAfresh) {
-  for (const Bytes& damaged : {Bytes(908, 0xFF), Bytes{'V', 'Q', 0x07, 0x80, 0xFF}, Bytes(2000, 0x41)}) {
-    Sandbox box;
-    std::string exe = copyExecutable(box.dir, "VQ4YornDamaged");
-    writeBytes(box.data + "/VQ4Yorn.hst", damaged);
-    runOnce(box, exe);
-    Bytes settings = readBytes(box.data + "/VQ4Yorn.hst");
-    ASSERT_EQ(settings.size(), 908u) << damaged.size();
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data())), "VQ4Yorn");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data() + 32)), GAME_VERSION);
-    int32_t videoMode = int32At(settings, 732), frameRate = int32At(settings, 736);
-    int32_t music = int32At(settings, 752);
-    EXPECT_TRUE(videoMode >= 0 && videoMode <= 3) << videoMode;
-    EXPECT_TRUE(frameRate >= 25 && frameRate <= 400) << frameRate;
-    EXPECT_TRUE(music >= 0 && music <= 24) << music;
+// A settings or profile file that does not load whole (cut short, random bytes, another version)
+// starts the game with the defaults, stays beside the new one as "<name>.bad" (the copy of the last
+// damage replaced) and is named once in the log, with what was wrong; the close writes whole files.
+TEST(SavedFiles, DamagedSettingsAndProfilesAreKeptAsideAndTheGameStartsFromTheDefaults) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4YornDamaged");
+  runOnce(box, exe);
+  const Bytes settings = readBytes(box.data + "/VQ4Yorn.hst"),
+              profiles = readBytes(box.data + "/VQ4Yorn.pro");
+  ASSERT_EQ(settings.size(), 908u);
+  ASSERT_EQ(profiles.size(), 2264u);
+  Bytes laterSettings = settings, laterProfiles = profiles, random(2264);
+  std::memcpy(laterSettings.data() + 32, "9.99", 5);
+  laterProfiles[24 + 8] = 'Q';  // a name under a digest that no longer matches
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+  const struct {
+    const char* what;
+    Bytes hst, pro;
+    std::string hstProblem, proProblem;
+  } cases[] = {
+      {"cut short", Bytes(settings.begin(), settings.begin() + 100),
+       Bytes(profiles.begin(), profiles.begin() + 100), "it holds 100 bytes, not 908",
+       "it holds 100 bytes, not 2264"},
+      {"random bytes", Bytes(random.begin(), random.begin() + 908), random,
+       "it is no settings file of this game", "its digest does not match what it holds"},
+      {"another version", laterSettings, laterProfiles,
+       std::string("it was written by version 9.99, later than this one, ") + GAME_VERSION,
+       "its digest does not match what it holds"},
+  };
+  const std::string hst = box.data + "/VQ4Yorn.hst", pro = box.data + "/VQ4Yorn.pro";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(hst, c.hst);
+    writeBytes(pro, c.pro);
+    EXPECT_EQ(runOnce(box, exe), "");
+    const std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
+    for (const auto& [function, path, problem] :
+         {std::tuple{"SavedSettings::loadSavedSettings", hst, c.hstProblem},
+          std::tuple{"ProfileManager::load", pro, c.proProblem}}) {
+      const std::string line = std::string(function) + "(): " + path + " does not load whole (" + problem +
+                               "): this run uses the defaults, and the file is kept as " + path + ".bad.\r\n";
+      EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    }
+    EXPECT_EQ(timesIn(log, "does not load whole"), 2) << log;
+    EXPECT_EQ(readBytes(hst + ".bad"), c.hst);
+    EXPECT_EQ(readBytes(pro + ".bad"), c.pro);
+    const Bytes written = readBytes(hst), writtenProfiles = readBytes(pro);
+    ASSERT_EQ(written.size(), 908u);
+    EXPECT_EQ(int32At(written, 752), 15) << "the music volume's default";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(written.data() + 32)), GAME_VERSION);
+    ASSERT_EQ(writtenProfiles.size(), 2264u);
+    EXPECT_TRUE(sealedRight(writtenProfiles));
+    EXPECT_EQ(writtenProfiles[24 + 8], 0) << "no profile taken";
   }
 }
 
 // Where the files cannot be written, the old ones stay and standard error says so once each: the
-// log has closed by then. The game runs as an ordinary user, for whom the folder is read-only.
+// log has closed by then. The start has said that nothing of the run is saved. The game runs as an ordinary
+// user, for whom the folder is read-only.
 TEST(SavedFiles, AReadOnlyDataFolderKeepsItsFilesAndTheCloseSaysSo) {
   Sandbox box;
-  // As another user the running-copy check sees other copies by their command name, which the
-  // system cuts to 15 characters: the name is short enough to keep the test's process id in it.
   std::string exe = copyExecutable(box.dir, "VQ4Ro");
   runOnce(box, exe);
   Bytes settings = readBytes(box.data + "/VQ4Yorn.hst");
@@ -182,7 +219,11 @@ TEST(SavedFiles, AReadOnlyDataFolderKeepsItsFilesAndTheCloseSaysSo) {
                                              perms::group_exec | perms::others_read | perms::others_exec);
   std::string err = runAsPlayer(box, exe);
   const std::string hst = box.data + "/VQ4Yorn.hst", pro = box.data + "/VQ4Yorn.pro";
-  EXPECT_EQ(err, "ProfileManager::save(): Could not save " + pro +
+  // The start says it once (and the game's box over the main menu), the close for each file.
+  EXPECT_EQ(err, "CkivDX8frameworkApp::InitInstance(): The data folder " + box.data +
+                     "/ cannot be written (Permission denied): nothing of this run is saved.\n"
+                     "ProfileManager::save(): Could not save " +
+                     pro +
                      " (Permission denied); the old file is kept.\n"
                      "SavedSettings::saveSavedSettings(): Could not save " +
                      hst + " (Permission denied); the old file is kept.\n");

@@ -56,22 +56,74 @@ TEST(Startup, TheGameRunsItsFramesUntilClosedAndLeavesItsFiles) {
   EXPECT_NE(cfg.find("[Logger]\r\nlogFilename=VQ4Yorn.log\r\n"), std::string::npos);
 }
 
-TEST(Startup, ASecondCopyEndsSilentlyEvenUnderAnotherLetterCase) {
-  Sandbox first, second;
-  std::string exe = copyExecutable(first.dir, "VQ4YornCopyTest");
-  std::string other = copyExecutable(second.dir, "vq4yorncopytest");
-  Process game(exe, {}, first.dir, kHeadless);
-  ASSERT_TRUE(waitForFile(first.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds));
+// A second start on the folder of a running copy says which process runs there and how to close
+// it, and ends without a window or a log of its own, under another letter case of the name too;
+// that copy's stop request reaches the running one.
+TEST(Startup, ASecondCopyOnTheSameDataFolderSaysWhichRunsAndEnds) {
+  Sandbox box, elsewhere;
+  std::string exe = copyExecutable(box.dir, "VQ4YornCopyTest");
+  std::string other = copyExecutable(elsewhere.dir, "vq4yorncopytest");
+  Process game(exe, {}, box.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds));
+  const std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
   for (const std::string& copy : {exe, other}) {
-    Process again(copy, {}, second.dir, kHeadless);
-    ProcessResult r = again.wait(kPatienceSeconds);
-    EXPECT_EQ(r.exitCode, 0) << copy;
-    EXPECT_EQ(r.err, "") << copy;
-    EXPECT_FALSE(std::filesystem::exists(second.dir + "/VQ4Yorn.log")) << copy;
+    ProcessResult r = Process(copy, {}, box.dir, kHeadless).wait(kPatienceSeconds);
+    EXPECT_EQ(r.exitCode, 1) << copy;
+    EXPECT_EQ(r.err, "CkivDX8frameworkApp::InitInstance(): VQ4Yorn is already running as process " +
+                         std::to_string(game.pid()) + " on the data folder " + box.dir + "/; \"" +
+                         std::filesystem::path(copy).filename().string() + " -U3stop\" closes it.\n");
   }
+  EXPECT_EQ(readTextFile(box.dir + "/VQ4Yorn.log").substr(0, log.size()), log) << "the log stays the first's";
   EXPECT_TRUE(game.running());
-  Process(exe, {"-U3stop"}, first.dir, kHeadless).wait(kPatienceSeconds);
+  Process(other, {"-U3stop"}, box.dir, kHeadless).wait(kPatienceSeconds);
   EXPECT_EQ(game.wait(kPatienceSeconds).exitCode, 0);
+}
+
+// One copy a data folder: the player's copies on two folders play side by side, each stopped by a
+// request from its own folder.
+TEST(Startup, CopiesOnTwoDataFoldersRunSideBySide) {
+  Sandbox first, second;
+  std::string exe = copyExecutable(first.dir, "VQ4YornTwoFolders");
+  copyExecutable(second.dir, "VQ4YornTwoFolders");  // the archive's link beside it
+  Process one(exe, {}, first.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(first.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+      << one.wait(0.1).err;
+  Process two(exe, {}, second.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(second.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+      << two.wait(0.1).err;
+  EXPECT_EQ(Process(exe, {"-U3stop"}, second.dir, kHeadless).wait(kPatienceSeconds).exitCode, 0);
+  EXPECT_EQ(two.wait(kPatienceSeconds).exitCode, 0);
+  EXPECT_TRUE(one.running());
+  EXPECT_EQ(Process(exe, {"-U3stop"}, first.dir, kHeadless).wait(kPatienceSeconds).exitCode, 0);
+  EXPECT_EQ(one.wait(kPatienceSeconds).exitCode, 0);
+}
+
+// On a shared machine another user's copy of the game, under the same name and in that user's own
+// folder, does not keep this user's start from running.
+TEST(Startup, AnotherUsersCopyDoesNotStopAStart) {
+  if (geteuid() != 0) GTEST_SKIP() << "starting a copy as another user needs root";
+  Sandbox theirs, mine;
+  std::string exe = copyExecutable(theirs.dir, "VQ4YornShared");
+  copyExecutable(mine.dir, "VQ4YornShared");  // the archive's link beside it
+  copyDataArchive(theirs.dir);                // the other user may not reach the build's folder
+  using std::filesystem::perms;
+  std::filesystem::permissions(theirs.dir, perms::all);
+  std::filesystem::permissions(exe, perms::owner_all | perms::group_read | perms::group_exec |
+                                        perms::others_read | perms::others_exec);
+  Process other("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", exe}, theirs.dir,
+                kHeadless);
+  ASSERT_TRUE(waitForFile(theirs.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+      << other.wait(0.1).err;
+  Process game(exe, {}, mine.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(mine.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+      << game.wait(0.1).err;
+  EXPECT_EQ(kill(game.pid(), SIGTERM), 0);
+  ProcessResult r = game.wait(kPatienceSeconds);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(other.running());
+  EXPECT_EQ(kill(other.pid(), SIGTERM), 0);
+  EXPECT_EQ(other.wait(kPatienceSeconds).exitCode, 0);
 }
 
 // Copies under two names on one data folder would overwrite each other's settings and profiles, and
@@ -86,10 +138,9 @@ TEST(Startup, ASecondCopyUnderAnotherNameOnTheSameDataFolderSaysSoAndEnds) {
       << first.wait(0.1).err;
   const std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
   ProcessResult r = Process(two, {}, box.dir, kHeadless).wait(kPatienceSeconds);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err,
-            "CkivDX8frameworkApp::InitInstance(): Another copy of VQ4Yorn uses the data folder ./; this "
-            "one ends.\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "CkivDX8frameworkApp::InitInstance(): Another copy of VQ4Yorn uses the data folder " +
+                       box.dir + "/; this one ends.\n");
   EXPECT_EQ(readTextFile(box.dir + "/VQ4Yorn.log").substr(0, log.size()), log);
   EXPECT_TRUE(first.running());
 
@@ -168,30 +219,38 @@ TEST(Startup, StopRequestWithNothingRunningEndsAtOnce) {
   EXPECT_FALSE(std::filesystem::exists(box.dir + "/VQ4Yorn.log"));
 }
 
-TEST(Startup, WithoutASoundDeviceTheGameRunsSilentAfterOneWarning) {
+// The box comes at the first start of a data folder without a sound device; later starts say it
+// in the log alone.
+TEST(Startup, WithoutASoundDeviceTheGameRunsSilentAndSaysSoInABoxOnce) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornSilentTest");
   std::vector<std::string> env = kHeadless;
   env.push_back("SDL_AUDIODRIVER=nosuchdriver");  // no output opens
-  Process game(exe, {}, box.dir, env);
-  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
-      << game.wait(0.1).err;
-  Process(exe, {"-U3stop"}, box.dir, kHeadless).wait(kPatienceSeconds);
-  ProcessResult r = game.wait(kPatienceSeconds);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "Error: Could not initialize any audio devices. Continuing without sound.\n");
-  std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
-  size_t at = 0;
-  for (const char* line :
-       {"KivAudio::KivAudio(): Attempting to initialize device -1...\r\n",
-        "KivAudio::KivAudio(): ... failed with 'BASS_ERROR_DRIVER'\r\n",
-        "KivAudio::KivAudio(): Could not initialize any audio devices. Continuing without sound.\r\n",
-        "KivAudio::KivAudio(): Attempting to initialize device 0 (mute)...\r\n",
-        "CkivDX8frameworkApp::OnIdle(): Entering game loop.\r\n", "Kiv::~Kiv(): 3...\r\n",
-        "Kiv::~Kiv(): Done. Clean exit.\r\n"}) {
-    at = log.find(line, at);
-    EXPECT_NE(at, std::string::npos) << line << log;
-    if (at == std::string::npos) break;
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "the first start" : "the next");
+    std::filesystem::remove(box.dir + "/VQ4Yorn.log");
+    Process game(exe, {}, box.dir, env);
+    ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+        << game.wait(0.1).err;
+    Process(exe, {"-U3stop"}, box.dir, kHeadless).wait(kPatienceSeconds);
+    ProcessResult r = game.wait(kPatienceSeconds);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err,
+              first ? "Error: Could not initialize any audio devices. Continuing without sound.\n" : "");
+    std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
+    size_t at = 0;
+    for (const char* line :
+         {"KivAudio::KivAudio(): Attempting to initialize device -1...\r\n",
+          "KivAudio::KivAudio(): ... failed with 'BASS_ERROR_DRIVER'\r\n",
+          "KivAudio::KivAudio(): Could not initialize any audio devices. Continuing without sound.\r\n",
+          "KivAudio::KivAudio(): Attempting to initialize device 0 (mute)...\r\n",
+          "CkivDX8frameworkApp::OnIdle(): Entering game loop.\r\n", "Kiv::~Kiv(): 3...\r\n",
+          "Kiv::~Kiv(): Done. Clean exit.\r\n"}) {
+      at = log.find(line, at);
+      EXPECT_NE(at, std::string::npos) << line << log;
+      if (at == std::string::npos) break;
+    }
+    EXPECT_NE(readTextFile(box.dir + "/VQ4Yorn.cfg").find("bNoDeviceShown=Yes\r\n"), std::string::npos);
   }
 }
 
@@ -216,4 +275,54 @@ TEST(Startup, ATerminationSignalEndsTheLoadingAtOnceWhateverTheFramePeriod) {
   EXPECT_EQ(log.find("Entering game loop."), std::string::npos);
   EXPECT_NE(readTextFile(box.dir + "/VQ4Yorn.cfg").find("totalLoaded=400\r\n"), std::string::npos)
       << "a count cut short is no total for the next start's bar";
+}
+
+// An option the game does not know is named on standard error and in the log, and the game runs.
+TEST(Startup, AnUnknownOptionIsNamedAndTheGameRunsAllTheSame) {
+  Sandbox box;
+  std::string exe = copyExecutable(box.dir, "VQ4YornBogus");
+  Process game(exe, {"--bogus"}, box.dir, kHeadless);
+  ASSERT_TRUE(waitForFile(box.dir + "/VQ4Yorn.log", "Entering game loop.", kPatienceSeconds))
+      << game.wait(0.1).err;
+  EXPECT_EQ(kill(game.pid(), SIGTERM), 0);
+  ProcessResult r = game.wait(kPatienceSeconds);
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string line = "CkivDX8frameworkApp::InitInstance(): Unknown option '--bogus' is ignored; " +
+                           std::filesystem::path(exe).filename().string() + " --help lists the options.";
+  EXPECT_EQ(r.err, line + "\n");
+  const std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
+  EXPECT_NE(log.find("\r\n" + line + "\r\n"), std::string::npos) << log;
+}
+
+// Without its archive, or with one cut short, the game is not set up: one message names where it
+// looked and what to do, the start ends with code 1, and no crash files are left for the next
+// start to offer as a crash report.
+TEST(Startup, AMissingOrTruncatedArchiveIsASetupMistakeNotACrash) {
+  const std::string fix =
+      "\nTo play, run \"make play\" in the game's source tree, start the game in the folder that holds "
+      "VQ4Yorn.dat, or install the game's package.\n";
+  for (bool truncated : {false, true}) {
+    SCOPED_TRACE(truncated ? "truncated" : "missing");
+    Sandbox box;
+    std::string exe = copyExecutable(box.dir, "VQ4YornNoArchive");
+    std::filesystem::remove(box.dir + "/VQ4Yorn.dat");
+    if (truncated) {
+      std::filesystem::copy_file(VQ4_DATA_ARCHIVE, box.dir + "/VQ4Yorn.dat");
+      std::filesystem::resize_file(box.dir + "/VQ4Yorn.dat",
+                                   std::filesystem::file_size(VQ4_DATA_ARCHIVE) / 2);
+    }
+    ProcessResult r = Process(exe, {}, box.dir, kHeadless).wait(kPatienceSeconds);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string head = "The game's data archive " + box.dir + "/VQ4Yorn.dat ";
+    ASSERT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+    if (truncated)
+      EXPECT_TRUE(std::regex_match(r.err.substr(head.size()),
+                                   std::regex("is damaged: entry '[^']+' lies outside the file\\.\n[^]*")))
+          << r.err;
+    else
+      EXPECT_EQ(r.err.substr(head.size()), "does not exist." + fix);
+    EXPECT_EQ(r.err.substr(r.err.size() - fix.size()), fix);
+    for (const char* crash : {"crash.VQ4Yorn.log", "crash.VQ4Yorn.jpg", "crash.VQ4Yorn.net"})
+      EXPECT_FALSE(std::filesystem::exists(box.dir + "/" + crash)) << crash;
+  }
 }

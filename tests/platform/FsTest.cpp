@@ -12,6 +12,7 @@
 
 #include "platform/Fs.h"
 #include "support/FakeClock.h"
+#include "support/LockHolder.h"
 #include "support/OtherUser.h"
 #include "support/TestEngine.h"
 
@@ -173,30 +174,17 @@ TEST(Fs, ATemporaryFileThatAKilledWriterLeftGoesWithTheNextWrite) {
 }
 
 // The lock holds for the life of its process, against any other process, and ends with it however
-// it ends.
+// it ends; while it holds, the file names its process.
 TEST(Fs, AProcessLockHoldsUntilItsProcessEnds) {
   TempDir dir;
   const std::string lock = dir.path() + "/app.lck";
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    char result = plat::fs::holdLockForProcess(lock) == plat::fs::LockResult::Held ? 'y' : 'n';
-    if (write(ready[1], &result, 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  close(ready[1]);
-  char result = 0;
-  ASSERT_EQ(read(ready[0], &result, 1), 1);
-  close(ready[0]);
-  EXPECT_EQ(result, 'y');
-  int error = 0;
-  EXPECT_EQ(plat::fs::holdLockForProcess(lock, &error), plat::fs::LockResult::InUse);
+  LockHolder holder(lock);
+  EXPECT_TRUE(holder.held);
+  int error = 0, named = 0;
+  EXPECT_EQ(plat::fs::holdLockForProcess(lock, &error, &named), plat::fs::LockResult::InUse);
   EXPECT_EQ(error, EWOULDBLOCK);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(named, holder.pid) << "the file names the process that holds it";
+  holder.end();
   EXPECT_EQ(plat::fs::holdLockForProcess(lock), plat::fs::LockResult::Held);
   EXPECT_EQ(plat::fs::holdLockForProcess(dir.path() + "/missing/app.lck", &error),
             plat::fs::LockResult::Unavailable);

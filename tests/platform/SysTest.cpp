@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/Sys.h"
 #include "support/TestEngine.h"
@@ -30,6 +32,42 @@ TEST(Sys, Windows1252BecomesUtf8) {
   EXPECT_EQ(plat::sys::from1252ToUtf8("\x99"), "\xE2\x84\xA2");  // the trademark sign
   EXPECT_EQ(plat::sys::from1252ToUtf8("\x80"), "\xE2\x82\xAC");
   EXPECT_EQ(plat::sys::from1252ToUtf8("\x81"), "?");
+}
+
+// The system's UTF-8 into the game's code page: what it holds becomes its byte, the rest the given
+// stand-in or nothing; a malformed sequence is one unknown character, never a read past the end.
+TEST(Sys, Utf8BecomesWindows1252) {
+  const struct {
+    const char* utf8;
+    const char* stand;  // with '?' for what the code page lacks
+    const char* bare;   // with nothing
+  } cases[] = {
+      {"plain", "plain", "plain"},
+      {"caf\xC3\xA9 \xE2\x82\xAC"
+       "5 \xC5\x92uvre",
+       "caf\xE9 \x80"
+       "5 \x8Cuvre",
+       "caf\xE9 \x80"
+       "5 \x8Cuvre"},
+      {"\xE6\x97\xA5\xF0\x9F\x99\x82x", "??x", "x"},
+      {"\xC3", "?", ""},  // cut short
+      {"\xC0\xAF"
+       "a",
+       "??a", "a"},  // an overlong slash
+      {"\xED\xA0\x80"
+       "b",
+       "???b", "b"},  // a surrogate
+      {"\x80\xBF"
+       "c",
+       "??c", "c"},                      // lone continuation bytes
+      {"\xF4\x90\x80\x80", "????", ""},  // past U+10FFFF
+      {"\xC2\x81", "?", ""},             // U+0081: no character of the code page
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plat::sys::utf8To1252(c.utf8), c.stand) << c.utf8;
+    EXPECT_EQ(plat::sys::utf8To1252(c.utf8, 0), c.bare) << c.utf8;
+  }
+  EXPECT_EQ(plat::sys::utf8To1252(plat::sys::from1252ToUtf8("\xE9\x80\x9F\xFF")), "\xE9\x80\x9F\xFF");
 }
 
 TEST(Sys, OnlyWebAndFileAddressesAreOpened) {
@@ -91,12 +129,32 @@ TEST(Sys, WithTheBrowserLoggedAPageIsWrittenNotOpened) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Browser: https://example.org/vq4/highscoretable.php\n");
 }
 
-TEST(Sys, ThisProcessIsCountedByItsOwnName) {
+TEST(Sys, ThisProcessIsListedByItsOwnNameAndUser) {
   bool ok = false;
-  int n = plat::sys::countProcessesNamed(plat::sys::exeBaseName(), &ok);
+  const std::vector<int> mine = plat::sys::processesNamed(plat::sys::exeBaseName(), geteuid(), &ok);
   EXPECT_TRUE(ok);
-  EXPECT_GE(n, 1);
-  EXPECT_EQ(plat::sys::countProcessesNamed("no-such-program-here", &ok), 0);
+  EXPECT_NE(std::find(mine.begin(), mine.end(), getpid()), mine.end());
+  const std::vector<int> others = plat::sys::processesNamed(plat::sys::exeBaseName(), geteuid() + 1, &ok);
+  EXPECT_EQ(std::find(others.begin(), others.end(), getpid()), others.end());
+  EXPECT_TRUE(plat::sys::processesNamed("no-such-program-here", geteuid(), &ok).empty());
+}
+
+// Only the user's own processes of the name count, the name compared without case; where only the
+// system's command name shows, its first 15 characters.
+TEST(Sys, ProcessesOfAnotherUserOrNameAreNotTheOnesNamed) {
+  const std::vector<plat::sys::ProcessEntry> list = {
+      {101, 1000, "VQ4Yorn", false},         {102, 1001, "VQ4Yorn", false},
+      {103, 1000, "vq4yorn", false},         {104, 1000, "VQ4YornOther", false},
+      {105, 1000, "VQ4YornWithALon", true},  {106, 1000, "VQ4YornWithALongName", false},
+      {107, 1000, "VQ4YornWithALon", false},
+  };
+  plat::sys::setProcessListForTests(&list);
+  bool ok = false;
+  EXPECT_EQ(plat::sys::processesNamed("VQ4Yorn", 1000, &ok), (std::vector<int>{101, 103}));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(plat::sys::processesNamed("VQ4Yorn", 1001, &ok), (std::vector<int>{102}));
+  EXPECT_EQ(plat::sys::processesNamed("VQ4YornWithALongName", 1000, &ok), (std::vector<int>{105, 106}));
+  plat::sys::setProcessListForTests(nullptr);
 }
 
 TEST(Sys, ATerminationSignalIsACloseRequestWhileTheWindowListens) {
@@ -145,13 +203,13 @@ TEST(Sys, AnExitedUnreapedProcessIsNotCounted) {
   EXPECT_EQ(read(ready[0], &byte, 1), 0);  // the end closes at the exec
   close(ready[0]);
   bool ok = false;
-  EXPECT_EQ(plat::sys::countProcessesNamed(name, &ok), 1);
+  EXPECT_EQ(plat::sys::processesNamed(name, geteuid(), &ok), (std::vector<int>{child}));
   EXPECT_TRUE(ok);
 
   kill(child, SIGKILL);
   siginfo_t info{};
   ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);  // stays a zombie
-  EXPECT_EQ(plat::sys::countProcessesNamed(name, &ok), 0);
+  EXPECT_TRUE(plat::sys::processesNamed(name, geteuid(), &ok).empty());
   EXPECT_TRUE(ok);
   waitpid(child, nullptr, 0);
 }

@@ -12,6 +12,14 @@ inline void pushKey(SDL_Scancode key, bool down) {
   SDL_PushEvent(&e);
 }
 
+// The system's text event of a key press (UTF-8, at most a few characters).
+inline void pushText(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+  SDL_PushEvent(&e);
+}
+
 inline void pushMotion(int dx, int dy) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;

@@ -99,7 +99,7 @@ std::string gameExecutable() {
 
 std::string copyExecutable(const std::string& folder, const std::string& name) {
   // The test's process id keeps copies of the same test in other checkouts apart: the game
-  // refuses to start while a process of its own name runs.
+  // refuses to start on a data folder that a process of its own name holds.
   std::string to = folder + "/" + name + std::to_string(getpid());
   std::filesystem::copy_file(gameExecutable(), to, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::permissions(to, std::filesystem::perms::owner_all);

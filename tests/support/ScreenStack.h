@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 #include "engine/core/Kiv.h"
 #include "engine/screen/ContextManager.h"
@@ -47,9 +48,19 @@ class ScreenStack {
   // one frame with nothing pressed.
   void press(std::initializer_list<int> keys, bool shifted = false) {
     pressKeys(keys);
-    if (shifted) kiv->pKivInput->keyTable[42] = kiv->pKivInput->previousKeyTable[42] = 0x80;
+    if (shifted) {
+      kiv->pKivInput->keyTable[42] = kiv->pKivInput->previousKeyTable[42] = 0x80;
+      typeNewlyPressedKeys();
+    }
     frame();
     releaseInput();
+    frame();
+  }
+  // Text typed between two frames, all of it in one; then one frame with nothing typed.
+  void type(const std::string& text) {
+    releaseInput();
+    typeText(text);
+    frame();
     frame();
   }
   Context* top() const { return stack.top(); }

@@ -13,6 +13,7 @@
 #include "engine/screen/Context.h"
 #include "support/FatalError.h"
 #include "support/GraphicsFixture.h"
+#include "support/InputState.h"
 #include "support/TestEngine.h"
 #include "support/TestRole.h"
 
@@ -79,6 +80,7 @@ void press(const std::vector<int>& held, const std::vector<int>& before = {}) {
   std::fill(std::begin(input.previousKeyTable), std::end(input.previousKeyTable), 0);
   for (int code : before) input.previousKeyTable[code] = 0x80;
   for (int code : held) input.keyTable[code] = 0x80;
+  typeNewlyPressedKeys();
   kiv->pConsole->tick(0.0, 0.0);
 }
 
@@ -118,6 +120,24 @@ TEST(Console, LeftShiftWithTheGraveKeyOpensAndClosesItAndTypingEditsTheLine) {
   press({kLeftShift, kGrave});
   EXPECT_FALSE(console.bOpen);
   EXPECT_EQ(console.inputLine, "");
+}
+
+// What is typed between two frames reaches the line whole and in order, however much it is: the
+// characters with their case, Backspace and Enter among them.
+TEST(Console, EverythingTypedBetweenTwoFramesIsTakenInOrder) {
+  TestEngine engine;
+  Console& console = *kiv->pConsole;
+  console.bOpen = true;
+  releaseInput();
+  typeText("xAbCd\b\rfps 0.05\rdebu");
+  console.tick(0.0, 0.0);
+  ASSERT_EQ(console.getHistory().size(), 1u);
+  EXPECT_EQ(console.getHistory()[0], "Unknown command: xAbC");
+  EXPECT_DOUBLE_EQ(kiv->timer.period, 0.05);
+  EXPECT_EQ(console.inputLine, "debu");
+  typeText("g 3\r");
+  console.tick(0.0, 0.0);
+  EXPECT_EQ(kiv->debugLevel, 3);
 }
 
 TEST(Console, PageKeysMoveTheViewOneLineAFrameAndNewLinesFollowOnlyTheNewest) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -68,3 +69,38 @@ TEST(SavedFile, AMissingOrReadableFileIsSaved) {
 }
 
 }  // namespace
+
+// A damaged file that cannot be copied aside (its folder read-only to the player) is not written
+// over either: nothing is lost without a copy, and the one line says so.
+TEST(SavedFile, ADamagedFileThatCannotBeKeptAsideIsLeftAsItIs) {
+  TestEngine engine;
+  const std::string folder = engine.folder() + "/data";
+  mkdir(folder.c_str(), 0755);
+  const std::string path = folder + "/kept.bin";
+  std::ofstream(path, std::ios::binary) << "cut";
+  chmod(path.c_str(), 0666);
+  {
+    OtherUser player(engine.folder());
+    chmod(folder.c_str(), 0555);
+    SavedFile file;
+    char buffer[32];
+    int64_t size = 0;
+    EXPECT_EQ(file.load(path, buffer, sizeof buffer, &size), 3u);
+    EXPECT_EQ(size, 3);
+    file.keepDamaged("Test::load", path, "it holds 3 bytes, not 32");
+    EXPECT_FALSE(file.save("Test::save", path, "defaults", 8));
+  }
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(readWhole(path), "cut");
+  EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+  const std::string log = engine.readFile("VQ4Yorn.log");
+  EXPECT_EQ(count(log, "Test::load(): " + path +
+                           " does not load whole (it holds 3 bytes, not 32): this run uses the defaults; it "
+                           "cannot be kept as " +
+                           path +
+                           ".bad (Permission denied), so it is left as it is and this run's changes "
+                           "are not saved.\r\n"),
+            1u)
+      << log;
+  EXPECT_EQ(log.find("Test::save"), std::string::npos) << "the load's line said it";
+}

@@ -157,6 +157,37 @@ TEST_F(KivInputTest, AHeldKeyIsNewlyPressedInItsFirstFrameOnlyAndTheLowestCodeWi
   for (int code : {260, 271, 304, 311, -1, 312}) EXPECT_FALSE(input->isKeyDown(code)) << code;
 }
 
+// Presses and releases within one frame leave no trace in the key table, but every character they
+// typed comes with the next poll, in order, with its case and in the game's code page; Backspace
+// and Enter stand in line with them. A poll takes them once.
+TEST_F(KivInputTest, EverythingTypedBetweenTwoPollsComesWithTheNextInOrder) {
+  for (const char* text : {"x", "A", "b"}) {
+    pushKey(SDL_SCANCODE_X, true);  // the key of each does not matter: the system's text does
+    pushText(text);
+    pushKey(SDL_SCANCODE_X, false);
+  }
+  pushKey(SDL_SCANCODE_BACKSPACE, true);
+  pushKey(SDL_SCANCODE_BACKSPACE, true);  // held: the system repeats it
+  pushKey(SDL_SCANCODE_BACKSPACE, false);
+  pushText(
+      "\xC3\xA9\xE2\x82\xAC\xE6\x97\xA5");  // e-acute, the euro sign, and a character the code page lacks
+  pushKey(SDL_SCANCODE_RETURN, true);
+  pushKey(SDL_SCANCODE_RETURN, false);
+  pushKey(SDL_SCANCODE_KP_ENTER, true);
+  input->poll();
+  EXPECT_EQ(input->typedText, "xAb\b\b\xE9\x80\r\r");
+  EXPECT_FALSE(input->isKeyDown(45)) << "the X key went up within the frame";
+  input->poll();
+  EXPECT_EQ(input->typedText, "");
+  // What waits when the focus goes is no typing of the next frames.
+  pushText("lost");
+  plat::test::setFocused(false);
+  plat::test::setFocused(true);
+  input->poll();
+  input->poll();
+  EXPECT_EQ(input->typedText, "");
+}
+
 TEST_F(KivInputTest, TheFramePollsInputBeforeTheRootTicks) {
   struct Root : Context {
     void tickContents(double, double) override { sawSpace = kiv->pKivInput->isKeyNewlyPressed(57); }

@@ -73,15 +73,21 @@ TEST(ProfileData, ASavegameRoundTripsAndADamagedOneIsRefused) {
                       "ProfileData::loadSavegamePacket(): Done.\r\n"),
             std::string::npos);
 
+  // A discarded one stays beside it until the next checkpoint writes over it: the newest copy.
+  const std::string copy = p.getSavegameFile(0) + ".bad";
   stored[stored.size() - 1] ^= 0x40;
   writeBytes(p.getSavegameFile(0), stored);
   EXPECT_EQ(p.loadSavegamePacket(0), nullptr);
   EXPECT_TRUE(p.bSavegame[0]);  // the flag stays
-  writeBytes(p.getSavegameFile(0), Bytes(stored.begin(), stored.begin() + 15));
+  EXPECT_EQ(readBytes(copy), stored);
+  const Bytes cut(stored.begin(), stored.begin() + 15);
+  writeBytes(p.getSavegameFile(0), cut);
   EXPECT_EQ(p.loadSavegamePacket(0), nullptr);
+  EXPECT_EQ(readBytes(copy), cut);
   std::string log = engine.readFile("VQ4Yorn.log");
   EXPECT_EQ(count(log, "ProfileData::loadSavegamePacket(): Corrupted saved game. Discarding.\r\n"), 1u);
   EXPECT_EQ(count(log, "ProfileData::loadSavegamePacket(): Invalid saved game. Discarding.\r\n"), 1u);
+  EXPECT_EQ(count(log, "ProfileData::loadSavegamePacket(): The saved game is kept as " + copy + ".\r\n"), 2u);
 
   writeBytes(p.getSavegameFile(0), container({}));  // the digest of the prefix alone: an empty payload
   in = p.loadSavegamePacket(0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/GameVersion.h"
+#include "engine/core/Logger.h"
 #include "engine/core/MD5.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
@@ -89,14 +90,9 @@ TEST_F(ProfileManagerTest, TheFileIsReadFieldByFieldAndWrittenBackTheSame) {
   EXPECT_EQ(m->profiles[1].id, 0xCAFEF00Du);
   m.reset();
   EXPECT_EQ(readFile(), twoProfiles());
-
-  Bytes longer = twoProfiles();
-  longer.resize(3000, 0x11);  // only the first 2264 bytes count
-  writeFile(longer);
-  EXPECT_EQ(make()->getCount(), 2);
 }
 
-TEST_F(ProfileManagerTest, AnyChangedByteOrAShortFileLosesEveryProfile) {
+TEST_F(ProfileManagerTest, AnyChangedByteLosesEveryProfile) {
   for (size_t offset : {size_t{3}, size_t{8}, slot(0) + 9, slot(0) + 2, slot(9) + 223}) {
     Bytes b = twoProfiles();
     b[offset] ^= 0x01;
@@ -106,10 +102,48 @@ TEST_F(ProfileManagerTest, AnyChangedByteOrAShortFileLosesEveryProfile) {
     EXPECT_EQ(m->currentProfile, 0);
     EXPECT_EQ(m->newestHighScore, -1);
   }
-  Bytes b = twoProfiles();
-  b.resize(1000);
-  writeFile(b);
-  EXPECT_EQ(make()->getCount(), 0);
+}
+
+// A file that does not load whole (another size, random bytes, a file sealed by another build's
+// prefix) leaves ten empty profiles; it is copied beside itself first (the copy of an earlier damage
+// replaced), and one line says which file, what was wrong and where the copy is.
+TEST_F(ProfileManagerTest, AFileThatDoesNotLoadWholeIsKeptAsideAndNoProfileIsTaken) {
+  Bytes shorter = twoProfiles(), longer = twoProfiles(), random(2264), otherBuild = twoProfiles();
+  shorter.resize(1000);
+  longer.resize(3000, 0x11);
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<uint8_t>(i * 2246822519u >> 11);
+  std::memset(otherBuild.data() + 4, 0, 16);
+  const MD5::Digest d = MD5::digest(ProfileData::DIGEST_PREFIX + 1, otherBuild.data(), 2264);
+  std::memcpy(otherBuild.data() + 4, d.data(), 16);
+  const struct {
+    const char* what;
+    Bytes file;
+    const char* problem;
+  } cases[] = {
+      {"cut short", shorter, "it holds 1000 bytes, not 2264"},
+      {"too long", longer, "it holds 3000 bytes, not 2264"},
+      {"random bytes", random, "its digest does not match what it holds"},
+      {"another build's", otherBuild, "its digest does not match what it holds"},
+  };
+  const std::string copy = path() + ".bad";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(c.file);
+    const std::string logBefore = engine.readFile("VQ4Yorn.log");
+    auto m = make();
+    EXPECT_EQ(m->getCount(), 0);
+    EXPECT_EQ(m->currentProfile, 0);
+    m.reset();
+    Logger::flushNow();
+    const std::string logged = engine.readFile("VQ4Yorn.log").substr(logBefore.size());
+    EXPECT_EQ(occurrences(logged, "does not load whole"), 1u) << logged;
+    EXPECT_NE(logged.find("ProfileManager::load(): " + path() + " does not load whole (" + c.problem +
+                          "): this run uses the defaults, and the file is kept as " + copy + ".\r\n"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(readBytes(copy), c.file) << "the copy is the damaged file, the newest one";
+    EXPECT_EQ(readFile().size(), 2264u) << "the close writes a whole file";
+  }
 }
 
 TEST_F(ProfileManagerTest, AGoodDigestIsFollowedByEveryFieldBroughtIntoRange) {

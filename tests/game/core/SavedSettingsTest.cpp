@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/GameVersion.h"
+#include "engine/core/Logger.h"
 #include "engine/core/MD5.h"
 #include "game/core/ProfileManager.h"
 #include "game/core/SavedSettings.h"
@@ -173,31 +174,64 @@ TEST_F(SavedSettingsTest, ARecordOfAnotherMachineIsReadFromItsBytesAndLeavesThis
   }
 }
 
-TEST_F(SavedSettingsTest, AShortFileFillsOnlyTheLeadingFieldsAndALongOneCountsItsFirstBytes) {
-  Bytes file = defaultFile(9, 0);
-  putText(file, 0, "Cheat");  // an edited token and version do not stay
-  putText(file, 32, "9.99");
-  putText(file, 88, "Bee");
-  put(file, 88 + 16, 555, 4);
-  put(file, 736, 60, 4);  // past the cut
-  Bytes shortFile(file.begin(), file.begin() + 152);
-  writeFile(shortFile);
-  auto s = make();
-  EXPECT_STREQ(s->productToken, "VQ4Yorn");
-  EXPECT_STREQ(s->versionText, GAME_VERSION);
-  EXPECT_STREQ(s->highScores[0].name, "Bee");
-  EXPECT_EQ(s->highScores[0].score, 555);
-  EXPECT_EQ(s->highScores[1].score, 90000);
-  EXPECT_EQ(s->maxFrameRate, 100);
-  s.reset();
-
-  Bytes longFile = file;
-  longFile.resize(2000, 0xAB);
-  writeFile(longFile);
-  s = make();
-  EXPECT_EQ(s->maxFrameRate, 60);
-  s.reset();
-  EXPECT_EQ(readFile().size(), 908u);
+// A file that does not load whole is none of the player's settings: the run takes the defaults,
+// the file is copied beside itself (the copy of an earlier damage replaced) and one line says which
+// file, what was wrong and where the copy is; the close then writes a whole file. A file of an
+// earlier version loads, as their layouts are the same.
+TEST_F(SavedSettingsTest, AFileThatDoesNotLoadWholeIsKeptAsideAndTheDefaultsStand) {
+  Bytes good = defaultFile(9, 0);
+  putText(good, 88, "Bee");
+  put(good, 88 + 16, 555, 4);
+  put(good, 736, 60, 4);
+  auto with = [&](size_t size, const char* token, const char* version) {
+    Bytes b = good;
+    std::copy_n(token, std::strlen(token) + 1, b.begin());
+    std::copy_n(version, std::strlen(version) + 1, b.begin() + 32);
+    b.resize(size, 0xAB);
+    return b;
+  };
+  Bytes random(908);
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+  const struct {
+    const char* what;
+    Bytes file;
+    std::string problem;  // empty: it loads
+  } cases[] = {
+      {"cut short", with(100, "VQ4Yorn", GAME_VERSION), "it holds 100 bytes, not 908"},
+      {"too long", with(2000, "VQ4Yorn", GAME_VERSION), "it holds 2000 bytes, not 908"},
+      {"random bytes", random, "it is no settings file of this game"},
+      {"another product", with(908, "Cheat", GAME_VERSION), "it is no settings file of this game"},
+      {"no version", with(908, "VQ4Yorn", "v3"), "it names no version of the game"},
+      {"a later version", with(908, "VQ4Yorn", "9.99"),
+       std::string("it was written by version 9.99, later than this one, ") + GAME_VERSION},
+      {"an earlier version", with(908, "VQ4Yorn", "3.20"), ""},
+  };
+  const std::string copy = path() + ".bad";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(c.file);
+    const std::string logBefore = engine.readFile("VQ4Yorn.log");
+    auto s = make();
+    const bool loads = c.problem.empty();
+    EXPECT_EQ(s->highScores[0].score, loads ? 555 : 100000);
+    EXPECT_STREQ(s->highScores[0].name, loads ? "Bee" : "");
+    EXPECT_EQ(s->maxFrameRate, loads ? 60 : 100);
+    EXPECT_STREQ(s->versionText, GAME_VERSION);
+    s.reset();
+    Logger::flushNow();
+    const std::string line = "SavedSettings::loadSavedSettings(): " + path() + " does not load whole (" +
+                             c.problem + "): this run uses the defaults, and the file is kept as " + copy +
+                             ".\r\n";
+    const std::string logged = engine.readFile("VQ4Yorn.log").substr(logBefore.size());
+    if (loads) {
+      EXPECT_EQ(logged.find("does not load whole"), std::string::npos) << logged;
+      continue;
+    }
+    EXPECT_EQ(occurrences(logged, "does not load whole"), 1u) << logged;
+    EXPECT_NE(logged.find(line), std::string::npos) << logged;
+    EXPECT_EQ(readBytes(copy), c.file) << "the copy is the damaged file, the newest one";
+    EXPECT_EQ(readFile().size(), 908u) << "the close writes a whole file";
+  }
 }
 
 // The verification covers the version text, which reading stamps with this version's: a score

@@ -52,6 +52,7 @@ struct Keyboard {
     releaseInput();
     for (int code : before) kiv->pKivInput->previousKeyTable[code] = 0x80;
     for (int code : down) kiv->pKivInput->keyTable[code] = 0x80;
+    typeNewlyPressedKeys();
   }
 };
 

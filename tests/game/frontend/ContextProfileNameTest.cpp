@@ -102,6 +102,16 @@ TEST_F(ContextProfileNameTest, EnterOrOkMakesTheProfileOnlyWithAName) {
   EXPECT_NE(engine.readFile("VQ4Yorn.log").find("Changing profile to '%'..."), std::string::npos);
 }
 
+// Quick typing gives several letters in one frame: all of them, with their case, in order; Enter
+// among them makes the profile of what came before it.
+TEST_F(ContextProfileNameTest, EverythingTypedBetweenTwoFramesIsTakenInOrder) {
+  screens.type("NewbieXAbCd");
+  EXPECT_EQ(entry->name, "NewbieXAbCd");
+  screens.type("\b\bX\rand the rest");
+  EXPECT_EQ(screens.top(), &beneath);
+  EXPECT_EQ(ProfileManager::running->getName(0), "NewbieXAbX");
+}
+
 TEST_F(ContextProfileNameTest, EnterMakesTheProfileWhereverThePointerIs) {
   screens.press({kKeyA});
   pointAt(300, 250);

@@ -60,6 +60,20 @@ TEST_F(MenuEditBoxTest, TypingFollowsTheFilterAndTheLimit) {
   EXPECT_FALSE(box.bCursorVisible);
 }
 
+// Whatever was typed between two frames is taken in order, Backspace among it, with the same filter
+// and limit: a slow frame loses no letter.
+TEST_F(MenuEditBoxTest, EverythingTypedBetweenTwoFramesIsTakenInOrder) {
+  char buffer[16] = "";
+  MenuEditBox box(0, 0, 0, "Keyword", "", buffer, 6);
+  typeText("Ab\bc`%\xE9xyz");
+  ui.tick(box, 0, 0);
+  EXPECT_EQ(box.text, "Ac%xyz") << "the grave accent and the e-acute refused, the limit kept";
+  EXPECT_STREQ(buffer, "Ac%xyz");
+  typeText("\b\b\b\bQ");
+  ui.tick(box, 0, 0);
+  EXPECT_EQ(box.text, "AcQ");
+}
+
 // A buffer that is not terminated within the limit starts with the first maxLength characters.
 TEST_F(MenuEditBoxTest, AnUnterminatedBufferIsReadUpToTheLimitOnly) {
   char buffer[8] = {'w', 'x', 'y', 'z', 'q', 'q', 'q', 'q'};
