@@ -143,10 +143,35 @@ void Global::init() {
   pContextManager->push(new ContextAutoConfigure());
 }
 
+namespace {
+
+// The first file of the resource list that the archive lacks, or null.
+const char* firstFileMissing(FileManager& files) {
+  auto lacks = [&files](const char* file) { return !files.fileExists(file); };
+  if (lacks(kProgressBarTexture.file)) return kProgressBarTexture.file;
+  for (int i = 0; i < kMusicResourceCount; ++i)
+    if (lacks(kMusicResources[i].file)) return kMusicResources[i].file;
+  for (int i = 0; i < kJingleResourceCount; ++i)
+    if (lacks(kJingleResources[i].file)) return kJingleResources[i].file;
+  for (int i = 0; i < kTextureResourceCount; ++i)
+    if (lacks(kTextureResources[i].file)) return kTextureResources[i].file;
+  for (int i = 0; i < kSoundResourceCount; ++i)
+    if (lacks(kSoundResources[i].file)) return kSoundResources[i].file;
+  return nullptr;
+}
+
+}  // namespace
+
 void Global::openArchive() {
   const std::string archive = plat::places::sharedFile("VQ4Yorn.dat");
   std::string problem;
-  if (kiv->pFileManager->useWadIfWhole(archive, &problem)) return;
+  // A whole archive of another build may lack what this one loads: told here, before the loading
+  // would stop at it as at a fault of the game's.
+  if (kiv->pFileManager->useWadIfWhole(archive, &problem)) {
+    const char* missing = firstFileMissing(*kiv->pFileManager);
+    if (missing == nullptr) return;
+    problem = std::string("lacks \"") + missing + "\", which this version of the game loads.";
+  }
   std::error_code ec;
   const std::string path = std::filesystem::absolute(archive, ec).lexically_normal().string();
   ErrorManager::setupError(

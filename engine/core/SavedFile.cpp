@@ -38,10 +38,11 @@ bool SavedFile::copyAside(const std::string& path, int* error) {
   return *error == 0;
 }
 
-void SavedFile::keepDamaged(const std::string& function, const std::string& path, const std::string& what) {
+void SavedFile::keepDamaged(const std::string& function, const std::string& path, const std::string& what,
+                            const std::string& taken) {
   int error = 0;
   keepFailed_ = !copyAside(path, &error);
-  const std::string head = path + " does not load whole (" + what + "): this run uses the defaults";
+  const std::string head = path + " does not load whole (" + what + "): this run uses " + taken;
   const std::string copy = damagedCopyName(path);
   Logger::logWhenOpen(function, keepFailed_
                                     ? head + "; it cannot be kept as " + copy + " (" + std::strerror(error) +

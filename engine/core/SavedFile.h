@@ -16,11 +16,13 @@ class SavedFile {
   // Up to `capacity` bytes of the file into the buffer: 0 when it is missing or cannot be read.
   // `fileSize` takes the whole file's size, -1 when there is no file to read.
   uint32_t load(const std::string& path, void* buffer, uint32_t capacity, int64_t* fileSize = nullptr);
-  // The file that load read does not load whole (`what` says why), so the run takes the defaults:
-  // it is copied to "<path>.bad" (over an older copy), and one line (held until the log opens)
-  // names it, what was wrong and the copy. Where no copy can be made, the save leaves the file
-  // as it is and the line says that instead, so nothing the player saved is lost without a copy.
-  void keepDamaged(const std::string& function, const std::string& path, const std::string& what);
+  // The file that load read does not load whole (`what` says why), so the run takes `taken` (the
+  // defaults, or what it held of the record): it is copied to "<path>.bad" (over an older copy),
+  // and one line (held until the log opens) names it, what was wrong, what the run took and the
+  // copy. Where no copy can be made, the save leaves the file as it is and the line says that
+  // instead, so nothing the player saved is lost without a copy.
+  void keepDamaged(const std::string& function, const std::string& path, const std::string& what,
+                   const std::string& taken = "the defaults");
   // As saveFile, unless the file could not be read or kept; `function` names the caller in the line.
   bool save(const std::string& function, const std::string& path, const void* data, size_t size);
 

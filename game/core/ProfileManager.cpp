@@ -87,14 +87,18 @@ void ProfileManager::load() {
   int64_t size = 0;
   const uint32_t n = file.load(fileName(), data, sizeof data, &size);
   if (size < 0) return;  // none: ten empty profiles
+  // Its first 2264 bytes are the profiles, when their digest says so; a shorter file has none (what
+  // it lacks would come from the profiles in memory); another size is kept aside.
+  const bool loaded = n == SIZE && loadFromBytes(data, n);
+  if (!loaded) emptyAll();
   std::string damage;
   if (size != static_cast<int64_t>(SIZE))
     damage = Kiv::format("it holds %lld bytes, not %d", static_cast<long long>(size), static_cast<int>(SIZE));
-  else if (!loadFromBytes(data, n))
+  else if (!loaded)
     damage = "its digest does not match what it holds";
   if (damage.empty()) return;
-  emptyAll();
-  file.keepDamaged("ProfileManager::load", fileName(), damage);
+  file.keepDamaged("ProfileManager::load", fileName(), damage,
+                   loaded ? Kiv::format("its first %d bytes", static_cast<int>(SIZE)) : "the defaults");
 }
 
 void ProfileManager::save() {

@@ -259,16 +259,23 @@ void SavedSettings::loadSavedSettings() {
   int64_t size = 0;
   const uint32_t n = file.load(fileName(), data, sizeof data, &size);
   if (size < 0) return;  // none: the defaults stand
-  const std::string damage = damageOf(data, size);
-  if (damage.empty())
-    loadFromBytes(data, n);
-  else
-    file.keepDamaged("SavedSettings::loadSavedSettings", fileName(), damage);
+  const char* function = "SavedSettings::loadSavedSettings";
+  const std::string foreign = damageOf(data, n);
+  if (!foreign.empty()) {
+    file.keepDamaged(function, fileName(), foreign);
+    return;
+  }
+  // Another size fills what it holds of the record, the rest keeping the defaults; it is kept too.
+  loadFromBytes(data, n);
+  if (size == static_cast<int64_t>(SIZE)) return;
+  file.keepDamaged(function, fileName(),
+                   Kiv::format("it holds %lld bytes, not %d", static_cast<long long>(size), static_cast<int>(SIZE)),
+                   Kiv::format("its first %u bytes", n) + (n < SIZE ? " and the defaults for the rest" : ""));
 }
 
-std::string SavedSettings::damageOf(const uint8_t* data, int64_t size) {
-  if (size != static_cast<int64_t>(SIZE))
-    return Kiv::format("it holds %lld bytes, not %d", static_cast<long long>(size), static_cast<int>(SIZE));
+std::string SavedSettings::damageOf(const uint8_t* data, uint32_t read) {
+  if (read < VERSION_OFFSET + sizeof versionText)
+    return Kiv::format("it holds %u bytes, not %d", read, static_cast<int>(SIZE));
   if (std::memcmp(data, PRODUCT_TOKEN, std::strlen(PRODUCT_TOKEN) + 1) != 0)
     return "it is no settings file of this game";
   const char* version = reinterpret_cast<const char*>(data + VERSION_OFFSET);

@@ -48,8 +48,9 @@ class SavedSettings {
   SavedSettings& operator=(const SavedSettings&) = delete;
 
   void initSavedSettings();
-  // A missing file keeps the defaults; one that does not load whole (damageOf) keeps them too, and
-  // is copied aside before the save can replace it.
+  // A missing file keeps the defaults; one of another kind (damageOf) keeps them too, and one of
+  // another size fills what it holds of the record; either is copied aside before the save can
+  // replace it.
   void loadSavedSettings();
   void saveSavedSettings();
   void addPlayTimeAndSave();
@@ -62,10 +63,11 @@ class SavedSettings {
   // game sends.
   void loadFromBytes(const uint8_t* data, size_t size);
   static std::string fileName();
-  // What keeps a file of `size` bytes (its first 908 in `data`) from loading whole: another size,
-  // another product, a version text that names none, or a later version than this one, whose
-  // layout this one cannot know. Empty when it loads whole; older versions' files do.
-  static std::string damageOf(const uint8_t* data, int64_t size);
+  // What makes the `read` bytes of a file (its first 908 at most) none of this game's settings: too
+  // few to hold the product and the version, another product, a version text that names none, or
+  // a later version than this one, whose layout this one cannot know. Empty when they are; older
+  // versions' files are.
+  static std::string damageOf(const uint8_t* data, uint32_t read);
 
   // The layout, both ways.
   void transfer(ByteRecord& record);

@@ -255,16 +255,19 @@ std::string literally(const std::string& text) {
 
 }  // namespace
 
-// A start without its archive, or with a damaged one, is a mistake of the setup: it says where it
-// looked and what to do, ends with code 1 and leaves no crash files for the next start to offer.
+// A start without its archive, with a damaged one or with a whole one of another build that lacks
+// what this one loads, is a mistake of the setup: it says where it looked and what to do, ends with
+// code 1 and leaves no crash files for the next start to offer.
 TEST(Global, AMissingOrDamagedArchiveEndsTheStartWithAPlainWordAndNoCrashFiles) {
   const struct {
     const char* what;
     std::vector<uint8_t> archive;  // empty: none
-    const char* problem;
+    std::string problem;
   } cases[] = {
       {"no archive", {}, "does not exist."},
       {"cut short", {5, 0, 0, 0, 'x'}, "is damaged: a directory of 5 entries does not fit into 5 bytes."},
+      {"another build's, empty", {0, 0, 0, 0},
+       std::string("lacks \"") + kProgressBarTexture.file + "\", which this version of the game loads."},
   };
   for (const auto& c : cases) {
     TempDir dir;

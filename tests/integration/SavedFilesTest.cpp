@@ -147,8 +147,9 @@ TEST(SavedFiles, AFirstRunWritesTheDefaultsAndTheNextRunReadsThemBack) {
 }
 
 // A settings or profile file that does not load whole (cut short, random bytes, another version)
-// starts the game with the defaults, stays beside the new one as "<name>.bad" (the copy of the last
-// damage replaced) and is named once in the log, with what was wrong; the close writes whole files.
+// starts the game with the defaults (but for what a short settings file holds of its record), stays
+// beside the new one as "<name>.bad" (the copy of the last damage replaced) and is named once in the
+// log, with what was wrong; the close writes whole files.
 TEST(SavedFiles, DamagedSettingsAndProfilesAreKeptAsideAndTheGameStartsFromTheDefaults) {
   Sandbox box;
   std::string exe = copyExecutable(box.dir, "VQ4YornDamaged");
@@ -165,10 +166,11 @@ TEST(SavedFiles, DamagedSettingsAndProfilesAreKeptAsideAndTheGameStartsFromTheDe
     const char* what;
     Bytes hst, pro;
     std::string hstProblem, proProblem;
+    std::string hstTaken = "the defaults";
   } cases[] = {
       {"cut short", Bytes(settings.begin(), settings.begin() + 100),
        Bytes(profiles.begin(), profiles.begin() + 100), "it holds 100 bytes, not 908",
-       "it holds 100 bytes, not 2264"},
+       "it holds 100 bytes, not 2264", "its first 100 bytes and the defaults for the rest"},
       {"random bytes", Bytes(random.begin(), random.begin() + 908), random,
        "it is no settings file of this game", "its digest does not match what it holds"},
       {"another version", laterSettings, laterProfiles,
@@ -182,11 +184,11 @@ TEST(SavedFiles, DamagedSettingsAndProfilesAreKeptAsideAndTheGameStartsFromTheDe
     writeBytes(pro, c.pro);
     EXPECT_EQ(runOnce(box, exe), "");
     const std::string log = readTextFile(box.dir + "/VQ4Yorn.log");
-    for (const auto& [function, path, problem] :
-         {std::tuple{"SavedSettings::loadSavedSettings", hst, c.hstProblem},
-          std::tuple{"ProfileManager::load", pro, c.proProblem}}) {
+    for (const auto& [function, path, problem, taken] :
+         {std::tuple{"SavedSettings::loadSavedSettings", hst, c.hstProblem, c.hstTaken},
+          std::tuple{"ProfileManager::load", pro, c.proProblem, std::string("the defaults")}}) {
       const std::string line = std::string(function) + "(): " + path + " does not load whole (" + problem +
-                               "): this run uses the defaults, and the file is kept as " + path + ".bad.\r\n";
+                               "): this run uses " + taken + ", and the file is kept as " + path + ".bad.\r\n";
       EXPECT_NE(log.find(line), std::string::npos) << line << log;
     }
     EXPECT_EQ(timesIn(log, "does not load whole"), 2) << log;

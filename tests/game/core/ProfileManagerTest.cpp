@@ -104,10 +104,11 @@ TEST_F(ProfileManagerTest, AnyChangedByteLosesEveryProfile) {
   }
 }
 
-// A file that does not load whole (another size, random bytes, a file sealed by another build's
-// prefix) leaves ten empty profiles; it is copied beside itself first (the copy of an earlier damage
-// replaced), and one line says which file, what was wrong and where the copy is.
-TEST_F(ProfileManagerTest, AFileThatDoesNotLoadWholeIsKeptAsideAndNoProfileIsTaken) {
+// A file that fails its digest (cut short, random bytes, a file sealed by another build's prefix)
+// leaves ten empty profiles; a longer one whose first 2264 bytes are sealed loads them. Either is
+// copied beside itself first (the copy of an earlier damage replaced), and one line says which
+// file, what was wrong, what the run took and where the copy is.
+TEST_F(ProfileManagerTest, AFileThatDoesNotLoadWholeIsKeptAside) {
   Bytes shorter = twoProfiles(), longer = twoProfiles(), random(2264), otherBuild = twoProfiles();
   shorter.resize(1000);
   longer.resize(3000, 0x11);
@@ -119,11 +120,13 @@ TEST_F(ProfileManagerTest, AFileThatDoesNotLoadWholeIsKeptAsideAndNoProfileIsTak
     const char* what;
     Bytes file;
     const char* problem;
+    const char* taken;
+    int profiles;
   } cases[] = {
-      {"cut short", shorter, "it holds 1000 bytes, not 2264"},
-      {"too long", longer, "it holds 3000 bytes, not 2264"},
-      {"random bytes", random, "its digest does not match what it holds"},
-      {"another build's", otherBuild, "its digest does not match what it holds"},
+      {"cut short", shorter, "it holds 1000 bytes, not 2264", "the defaults", 0},
+      {"too long", longer, "it holds 3000 bytes, not 2264", "its first 2264 bytes", 2},
+      {"random bytes", random, "its digest does not match what it holds", "the defaults", 0},
+      {"another build's", otherBuild, "its digest does not match what it holds", "the defaults", 0},
   };
   const std::string copy = path() + ".bad";
   for (const auto& c : cases) {
@@ -131,14 +134,16 @@ TEST_F(ProfileManagerTest, AFileThatDoesNotLoadWholeIsKeptAsideAndNoProfileIsTak
     writeFile(c.file);
     const std::string logBefore = engine.readFile("VQ4Yorn.log");
     auto m = make();
-    EXPECT_EQ(m->getCount(), 0);
-    EXPECT_EQ(m->currentProfile, 0);
+    EXPECT_EQ(m->getCount(), c.profiles);
+    if (c.profiles == 0) {
+      EXPECT_EQ(m->currentProfile, 0);
+    }
     m.reset();
     Logger::flushNow();
     const std::string logged = engine.readFile("VQ4Yorn.log").substr(logBefore.size());
     EXPECT_EQ(occurrences(logged, "does not load whole"), 1u) << logged;
     EXPECT_NE(logged.find("ProfileManager::load(): " + path() + " does not load whole (" + c.problem +
-                          "): this run uses the defaults, and the file is kept as " + copy + ".\r\n"),
+                          "): this run uses " + c.taken + ", and the file is kept as " + copy + ".\r\n"),
               std::string::npos)
         << logged;
     EXPECT_EQ(readBytes(copy), c.file) << "the copy is the damaged file, the newest one";

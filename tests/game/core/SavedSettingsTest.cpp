@@ -174,11 +174,12 @@ TEST_F(SavedSettingsTest, ARecordOfAnotherMachineIsReadFromItsBytesAndLeavesThis
   }
 }
 
-// A file that does not load whole is none of the player's settings: the run takes the defaults,
-// the file is copied beside itself (the copy of an earlier damage replaced) and one line says which
-// file, what was wrong and where the copy is; the close then writes a whole file. A file of an
+// A file of another kind is none of the player's settings: the run takes the defaults. One of
+// another size fills what it holds of the record, the rest keeping the defaults. Either is copied
+// beside itself (the copy of an earlier damage replaced) and one line says which file, what was
+// wrong, what the run took and where the copy is; the close then writes a whole file. A file of an
 // earlier version loads, as their layouts are the same.
-TEST_F(SavedSettingsTest, AFileThatDoesNotLoadWholeIsKeptAsideAndTheDefaultsStand) {
+TEST_F(SavedSettingsTest, AFileThatDoesNotLoadWholeIsKeptAside) {
   Bytes good = defaultFile(9, 0);
   putText(good, 88, "Bee");
   put(good, 88 + 16, 555, 4);
@@ -192,19 +193,28 @@ TEST_F(SavedSettingsTest, AFileThatDoesNotLoadWholeIsKeptAsideAndTheDefaultsStan
   };
   Bytes random(908);
   for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+  const std::string defaults = "the defaults";
   const struct {
     const char* what;
     Bytes file;
     std::string problem;  // empty: it loads
+    std::string taken;
+    int score, frameRate;  // the first entry's and the cap's, as the run has them
   } cases[] = {
-      {"cut short", with(100, "VQ4Yorn", GAME_VERSION), "it holds 100 bytes, not 908"},
-      {"too long", with(2000, "VQ4Yorn", GAME_VERSION), "it holds 2000 bytes, not 908"},
-      {"random bytes", random, "it is no settings file of this game"},
-      {"another product", with(908, "Cheat", GAME_VERSION), "it is no settings file of this game"},
-      {"no version", with(908, "VQ4Yorn", "v3"), "it names no version of the game"},
+      {"cut short", with(152, "VQ4Yorn", GAME_VERSION), "it holds 152 bytes, not 908",
+       "its first 152 bytes and the defaults for the rest", 555, 100},
+      {"cut within its version", with(40, "VQ4Yorn", GAME_VERSION), "it holds 40 bytes, not 908", defaults,
+       100000, 100},
+      {"too long", with(2000, "VQ4Yorn", GAME_VERSION), "it holds 2000 bytes, not 908", "its first 908 bytes",
+       555, 60},
+      {"random bytes", random, "it is no settings file of this game", defaults, 100000, 100},
+      {"another product", with(908, "Cheat", GAME_VERSION), "it is no settings file of this game", defaults,
+       100000, 100},
+      {"no version", with(908, "VQ4Yorn", "v3"), "it names no version of the game", defaults, 100000, 100},
       {"a later version", with(908, "VQ4Yorn", "9.99"),
-       std::string("it was written by version 9.99, later than this one, ") + GAME_VERSION},
-      {"an earlier version", with(908, "VQ4Yorn", "3.20"), ""},
+       std::string("it was written by version 9.99, later than this one, ") + GAME_VERSION, defaults, 100000,
+       100},
+      {"an earlier version", with(908, "VQ4Yorn", "3.20"), "", "", 555, 60},
   };
   const std::string copy = path() + ".bad";
   for (const auto& c : cases) {
@@ -212,18 +222,17 @@ TEST_F(SavedSettingsTest, AFileThatDoesNotLoadWholeIsKeptAsideAndTheDefaultsStan
     writeFile(c.file);
     const std::string logBefore = engine.readFile("VQ4Yorn.log");
     auto s = make();
-    const bool loads = c.problem.empty();
-    EXPECT_EQ(s->highScores[0].score, loads ? 555 : 100000);
-    EXPECT_STREQ(s->highScores[0].name, loads ? "Bee" : "");
-    EXPECT_EQ(s->maxFrameRate, loads ? 60 : 100);
+    EXPECT_EQ(s->highScores[0].score, c.score);
+    EXPECT_STREQ(s->highScores[0].name, c.score == 555 ? "Bee" : "");
+    EXPECT_EQ(s->maxFrameRate, c.frameRate);
     EXPECT_STREQ(s->versionText, GAME_VERSION);
     s.reset();
     Logger::flushNow();
     const std::string line = "SavedSettings::loadSavedSettings(): " + path() + " does not load whole (" +
-                             c.problem + "): this run uses the defaults, and the file is kept as " + copy +
+                             c.problem + "): this run uses " + c.taken + ", and the file is kept as " + copy +
                              ".\r\n";
     const std::string logged = engine.readFile("VQ4Yorn.log").substr(logBefore.size());
-    if (loads) {
+    if (c.problem.empty()) {
       EXPECT_EQ(logged.find("does not load whole"), std::string::npos) << logged;
       continue;
     }
